@@ -1,0 +1,25 @@
+#include "text/format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace varn::text {
+
+std::string formatBytes(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out;
+    if (size > 0) {
+        out.resize(static_cast<size_t>(size));
+        std::vsnprintf(out.data(), out.size() + 1, format, again);
+    }
+    va_end(again);
+    return out;
+}
+
+}  // namespace varn::text

@@ -1,0 +1,13 @@
+#pragma once
+
+// printf-style formatting of code page 932 byte strings. Field widths count bytes, so a full-width
+// character takes two columns of "%-22s"; strings are padded, never cut. The format itself must
+// already be cp932 when it holds anything beyond ASCII.
+
+#include <string>
+
+namespace varn::text {
+
+std::string formatBytes(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace varn::text
