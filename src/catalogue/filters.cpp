@@ -61,3 +61,21 @@ void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
 }
 
 }  // namespace varn
+
+namespace varn {
+
+int filteredCount(const PartCatalogue& master, int gender, int fightingClass)
+{
+    int kept = 0;
+    for (int i = 0; i < master.count; ++i) {
+        const ArmorPiece& piece = master.records[static_cast<size_t>(i)];
+        if (fightingClass != AnyClass && !keptByClass(piece, fightingClass))
+            continue;
+        if (gender != AnyGender && !keptByGender(piece, gender))
+            continue;
+        ++kept;
+    }
+    return kept;
+}
+
+}  // namespace varn

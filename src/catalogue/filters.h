@@ -15,3 +15,11 @@ enum ClassFilter : int { AnyClass = 0, Blademaster = 1, Gunner = 2 };
 void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass);
 
 }  // namespace varn
+
+namespace varn {
+
+// How many records (the blank one included) the working catalogue of this master would hold
+// under the given filters, which must be 0..2.
+int filteredCount(const PartCatalogue& master, int gender, int fightingClass);
+
+}  // namespace varn

@@ -1,0 +1,35 @@
+#pragma once
+
+// Set files: sixty bytes, thirty little-endian 16-bit values, no header. In order: gender and
+// class filter; head..legs piece index; head..legs level; the three slot rows of head..legs; the
+// three weapon slot rows. A piece index is a row of the working catalogue under the stored filters.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "evaluation/build_state.h"
+
+namespace varn {
+
+inline constexpr int SetFileValueCount = 30;
+inline constexpr int SetFileSize = 2 * SetFileValueCount;
+
+// The user's choices a set file stores.
+struct StoredSet {
+    int gender = 0;
+    int fightingClass = 0;
+    std::array<PartSelection, PartCount> parts;
+    std::array<int, SlotsPerPiece> weaponSlotChoice{};
+};
+
+// The sixty bytes for a set; each value keeps the low 16 bits of its field.
+std::string encodeSetFile(const StoredSet& set);
+
+// Reads the values the bytes hold into `set`, in file order. A value missing at the end of a short
+// file leaves that field as it was; an odd last byte and bytes after the sixtieth are ignored.
+// Returns how many values were read.
+int decodeSetFile(std::string_view bytes, StoredSet& set);
+
+}  // namespace varn

@@ -1,0 +1,46 @@
+#pragma once
+
+// In-memory controls: per id the items, the selection, the enabled and checked state and the edit
+// text. Used by the tests and by varn-cli, which run the window logic without a display.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "window/controls.h"
+
+namespace varn {
+
+class HeadlessControls : public Controls {
+public:
+    void clear(int id) override;
+    void append(int id, const std::string& text) override;
+    void select(int id, int index) override;
+    int selection(int id) const override;
+    void enable(int id, bool enabled) override;
+    void check(int id, bool checked) override;
+    void setCaption(const std::string& text) override { caption_ = text; }
+    void setEditText(int id, const std::string& text) override;
+    std::string editText(int id) const override;
+
+    const std::vector<std::string>& items(int id) const;
+    bool isEnabled(int id) const;
+    bool isChecked(int id) const;
+    const std::string& caption() const { return caption_; }
+
+private:
+    struct State {
+        std::vector<std::string> items;
+        int selection = -1;
+        bool enabled = true;
+        bool checked = false;
+        std::string text;
+    };
+    State& state(int id) { return controls_[id]; }
+    const State* find(int id) const;
+
+    std::map<int, State> controls_;
+    std::string caption_;
+};
+
+}  // namespace varn

@@ -1,0 +1,22 @@
+#pragma once
+
+// Services of the desktop that the window logic asks for: the file dialogs, the error box and the
+// desktop's "open" action. The Qt shell implements them; tests and varn-cli inject answers.
+// Paths and messages are UTF-8, as the file system and the desktop use them.
+
+#include <optional>
+#include <string>
+
+namespace varn {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // The path the user chose, or nothing when the dialog was cancelled.
+    virtual std::optional<std::string> askSaveSetPath() = 0;
+    virtual std::optional<std::string> askOpenSetPath() = 0;
+    virtual void showFileError(const std::string& message) = 0;
+    virtual void openDocument(const std::string& path) = 0;
+};
+
+}  // namespace varn

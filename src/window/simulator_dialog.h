@@ -1,0 +1,131 @@
+#pragma once
+
+// The main window's logic, without any toolkit.
+//
+// How an event flows: the toolkit layer (or a test) reports a user's choice as notify(id, kind).
+// The routing table sends it to a handler, which runs the data exchange *read* (edits to bound
+// fields), stores the chosen row in the BuildState, has the evaluation bring the derived values
+// up to date (slot rules, defence and resistances, skill points, totals, both skill lists), fills
+// the detail panel, and ends with the exchange *show* (bound fields to edits). Every write to a
+// control goes through the Controls operations; the program's own selections raise no
+// notification. Desktop services (file dialogs, error box, opening the report) go through
+// Platform.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "catalogue/armor_piece.h"
+#include "catalogue/catalogue_reader.h"
+#include "evaluation/build_state.h"
+#include "window/control_ids.h"
+
+namespace varn {
+
+class Controls;
+class Platform;
+
+enum class Notification { Clicked, SelectionChanged, DoubleClicked };
+
+// Bound fields of the detail panel, shown in the edits of the bottom left.
+struct DetailPanel {
+    std::string name;
+    int rarity = 0;
+    std::array<std::string, MaterialsPerLevel> material;
+    std::array<int, MaterialsPerLevel> materialCount{};
+    int price = 0;
+    int slotsNeeded = 0;
+    std::array<std::string, ids::DetailSkillRows> skillName;
+    std::array<int, ids::DetailSkillRows> skillPoints{};
+};
+
+// What fillCombo puts into a combo.
+enum class ComboKind {
+    HeadPieces = 1, BodyPieces, ArmsPieces, WaistPieces, LegsPieces,
+    SkillSearch, SecondSkill, Levels, Decorations
+};
+
+// Outcome of a set file command: ok, or the message shown to the user.
+struct CommandResult {
+    bool ok = true;
+    std::string message;  // UTF-8, names the file and the reason
+};
+
+using SearchResults = std::array<std::array<ArmorPiece, CatalogueCapacity>, PartCount>;
+
+class SimulatorDialog {
+public:
+    static constexpr const char* Caption = "VARN スキルシミュレータ";  // UTF-8
+    static constexpr const char* ReportFileName = "Tessel.txt";
+
+    // `reportFolder` is where the text report goes: the folder the program started in.
+    SimulatorDialog(Controls& controls, Platform& platform, GameCatalogue& catalogue, std::string reportFolder);
+    ~SimulatorDialog();
+
+    // Start-up: filters to any, catalogues blank, the catalogue file read, every control filled.
+    // A file that cannot be read leaves empty catalogues; the caller tells the user.
+    CatalogueLoadResult initialise(const std::string& cataloguePath = CatalogueFileName);
+
+    // A user's action on control `id`, routed as the window's routing table says.
+    void notify(int id, Notification notification);
+
+    // Data exchange of the bound fields (the 36 grid cells and the detail panel).
+    void exchangeRead();
+    void exchangeShow();
+
+    // Gender and class filter.
+    void onFilterRadio(int radioId);
+    void applyFilters(int gender, int fightingClass);
+    void fillCombo(int id, ComboKind kind);
+    void resetView();
+
+    // Selection handlers and the detail panel.
+    void onPieceSelected(BodyPart part);
+    void onLevelSelected(BodyPart part);
+    void onSlotSelected(BodyPart part, int slot);  // slot 0..2
+    void onWeaponSlotSelected(int slot);           // slot 0..2
+    void showDetails(int subject);                 // 1..5 pieces, 6..23 slots
+
+    // Skill search.
+    void runSkillSearch();
+    void pickSearchResult(BodyPart part);
+
+    // Set files and the report. The commands ask the platform for a path and report failures
+    // to it; the *To/From variants do the work for a known path.
+    void saveSet();
+    void loadSet();
+    void writeReport();
+    CommandResult saveSetTo(const std::string& path);
+    CommandResult loadSetFrom(const std::string& path);
+    CommandResult writeReportFile();
+    void refreshFromState();
+
+    int genderFilter() const { return gender_; }
+    int classFilter() const { return class_; }
+    const BuildState& build() const { return build_; }
+    const DetailPanel& details() const { return details_; }
+    const GameCatalogue& catalogue() const { return catalogue_; }
+    const SearchResults& searchResults() const { return *searchResults_; }
+    const std::string& reportFolder() const { return reportFolder_; }
+
+private:
+    void clearDetails();
+    void showPieceDetails(BodyPart part);
+    void showDecorationDetails(int decorationRow);
+    void setCaptionForFile(const std::string& path);
+
+    Controls& controls_;
+    Platform& platform_;
+    GameCatalogue& catalogue_;
+    std::string reportFolder_;
+    int gender_ = 0;
+    int class_ = 0;
+    BuildState build_;
+    DetailPanel details_;
+    std::unique_ptr<SearchResults> searchResults_;
+    // Rows of each part's result list from the last search; -1 while it holds only the empty row
+    // of a reset.
+    std::array<int, PartCount> searchCount_{-1, -1, -1, -1, -1};
+};
+
+}  // namespace varn

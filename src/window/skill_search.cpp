@@ -1,0 +1,72 @@
+// Where points for one skill system can be had: pieces per part and decorations.
+
+#include "catalogue/decorations.h"
+#include "text/format.h"
+#include "window/controls.h"
+#include "window/simulator_dialog.h"
+
+namespace varn {
+
+void SimulatorDialog::runSkillSearch()
+{
+    exchangeRead();
+    const int system = controls_.selection(ids::SkillSearchCombo);
+    if (system < 0 || system >= SkillNameCount) {
+        exchangeShow();
+        return;
+    }
+
+    controls_.clear(ids::DecorationList);
+    for (const Decoration& decoration : decorationTable()) {
+        if (decoration.system1 == system)
+            controls_.append(ids::DecorationList,
+                text::formatBytes("%+d  ", decoration.points1) + text::formatBytes("%-8s", decoration.name.c_str()));
+        if (decoration.system2 == system)
+            controls_.append(ids::DecorationList,
+                text::formatBytes("%+d  ", decoration.points2) + text::formatBytes("%-8s", decoration.name.c_str()));
+    }
+
+    const bool byMark = system == BodyRepeatLabelIndex;
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        const PartCatalogue& working = catalogue_.workingOf(part);
+        auto& results = (*searchResults_)[p];
+        const int listId = ids::SearchResultList[p];
+        controls_.clear(listId);
+        size_t found = 0;
+        for (int i = 0; i < working.count; ++i) {
+            const ArmorPiece& piece = working.records[static_cast<size_t>(i)];
+            const bool matches = byMark ? piece.isBodyRepeat() : piece.skillPoints[static_cast<size_t>(system)] != 0;
+            if (!matches)
+                continue;
+            results[found] = piece;
+            controls_.append(listId, byMark ? text::formatBytes("E    %-22s", piece.name.c_str())
+                                            : text::formatBytes("%+2d  %-22s", piece.skillPoints[static_cast<size_t>(system)], piece.name.c_str()));
+            ++found;
+        }
+        searchCount_[p] = static_cast<int>(found);
+    }
+    exchangeShow();
+}
+
+void SimulatorDialog::pickSearchResult(BodyPart part)
+{
+    const size_t p = static_cast<size_t>(partSlot(part));
+    // The lone empty row a reset leaves is no result: a double-click on it does nothing.
+    if (searchCount_[p] < 0)
+        return;
+    exchangeRead();
+    const int row = controls_.selection(ids::SearchResultList[p]);
+    if (row >= 0 && row < searchCount_[p]) {
+        const std::string& name = (*searchResults_)[p][static_cast<size_t>(row)].name;
+        const PartCatalogue& working = catalogue_.workingOf(part);
+        // Every record of that name is selected in turn, so the last one wins.
+        for (int i = 0; i < working.count; ++i) {
+            if (working.records[static_cast<size_t>(i)].name == name)
+                controls_.select(ids::PieceCombo[p], i);
+        }
+    }
+    onPieceSelected(part);
+}
+
+}  // namespace varn
