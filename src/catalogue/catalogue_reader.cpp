@@ -19,7 +19,7 @@ constexpr int BodyRepeatColumn = 98;
 constexpr int FirstMaterialColumn = 99;
 constexpr int ColumnsPerLevel = 9;  // four name/count pairs, then the price
 
-std::optional<BodyPart> partNamed(const std::string& text)
+std::optional<BodyPart> partNamed(std::string_view text)
 {
     static const std::array<std::string, PartCount> names = {text::cp932("頭"), text::cp932("胴"),
         text::cp932("腕"), text::cp932("腰"), text::cp932("脚")};
@@ -30,42 +30,71 @@ std::optional<BodyPart> partNamed(const std::string& text)
     return std::nullopt;
 }
 
-void storeColumn(ArmorPiece& piece, int column, std::string&& field)
+enum class ColumnKind : unsigned char {
+    Name, Defence, Slots, Resistance, BlademasterMark, GunnerMark, MaleMark, FemaleMark, Rarity,
+    Skill, RepeatMark, MaterialName, MaterialCount, Price
+};
+
+struct ColumnPlace {
+    ColumnKind kind = ColumnKind::Name;
+    unsigned char index = 0;     // level, resistance or skill system
+    unsigned char material = 0;  // material position
+};
+
+// Where each column of a data row goes, worked out once instead of per field.
+constexpr std::array<ColumnPlace, ColumnCount> columnPlaces()
 {
-    if (column == 1) {
-        piece.name = std::move(field);
-    } else if (column < 16) {
-        size_t level = static_cast<size_t>((column - 2) / 2);
-        (column % 2 == 0 ? piece.defence : piece.slotCount)[level] = parseNumber(field);
-    } else if (column < 21) {
-        piece.resistance[static_cast<size_t>(column - 16)] = parseNumber(field);
-    } else if (column == 21) {
-        piece.blademasterMark = std::move(field);
-    } else if (column == 22) {
-        piece.gunnerMark = std::move(field);
-    } else if (column == 23) {
-        piece.maleMark = std::move(field);
-    } else if (column == 24) {
-        piece.femaleMark = std::move(field);
-    } else if (column == 25) {
-        piece.rarity = parseNumber(field);
-    } else if (column < BodyRepeatColumn) {
-        piece.skillPoints[static_cast<size_t>(column - FirstSkillColumn)] = parseNumber(field);
-    } else if (column == BodyRepeatColumn) {
-        piece.bodyRepeatMark = std::move(field);
-    } else {
-        int offset = column - FirstMaterialColumn;
-        size_t level = static_cast<size_t>(offset / ColumnsPerLevel);
-        int within = offset % ColumnsPerLevel;
-        if (within == ColumnsPerLevel - 1) {
-            piece.price[level] = parseNumber(field);
-        } else {
-            size_t material = static_cast<size_t>(within / 2);
-            if (within % 2 == 0)
-                piece.materialName[level][material] = std::move(field);
-            else
-                piece.materialCount[level][material] = parseNumber(field);
+    std::array<ColumnPlace, ColumnCount> places{};
+    auto at = [](ColumnKind kind, int index, int material = 0) {
+        return ColumnPlace{kind, static_cast<unsigned char>(index), static_cast<unsigned char>(material)};
+    };
+    places[1] = at(ColumnKind::Name, 0);
+    for (int level = 0; level < LevelCount; ++level) {
+        places[static_cast<size_t>(2 + 2 * level)] = at(ColumnKind::Defence, level);
+        places[static_cast<size_t>(3 + 2 * level)] = at(ColumnKind::Slots, level);
+    }
+    for (int k = 0; k < ResistanceCount; ++k)
+        places[static_cast<size_t>(16 + k)] = at(ColumnKind::Resistance, k);
+    places[21] = at(ColumnKind::BlademasterMark, 0);
+    places[22] = at(ColumnKind::GunnerMark, 0);
+    places[23] = at(ColumnKind::MaleMark, 0);
+    places[24] = at(ColumnKind::FemaleMark, 0);
+    places[25] = at(ColumnKind::Rarity, 0);
+    for (int i = 0; i < SkillSystemCount; ++i)
+        places[static_cast<size_t>(FirstSkillColumn + i)] = at(ColumnKind::Skill, i);
+    places[BodyRepeatColumn] = at(ColumnKind::RepeatMark, 0);
+    for (int level = 0; level < LevelCount; ++level) {
+        const int first = FirstMaterialColumn + ColumnsPerLevel * level;
+        for (int j = 0; j < MaterialsPerLevel; ++j) {
+            places[static_cast<size_t>(first + 2 * j)] = at(ColumnKind::MaterialName, level, j);
+            places[static_cast<size_t>(first + 2 * j + 1)] = at(ColumnKind::MaterialCount, level, j);
         }
+        places[static_cast<size_t>(first + ColumnsPerLevel - 1)] = at(ColumnKind::Price, level);
+    }
+    return places;
+}
+
+constexpr std::array<ColumnPlace, ColumnCount> ColumnPlaces = columnPlaces();
+
+void storeColumn(ArmorPiece& piece, int column, std::string_view field)
+{
+    const ColumnPlace place = ColumnPlaces[static_cast<size_t>(column)];
+    const size_t i = place.index;
+    switch (place.kind) {
+    case ColumnKind::Name: piece.name = field; break;
+    case ColumnKind::Defence: piece.defence[i] = parseNumber(field); break;
+    case ColumnKind::Slots: piece.slotCount[i] = parseNumber(field); break;
+    case ColumnKind::Resistance: piece.resistance[i] = parseNumber(field); break;
+    case ColumnKind::BlademasterMark: piece.blademasterMark = field; break;
+    case ColumnKind::GunnerMark: piece.gunnerMark = field; break;
+    case ColumnKind::MaleMark: piece.maleMark = field; break;
+    case ColumnKind::FemaleMark: piece.femaleMark = field; break;
+    case ColumnKind::Rarity: piece.rarity = parseNumber(field); break;
+    case ColumnKind::Skill: piece.skillPoints[i] = parseNumber(field); break;
+    case ColumnKind::RepeatMark: piece.bodyRepeatMark = field; break;
+    case ColumnKind::MaterialName: piece.materialName[i][place.material] = field; break;
+    case ColumnKind::MaterialCount: piece.materialCount[i][place.material] = parseNumber(field); break;
+    case ColumnKind::Price: piece.price[i] = parseNumber(field); break;
     }
 }
 
@@ -73,10 +102,10 @@ void storeColumn(ArmorPiece& piece, int column, std::string&& field)
 bool readRecord(FieldReader& reader, ArmorPiece& piece)
 {
     for (int column = 1; column < ColumnCount; ++column) {
-        std::optional<std::string> field = reader.readField();
+        std::optional<std::string_view> field = reader.readFieldView();
         if (!field)
             return false;
-        storeColumn(piece, column, std::move(*field));
+        storeColumn(piece, column, *field);
     }
     return true;
 }
@@ -85,12 +114,21 @@ bool readRecord(FieldReader& reader, ArmorPiece& piece)
 
 std::optional<std::string> FieldReader::readField()
 {
+    std::optional<std::string_view> field = readFieldView();
+    if (!field)
+        return std::nullopt;
+    return std::string(*field);
+}
+
+std::optional<std::string_view> FieldReader::readFieldView()
+{
+    static constexpr std::string_view EmptyField = "0";
     const size_t size = bytes_.size();
     if (pos_ >= size) {
         if (!afterComma_)
             return std::nullopt;
         afterComma_ = false;  // "a," at the very end still holds an empty last field
-        return std::string("0");
+        return EmptyField;
     }
     const size_t start = pos_;
     size_t end = start;
@@ -114,8 +152,8 @@ std::optional<std::string> FieldReader::readField()
     }
     pos_ = next;
     if (end == start)
-        return std::string("0");
-    return std::string(bytes_.substr(start, end - start));
+        return EmptyField;
+    return bytes_.substr(start, end - start);
 }
 
 int parseNumber(std::string_view field)
@@ -156,7 +194,7 @@ void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue)
 
     ArmorPiece piece;  // every column is written, so one scratch record serves all rows
     for (int row = 0; row < DataRowCount; ++row) {
-        std::optional<std::string> partText = reader.readField();
+        std::optional<std::string_view> partText = reader.readFieldView();
         if (!partText)
             return;
         std::optional<BodyPart> part = partNamed(*partText);

@@ -28,6 +28,9 @@ public:
     // field left: right at the end, or after a line end. A field cut by the end of the file counts.
     std::optional<std::string> readField();
 
+    // The same without a copy: the view points into the bytes, or at a static "0".
+    std::optional<std::string_view> readFieldView();
+
 private:
     std::string_view bytes_;
     size_t pos_ = 0;
