@@ -32,6 +32,7 @@ void GameCatalogue::resetAll()
         catalogue.reset();
     for (PartCatalogue& catalogue : master)
         catalogue.reset();
+    workingFilterKey = -1;
 }
 
 }  // namespace varn

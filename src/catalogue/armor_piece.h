@@ -70,6 +70,9 @@ struct GameCatalogue {
     std::array<PartCatalogue, PartCount> master;
     std::array<PartCatalogue, PartCount> working;
     SkillNameTable skillNames;
+    // The filter pair the working catalogues were last derived with, or -1 when the masters
+    // changed since; re-deriving with the same pair would copy the same records again.
+    int workingFilterKey = -1;
 
     PartCatalogue& masterOf(BodyPart part) { return master[partSlot(part)]; }
     PartCatalogue& workingOf(BodyPart part) { return working[partSlot(part)]; }

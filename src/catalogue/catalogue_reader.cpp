@@ -183,6 +183,7 @@ int parseNumber(std::string_view field)
 
 void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue)
 {
+    catalogue.workingFilterKey = -1;
     FieldReader reader(bytes);
     for (int column = 0; column < ColumnCount; ++column) {
         std::optional<std::string> field = reader.readField();

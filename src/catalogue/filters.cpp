@@ -50,6 +50,11 @@ bool isFilterValue(int value) { return value >= 0 && value <= 2; }
 
 void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
 {
+    const bool valid = isFilterValue(gender) && isFilterValue(fightingClass);
+    const int key = valid ? gender * 3 + fightingClass : -1;
+    if (valid && catalogue.workingFilterKey == key)
+        return;
+    catalogue.workingFilterKey = key;
     if (isFilterValue(fightingClass)) {
         for (int p = 0; p < PartCount; ++p)
             classPass(catalogue.master[static_cast<size_t>(p)], catalogue.working[static_cast<size_t>(p)], fightingClass);

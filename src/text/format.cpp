@@ -11,10 +11,14 @@ std::string formatBytes(const char* format, ...)
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    int size = std::vsnprintf(nullptr, 0, format, args);
+    // Row texts are short: one pass into a stack buffer, a second only for long ones.
+    char buffer[256];
+    int size = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     std::string out;
-    if (size > 0) {
+    if (size > 0 && static_cast<size_t>(size) < sizeof buffer) {
+        out.assign(buffer, static_cast<size_t>(size));
+    } else if (size > 0) {
         out.resize(static_cast<size_t>(size));
         std::vsnprintf(out.data(), out.size() + 1, format, again);
     }

@@ -2,25 +2,42 @@
 
 namespace varn {
 
+HeadlessControls::State& HeadlessControls::state(int id)
+{
+    State& s = (id >= 0 && id < DirectIds) ? direct_[static_cast<size_t>(id)] : others_[id];
+    s.used = true;
+    return s;
+}
+
 const HeadlessControls::State* HeadlessControls::find(int id) const
 {
-    auto it = controls_.find(id);
-    return it == controls_.end() ? nullptr : &it->second;
+    if (id >= 0 && id < DirectIds)
+        return direct_[static_cast<size_t>(id)].used ? &direct_[static_cast<size_t>(id)] : nullptr;
+    auto it = others_.find(id);
+    return it == others_.end() ? nullptr : &it->second;
 }
 
 void HeadlessControls::clear(int id)
 {
     State& s = state(id);
-    s.items.clear();
+    s.count = 0;
     s.selection = -1;
 }
 
-void HeadlessControls::append(int id, const std::string& text) { state(id).items.push_back(text); }
+void HeadlessControls::append(int id, const std::string& text)
+{
+    State& s = state(id);
+    if (s.count < s.items.size())
+        s.items[s.count] = text;
+    else
+        s.items.push_back(text);
+    ++s.count;
+}
 
 void HeadlessControls::select(int id, int index)
 {
     State& s = state(id);
-    s.selection = (index >= 0 && static_cast<size_t>(index) < s.items.size()) ? index : -1;
+    s.selection = (index >= 0 && static_cast<size_t>(index) < s.count) ? index : -1;
 }
 
 int HeadlessControls::selection(int id) const
@@ -41,11 +58,18 @@ std::string HeadlessControls::editText(int id) const
     return s ? s->text : std::string();
 }
 
-const std::vector<std::string>& HeadlessControls::items(int id) const
+std::vector<std::string> HeadlessControls::items(int id) const
 {
-    static const std::vector<std::string> none;
     const State* s = find(id);
-    return s ? s->items : none;
+    if (!s)
+        return {};
+    return std::vector<std::string>(s->items.begin(), s->items.begin() + static_cast<std::ptrdiff_t>(s->count));
+}
+
+int HeadlessControls::itemCount(int id) const
+{
+    const State* s = find(id);
+    return s ? static_cast<int>(s->count) : 0;
 }
 
 bool HeadlessControls::isEnabled(int id) const

@@ -23,23 +23,31 @@ public:
     void setEditText(int id, const std::string& text) override;
     std::string editText(int id) const override;
 
-    const std::vector<std::string>& items(int id) const;
+    std::vector<std::string> items(int id) const;
+    int itemCount(int id) const;
     bool isEnabled(int id) const;
     bool isChecked(int id) const;
     const std::string& caption() const { return caption_; }
 
 private:
     struct State {
+        // Items 0..count-1 are in use; the strings past them are kept so that refilling a combo
+        // reuses their storage.
         std::vector<std::string> items;
+        size_t count = 0;
         int selection = -1;
         bool enabled = true;
         bool checked = false;
+        bool used = false;
         std::string text;
     };
-    State& state(int id) { return controls_[id]; }
+    State& state(int id);
     const State* find(int id) const;
 
-    std::map<int, State> controls_;
+    // The window's ids are small numbers: they index a table directly; others go to the map.
+    static constexpr int DirectIds = 2048;
+    std::vector<State> direct_ = std::vector<State>(DirectIds);
+    std::map<int, State> others_;
     std::string caption_;
 };
 

@@ -110,7 +110,7 @@ public:
 
     // What the edit of a grid cell shows, as a number.
     int grid(int row, int column) const { return std::stoi(controls.editText(ids::gridCell(row, column))); }
-    const std::vector<std::string>& items(int id) const { return controls.items(id); }
+    std::vector<std::string> items(int id) const { return controls.items(id); }
 };
 
 }  // namespace varn::testing
