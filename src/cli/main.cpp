@@ -1,40 +1,48 @@
-// varn-cli: the simulator's catalogue and sets from a terminal.
+// varn-cli: the simulator's window logic from a terminal or a script. Checks, compares and shares
+// sets without a display: the report and the skill list of a set file, and the skill search.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
-#include "catalogue/catalogue_reader.h"
-#include "text/cp932.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
 
 namespace {
 
-int summary(const std::string& path)
+constexpr int UsageStatus = 2;
+
+// Writes the bytes unchanged; false when the stream would not take them all.
+bool writeAll(std::FILE* stream, const std::string& bytes)
 {
-    auto catalogue = std::make_unique<varn::GameCatalogue>();
-    catalogue->resetAll();
-    varn::CatalogueLoadResult result = varn::loadCatalogueFile(path, *catalogue);
-    if (!result.opened) {
-        std::fprintf(stderr, "varn-cli: cannot read catalogue %s: %s\n", path.c_str(), result.error.c_str());
-        return 1;
-    }
-    const char* partNames[] = {"頭", "胴", "腕", "腰", "脚"};
-    std::printf("catalogue %s\n", path.c_str());
-    for (int p = 0; p < varn::PartCount; ++p)
-        std::printf("  %s: %d pieces\n", partNames[p], catalogue->master[static_cast<size_t>(p)].count - 1);
-    std::printf("skill systems:\n");
-    for (int s = 0; s < varn::SkillNameCount; ++s)
-        std::printf("  %2d %s\n", s, varn::text::toUtf8(catalogue->skillNames[static_cast<size_t>(s)]).c_str());
-    return 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+        return false;
+    return std::fflush(stream) == 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    std::string path = varn::CatalogueFileName;
-    if (argc >= 3 && std::strcmp(argv[1], "--catalogue") == 0)
-        path = argv[2];
-    return summary(path);
+    using namespace varn::cli;
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const std::variant<Invocation, UsageError> parsed = parseCommandLine(words);
+    if (const UsageError* error = std::get_if<UsageError>(&parsed)) {
+        writeAll(stderr, "varn-cli: " + error->reason + "\n\n" + usageText());
+        return UsageStatus;
+    }
+    const Invocation& invocation = std::get<Invocation>(parsed);
+    if (invocation.command == Command::Help)
+        return writeAll(stdout, usageText()) ? 0 : 1;
+
+    const CommandOutput output = runCommand(invocation);
+    writeAll(stderr, output.err);
+    if (!writeAll(stdout, output.out)) {
+        writeAll(stderr, std::string("varn-cli: cannot write the output: ") + std::strerror(errno) + "\n");
+        return 1;
+    }
+    return output.status;
 }

@@ -1,0 +1,150 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "catalogue/catalogue_reader.h"
+#include "storage/report.h"
+#include "text/cp932.h"
+#include "window/control_ids.h"
+#include "window/headless_controls.h"
+#include "window/platform.h"
+#include "window/simulator_dialog.h"
+
+namespace varn::cli {
+namespace {
+
+// No one to ask: the commands hand the window known paths, and nothing is opened on a desktop.
+class SilentPlatform : public Platform {
+public:
+    std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
+    std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
+    void showFileError(const std::string&) override { }
+    void openDocument(const std::string&) override { }
+};
+
+// The main window without a display. Its report folder is never written: a report goes to standard
+// output.
+class Session {
+public:
+    Session()
+        : catalogue_(std::make_unique<GameCatalogue>())
+        , dialog_(controls_, platform_, *catalogue_, ".")
+    {
+    }
+
+    HeadlessControls& controls() { return controls_; }
+    SimulatorDialog& dialog() { return dialog_; }
+
+private:
+    HeadlessControls controls_;
+    SilentPlatform platform_;
+    std::unique_ptr<GameCatalogue> catalogue_;
+    SimulatorDialog dialog_;
+};
+
+CommandOutput failure(std::string message)
+{
+    return { 1, {}, "varn-cli: " + std::move(message) + "\n" };
+}
+
+// Starts the window on the catalogue; a failure when the catalogue cannot be read.
+std::optional<CommandOutput> startWindow(Session& session, const Invocation& invocation)
+{
+    const CatalogueLoadResult loaded = session.dialog().initialise(invocation.cataloguePath);
+    if (!loaded.opened)
+        return failure("cannot read the catalogue \"" + invocation.cataloguePath + "\": " + loaded.error);
+    return std::nullopt;
+}
+
+std::optional<CommandOutput> loadSet(Session& session, const Invocation& invocation)
+{
+    const CommandResult result = session.dialog().loadSetFrom(invocation.setFile);
+    if (!result.ok)
+        return failure(result.message);
+    return std::nullopt;
+}
+
+void appendLines(std::string& out, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        out += line + "\n";
+}
+
+std::string searchOutput(Session& session, const Invocation& invocation)
+{
+    static constexpr int GenderRadio[] = { ids::AnyGenderRadio, ids::MaleRadio, ids::FemaleRadio };
+    static constexpr int ClassRadio[] = { ids::AnyClassRadio, ids::BlademasterRadio, ids::GunnerRadio };
+    SimulatorDialog& dialog = session.dialog();
+    HeadlessControls& controls = session.controls();
+
+    // As a user would: the two radio buttons, then the entry of the skill combo.
+    dialog.notify(GenderRadio[invocation.gender], Notification::Clicked);
+    dialog.notify(ClassRadio[invocation.fightingClass], Notification::Clicked);
+    controls.select(ids::SkillSearchCombo, invocation.skill);
+    dialog.notify(ids::SkillSearchCombo, Notification::SelectionChanged);
+
+    std::string out;
+    std::vector<int> lists(ids::SearchResultList.begin(), ids::SearchResultList.end());
+    lists.push_back(ids::DecorationList);
+    for (int id : lists) {
+        out += "[" + std::to_string(id) + "]\n";
+        appendLines(out, controls.items(id));
+    }
+    return out;
+}
+
+// The catalogue's piece counts and skill names, UTF-8.
+std::string summaryOutput(Session& session, const Invocation& invocation)
+{
+    const GameCatalogue& catalogue = session.dialog().catalogue();
+    const char* partNames[] = { "頭", "胴", "腕", "腰", "脚" };
+    std::string out = "catalogue " + invocation.cataloguePath + "\n";
+    for (int p = 0; p < PartCount; ++p)
+        out += std::string("  ") + partNames[p] + ": "
+            + std::to_string(catalogue.master[static_cast<size_t>(p)].count - 1) + " pieces\n";
+    out += "skill systems:\n";
+    for (int s = 0; s < SkillNameCount; ++s) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%2d", s);
+        out += std::string("  ") + number + " " + text::toUtf8(catalogue.skillNames[static_cast<size_t>(s)])
+            + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+CommandOutput runCommand(const Invocation& invocation)
+{
+    Session session;
+    if (std::optional<CommandOutput> failed = startWindow(session, invocation))
+        return *failed;
+
+    CommandOutput output;
+    switch (invocation.command) {
+    case Command::Report:
+        if (std::optional<CommandOutput> failed = loadSet(session, invocation))
+            return *failed;
+        output.out = buildReport(session.dialog().build(), session.dialog().catalogue());
+        break;
+    case Command::Skills:
+        if (std::optional<CommandOutput> failed = loadSet(session, invocation))
+            return *failed;
+        appendLines(output.out, session.controls().items(ids::SkillDetailList));
+        break;
+    case Command::Search:
+        output.out = searchOutput(session, invocation);
+        break;
+    case Command::Summary:
+        return { 0, summaryOutput(session, invocation), {} };
+    case Command::Help:
+        break;
+    }
+    if (invocation.utf8)
+        output.out = text::toUtf8(output.out);
+    return output;
+}
+
+} // namespace varn::cli

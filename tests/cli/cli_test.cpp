@@ -1,0 +1,351 @@
+// varn-cli run as a separate process, the way a script uses it.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "support/dialog_harness.h"
+#include "text/cp932.h"
+
+namespace varn {
+namespace {
+
+using testing::CatalogueRow;
+using testing::DialogHarness;
+using testing::TempFolder;
+using text::cp932;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> entriesOf(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Runs varn-cli with `args` in `workFolder`; standard output and error go to files elsewhere.
+Outcome runCli(const std::vector<std::string>& args, const fs::path& workFolder)
+{
+    static TempFolder captures;
+    const std::string outPath = captures.file("out");
+    const std::string errPath = captures.file("err");
+    std::vector<char*> argv;
+    std::string program = VARN_CLI;
+    argv.push_back(program.data());
+    std::vector<std::string> words = args;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0
+            || ::chdir(workFolder.c_str()) != 0)
+            ::_exit(125);
+        ::execv(argv[0], argv.data());
+        ::_exit(126);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return outcome;
+    outcome.status = WEXITSTATUS(status);
+    outcome.out = readBytes(outPath);
+    outcome.err = readBytes(errPath);
+    return outcome;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::vector<CatalogueRow> catalogueRows()
+{
+    return {
+        CatalogueRow::piece("頭", "h-all")
+            .skill(5, 2)
+            .defence(0, 4)
+            .defence(5, 9)
+            .slots(5, 2)
+            .resistance(0, -3),
+        CatalogueRow::piece("頭", "h-male").skill(5, -1).marks("*", "*", "*", "0"),
+        CatalogueRow::piece("胴", "鎧")
+            .skill(31, 6)
+            .skill(32, 3)
+            .defence(0, 20)
+            .material(0, 0, "鉄鉱石", 2)
+            .price(0, 300),
+        CatalogueRow::piece("腰", "w-gun").skill(5, 10).marks("0", "*", "*", "*"),
+        CatalogueRow::piece("脚", "l-mark").bodyRepeat().defence(0, 3),
+    };
+}
+
+// A set made by hand in the window, saved, and the report the window writes for it.
+class CliOnASet : public ::testing::Test {
+protected:
+    DialogHarness h { catalogueRows() };
+    TempFolder work; // where varn-cli runs; holds nothing unless a test puts it there
+    std::string setPath;
+    std::string tessel;
+
+    void SetUp() override
+    {
+        h.click(ids::FemaleRadio);
+        h.choosePiece(BodyPart::Head, 1);
+        h.chooseLevel(BodyPart::Head, 5);
+        h.chooseSlot(BodyPart::Head, 0, 3); // 剛力珠
+        h.chooseSlot(BodyPart::Head, 1, 24); // 覇力珠
+        h.choosePiece(BodyPart::Body, 1);
+        h.choosePiece(BodyPart::Legs, 1);
+        h.chooseWeaponSlot(2, 2); // 怪力珠
+        setPath = h.folder.file("set.dat");
+        h.platform.saveAnswers.push_back(setPath);
+        h.click(ids::SaveButton);
+        h.click(ids::ReportButton);
+        ASSERT_TRUE(h.platform.errors.empty());
+        tessel = readBytes(h.folder.file("Tessel.txt"));
+        ASSERT_FALSE(tessel.empty());
+    }
+
+    std::string cataloguePath() const { return h.folder.file(CatalogueFileName); }
+};
+
+TEST_F(CliOnASet, ReportPrintsExactlyTheBytesTheWindowWritesAndWritesNoFile)
+{
+    const Outcome run = runCli({ "--catalogue", cataloguePath(), "report", setPath }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, tessel);
+    EXPECT_TRUE(entriesOf(work.path()).empty());
+}
+
+TEST_F(CliOnASet, ReadsTheCatalogueInTheCurrentFolderByDefault)
+{
+    fs::copy_file(cataloguePath(), work.file(CatalogueFileName));
+    const Outcome run = runCli({ "report", setPath }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, tessel);
+    EXPECT_EQ(entriesOf(work.path()), std::set<std::string> { CatalogueFileName });
+}
+
+TEST_F(CliOnASet, Utf8OptionConvertsTheTextAndKeepsTheLineEnds)
+{
+    const Outcome run = runCli({ "report", "--utf8", setPath, "--catalogue", cataloguePath() }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, text::toUtf8(tessel));
+    EXPECT_TRUE(contains(run.out, "頭:h-all"));
+    EXPECT_TRUE(contains(run.out, "胴:鎧"));
+    EXPECT_TRUE(run.out.size() >= 2 && run.out.substr(run.out.size() - 2) == "\r\n");
+}
+
+TEST_F(CliOnASet, SkillsPrintsTheSkillDetailListOfTheLoadedSet)
+{
+    h.platform.openAnswers.push_back(setPath);
+    h.click(ids::LoadButton);
+    const std::vector<std::string>& lines = h.items(ids::SkillDetailList);
+    ASSERT_GE(lines.size(), 3u); // 攻撃, 防御, the body-repeat line at least
+
+    const Outcome run = runCli({ "--catalogue", cataloguePath(), "skills", setPath }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, joinLines(lines));
+
+    const Outcome utf8 = runCli({ "--utf8", "--catalogue", cataloguePath(), "skills", setPath }, work.path());
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.out, text::toUtf8(joinLines(lines)));
+    EXPECT_TRUE(contains(utf8.out, "重ね着"));
+}
+
+TEST_F(CliOnASet, RefusedSetFileIsNamedOnStandardErrorWithNothingPrinted)
+{
+    const std::string bad = h.folder.write("bad.dat", std::string("\x03\x00", 2));
+    const std::string missing = h.folder.file("missing.dat");
+    for (const std::string command : { "report", "skills" }) {
+        for (const std::string& path : { bad, missing }) {
+            SCOPED_TRACE(command + " " + path);
+            const Outcome run = runCli({ "--catalogue", cataloguePath(), command, path }, work.path());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(contains(run.err, path)) << run.err;
+        }
+    }
+}
+
+class CliSearch : public ::testing::Test {
+protected:
+    TempFolder work;
+    std::string catalogue = work.write(CatalogueFileName, testing::catalogueFile(catalogueRows()));
+};
+
+TEST_F(CliSearch, PrintsEachListUnderItsIdInListOrder)
+{
+    const Outcome run = runCli({ "search", "5" }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string expected = "[1006]\n"
+                                 "+2  h-all                 \n"
+                                 "-1  h-male                \n"
+                                 "[1007]\n"
+                                 "[1008]\n"
+                                 "[1009]\n"
+                                 "+10  w-gun                 \n"
+                                 "[1010]\n"
+                                 "[1092]\n"
+        + cp932("-1  抗毒珠  \n-1  断毒珠  \n+1  雪玉珠  \n");
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(CliSearch, SearchesTheCatalogueAsFilteredByGenderAndClass)
+{
+    const Outcome run = runCli({ "search", "5", "--gender", "2", "--class", "1" }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+        "[1006]\n+2  h-all                 \n[1007]\n[1008]\n[1009]\n[1010]\n[1092]\n"
+            + cp932("-1  抗毒珠  \n-1  断毒珠  \n+1  雪玉珠  \n"));
+}
+
+TEST_F(CliSearch, LastEntryListsTheBodyRepeatPiecesAndNoDecoration)
+{
+    const Outcome run = runCli({ "--utf8", "search", "72" }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "[1006]\n[1007]\n[1008]\n[1009]\n[1010]\nE    l-mark                \n[1092]\n");
+}
+
+TEST_F(CliSearch, OptionsMayStandAnywhere)
+{
+    const std::string elsewhere = work.file("other.csv");
+    fs::copy_file(catalogue, elsewhere);
+    fs::remove(catalogue);
+    const std::vector<std::vector<std::string>> spellings = {
+        { "--catalogue", elsewhere, "--utf8", "--gender", "1", "search", "5" },
+        { "search", "--utf8", "5", "--catalogue", elsewhere, "--gender", "1" },
+        { "search", "5", "--gender=1", "--catalogue=" + elsewhere, "--utf8" },
+        { "--gender", "1", "--utf8", "search", "--catalogue", elsewhere, "--", "5" },
+    };
+    const std::string expected
+        = "[1006]\n+2  h-all                 \n-1  h-male                \n[1007]\n[1008]\n"
+          "[1009]\n+10  w-gun                 \n[1010]\n[1092]\n"
+          "-1  抗毒珠  \n-1  断毒珠  \n+1  雪玉珠  \n";
+    for (const auto& args : spellings) {
+        const Outcome run = runCli(args, work.path());
+        EXPECT_EQ(run.status, 0) << args[0] << " " << args[1];
+        EXPECT_EQ(run.out, expected) << args[0] << " " << args[1];
+    }
+}
+
+TEST(Cli, MissingCatalogueExitsOneWithNothingPrinted)
+{
+    TempFolder work;
+    const std::string set = work.write("set.dat", std::string(60, '\0'));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        { { "search", "1" }, CatalogueFileName },
+        { { "report", set }, CatalogueFileName },
+        { { "--catalogue", work.file("nowhere.csv"), "skills", set }, work.file("nowhere.csv") },
+        { { "--catalogue", work.path().string(), "search", "1" }, work.path().string() },
+    };
+    for (const auto& [args, named] : cases) {
+        SCOPED_TRACE(named);
+        const Outcome run = runCli(args, work.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, named)) << run.err;
+    }
+}
+
+// Usage is checked first: every case runs where there is no catalogue, which alone would give 1.
+TEST(Cli, UsageErrorsExitTwoWithTheUsageOnStandardError)
+{
+    TempFolder work;
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        { "frobnicate" },
+        { "--verbose", "search", "1" },
+        { "-x", "search", "1" },
+        { "search" },
+        { "search", "73" },
+        { "search", "-1" },
+        { "search", "abc" },
+        { "search", "3x" },
+        { "search", "" },
+        { "search", "1", "2" },
+        { "search", "1", "--gender", "3" },
+        { "search", "1", "--class", "x" },
+        { "search", "1", "--class", "-1" },
+        { "search", "1", "--gender" },
+        { "report" },
+        { "skills" },
+        { "report", "a.dat", "b.dat" },
+        { "report", "a.dat", "--gender", "1" },
+        { "--catalogue" },
+        { "--utf8=yes", "search", "1" },
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const std::string& arg : args)
+            line += "[" + arg + "]";
+        SCOPED_TRACE(line);
+        const Outcome run = runCli(args, work.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, "Usage:")) << run.err;
+    }
+}
+
+TEST(Cli, HelpPrintsTheUsageOnStandardOutput)
+{
+    TempFolder work;
+    for (const std::vector<std::string>& args :
+        { std::vector<std::string> { "--help" }, { "search", "99", "--help" } }) {
+        const Outcome run = runCli(args, work.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(contains(run.out, "Usage:"));
+        for (const char* form : { "report SETFILE", "skills SETFILE", "search SKILL", "--catalogue FILE",
+                 "--utf8", "--gender G", "--class C" })
+            EXPECT_TRUE(contains(run.out, form)) << form;
+    }
+}
+
+TEST(Cli, SummaryStillListsTheCatalogue)
+{
+    TempFolder work;
+    work.write(CatalogueFileName, testing::catalogueFile(catalogueRows()));
+    const Outcome run = runCli({ "summary" }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(contains(run.out, "頭: 2 pieces")) << run.out;
+    EXPECT_TRUE(contains(run.out, "72 重ね着")) << run.out;
+}
+
+} // namespace
+} // namespace varn
