@@ -1,0 +1,36 @@
+// varn-simulator: the main window on the catalogue in the current folder; the program ends when
+// the window closes.
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+
+#include "app/simulator_window.h"
+
+namespace {
+
+bool hasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+            "varn-simulator: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+            "Start it from a graphical session, or under a virtual display such as xvfb-run.\n");
+        return 1;
+    }
+    QApplication application(argc, argv);
+    auto catalogue = std::make_unique<varn::GameCatalogue>();
+    varn::app::SimulatorWindow window(*catalogue, QDir::currentPath().toStdString());
+    window.start();
+    window.exec();
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "app/qt_platform.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace varn::app {
+namespace {
+
+std::optional<QString> execFileDialog(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+void execMessageBox(QMessageBox& box) { box.exec(); }
+
+void openWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+}  // namespace
+
+QtPlatform::QtPlatform(QWidget* owner)
+    : owner_(owner)
+    , runFileDialog_(execFileDialog)
+    , runMessageBox_(execMessageBox)
+    , openUrl_(openWithDesktop)
+{
+}
+
+std::optional<std::string> QtPlatform::askSaveSetPath() { return askSetPath(true); }
+
+std::optional<std::string> QtPlatform::askOpenSetPath() { return askSetPath(false); }
+
+std::optional<std::string> QtPlatform::askSetPath(bool forSaving)
+{
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Loading accepts a name that does not exist; the load command then reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("(*.dat)"));
+    dialog.setDefaultSuffix(QStringLiteral("dat"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !forSaving);
+    std::optional<QString> path = runFileDialog_(dialog);
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return path->toStdString();
+}
+
+void QtPlatform::showFileError(const std::string& message)
+{
+    QMessageBox box(QMessageBox::Critical, programName(), QString::fromStdString(message), QMessageBox::Ok, owner_);
+    runMessageBox_(box);
+}
+
+void QtPlatform::openDocument(const std::string& path)
+{
+    openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
+}
+
+QString QtPlatform::programName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+}  // namespace varn::app

@@ -1,0 +1,285 @@
+#include "app/simulator_window.h"
+
+#include <algorithm>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/about_dialog.h"
+#include "app/app_icon.h"
+
+namespace varn::app {
+namespace {
+
+// Combos show a list below the field, as tall as the table's dropped height allows, instead of
+// a menu over the field.
+const char* const WindowStyle = "QComboBox { combobox-popup: 0; }";
+
+QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+
+QLabel* makeLabel(const ControlSpec& spec, QWidget* parent)
+{
+    auto* label = new QLabel(fromUtf8(spec.text), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment((spec.has(CentredText) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* makeRadio(const ControlSpec& spec, QWidget* parent)
+{
+    auto* radio = new QPushButton(fromUtf8(spec.text), parent);
+    radio->setCheckable(true);
+    // Enter on a radio button still means the default button, and Tab passes radios by.
+    radio->setAutoDefault(false);
+    radio->setFocusPolicy(Qt::ClickFocus);
+    return radio;
+}
+
+QComboBox* makeCombo(QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return combo;
+}
+
+QListWidget* makeList(QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setSortingEnabled(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setUniformItemSizes(true);
+    // Rows wider than the box are cut at its edge, not shortened with an ellipsis.
+    list->setTextElideMode(Qt::ElideNone);
+    return list;
+}
+
+QLineEdit* makeEdit(const ControlSpec& spec, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setAlignment((spec.kind == ControlKind::NumberEdit ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Read-only edits have the window's face, as the platform draws them.
+    QPalette palette = edit->palette();
+    palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+    edit->setPalette(palette);
+    edit->setTextMargins(0, 0, 0, 0);
+    return edit;
+}
+
+void paintTextBlack(QWidget* widget, QRgb colour)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            palette.setColor(group, role, QColor::fromRgb(colour));
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QWidget* parent)
+    : QDialog(parent)
+    , controls_(*this)
+    , platform_(this)
+    , dialog_(controls_, platform_, catalogue, std::move(reportFolder))
+{
+    applyWindowLook();
+    createControls();
+    setKeyboardOrder();
+    wireSignals();
+    buildWindowMenu();
+}
+
+SimulatorWindow::~SimulatorWindow() = default;
+
+void SimulatorWindow::applyWindowLook()
+{
+    setWindowTitle(fromUtf8(SimulatorDialog::Caption));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(applicationIcon());
+    setFont(mainWindowFont());
+    setStyleSheet(QString::fromLatin1(WindowStyle));
+    units_ = DialogUnits::of(font());
+    setFixedSize(units_.size(MainClientSize));
+    setSizeGripEnabled(false);
+}
+
+void SimulatorWindow::createControls()
+{
+    for (const ControlSpec& spec : mainWindowControls()) {
+        QWidget* widget = createWidget(spec);
+        QRect place = units_.rect(spec);
+        if (spec.kind == ControlKind::Combo) {
+            // The table gives the dropped height; the field is as tall as the font needs,
+            // and the rest of the dropped height becomes rows of the list.
+            const int field = std::min(widget->sizeHint().height(), units_.y(14));
+            const int rows = (place.height() - field) / std::max(1, fontMetrics().height());
+            static_cast<QComboBox*>(widget)->setMaxVisibleItems(std::max(1, rows));
+            place.setHeight(field);
+        }
+        widget->setGeometry(place);
+        widget->setVisible(!spec.has(Hidden));
+        if (spec.id != NoId) {
+            widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
+            controls_.attach(spec.id, widget);
+        }
+        rowWidgets_.push_back(widget);
+    }
+    paintTextBlack(control(ids::PieceCombo[0]), HeadNameTextColour);
+}
+
+QWidget* SimulatorWindow::createWidget(const ControlSpec& spec)
+{
+    switch (spec.kind) {
+    case ControlKind::Label:
+        return makeLabel(spec, this);
+    case ControlKind::GroupBox: {
+        auto* box = new QGroupBox(fromUtf8(spec.text), this);
+        box->lower();
+        return box;
+    }
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(fromUtf8(spec.text), this);
+        button->setAutoDefault(true);
+        button->setDefault(spec.has(DefaultButton));
+        return button;
+    }
+    case ControlKind::RadioButton: {
+        QPushButton* radio = makeRadio(spec, this);
+        joinRadioGroup(radio, spec);
+        return radio;
+    }
+    case ControlKind::Combo:
+        return makeCombo(this);
+    case ControlKind::ListBox:
+        return makeList(this);
+    case ControlKind::TextEdit:
+    case ControlKind::NumberEdit:
+        return makeEdit(spec, this);
+    }
+    return nullptr;
+}
+
+void SimulatorWindow::joinRadioGroup(QWidget* button, const ControlSpec& spec)
+{
+    if (spec.has(GroupStart) || !radioGroup_)
+        radioGroup_ = new QButtonGroup(this);
+    // Exclusive: a click checks the button and unchecks the rest of its group before the
+    // clicked signal reaches the logic.
+    radioGroup_->setExclusive(true);
+    radioGroup_->addButton(static_cast<QAbstractButton*>(button), spec.id);
+}
+
+void SimulatorWindow::setKeyboardOrder()
+{
+    QWidget* previous = nullptr;
+    for (int id : mainWindowTabOrder()) {
+        QWidget* next = control(id);
+        if (previous && next)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    control(ids::CloseButton)->setFocus();
+}
+
+void SimulatorWindow::wireSignals()
+{
+    for (const ControlSpec& spec : mainWindowControls()) {
+        if (spec.id == NoId)
+            continue;
+        const int id = spec.id;
+        QWidget* widget = control(id);
+        if (id == ids::CloseButton) {
+            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, &SimulatorWindow::closeByButton);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            connect(button, &QAbstractButton::clicked, this, [this, id] { dialog_.notify(id, Notification::Clicked); });
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            connect(combo, &QComboBox::activated, this,
+                [this, id] { dialog_.notify(id, Notification::SelectionChanged); });
+        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+            connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, id] { dialog_.notify(id, Notification::DoubleClicked); });
+        }
+    }
+}
+
+void SimulatorWindow::buildWindowMenu()
+{
+    // Desktops on Linux keep the title bar's menu to themselves, so the window offers its menu
+    // on a right click on its free area or on the menu key.
+    windowMenu_ = new QMenu(this);
+    struct Item {
+        const char* text;
+        int command;
+    };
+    const Item items[] = {
+        {"最小化(&N)", MinimiseCommand},
+        {"閉じる(&C)", CloseCommand},
+        {nullptr, 0},
+        {"バージョン情報 Tessel(&A)...", ids::AboutCommand},
+    };
+    for (const Item& item : items) {
+        if (!item.text) {
+            windowMenu_->addSeparator();
+            continue;
+        }
+        QAction* action = windowMenu_->addAction(fromUtf8(item.text));
+        action->setData(item.command);
+        connect(action, &QAction::triggered, this, [this, command = item.command] { runSystemCommand(command); });
+    }
+}
+
+CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
+{
+    CatalogueLoadResult result = dialog_.initialise(cataloguePath.toStdString());
+    if (!result.opened) {
+        const QFileInfo file(cataloguePath);
+        const QString message = QStringLiteral("カタログファイル \"%1\" をフォルダ \"%2\" から読み込めませんでした。\n%3")
+                                    .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()),
+                                        QString::fromStdString(result.error));
+        platform_.showFileError(message.toStdString());
+    }
+    control(ids::CloseButton)->setFocus();
+    return result;
+}
+
+void SimulatorWindow::runSystemCommand(int command)
+{
+    if ((command & 0xFFF0) == ids::AboutCommand) {
+        AboutDialog about;
+        about.exec();
+        return;
+    }
+    if (command == MinimiseCommand)
+        showMinimized();
+    else if (command == CloseCommand)
+        reject();
+}
+
+void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    windowMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+void SimulatorWindow::closeByButton()
+{
+    dialog_.notify(ids::CloseButton, Notification::Clicked);  // the data exchange reads first
+    accept();
+}
+
+}  // namespace varn::app
