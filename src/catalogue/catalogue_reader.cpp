@@ -212,7 +212,8 @@ void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue)
 CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& catalogue)
 {
     CatalogueLoadResult result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps a FIFO from hanging the open; anything but a regular file is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         result.error = std::strerror(errno);
         return result;
