@@ -12,14 +12,14 @@ using K = ControlKind;
 
 constexpr std::array<const char*, PartCount> PartLabels = {"頭", "胴", "腕", "腰", "脚"};
 
-constexpr ControlSpec label(const char* text, int x, int y, int width, int height, unsigned flags = NoFlags)
+constexpr ControlEntry label(const char* text, int x, int y, int width, int height, unsigned flags = NoFlags)
 {
     return {NoId, K::Label, text, x, y, width, height, flags};
 }
 
-void addCommands(std::vector<ControlSpec>& table)
+void addCommands(std::vector<ControlEntry>& table)
 {
-    const ControlSpec rows[] = {
+    const ControlEntry rows[] = {
         {ids::MaleRadio, K::RadioButton, "男", 16, 8, 44, 12, GroupStart},
         {ids::FemaleRadio, K::RadioButton, "女", 60, 8, 44, 12},
         {ids::AnyGenderRadio, K::RadioButton, "指定なし", 104, 8, 44, 12},
@@ -35,7 +35,7 @@ void addCommands(std::vector<ControlSpec>& table)
 }
 
 // Head to legs, then the weapon: a name combo, a level combo and three slot combos a row.
-void addPartRows(std::vector<ControlSpec>& table)
+void addPartRows(std::vector<ControlEntry>& table)
 {
     constexpr int Heading = 48;
     constexpr int FirstRow = 60;
@@ -66,7 +66,7 @@ void addPartRows(std::vector<ControlSpec>& table)
 
 // Six rows (defence, fire, water, thunder, dragon, ice) of five part cells and a total, joined
 // by "+" and "=" labels.
-void addStatGrid(std::vector<ControlSpec>& table)
+void addStatGrid(std::vector<ControlEntry>& table)
 {
     struct Row {
         const char* label;
@@ -99,9 +99,9 @@ void addStatGrid(std::vector<ControlSpec>& table)
     }
 }
 
-void addSkillLists(std::vector<ControlSpec>& table)
+void addSkillLists(std::vector<ControlEntry>& table)
 {
-    const ControlSpec rows[] = {
+    const ControlEntry rows[] = {
         label("スキル詳細", 180, 173, 40, 12),
         {ids::SkillDetailList, K::ListBox, "", 180, 185, 72, 68},
         label("発動スキル", 180, 257, 40, 12),
@@ -110,9 +110,9 @@ void addSkillLists(std::vector<ControlSpec>& table)
     table.insert(table.end(), std::begin(rows), std::end(rows));
 }
 
-void addSkillSearch(std::vector<ControlSpec>& table)
+void addSkillSearch(std::vector<ControlEntry>& table)
 {
-    const ControlSpec rows[] = {
+    const ControlEntry rows[] = {
         label("スキル", 312, 20, 32, 12),
         {ids::SkillSearchCombo, K::Combo, "", 348, 20, 56, 76},
         label("スキル2", 312, 36, 32, 12, Hidden),
@@ -130,7 +130,7 @@ void addSkillSearch(std::vector<ControlSpec>& table)
     table.push_back({ids::DecorationList, K::ListBox, "", 308, 356, 96, 56});
 }
 
-void addDetailPanel(std::vector<ControlSpec>& table)
+void addDetailPanel(std::vector<ControlEntry>& table)
 {
     constexpr std::array<int, MaterialsPerLevel> MaterialY = {341, 360, 381, 400};
     constexpr std::array<const char*, MaterialsPerLevel> MaterialLabels = {
@@ -159,9 +159,9 @@ void addDetailPanel(std::vector<ControlSpec>& table)
     }
 }
 
-std::vector<ControlSpec> buildTable()
+std::vector<ControlEntry> buildTable()
 {
-    std::vector<ControlSpec> table;
+    std::vector<ControlEntry> table;
     addCommands(table);
     addPartRows(table);
     addStatGrid(table);
@@ -212,9 +212,9 @@ std::vector<int> buildTabOrder()
 
 }  // namespace
 
-std::span<const ControlSpec> mainWindowControls()
+std::span<const ControlEntry> mainWindowControls()
 {
-    static const std::vector<ControlSpec> table = buildTable();
+    static const std::vector<ControlEntry> table = buildTable();
     return table;
 }
 

@@ -28,7 +28,7 @@ enum ControlFlag : unsigned {
 
 inline constexpr int NoId = -1;  // labels and the group box
 
-struct ControlSpec {
+struct ControlEntry {
     int id = NoId;
     ControlKind kind = ControlKind::Label;
     const char* text = "";  // UTF-8
@@ -50,7 +50,7 @@ inline constexpr DialogSize MainClientSize = {410, 445};
 
 // Every control and label of the main window, in creation order (the group box comes before
 // the edits it frames, so that they stay on top of it).
-std::span<const ControlSpec> mainWindowControls();
+std::span<const ControlEntry> mainWindowControls();
 
 // The ids of the tab stops, in keyboard order.
 std::span<const int> mainWindowTabOrder();

@@ -22,7 +22,7 @@ struct DialogUnits {
     int x(int units) const;
     int y(int units) const;
     QRect rect(int x, int y, int width, int height) const;
-    QRect rect(const ControlSpec& spec) const { return rect(spec.x, spec.y, spec.width, spec.height); }
+    QRect rect(const ControlEntry& entry) const { return rect(entry.x, entry.y, entry.width, entry.height); }
     QSize size(DialogSize size) const;
 };
 

@@ -26,17 +26,17 @@ const char* const WindowStyle = "QComboBox { combobox-popup: 0; }";
 
 QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
 
-QLabel* makeLabel(const ControlSpec& spec, QWidget* parent)
+QLabel* makeLabel(const ControlEntry& entry, QWidget* parent)
 {
-    auto* label = new QLabel(fromUtf8(spec.text), parent);
+    auto* label = new QLabel(fromUtf8(entry.text), parent);
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment((spec.has(CentredText) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    label->setAlignment((entry.has(CentredText) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
     return label;
 }
 
-QPushButton* makeRadio(const ControlSpec& spec, QWidget* parent)
+QPushButton* makeRadio(const ControlEntry& entry, QWidget* parent)
 {
-    auto* radio = new QPushButton(fromUtf8(spec.text), parent);
+    auto* radio = new QPushButton(fromUtf8(entry.text), parent);
     radio->setCheckable(true);
     // Enter on a radio button still means the default button, and Tab passes radios by.
     radio->setAutoDefault(false);
@@ -66,11 +66,11 @@ QListWidget* makeList(QWidget* parent)
     return list;
 }
 
-QLineEdit* makeEdit(const ControlSpec& spec, QWidget* parent)
+QLineEdit* makeEdit(const ControlEntry& entry, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setReadOnly(true);
-    edit->setAlignment((spec.kind == ControlKind::NumberEdit ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    edit->setAlignment((entry.kind == ControlKind::NumberEdit ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     // Read-only edits have the window's face, as the platform draws them.
     QPalette palette = edit->palette();
     palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
@@ -120,10 +120,10 @@ void SimulatorWindow::applyWindowLook()
 
 void SimulatorWindow::createControls()
 {
-    for (const ControlSpec& spec : mainWindowControls()) {
-        QWidget* widget = createWidget(spec);
-        QRect place = units_.rect(spec);
-        if (spec.kind == ControlKind::Combo) {
+    for (const ControlEntry& entry : mainWindowControls()) {
+        QWidget* widget = createWidget(entry);
+        QRect place = units_.rect(entry);
+        if (entry.kind == ControlKind::Combo) {
             // The table gives the dropped height; the field is as tall as the font needs,
             // and the rest of the dropped height becomes rows of the list.
             const int field = std::min(widget->sizeHint().height(), units_.y(14));
@@ -132,35 +132,35 @@ void SimulatorWindow::createControls()
             place.setHeight(field);
         }
         widget->setGeometry(place);
-        widget->setVisible(!spec.has(Hidden));
-        if (spec.id != NoId) {
-            widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
-            controls_.attach(spec.id, widget);
+        widget->setVisible(!entry.has(Hidden));
+        if (entry.id != NoId) {
+            widget->setObjectName(QStringLiteral("control%1").arg(entry.id));
+            controls_.attach(entry.id, widget);
         }
         rowWidgets_.push_back(widget);
     }
     paintTextBlack(control(ids::PieceCombo[0]), HeadNameTextColour);
 }
 
-QWidget* SimulatorWindow::createWidget(const ControlSpec& spec)
+QWidget* SimulatorWindow::createWidget(const ControlEntry& entry)
 {
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::Label:
-        return makeLabel(spec, this);
+        return makeLabel(entry, this);
     case ControlKind::GroupBox: {
-        auto* box = new QGroupBox(fromUtf8(spec.text), this);
+        auto* box = new QGroupBox(fromUtf8(entry.text), this);
         box->lower();
         return box;
     }
     case ControlKind::PushButton: {
-        auto* button = new QPushButton(fromUtf8(spec.text), this);
+        auto* button = new QPushButton(fromUtf8(entry.text), this);
         button->setAutoDefault(true);
-        button->setDefault(spec.has(DefaultButton));
+        button->setDefault(entry.has(DefaultButton));
         return button;
     }
     case ControlKind::RadioButton: {
-        QPushButton* radio = makeRadio(spec, this);
-        joinRadioGroup(radio, spec);
+        QPushButton* radio = makeRadio(entry, this);
+        joinRadioGroup(radio, entry);
         return radio;
     }
     case ControlKind::Combo:
@@ -169,19 +169,19 @@ QWidget* SimulatorWindow::createWidget(const ControlSpec& spec)
         return makeList(this);
     case ControlKind::TextEdit:
     case ControlKind::NumberEdit:
-        return makeEdit(spec, this);
+        return makeEdit(entry, this);
     }
     return nullptr;
 }
 
-void SimulatorWindow::joinRadioGroup(QWidget* button, const ControlSpec& spec)
+void SimulatorWindow::joinRadioGroup(QWidget* button, const ControlEntry& entry)
 {
-    if (spec.has(GroupStart) || !radioGroup_)
+    if (entry.has(GroupStart) || !radioGroup_)
         radioGroup_ = new QButtonGroup(this);
     // Exclusive: a click checks the button and unchecks the rest of its group before the
     // clicked signal reaches the logic.
     radioGroup_->setExclusive(true);
-    radioGroup_->addButton(static_cast<QAbstractButton*>(button), spec.id);
+    radioGroup_->addButton(static_cast<QAbstractButton*>(button), entry.id);
 }
 
 void SimulatorWindow::setKeyboardOrder()
@@ -198,10 +198,10 @@ void SimulatorWindow::setKeyboardOrder()
 
 void SimulatorWindow::wireSignals()
 {
-    for (const ControlSpec& spec : mainWindowControls()) {
-        if (spec.id == NoId)
+    for (const ControlEntry& entry : mainWindowControls()) {
+        if (entry.id == NoId)
             continue;
-        const int id = spec.id;
+        const int id = entry.id;
         QWidget* widget = control(id);
         if (id == ids::CloseButton) {
             connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, &SimulatorWindow::closeByButton);

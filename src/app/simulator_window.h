@@ -61,8 +61,8 @@ protected:
 private:
     void applyWindowLook();
     void createControls();
-    QWidget* createWidget(const ControlSpec& spec);
-    void joinRadioGroup(QWidget* button, const ControlSpec& spec);
+    QWidget* createWidget(const ControlEntry& entry);
+    void joinRadioGroup(QWidget* button, const ControlEntry& entry);
     void setKeyboardOrder();
     void wireSignals();
     void buildWindowMenu();

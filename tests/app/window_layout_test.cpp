@@ -20,7 +20,7 @@ namespace varn {
 namespace {
 
 using app::ControlKind;
-using app::ControlSpec;
+using app::ControlEntry;
 using app::DialogUnits;
 using testing::WindowUnderTest;
 
@@ -78,21 +78,21 @@ TEST(WindowLayout, EveryRowOfTheControlTableIsAWidgetInItsPlace)
     const DialogUnits& units = w.window->units();
     const auto table = app::mainWindowControls();
     for (size_t row = 0; row < table.size(); ++row) {
-        const ControlSpec& spec = table[row];
+        const ControlEntry& entry = table[row];
         QWidget* widget = w.window->widgetForRow(row);
-        SCOPED_TRACE(::testing::Message() << "row " << row << " id " << spec.id << " " << spec.text);
+        SCOPED_TRACE(::testing::Message() << "row " << row << " id " << entry.id << " " << entry.text);
         ASSERT_NE(widget, nullptr);
-        EXPECT_TRUE(hasKind(widget, spec.kind));
-        EXPECT_EQ(shownText(widget), u(spec.text));
-        if (spec.id != app::NoId) {
-            EXPECT_EQ(w.window->control(spec.id), widget);
+        EXPECT_TRUE(hasKind(widget, entry.kind));
+        EXPECT_EQ(shownText(widget), u(entry.text));
+        if (entry.id != app::NoId) {
+            EXPECT_EQ(w.window->control(entry.id), widget);
         }
-        EXPECT_EQ(widget->isVisibleTo(w.window.get()), !spec.has(app::Hidden));
+        EXPECT_EQ(widget->isVisibleTo(w.window.get()), !entry.has(app::Hidden));
 
-        const QRect place = units.rect(spec);
+        const QRect place = units.rect(entry);
         EXPECT_EQ(widget->pos(), place.topLeft());
         EXPECT_EQ(widget->width(), place.width());
-        if (spec.kind == ControlKind::Combo) {
+        if (entry.kind == ControlKind::Combo) {
             // The table holds the dropped height; the field is shorter and the list fits in it.
             EXPECT_LE(widget->height(), place.height());
             EXPECT_GE(static_cast<QComboBox*>(widget)->maxVisibleItems(), 1);
@@ -109,12 +109,12 @@ TEST(WindowLayout, TableHoldsEveryControlOfTheWindowOnce)
     std::set<int> seen;
     int labels = 0;
     int groupBoxes = 0;
-    for (const ControlSpec& spec : table) {
-        if (spec.id == app::NoId) {
-            (spec.kind == ControlKind::GroupBox ? groupBoxes : labels)++;
+    for (const ControlEntry& entry : table) {
+        if (entry.id == app::NoId) {
+            (entry.kind == ControlKind::GroupBox ? groupBoxes : labels)++;
             continue;
         }
-        EXPECT_TRUE(seen.insert(spec.id).second) << "id twice: " << spec.id;
+        EXPECT_TRUE(seen.insert(entry.id).second) << "id twice: " << entry.id;
     }
     EXPECT_EQ(labels, 72);
     EXPECT_EQ(groupBoxes, 1);
@@ -144,8 +144,8 @@ TEST_P(DescribedPlace, WidgetStandsWhereTheDescriptionPutsIt)
     QWidget* widget = nullptr;
     const auto table = app::mainWindowControls();
     for (size_t row = 0; row < table.size(); ++row) {
-        const ControlSpec& spec = table[row];
-        if (spec.kind == c.kind && spec.id == c.id && u(spec.text) == u(c.text) && spec.x == c.x && spec.y == c.y)
+        const ControlEntry& entry = table[row];
+        if (entry.kind == c.kind && entry.id == c.id && u(entry.text) == u(c.text) && entry.x == c.x && entry.y == c.y)
             widget = w.window->widgetForRow(row);
     }
     ASSERT_NE(widget, nullptr);
