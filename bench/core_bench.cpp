@@ -24,8 +24,8 @@ class SilentPlatform : public Platform {
 public:
     std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
     std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
-    void showFileError(const std::string&) override {}
-    void openDocument(const std::string&) override {}
+    void showFileError(const std::string&) override { }
+    void openDocument(const std::string&) override { }
 };
 
 void catalogueLoad(benchmark::State& state)
@@ -43,7 +43,8 @@ BENCHMARK(catalogueLoad)->Unit(benchmark::kMicrosecond);
 
 // The window logic started on the maximal catalogue, in a scratch folder.
 struct Window {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("varn-bench-" + std::to_string(::getpid()));
+    std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("varn-bench-" + std::to_string(::getpid()));
     HeadlessControls controls;
     SilentPlatform platform;
     std::unique_ptr<GameCatalogue> catalogue = std::make_unique<GameCatalogue>();
@@ -79,7 +80,7 @@ BENCHMARK(pieceChange)->Unit(benchmark::kMicrosecond);
 void slotChange(benchmark::State& state)
 {
     Window w;
-    w.choose(ids::PieceCombo[0], 3);  // a piece with slots at level 1
+    w.choose(ids::PieceCombo[0], 3); // a piece with slots at level 1
     int row = 1;
     for (auto _ : state) {
         w.choose(ids::WeaponSlotCombo[0], row);
@@ -135,6 +136,6 @@ void report(benchmark::State& state)
 }
 BENCHMARK(report)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -11,13 +11,15 @@ namespace varn::bench {
 
 inline std::string maximalCatalogue()
 {
-    const std::string parts[] = {text::cp932("頭"), text::cp932("胴"), text::cp932("腕"), text::cp932("腰"), text::cp932("脚")};
+    const std::string parts[]
+        = { text::cp932("頭"), text::cp932("胴"), text::cp932("腕"), text::cp932("腰"), text::cp932("脚") };
     const std::string material = text::cp932("竜の鱗");
     std::string out;
     for (int column = 0; column < 162; ++column) {
         if (column > 0)
             out += ',';
-        out += (column >= 26 && column < 98) ? text::cp932("スキル") + std::to_string(column - 26) : "h" + std::to_string(column);
+        out += (column >= 26 && column < 98) ? text::cp932("スキル") + std::to_string(column - 26)
+                                             : "h" + std::to_string(column);
     }
     out += "\r\n";
     for (int row = 0; row < 1202; ++row) {
@@ -43,4 +45,4 @@ inline std::string maximalCatalogue()
     return out;
 }
 
-}  // namespace varn::bench
+} // namespace varn::bench

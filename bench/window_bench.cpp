@@ -21,7 +21,8 @@ namespace {
 using namespace varn;
 
 struct Folder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("varn-window-bench-" + std::to_string(::getpid()));
+    std::filesystem::path path
+        = std::filesystem::temp_directory_path() / ("varn-window-bench-" + std::to_string(::getpid()));
     std::string catalogue = (path / CatalogueFileName).string();
     Folder()
     {
@@ -67,7 +68,7 @@ void windowPieceChange(benchmark::State& state)
 }
 BENCHMARK(windowPieceChange)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

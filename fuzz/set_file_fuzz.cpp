@@ -22,8 +22,8 @@ class SilentPlatform : public varn::Platform {
 public:
     std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
     std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
-    void showFileError(const std::string&) override {}
-    void openDocument(const std::string&) override {}
+    void showFileError(const std::string&) override { }
+    void openDocument(const std::string&) override { }
 };
 
 // Three head pieces (one gunner only, one female only), one body piece; slots vary by level.
@@ -33,7 +33,8 @@ std::string smallCatalogue()
     for (int column = 0; column < 162; ++column)
         header += (column ? "," : "") + std::string("h");
     std::string out = header + "\r\n";
-    const char* rows[][2] = {{"\x93\xAA", "*,*,*,*"}, {"\x93\xAA", ",*,*,*"}, {"\x93\xAA", "*,*,,*"}, {"\x93\xB7", "*,*,*,*"}};
+    const char* rows[][2] = { { "\x93\xAA", "*,*,*,*" }, { "\x93\xAA", ",*,*,*" }, { "\x93\xAA", "*,*,,*" },
+        { "\x93\xB7", "*,*,*,*" } };
     for (auto& row : rows) {
         std::string line = std::string(row[0]) + ",n";
         for (int level = 0; level < 7; ++level)
@@ -50,7 +51,8 @@ std::string smallCatalogue()
 }
 
 struct Window {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("varn-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("varn-fuzz-" + std::to_string(::getpid()));
     varn::HeadlessControls controls;
     SilentPlatform platform;
     std::unique_ptr<varn::GameCatalogue> catalogue = std::make_unique<varn::GameCatalogue>();
@@ -66,7 +68,7 @@ struct Window {
     }
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,9 +10,9 @@
 namespace varn::app {
 namespace {
 
-constexpr DialogSize AboutClientSize = {235, 55};
+constexpr DialogSize AboutClientSize = { 235, 55 };
 
-}  // namespace
+} // namespace
 
 AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent)
@@ -46,4 +46,4 @@ AboutDialog::AboutDialog(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -8,7 +8,7 @@ namespace {
 #include "app/icons/app_icon_16.xpm"
 #include "app/icons/app_icon_32.xpm"
 
-}  // namespace
+} // namespace
 
 QPixmap applicationIconImage(int size)
 {
@@ -23,4 +23,4 @@ QIcon applicationIcon()
     return icon;
 }
 
-}  // namespace varn::app
+} // namespace varn::app

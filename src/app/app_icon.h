@@ -8,7 +8,7 @@
 
 namespace varn::app {
 
-QPixmap applicationIconImage(int size);  // 16 or 32
+QPixmap applicationIconImage(int size); // 16 or 32
 QIcon applicationIcon();
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -10,26 +10,26 @@ namespace {
 
 using K = ControlKind;
 
-constexpr std::array<const char*, PartCount> PartLabels = {"頭", "胴", "腕", "腰", "脚"};
+constexpr std::array<const char*, PartCount> PartLabels = { "頭", "胴", "腕", "腰", "脚" };
 
 constexpr ControlEntry label(const char* text, int x, int y, int width, int height, unsigned flags = NoFlags)
 {
-    return {NoId, K::Label, text, x, y, width, height, flags};
+    return { NoId, K::Label, text, x, y, width, height, flags };
 }
 
 void addCommands(std::vector<ControlEntry>& table)
 {
     const ControlEntry rows[] = {
-        {ids::MaleRadio, K::RadioButton, "男", 16, 8, 44, 12, GroupStart},
-        {ids::FemaleRadio, K::RadioButton, "女", 60, 8, 44, 12},
-        {ids::AnyGenderRadio, K::RadioButton, "指定なし", 104, 8, 44, 12},
-        {ids::BlademasterRadio, K::RadioButton, "剣士", 16, 24, 44, 12, GroupStart},
-        {ids::GunnerRadio, K::RadioButton, "ガンナー", 60, 24, 44, 12},
-        {ids::AnyClassRadio, K::RadioButton, "指定なし", 104, 24, 44, 12},
-        {ids::SaveButton, K::PushButton, "保存", 176, 8, 44, 12},
-        {ids::LoadButton, K::PushButton, "読込", 176, 24, 44, 12},
-        {ids::ReportButton, K::PushButton, "テキスト書出", 228, 8, 48, 12},
-        {ids::CloseButton, K::PushButton, "終了", 324, 420, 50, 16, DefaultButton},
+        { ids::MaleRadio, K::RadioButton, "男", 16, 8, 44, 12, GroupStart },
+        { ids::FemaleRadio, K::RadioButton, "女", 60, 8, 44, 12 },
+        { ids::AnyGenderRadio, K::RadioButton, "指定なし", 104, 8, 44, 12 },
+        { ids::BlademasterRadio, K::RadioButton, "剣士", 16, 24, 44, 12, GroupStart },
+        { ids::GunnerRadio, K::RadioButton, "ガンナー", 60, 24, 44, 12 },
+        { ids::AnyClassRadio, K::RadioButton, "指定なし", 104, 24, 44, 12 },
+        { ids::SaveButton, K::PushButton, "保存", 176, 8, 44, 12 },
+        { ids::LoadButton, K::PushButton, "読込", 176, 24, 44, 12 },
+        { ids::ReportButton, K::PushButton, "テキスト書出", 228, 8, 48, 12 },
+        { ids::CloseButton, K::PushButton, "終了", 324, 420, 50, 16, DefaultButton },
     };
     table.insert(table.end(), std::begin(rows), std::end(rows));
 }
@@ -40,8 +40,9 @@ void addPartRows(std::vector<ControlEntry>& table)
     constexpr int Heading = 48;
     constexpr int FirstRow = 60;
     constexpr int RowStep = 16;
-    constexpr std::array<int, SlotsPerPiece> SlotX = {140, 188, 236};
-    constexpr std::array<const char*, SlotsPerPiece> SlotHeadings = {"スロット１", "スロット２", "スロット３"};
+    constexpr std::array<int, SlotsPerPiece> SlotX = { 140, 188, 236 };
+    constexpr std::array<const char*, SlotsPerPiece> SlotHeadings
+        = { "スロット１", "スロット２", "スロット３" };
     constexpr int DroppedHeight = 108;
 
     table.push_back(label("名称", 16, Heading, 28, 8, CentredText));
@@ -52,16 +53,16 @@ void addPartRows(std::vector<ControlEntry>& table)
     for (size_t p = 0; p < PartCount; ++p) {
         const int y = FirstRow + RowStep * static_cast<int>(p);
         table.push_back(label(PartLabels[p], 4, y, 12, 12, CentredText));
-        table.push_back({ids::PieceCombo[p], K::Combo, "", 16, y, 92, DroppedHeight});
-        table.push_back({ids::LevelCombo[p], K::Combo, "", 112, y, 24, DroppedHeight});
+        table.push_back({ ids::PieceCombo[p], K::Combo, "", 16, y, 92, DroppedHeight });
+        table.push_back({ ids::LevelCombo[p], K::Combo, "", 112, y, 24, DroppedHeight });
         for (size_t s = 0; s < SlotsPerPiece; ++s)
-            table.push_back({ids::SlotCombo[p][s], K::Combo, "", SlotX[s], y, 44, DroppedHeight});
+            table.push_back({ ids::SlotCombo[p][s], K::Combo, "", SlotX[s], y, 44, DroppedHeight });
     }
 
     const int weaponY = FirstRow + RowStep * PartCount;
     table.push_back(label("武器", 8, weaponY, 28, 12));
     for (size_t s = 0; s < SlotsPerPiece; ++s)
-        table.push_back({ids::WeaponSlotCombo[s], K::Combo, "", SlotX[s], weaponY, 44, DroppedHeight});
+        table.push_back({ ids::WeaponSlotCombo[s], K::Combo, "", SlotX[s], weaponY, 44, DroppedHeight });
 }
 
 // Six rows (defence, fire, water, thunder, dragon, ice) of five part cells and a total, joined
@@ -73,17 +74,18 @@ void addStatGrid(std::vector<ControlEntry>& table)
         int labelY;
         int editY;
     };
-    constexpr std::array<Row, 6> Rows = {{
-        {"防御力", 185, 186},
-        {"火耐性", 205, 205},
-        {"水耐性", 225, 226},
-        {"雷耐性", 245, 245},
-        {"龍耐性", 265, 266},
-        {"氷耐性", 285, 285},
-    }};
-    constexpr std::array<int, ids::GridColumns> CellX = {32, 56, 80, 104, 128, 156};
-    constexpr std::array<const char*, ids::GridColumns> ColumnHeadings = {"頭", "胴", "腕", "腰", "脚", "計"};
-    constexpr std::array<int, PartCount> JoinX = {48, 72, 96, 120, 144};
+    constexpr std::array<Row, 6> Rows = { {
+        { "防御力", 185, 186 },
+        { "火耐性", 205, 205 },
+        { "水耐性", 225, 226 },
+        { "雷耐性", 245, 245 },
+        { "龍耐性", 265, 266 },
+        { "氷耐性", 285, 285 },
+    } };
+    constexpr std::array<int, ids::GridColumns> CellX = { 32, 56, 80, 104, 128, 156 };
+    constexpr std::array<const char*, ids::GridColumns> ColumnHeadings
+        = { "頭", "胴", "腕", "腰", "脚", "計" };
+    constexpr std::array<int, PartCount> JoinX = { 48, 72, 96, 120, 144 };
 
     for (size_t c = 0; c < ids::GridColumns; ++c)
         table.push_back(label(ColumnHeadings[c], CellX[c], 173, 12, 12));
@@ -92,7 +94,7 @@ void addStatGrid(std::vector<ControlEntry>& table)
         table.push_back(label(row.label, 4, row.labelY, 28, 16));
         for (size_t c = 0; c < ids::GridColumns; ++c) {
             const int id = ids::gridCell(static_cast<int>(r), static_cast<int>(c));
-            table.push_back({id, K::NumberEdit, "", CellX[c], row.editY, 16, 16});
+            table.push_back({ id, K::NumberEdit, "", CellX[c], row.editY, 16, 16 });
         }
         for (size_t j = 0; j < JoinX.size(); ++j)
             table.push_back(label(j + 1 < JoinX.size() ? "+" : "=", JoinX[j], row.labelY, 8, 16));
@@ -103,9 +105,9 @@ void addSkillLists(std::vector<ControlEntry>& table)
 {
     const ControlEntry rows[] = {
         label("スキル詳細", 180, 173, 40, 12),
-        {ids::SkillDetailList, K::ListBox, "", 180, 185, 72, 68},
+        { ids::SkillDetailList, K::ListBox, "", 180, 185, 72, 68 },
         label("発動スキル", 180, 257, 40, 12),
-        {ids::ActiveSkillList, K::ListBox, "", 180, 270, 72, 32},
+        { ids::ActiveSkillList, K::ListBox, "", 180, 270, 72, 32 },
     };
     table.insert(table.end(), std::begin(rows), std::end(rows));
 }
@@ -114,48 +116,48 @@ void addSkillSearch(std::vector<ControlEntry>& table)
 {
     const ControlEntry rows[] = {
         label("スキル", 312, 20, 32, 12),
-        {ids::SkillSearchCombo, K::Combo, "", 348, 20, 56, 76},
+        { ids::SkillSearchCombo, K::Combo, "", 348, 20, 56, 76 },
         label("スキル2", 312, 36, 32, 12, Hidden),
-        {ids::SecondSkillCombo, K::Combo, "", 348, 36, 56, 76, Hidden},
+        { ids::SecondSkillCombo, K::Combo, "", 348, 36, 56, 76, Hidden },
     };
     table.insert(table.end(), std::begin(rows), std::end(rows));
 
-    constexpr std::array<int, PartCount> ListY = {52, 112, 172, 232, 292};
-    constexpr std::array<int, PartCount> ListHeight = {52, 52, 52, 52, 56};
+    constexpr std::array<int, PartCount> ListY = { 52, 112, 172, 232, 292 };
+    constexpr std::array<int, PartCount> ListHeight = { 52, 52, 52, 52, 56 };
     for (size_t p = 0; p < PartCount; ++p) {
         table.push_back(label(PartLabels[p], 296, ListY[p], 12, 8));
-        table.push_back({ids::SearchResultList[p], K::ListBox, "", 308, ListY[p], 96, ListHeight[p]});
+        table.push_back({ ids::SearchResultList[p], K::ListBox, "", 308, ListY[p], 96, ListHeight[p] });
     }
     table.push_back(label("装飾品", 276, 356, 32, 8));
-    table.push_back({ids::DecorationList, K::ListBox, "", 308, 356, 96, 56});
+    table.push_back({ ids::DecorationList, K::ListBox, "", 308, 356, 96, 56 });
 }
 
 void addDetailPanel(std::vector<ControlEntry>& table)
 {
-    constexpr std::array<int, MaterialsPerLevel> MaterialY = {341, 360, 381, 400};
-    constexpr std::array<const char*, MaterialsPerLevel> MaterialLabels = {
-        "必要素材１", "必要素材２", "必要素材３", "必要素材４"};
-    constexpr std::array<int, ids::DetailSkillRows> SkillY = {341, 360, 381, 400, 421};
+    constexpr std::array<int, MaterialsPerLevel> MaterialY = { 341, 360, 381, 400 };
+    constexpr std::array<const char*, MaterialsPerLevel> MaterialLabels
+        = { "必要素材１", "必要素材２", "必要素材３", "必要素材４" };
+    constexpr std::array<int, ids::DetailSkillRows> SkillY = { 341, 360, 381, 400, 421 };
 
     table.push_back(label("名称", 8, 312, 24, 12));
-    table.push_back({ids::DetailName, K::TextEdit, "", 32, 312, 80, 14});
+    table.push_back({ ids::DetailName, K::TextEdit, "", 32, 312, 80, 14 });
     table.push_back(label("レア", 116, 312, 16, 12));
-    table.push_back({ids::DetailRarity, K::NumberEdit, "", 132, 312, 16, 14});
+    table.push_back({ ids::DetailRarity, K::NumberEdit, "", 132, 312, 16, 14 });
     for (size_t j = 0; j < MaterialsPerLevel; ++j) {
         table.push_back(label(MaterialLabels[j], 8, MaterialY[j], 40, 12));
-        table.push_back({ids::DetailMaterial[j], K::TextEdit, "", 48, MaterialY[j], 80, 14});
-        table.push_back({ids::DetailMaterialCount[j], K::NumberEdit, "", 132, MaterialY[j], 16, 14});
+        table.push_back({ ids::DetailMaterial[j], K::TextEdit, "", 48, MaterialY[j], 80, 14 });
+        table.push_back({ ids::DetailMaterialCount[j], K::NumberEdit, "", 132, MaterialY[j], 16, 14 });
     }
     table.push_back(label("必要スロット数", 8, 420, 52, 12));
-    table.push_back({ids::DetailSlotsNeeded, K::NumberEdit, "", 60, 421, 24, 14});
+    table.push_back({ ids::DetailSlotsNeeded, K::NumberEdit, "", 60, 421, 24, 14 });
     table.push_back(label("価格", 88, 420, 20, 12));
-    table.push_back({ids::DetailPrice, K::NumberEdit, "", 108, 420, 28, 14});
+    table.push_back({ ids::DetailPrice, K::NumberEdit, "", 108, 420, 28, 14 });
     table.push_back(label("ｚ", 136, 420, 12, 12));
 
-    table.push_back({NoId, K::GroupBox, "スキル", 156, 328, 120, 112});
+    table.push_back({ NoId, K::GroupBox, "スキル", 156, 328, 120, 112 });
     for (size_t r = 0; r < ids::DetailSkillRows; ++r) {
-        table.push_back({ids::DetailSkillName[r], K::TextEdit, "", 160, SkillY[r], 80, 14});
-        table.push_back({ids::DetailSkillPoints[r], K::NumberEdit, "", 244, SkillY[r], 28, 14});
+        table.push_back({ ids::DetailSkillName[r], K::TextEdit, "", 160, SkillY[r], 80, 14 });
+        table.push_back({ ids::DetailSkillPoints[r], K::NumberEdit, "", 244, SkillY[r], 28, 14 });
     }
 }
 
@@ -179,29 +181,29 @@ std::vector<int> buildTabOrder()
     };
     // 1012 is hidden and takes no focus.
     constexpr IdRange Ranges[] = {
-        {ids::CloseButton, ids::CloseButton},
-        {1001, 1005},
-        {1008, 1010},
-        {1011, 1011},
-        {1013, 1048},
-        {1006, 1007},
-        {1050, 1051},
-        {1049, 1049},
-        {1052, 1054},
-        {1055, 1055},
-        {1056, 1062},
-        {1063, 1070},
-        {1071, 1076},
-        {1079, 1082},
-        {1077, 1077},
-        {1078, 1078},
-        {1083, 1091},
-        {1092, 1092},
-        {1097, 1097},
-        {1098, 1098},
-        {1099, 1099},
-        {1102, 1102},
-        {1103, 1105},
+        { ids::CloseButton, ids::CloseButton },
+        { 1001, 1005 },
+        { 1008, 1010 },
+        { 1011, 1011 },
+        { 1013, 1048 },
+        { 1006, 1007 },
+        { 1050, 1051 },
+        { 1049, 1049 },
+        { 1052, 1054 },
+        { 1055, 1055 },
+        { 1056, 1062 },
+        { 1063, 1070 },
+        { 1071, 1076 },
+        { 1079, 1082 },
+        { 1077, 1077 },
+        { 1078, 1078 },
+        { 1083, 1091 },
+        { 1092, 1092 },
+        { 1097, 1097 },
+        { 1098, 1098 },
+        { 1099, 1099 },
+        { 1102, 1102 },
+        { 1103, 1105 },
     };
     std::vector<int> order;
     for (const IdRange& range : Ranges)
@@ -210,7 +212,7 @@ std::vector<int> buildTabOrder()
     return order;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const ControlEntry> mainWindowControls()
 {
@@ -224,4 +226,4 @@ std::span<const int> mainWindowTabOrder()
     return order;
 }
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -11,27 +11,27 @@ enum class ControlKind {
     Label,
     GroupBox,
     PushButton,
-    RadioButton,  // looks like a push button; checked within its group
-    Combo,        // drop-down list; the height is the dropped height
+    RadioButton, // looks like a push button; checked within its group
+    Combo, // drop-down list; the height is the dropped height
     ListBox,
-    TextEdit,    // read-only, left-aligned
-    NumberEdit,  // read-only, centred
+    TextEdit, // read-only, left-aligned
+    NumberEdit, // read-only, centred
 };
 
 enum ControlFlag : unsigned {
     NoFlags = 0,
     Hidden = 1u << 0,
     DefaultButton = 1u << 1,
-    GroupStart = 1u << 2,  // first radio button of a group
+    GroupStart = 1u << 2, // first radio button of a group
     CentredText = 1u << 3,
 };
 
-inline constexpr int NoId = -1;  // labels and the group box
+inline constexpr int NoId = -1; // labels and the group box
 
 struct ControlEntry {
     int id = NoId;
     ControlKind kind = ControlKind::Label;
-    const char* text = "";  // UTF-8
+    const char* text = ""; // UTF-8
     int x = 0;
     int y = 0;
     int width = 0;
@@ -46,7 +46,7 @@ struct DialogSize {
     int height;
 };
 
-inline constexpr DialogSize MainClientSize = {410, 445};
+inline constexpr DialogSize MainClientSize = { 410, 445 };
 
 // Every control and label of the main window, in creation order (the group box comes before
 // the edits it frames, so that they stay on top of it).
@@ -55,4 +55,4 @@ std::span<const ControlEntry> mainWindowControls();
 // The ids of the tab stops, in keyboard order.
 std::span<const int> mainWindowTabOrder();
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -16,14 +16,16 @@ int mulDiv(int value, int numerator, int denominator)
 
 bool isSerif(const QString& family)
 {
-    return family.contains(QLatin1String("Mincho"), Qt::CaseInsensitive) || family.contains(QStringLiteral("明朝"))
+    return family.contains(QLatin1String("Mincho"), Qt::CaseInsensitive)
+        || family.contains(QStringLiteral("明朝"))
         || (family.contains(QLatin1String("Serif"), Qt::CaseInsensitive)
             && !family.contains(QLatin1String("Sans"), Qt::CaseInsensitive));
 }
 
 bool isGothic(const QString& family)
 {
-    return family.contains(QLatin1String("Gothic"), Qt::CaseInsensitive) || family.contains(QStringLiteral("ゴシック"));
+    return family.contains(QLatin1String("Gothic"), Qt::CaseInsensitive)
+        || family.contains(QStringLiteral("ゴシック"));
 }
 
 QFont japaneseFont(QStringList preferred, int pointSize)
@@ -40,18 +42,25 @@ QFont japaneseFont(QStringList preferred, int pointSize)
     return font;
 }
 
-}  // namespace
+} // namespace
 
 DialogUnits DialogUnits::of(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(letters + 26) / 52, metrics.height()};
+    const int letters
+        = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return { (letters + 26) / 52, metrics.height() };
 }
 
-int DialogUnits::x(int units) const { return mulDiv(units, baseX, 4); }
+int DialogUnits::x(int units) const
+{
+    return mulDiv(units, baseX, 4);
+}
 
-int DialogUnits::y(int units) const { return mulDiv(units, baseY, 8); }
+int DialogUnits::y(int units) const
+{
+    return mulDiv(units, baseY, 8);
+}
 
 QRect DialogUnits::rect(int left, int top, int width, int height) const
 {
@@ -59,14 +68,20 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const
     return QRect(QPoint(x(left), y(top)), QPoint(x(left + width) - 1, y(top + height) - 1));
 }
 
-QSize DialogUnits::size(DialogSize size) const { return QSize(x(size.width), y(size.height)); }
+QSize DialogUnits::size(DialogSize size) const
+{
+    return QSize(x(size.width), y(size.height));
+}
 
 QFont mainWindowFont()
 {
-    return japaneseFont({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic")}, 10);
+    return japaneseFont({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic") }, 10);
 }
 
-QFont aboutBoxFont() { return japaneseFont({QStringLiteral("MS UI Gothic")}, 9); }
+QFont aboutBoxFont()
+{
+    return japaneseFont({ QStringLiteral("MS UI Gothic") }, 9);
+}
 
 QStringList japaneseSansFamilies()
 {
@@ -80,4 +95,4 @@ QStringList japaneseSansFamilies()
     return gothic + other;
 }
 
-}  // namespace varn::app
+} // namespace varn::app

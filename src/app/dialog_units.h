@@ -36,4 +36,4 @@ QFont aboutBoxFont();
 // Japanese families of the font database that are not serif (Mincho) faces, Gothic ones first.
 QStringList japaneseSansFamilies();
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -17,7 +17,7 @@ bool hasDisplay()
         || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -13,11 +13,17 @@
 namespace varn::app {
 namespace {
 
-QString fromCp932(const std::string& bytes) { return QString::fromStdString(text::toUtf8(bytes)); }
+QString fromCp932(const std::string& bytes)
+{
+    return QString::fromStdString(text::toUtf8(bytes));
+}
 
-}  // namespace
+} // namespace
 
-void QtControls::attach(int id, QWidget* widget) { widgets_[id] = widget; }
+void QtControls::attach(int id, QWidget* widget)
+{
+    widgets_[id] = widget;
+}
 
 QWidget* QtControls::widget(int id) const
 {
@@ -92,7 +98,10 @@ void QtControls::check(int id, bool checked)
         group->setExclusive(true);
 }
 
-void QtControls::setCaption(const std::string& text) { window_.setWindowTitle(QString::fromStdString(text)); }
+void QtControls::setCaption(const std::string& text)
+{
+    window_.setWindowTitle(QString::fromStdString(text));
+}
 
 void QtControls::setEditText(int id, const std::string& text)
 {
@@ -116,4 +125,4 @@ std::string QtControls::editText(int id) const
     }
 }
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -15,7 +15,10 @@ namespace varn::app {
 
 class QtControls : public Controls {
 public:
-    explicit QtControls(QWidget& window) : window_(window) {}
+    explicit QtControls(QWidget& window)
+        : window_(window)
+    {
+    }
 
     // Registers the widget that stands for control `id`.
     void attach(int id, QWidget* widget);
@@ -40,4 +43,4 @@ private:
     std::map<int, std::string> editBytes_;
 };
 
-}  // namespace varn::app
+} // namespace varn::app

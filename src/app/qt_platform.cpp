@@ -16,11 +16,17 @@ std::optional<QString> execFileDialog(QFileDialog& dialog)
     return dialog.selectedFiles().front();
 }
 
-void execMessageBox(QMessageBox& box) { box.exec(); }
+void execMessageBox(QMessageBox& box)
+{
+    box.exec();
+}
 
-void openWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
+void openWithDesktop(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
 
-}  // namespace
+} // namespace
 
 QtPlatform::QtPlatform(QWidget* owner)
     : owner_(owner)
@@ -30,9 +36,15 @@ QtPlatform::QtPlatform(QWidget* owner)
 {
 }
 
-std::optional<std::string> QtPlatform::askSaveSetPath() { return askSetPath(true); }
+std::optional<std::string> QtPlatform::askSaveSetPath()
+{
+    return askSetPath(true);
+}
 
-std::optional<std::string> QtPlatform::askOpenSetPath() { return askSetPath(false); }
+std::optional<std::string> QtPlatform::askOpenSetPath()
+{
+    return askSetPath(false);
+}
 
 std::optional<std::string> QtPlatform::askSetPath(bool forSaving)
 {
@@ -51,7 +63,8 @@ std::optional<std::string> QtPlatform::askSetPath(bool forSaving)
 
 void QtPlatform::showFileError(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, programName(), QString::fromStdString(message), QMessageBox::Ok, owner_);
+    QMessageBox box(
+        QMessageBox::Critical, programName(), QString::fromStdString(message), QMessageBox::Ok, owner_);
     runMessageBox_(box);
 }
 
@@ -65,4 +78,4 @@ QString QtPlatform::programName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-}  // namespace varn::app
+} // namespace varn::app

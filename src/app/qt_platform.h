@@ -48,4 +48,4 @@ private:
     DocumentOpener openUrl_;
 };
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -36,24 +36,24 @@ void planSampleSet(SimulatorWindow& window)
         int row;
     };
     const Choice choices[] = {
-        {ids::PieceCombo[0], 1},
-        {ids::LevelCombo[0], 3},
-        {ids::PieceCombo[1], 2},
-        {ids::PieceCombo[2], 3},
-        {ids::LevelCombo[2], 6},
-        {ids::PieceCombo[3], 1},
-        {ids::PieceCombo[4], 3},
-        {ids::SkillSearchCombo, 31},
-        {ids::SlotCombo[0][0], 2},
-        {ids::SlotCombo[2][0], 1},
-        {ids::WeaponSlotCombo[0], 3},
+        { ids::PieceCombo[0], 1 },
+        { ids::LevelCombo[0], 3 },
+        { ids::PieceCombo[1], 2 },
+        { ids::PieceCombo[2], 3 },
+        { ids::LevelCombo[2], 6 },
+        { ids::PieceCombo[3], 1 },
+        { ids::PieceCombo[4], 3 },
+        { ids::SkillSearchCombo, 31 },
+        { ids::SlotCombo[0][0], 2 },
+        { ids::SlotCombo[2][0], 1 },
+        { ids::WeaponSlotCombo[0], 3 },
     };
     for (const Choice& choice : choices)
         choose(window, choice.id, choice.row);
     window.control(ids::CloseButton)->setFocus();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

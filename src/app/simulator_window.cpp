@@ -24,7 +24,10 @@ namespace {
 // a menu over the field.
 const char* const WindowStyle = "QComboBox { combobox-popup: 0; }";
 
-QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 QLabel* makeLabel(const ControlEntry& entry, QWidget* parent)
 {
@@ -70,7 +73,8 @@ QLineEdit* makeEdit(const ControlEntry& entry, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setReadOnly(true);
-    edit->setAlignment((entry.kind == ControlKind::NumberEdit ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    edit->setAlignment(
+        (entry.kind == ControlKind::NumberEdit ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     // Read-only edits have the window's face, as the platform draws them.
     QPalette palette = edit->palette();
     palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
@@ -82,13 +86,13 @@ QLineEdit* makeEdit(const ControlEntry& entry, QWidget* parent)
 void paintTextBlack(QWidget* widget, QRgb colour)
 {
     QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        for (QPalette::ColorRole role : { QPalette::Text, QPalette::ButtonText, QPalette::WindowText })
             palette.setColor(group, role, QColor::fromRgb(colour));
     widget->setPalette(palette);
 }
 
-}  // namespace
+} // namespace
 
 SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QWidget* parent)
     : QDialog(parent)
@@ -204,9 +208,11 @@ void SimulatorWindow::wireSignals()
         const int id = entry.id;
         QWidget* widget = control(id);
         if (id == ids::CloseButton) {
-            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, &SimulatorWindow::closeByButton);
+            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+                &SimulatorWindow::closeByButton);
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            connect(button, &QAbstractButton::clicked, this, [this, id] { dialog_.notify(id, Notification::Clicked); });
+            connect(button, &QAbstractButton::clicked, this,
+                [this, id] { dialog_.notify(id, Notification::Clicked); });
         } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             connect(combo, &QComboBox::activated, this,
                 [this, id] { dialog_.notify(id, Notification::SelectionChanged); });
@@ -227,10 +233,10 @@ void SimulatorWindow::buildWindowMenu()
         int command;
     };
     const Item items[] = {
-        {"最小化(&N)", MinimiseCommand},
-        {"閉じる(&C)", CloseCommand},
-        {nullptr, 0},
-        {"バージョン情報 Tessel(&A)...", ids::AboutCommand},
+        { "最小化(&N)", MinimiseCommand },
+        { "閉じる(&C)", CloseCommand },
+        { nullptr, 0 },
+        { "バージョン情報 Tessel(&A)...", ids::AboutCommand },
     };
     for (const Item& item : items) {
         if (!item.text) {
@@ -239,7 +245,8 @@ void SimulatorWindow::buildWindowMenu()
         }
         QAction* action = windowMenu_->addAction(fromUtf8(item.text));
         action->setData(item.command);
-        connect(action, &QAction::triggered, this, [this, command = item.command] { runSystemCommand(command); });
+        connect(
+            action, &QAction::triggered, this, [this, command = item.command] { runSystemCommand(command); });
     }
 }
 
@@ -248,9 +255,10 @@ CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
     CatalogueLoadResult result = dialog_.initialise(cataloguePath.toStdString());
     if (!result.opened) {
         const QFileInfo file(cataloguePath);
-        const QString message = QStringLiteral("カタログファイル \"%1\" をフォルダ \"%2\" から読み込めませんでした。\n%3")
-                                    .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()),
-                                        QString::fromStdString(result.error));
+        const QString message
+            = QStringLiteral("カタログファイル \"%1\" をフォルダ \"%2\" から読み込めませんでした。\n%3")
+                  .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()),
+                      QString::fromStdString(result.error));
         platform_.showFileError(message.toStdString());
     }
     control(ids::CloseButton)->setFocus();
@@ -278,8 +286,8 @@ void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void SimulatorWindow::closeByButton()
 {
-    dialog_.notify(ids::CloseButton, Notification::Clicked);  // the data exchange reads first
+    dialog_.notify(ids::CloseButton, Notification::Clicked); // the data exchange reads first
     accept();
 }
 
-}  // namespace varn::app
+} // namespace varn::app

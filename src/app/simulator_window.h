@@ -31,7 +31,7 @@ namespace varn::app {
 class SimulatorWindow : public QDialog {
     Q_OBJECT
 public:
-    static constexpr QRgb HeadNameTextColour = 0x000000;  // black
+    static constexpr QRgb HeadNameTextColour = 0x000000; // black
     // Window menu commands besides the about item (ids::AboutCommand).
     static constexpr int MinimiseCommand = 0xF020;
     static constexpr int CloseCommand = 0xF060;
@@ -73,8 +73,8 @@ private:
     QtPlatform platform_;
     SimulatorDialog dialog_;
     std::vector<QWidget*> rowWidgets_;
-    QButtonGroup* radioGroup_ = nullptr;  // the group being filled while the controls are made
+    QButtonGroup* radioGroup_ = nullptr; // the group being filled while the controls are made
     QMenu* windowMenu_ = nullptr;
 };
 
-}  // namespace varn::app
+} // namespace varn::app

@@ -4,7 +4,7 @@ namespace varn {
 
 void clearPiece(ArmorPiece& piece)
 {
-    piece = ArmorPiece{};
+    piece = ArmorPiece {};
     piece.blademasterMark = "*";
     piece.gunnerMark = "*";
     piece.maleMark = "*";
@@ -35,4 +35,4 @@ void GameCatalogue::resetAll()
     workingFilterKey = -1;
 }
 
-}  // namespace varn
+} // namespace varn

@@ -9,44 +9,50 @@ namespace varn {
 
 inline constexpr int LevelCount = 7;
 inline constexpr int SkillSystemCount = 72;
-inline constexpr int SkillNameCount = 73;  // the skill systems, then the body-repeat label
+inline constexpr int SkillNameCount = 73; // the skill systems, then the body-repeat label
 inline constexpr int BodyRepeatLabelIndex = 72;
-inline constexpr int ResistanceCount = 5;  // fire, water, thunder, dragon, ice
+inline constexpr int ResistanceCount = 5; // fire, water, thunder, dragon, ice
 inline constexpr int MaterialsPerLevel = 4;
 inline constexpr int SlotsPerPiece = 3;
-inline constexpr int CatalogueCapacity = 256;  // record 0 is the blank piece
+inline constexpr int CatalogueCapacity = 256; // record 0 is the blank piece
 inline constexpr int PartCount = 5;
 
 enum class BodyPart { Head = 1, Body = 2, Arms = 3, Waist = 4, Legs = 5 };
 
-inline constexpr std::array<BodyPart, PartCount> AllParts = {
-    BodyPart::Head, BodyPart::Body, BodyPart::Arms, BodyPart::Waist, BodyPart::Legs};
+inline constexpr std::array<BodyPart, PartCount> AllParts
+    = { BodyPart::Head, BodyPart::Body, BodyPart::Arms, BodyPart::Waist, BodyPart::Legs };
 
 // Position of a part in the per-part arrays, which all run head to legs.
-constexpr int partSlot(BodyPart part) { return static_cast<int>(part) - 1; }
+constexpr int partSlot(BodyPart part)
+{
+    return static_cast<int>(part) - 1;
+}
 
 struct ArmorPiece {
     std::string name;
-    std::array<int, LevelCount> defence{};
-    std::array<int, LevelCount> slotCount{};
-    std::array<int, ResistanceCount> resistance{};
+    std::array<int, LevelCount> defence {};
+    std::array<int, LevelCount> slotCount {};
+    std::array<int, ResistanceCount> resistance {};
     std::string blademasterMark;
     std::string gunnerMark;
     std::string maleMark;
     std::string femaleMark;
     int rarity = 0;
-    std::array<int, SkillSystemCount> skillPoints{};
+    std::array<int, SkillSystemCount> skillPoints {};
     std::string bodyRepeatMark;
     std::array<std::array<std::string, MaterialsPerLevel>, LevelCount> materialName;
-    std::array<std::array<int, MaterialsPerLevel>, LevelCount> materialCount{};
-    std::array<int, LevelCount> price{};
+    std::array<std::array<int, MaterialsPerLevel>, LevelCount> materialCount {};
+    std::array<int, LevelCount> price {};
 
     // Only the exact one-letter text "E" marks a body-repeat piece.
     bool isBodyRepeat() const { return bodyRepeatMark == "E"; }
 };
 
 // Only the exact one-character text "*" allows a class or gender.
-inline bool markAllows(const std::string& mark) { return mark == "*"; }
+inline bool markAllows(const std::string& mark)
+{
+    return mark == "*";
+}
 
 // Turns the record into the blank piece: no name, zero numbers, every mark "*" so that it passes
 // every filter, no body-repeat mark and no materials.
@@ -82,4 +88,4 @@ struct GameCatalogue {
     void resetAll();
 };
 
-}  // namespace varn
+} // namespace varn

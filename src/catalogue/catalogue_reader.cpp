@@ -17,12 +17,12 @@ namespace {
 constexpr int FirstSkillColumn = 26;
 constexpr int BodyRepeatColumn = 98;
 constexpr int FirstMaterialColumn = 99;
-constexpr int ColumnsPerLevel = 9;  // four name/count pairs, then the price
+constexpr int ColumnsPerLevel = 9; // four name/count pairs, then the price
 
 std::optional<BodyPart> partNamed(std::string_view text)
 {
-    static const std::array<std::string, PartCount> names = {text::cp932("頭"), text::cp932("胴"),
-        text::cp932("腕"), text::cp932("腰"), text::cp932("脚")};
+    static const std::array<std::string, PartCount> names
+        = { text::cp932("頭"), text::cp932("胴"), text::cp932("腕"), text::cp932("腰"), text::cp932("脚") };
     for (int i = 0; i < PartCount; ++i) {
         if (text == names[static_cast<size_t>(i)])
             return AllParts[static_cast<size_t>(i)];
@@ -31,22 +31,34 @@ std::optional<BodyPart> partNamed(std::string_view text)
 }
 
 enum class ColumnKind : unsigned char {
-    Name, Defence, Slots, Resistance, BlademasterMark, GunnerMark, MaleMark, FemaleMark, Rarity,
-    Skill, RepeatMark, MaterialName, MaterialCount, Price
+    Name,
+    Defence,
+    Slots,
+    Resistance,
+    BlademasterMark,
+    GunnerMark,
+    MaleMark,
+    FemaleMark,
+    Rarity,
+    Skill,
+    RepeatMark,
+    MaterialName,
+    MaterialCount,
+    Price
 };
 
 struct ColumnPlace {
     ColumnKind kind = ColumnKind::Name;
-    unsigned char index = 0;     // level, resistance or skill system
-    unsigned char material = 0;  // material position
+    unsigned char index = 0; // level, resistance or skill system
+    unsigned char material = 0; // material position
 };
 
 // Where each column of a data row goes, worked out once instead of per field.
 constexpr std::array<ColumnPlace, ColumnCount> columnPlaces()
 {
-    std::array<ColumnPlace, ColumnCount> places{};
+    std::array<ColumnPlace, ColumnCount> places {};
     auto at = [](ColumnKind kind, int index, int material = 0) {
-        return ColumnPlace{kind, static_cast<unsigned char>(index), static_cast<unsigned char>(material)};
+        return ColumnPlace { kind, static_cast<unsigned char>(index), static_cast<unsigned char>(material) };
     };
     places[1] = at(ColumnKind::Name, 0);
     for (int level = 0; level < LevelCount; ++level) {
@@ -81,20 +93,48 @@ void storeColumn(ArmorPiece& piece, int column, std::string_view field)
     const ColumnPlace place = ColumnPlaces[static_cast<size_t>(column)];
     const size_t i = place.index;
     switch (place.kind) {
-    case ColumnKind::Name: piece.name = field; break;
-    case ColumnKind::Defence: piece.defence[i] = parseNumber(field); break;
-    case ColumnKind::Slots: piece.slotCount[i] = parseNumber(field); break;
-    case ColumnKind::Resistance: piece.resistance[i] = parseNumber(field); break;
-    case ColumnKind::BlademasterMark: piece.blademasterMark = field; break;
-    case ColumnKind::GunnerMark: piece.gunnerMark = field; break;
-    case ColumnKind::MaleMark: piece.maleMark = field; break;
-    case ColumnKind::FemaleMark: piece.femaleMark = field; break;
-    case ColumnKind::Rarity: piece.rarity = parseNumber(field); break;
-    case ColumnKind::Skill: piece.skillPoints[i] = parseNumber(field); break;
-    case ColumnKind::RepeatMark: piece.bodyRepeatMark = field; break;
-    case ColumnKind::MaterialName: piece.materialName[i][place.material] = field; break;
-    case ColumnKind::MaterialCount: piece.materialCount[i][place.material] = parseNumber(field); break;
-    case ColumnKind::Price: piece.price[i] = parseNumber(field); break;
+    case ColumnKind::Name:
+        piece.name = field;
+        break;
+    case ColumnKind::Defence:
+        piece.defence[i] = parseNumber(field);
+        break;
+    case ColumnKind::Slots:
+        piece.slotCount[i] = parseNumber(field);
+        break;
+    case ColumnKind::Resistance:
+        piece.resistance[i] = parseNumber(field);
+        break;
+    case ColumnKind::BlademasterMark:
+        piece.blademasterMark = field;
+        break;
+    case ColumnKind::GunnerMark:
+        piece.gunnerMark = field;
+        break;
+    case ColumnKind::MaleMark:
+        piece.maleMark = field;
+        break;
+    case ColumnKind::FemaleMark:
+        piece.femaleMark = field;
+        break;
+    case ColumnKind::Rarity:
+        piece.rarity = parseNumber(field);
+        break;
+    case ColumnKind::Skill:
+        piece.skillPoints[i] = parseNumber(field);
+        break;
+    case ColumnKind::RepeatMark:
+        piece.bodyRepeatMark = field;
+        break;
+    case ColumnKind::MaterialName:
+        piece.materialName[i][place.material] = field;
+        break;
+    case ColumnKind::MaterialCount:
+        piece.materialCount[i][place.material] = parseNumber(field);
+        break;
+    case ColumnKind::Price:
+        piece.price[i] = parseNumber(field);
+        break;
     }
 }
 
@@ -110,7 +150,7 @@ bool readRecord(FieldReader& reader, ArmorPiece& piece)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> FieldReader::readField()
 {
@@ -127,7 +167,7 @@ std::optional<std::string_view> FieldReader::readFieldView()
     if (pos_ >= size) {
         if (!afterComma_)
             return std::nullopt;
-        afterComma_ = false;  // "a," at the very end still holds an empty last field
+        afterComma_ = false; // "a," at the very end still holds an empty last field
         return EmptyField;
     }
     const size_t start = pos_;
@@ -193,14 +233,14 @@ void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue)
             catalogue.skillNames[static_cast<size_t>(column - FirstSkillColumn)] = std::move(*field);
     }
 
-    ArmorPiece piece;  // every column is written, so one scratch record serves all rows
+    ArmorPiece piece; // every column is written, so one scratch record serves all rows
     for (int row = 0; row < DataRowCount; ++row) {
         std::optional<std::string_view> partText = reader.readFieldView();
         if (!partText)
             return;
         std::optional<BodyPart> part = partNamed(*partText);
         if (!part)
-            continue;  // an unknown part text uses up just this one field
+            continue; // an unknown part text uses up just this one field
         if (!readRecord(reader, piece))
             return;
         // A part already holding 255 pieces drops the row; it has been read in full so the
@@ -218,7 +258,7 @@ CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& ca
         result.error = std::strerror(errno);
         return result;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         result.error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         ::close(fd);
@@ -247,4 +287,4 @@ CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& ca
     return result;
 }
 
-}  // namespace varn
+} // namespace varn

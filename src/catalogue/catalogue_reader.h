@@ -22,7 +22,10 @@ inline constexpr const char* CatalogueFileName = "varn_all_s.csv";
 // Splits catalogue bytes into fields. A CR LF pair reads as one line end; a lone CR is text.
 class FieldReader {
 public:
-    explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit FieldReader(std::string_view bytes)
+        : bytes_(bytes)
+    {
+    }
 
     // The next field, "0" when it is empty. Nothing once the end of the file is reached with no
     // field left: right at the end, or after a line end. A field cut by the end of the file counts.
@@ -43,7 +46,7 @@ int parseNumber(std::string_view field);
 
 struct CatalogueLoadResult {
     bool opened = false;
-    std::string error;  // why the file could not be read, when it could not
+    std::string error; // why the file could not be read, when it could not
 };
 
 // Reads the header into the skill names and appends every data row to the master catalogue of
@@ -55,4 +58,4 @@ void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue);
 // catalogue untouched and says why.
 CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& catalogue);
 
-}  // namespace varn
+} // namespace varn

@@ -182,7 +182,7 @@ DecorationTable buildTable()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 const DecorationTable& decorationTable()
 {
@@ -190,4 +190,4 @@ const DecorationTable& decorationTable()
     return table;
 }
 
-}  // namespace varn
+} // namespace varn

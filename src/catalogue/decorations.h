@@ -10,7 +10,7 @@
 
 namespace varn {
 
-inline constexpr int DecorationCount = 123;  // the blank row 0 included
+inline constexpr int DecorationCount = 123; // the blank row 0 included
 inline constexpr int NoSystem = -1;
 
 struct Decoration {
@@ -20,7 +20,7 @@ struct Decoration {
     int points1 = 0;
     int points2 = 0;
     std::array<std::string, MaterialsPerLevel> materialName;
-    std::array<int, MaterialsPerLevel> materialCount{};
+    std::array<int, MaterialsPerLevel> materialCount {};
     int price = 0;
     int slotSize = 0;
 };
@@ -30,4 +30,4 @@ using DecorationTable = std::array<Decoration, DecorationCount>;
 // The table, converted to code page 932 on first use and unchanged afterwards.
 const DecorationTable& decorationTable();
 
-}  // namespace varn
+} // namespace varn

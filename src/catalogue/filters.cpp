@@ -44,9 +44,12 @@ void genderPass(PartCatalogue& working, int gender)
     working.count = kept;
 }
 
-bool isFilterValue(int value) { return value >= 0 && value <= 2; }
+bool isFilterValue(int value)
+{
+    return value >= 0 && value <= 2;
+}
 
-}  // namespace
+} // namespace
 
 void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
 {
@@ -57,7 +60,8 @@ void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
     catalogue.workingFilterKey = key;
     if (isFilterValue(fightingClass)) {
         for (int p = 0; p < PartCount; ++p)
-            classPass(catalogue.master[static_cast<size_t>(p)], catalogue.working[static_cast<size_t>(p)], fightingClass);
+            classPass(catalogue.master[static_cast<size_t>(p)], catalogue.working[static_cast<size_t>(p)],
+                fightingClass);
     }
     if (isFilterValue(gender) && gender != AnyGender) {
         for (PartCatalogue& working : catalogue.working)
@@ -65,7 +69,7 @@ void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
     }
 }
 
-}  // namespace varn
+} // namespace varn
 
 namespace varn {
 
@@ -83,4 +87,4 @@ int filteredCount(const PartCatalogue& master, int gender, int fightingClass)
     return kept;
 }
 
-}  // namespace varn
+} // namespace varn

@@ -14,7 +14,7 @@ enum ClassFilter : int { AnyClass = 0, Blademaster = 1, Gunner = 2 };
 // file could hold one), leaving the working catalogues as that pass found them.
 void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass);
 
-}  // namespace varn
+} // namespace varn
 
 namespace varn {
 
@@ -22,4 +22,4 @@ namespace varn {
 // under the given filters, which must be 0..2.
 int filteredCount(const PartCatalogue& master, int gender, int fightingClass);
 
-}  // namespace varn
+} // namespace varn

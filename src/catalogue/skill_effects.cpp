@@ -117,8 +117,8 @@ constexpr bool runsCoverEveryCellOnce()
     int system = 0;
     int next = 0;
     for (const Run& run : Runs) {
-        if (run.system != system || run.first != next || run.last < run.first
-            || run.last >= EffectLevelCount || run.text.empty())
+        if (run.system != system || run.first != next || run.last < run.first || run.last >= EffectLevelCount
+            || run.text.empty())
             return false;
         next = run.last + 1;
         if (next == EffectLevelCount) {
@@ -141,7 +141,7 @@ SkillEffectTable buildTable()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 const SkillEffectTable& skillEffectTable()
 {
@@ -183,4 +183,4 @@ std::optional<std::string> lookUpEffect(int system, int total)
     return text;
 }
 
-}  // namespace varn
+} // namespace varn

@@ -25,4 +25,4 @@ std::optional<int> effectLevelFor(int total);
 // The effect text that `total` points in `system` (0..71) activate, or nothing.
 std::optional<std::string> lookUpEffect(int system, int total);
 
-}  // namespace varn
+} // namespace varn

@@ -26,7 +26,7 @@ void fillList(Controls& controls, int id, const std::vector<std::string>& lines)
         controls.append(id, line);
 }
 
-}  // namespace
+} // namespace
 
 void addDecorationPoints(SkillPoints& points, int decorationRow)
 {
@@ -66,7 +66,7 @@ void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls
     sumStatTotals(build);
 
     // The body piece's own mark is not consulted: a marked body still counts.
-    SkillPoints body{};
+    SkillPoints body {};
     addPiecePoints(body, selectedPiece(build, catalogue, BodyPart::Body), build.part(BodyPart::Body));
     const int multiplier = build.bodyMultiplier();
     for (int& points : body)
@@ -77,7 +77,8 @@ void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls
     total.fill(0);
     for (int row = 1; row < PointRowCount; ++row)
         for (int i = 0; i < SkillSystemCount; ++i)
-            total[static_cast<size_t>(i)] += build.pointRows[static_cast<size_t>(row)][static_cast<size_t>(i)];
+            total[static_cast<size_t>(i)]
+                += build.pointRows[static_cast<size_t>(row)][static_cast<size_t>(i)];
 
     build.skillDetailLines.clear();
     build.activatedSkills.clear();
@@ -92,8 +93,8 @@ void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls
     }
     if (build.waistRepeats || build.legsRepeats) {
         static const std::string format = text::cp932("%-10s  × %d");
-        build.skillDetailLines.push_back(
-            text::formatBytes(format.c_str(), catalogue.skillNames[BodyRepeatLabelIndex].c_str(), multiplier));
+        build.skillDetailLines.push_back(text::formatBytes(
+            format.c_str(), catalogue.skillNames[BodyRepeatLabelIndex].c_str(), multiplier));
     }
     fillList(controls, ids::SkillDetailList, build.skillDetailLines);
     fillList(controls, ids::ActiveSkillList, build.activatedSkills);
@@ -101,4 +102,4 @@ void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls
     applyStatSkills(build, total);
 }
 
-}  // namespace varn
+} // namespace varn

@@ -22,4 +22,4 @@ void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls
 // Points a decoration table row gives, added to `points`.
 void addDecorationPoints(SkillPoints& points, int decorationRow);
 
-}  // namespace varn
+} // namespace varn

@@ -24,4 +24,4 @@ void applySlotCount(BuildState& build, const GameCatalogue& catalogue, Controls&
     }
 }
 
-}  // namespace varn
+} // namespace varn

@@ -14,4 +14,4 @@ class Controls;
 // leaves the combos as they are. Recomputes no points.
 void applySlotCount(BuildState& build, const GameCatalogue& catalogue, Controls& controls, BodyPart part);
 
-}  // namespace varn
+} // namespace varn

@@ -12,8 +12,8 @@ struct ResistanceSkill {
     int system;
     StatRow row;
 };
-constexpr ResistanceSkill ResistanceSkills[] = {
-    {39, FireRow}, {40, WaterRow}, {41, IceRow}, {42, ThunderRow}, {43, DragonRow}};
+constexpr ResistanceSkill ResistanceSkills[]
+    = { { 39, FireRow }, { 40, WaterRow }, { 41, IceRow }, { 42, ThunderRow }, { 43, DragonRow } };
 
 int bandOf(int points, int low3, int low2, int low1, int high1, int high2, int high3)
 {
@@ -32,24 +32,31 @@ int bandOf(int points, int low3, int low2, int low1, int high1, int high2, int h
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int defenceScale(int points) { return bandOf(points, -40, -30, -20, 20, 30, 40); }
+int defenceScale(int points)
+{
+    return bandOf(points, -40, -30, -20, 20, 30, 40);
+}
 
-int resistanceScale(int points) { return bandOf(points, -10, -5, -3, 3, 5, 10); }
+int resistanceScale(int points)
+{
+    return bandOf(points, -10, -5, -3, 3, 5, 10);
+}
 
 void takeDefence(BuildState& build, const GameCatalogue& catalogue, BodyPart part)
 {
     const ArmorPiece& piece = selectedPiece(build, catalogue, part);
-    build.statGrid[static_cast<size_t>(statCell(DefenceRow, partSlot(part)))] =
-        piece.defence[static_cast<size_t>(build.part(part).level)];
+    build.statGrid[static_cast<size_t>(statCell(DefenceRow, partSlot(part)))]
+        = piece.defence[static_cast<size_t>(build.part(part).level)];
 }
 
 void takeResistances(BuildState& build, const GameCatalogue& catalogue, BodyPart part)
 {
     const ArmorPiece& piece = selectedPiece(build, catalogue, part);
     for (int k = 0; k < ResistanceCount; ++k)
-        build.statGrid[static_cast<size_t>(statCell(k + 1, partSlot(part)))] = piece.resistance[static_cast<size_t>(k)];
+        build.statGrid[static_cast<size_t>(statCell(k + 1, partSlot(part)))]
+            = piece.resistance[static_cast<size_t>(k)];
 }
 
 void sumStatTotals(BuildState& build)
@@ -64,7 +71,9 @@ void sumStatTotals(BuildState& build)
 
 void applyStatSkills(BuildState& build, const SkillPoints& totals)
 {
-    auto total = [&build](int row) -> int& { return build.statGrid[static_cast<size_t>(statCell(row, TotalColumn))]; };
+    auto total = [&build](int row) -> int& {
+        return build.statGrid[static_cast<size_t>(statCell(row, TotalColumn))];
+    };
     total(DefenceRow) += defenceScale(totals[DefenceSystem]);
     for (const ResistanceSkill& skill : ResistanceSkills)
         total(skill.row) += resistanceScale(totals[static_cast<size_t>(skill.system)]);
@@ -72,4 +81,4 @@ void applyStatSkills(BuildState& build, const SkillPoints& totals)
         total(row) += resistanceScale(totals[AllResistanceSystem]);
 }
 
-}  // namespace varn
+} // namespace varn

@@ -19,4 +19,4 @@ void applyStatSkills(BuildState& build, const SkillPoints& totals);
 int defenceScale(int points);
 int resistanceScale(int points);
 
-}  // namespace varn
+} // namespace varn

@@ -11,7 +11,10 @@
 namespace varn {
 namespace {
 
-FileResult failure(int error) { return {false, std::strerror(error)}; }
+FileResult failure(int error)
+{
+    return { false, std::strerror(error) };
+}
 
 bool writeAll(int fd, const std::string& bytes)
 {
@@ -27,7 +30,7 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 FileResult readFilePrefix(const std::string& path, size_t limit, std::string& bytes)
 {
@@ -35,7 +38,7 @@ FileResult readFilePrefix(const std::string& path, size_t limit, std::string& by
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failure(errno);
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0) {
         int error = errno;
         ::close(fd);
@@ -43,7 +46,7 @@ FileResult readFilePrefix(const std::string& path, size_t limit, std::string& by
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return S_ISDIR(info.st_mode) ? failure(EISDIR) : FileResult{false, "not a regular file"};
+        return S_ISDIR(info.st_mode) ? failure(EISDIR) : FileResult { false, "not a regular file" };
     }
     bytes.assign(limit, '\0');
     size_t done = 0;
@@ -63,7 +66,7 @@ FileResult readFilePrefix(const std::string& path, size_t limit, std::string& by
     }
     ::close(fd);
     bytes.resize(done);
-    return {true, {}};
+    return { true, {} };
 }
 
 FileResult replaceFile(const std::string& path, const std::string& bytes)
@@ -92,7 +95,7 @@ FileResult replaceFile(const std::string& path, const std::string& bytes)
         ::unlink(temporary.c_str());
         return failure(error);
     }
-    return {true, {}};
+    return { true, {} };
 }
 
 FileResult overwriteFile(const std::string& path, const std::string& bytes)
@@ -107,7 +110,7 @@ FileResult overwriteFile(const std::string& path, const std::string& bytes)
     }
     if (::close(fd) != 0)
         return failure(errno);
-    return {true, {}};
+    return { true, {} };
 }
 
-}  // namespace varn
+} // namespace varn

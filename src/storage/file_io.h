@@ -8,7 +8,7 @@ namespace varn {
 
 struct FileResult {
     bool ok = false;
-    std::string error;  // why not, when not ok
+    std::string error; // why not, when not ok
 };
 
 // Reads at most `limit` bytes from the start of a regular file into `bytes`.
@@ -21,4 +21,4 @@ FileResult replaceFile(const std::string& path, const std::string& bytes);
 // Creates or empties `path` and writes `bytes` into it.
 FileResult overwriteFile(const std::string& path, const std::string& bytes);
 
-}  // namespace varn
+} // namespace varn

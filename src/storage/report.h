@@ -12,4 +12,4 @@ namespace varn {
 // The whole report for the set, built from the choices, the grid's totals and the activated skills.
 std::string buildReport(const BuildState& build, const GameCatalogue& catalogue);
 
-}  // namespace varn
+} // namespace varn

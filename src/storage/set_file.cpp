@@ -6,8 +6,7 @@ namespace varn {
 namespace {
 
 // The thirty fields in file order.
-template <typename Set, typename Field>
-std::vector<Field*> fieldsOf(Set& set)
+template <typename Set, typename Field> std::vector<Field*> fieldsOf(Set& set)
 {
     std::vector<Field*> fields;
     fields.reserve(SetFileValueCount);
@@ -25,7 +24,7 @@ std::vector<Field*> fieldsOf(Set& set)
     return fields;
 }
 
-}  // namespace
+} // namespace
 
 std::string encodeSetFile(const StoredSet& set)
 {
@@ -51,4 +50,4 @@ int decodeSetFile(std::string_view bytes, StoredSet& set)
     return static_cast<int>(available);
 }
 
-}  // namespace varn
+} // namespace varn

@@ -21,7 +21,7 @@ struct StoredSet {
     int gender = 0;
     int fightingClass = 0;
     std::array<PartSelection, PartCount> parts;
-    std::array<int, SlotsPerPiece> weaponSlotChoice{};
+    std::array<int, SlotsPerPiece> weaponSlotChoice {};
 };
 
 // The sixty bytes for a set; each value keeps the low 16 bits of its field.
@@ -32,4 +32,4 @@ std::string encodeSetFile(const StoredSet& set);
 // Returns how many values were read.
 int decodeSetFile(std::string_view bytes, StoredSet& set);
 
-}  // namespace varn
+} // namespace varn

@@ -15,7 +15,8 @@ constexpr std::string_view ReplacementUtf8 = "\xEF\xBF\xBD";
 
 class Converter {
 public:
-    Converter(const char* to, const char* from) : handle_(iconv_open(to, from))
+    Converter(const char* to, const char* from)
+        : handle_(iconv_open(to, from))
     {
         if (handle_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
@@ -45,7 +46,7 @@ private:
     iconv_t handle_;
 };
 
-}  // namespace
+} // namespace
 
 std::string toCp932(std::string_view utf8)
 {
@@ -74,4 +75,4 @@ std::string toUtf8(std::string_view cp932)
     return out;
 }
 
-}  // namespace varn::text
+} // namespace varn::text

@@ -17,6 +17,9 @@ std::string toCp932(std::string_view utf8);
 std::string toUtf8(std::string_view cp932);
 
 // Shorthand for built-in texts written as UTF-8 literals in the source.
-inline std::string cp932(std::string_view utf8) { return toCp932(utf8); }
+inline std::string cp932(std::string_view utf8)
+{
+    return toCp932(utf8);
+}
 
-}  // namespace varn::text
+} // namespace varn::text

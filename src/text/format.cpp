@@ -26,4 +26,4 @@ std::string formatBytes(const char* format, ...)
     return out;
 }
 
-}  // namespace varn::text
+} // namespace varn::text

@@ -10,4 +10,4 @@ namespace varn::text {
 
 std::string formatBytes(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace varn::text
+} // namespace varn::text

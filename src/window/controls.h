@@ -21,7 +21,7 @@ public:
     virtual int selection(int id) const = 0;
 
     virtual void enable(int id, bool enabled) = 0;
-    virtual void check(int id, bool checked) = 0;  // radio buttons
+    virtual void check(int id, bool checked) = 0; // radio buttons
     // The window title is UTF-8: it carries a file system path.
     virtual void setCaption(const std::string& text) = 0;
 
@@ -30,4 +30,4 @@ public:
     virtual std::string editText(int id) const = 0;
 };
 
-}  // namespace varn
+} // namespace varn

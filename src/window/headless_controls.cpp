@@ -46,11 +46,20 @@ int HeadlessControls::selection(int id) const
     return s ? s->selection : -1;
 }
 
-void HeadlessControls::enable(int id, bool enabled) { state(id).enabled = enabled; }
+void HeadlessControls::enable(int id, bool enabled)
+{
+    state(id).enabled = enabled;
+}
 
-void HeadlessControls::check(int id, bool checked) { state(id).checked = checked; }
+void HeadlessControls::check(int id, bool checked)
+{
+    state(id).checked = checked;
+}
 
-void HeadlessControls::setEditText(int id, const std::string& text) { state(id).text = text; }
+void HeadlessControls::setEditText(int id, const std::string& text)
+{
+    state(id).text = text;
+}
 
 std::string HeadlessControls::editText(int id) const
 {
@@ -63,7 +72,8 @@ std::vector<std::string> HeadlessControls::items(int id) const
     const State* s = find(id);
     if (!s)
         return {};
-    return std::vector<std::string>(s->items.begin(), s->items.begin() + static_cast<std::ptrdiff_t>(s->count));
+    return std::vector<std::string>(
+        s->items.begin(), s->items.begin() + static_cast<std::ptrdiff_t>(s->count));
 }
 
 int HeadlessControls::itemCount(int id) const
@@ -84,4 +94,4 @@ bool HeadlessControls::isChecked(int id) const
     return s && s->checked;
 }
 
-}  // namespace varn
+} // namespace varn

@@ -51,4 +51,4 @@ private:
     std::string caption_;
 };
 
-}  // namespace varn
+} // namespace varn

@@ -19,4 +19,4 @@ public:
     virtual void openDocument(const std::string& path) = 0;
 };
 
-}  // namespace varn
+} // namespace varn

@@ -15,7 +15,10 @@ constexpr int FirstSlotSubject = 6;
 constexpr int WeaponPart = 6;
 
 // Subject of slot `slot` (0..2) of part p (1..5, 6 for the weapon).
-constexpr int slotSubject(int p, int slot) { return 3 * p + slot + 3; }
+constexpr int slotSubject(int p, int slot)
+{
+    return 3 * p + slot + 3;
+}
 
 const std::string& emptyRowText()
 {
@@ -23,7 +26,7 @@ const std::string& emptyRowText()
     return text;
 }
 
-}  // namespace
+} // namespace
 
 void SimulatorDialog::onPieceSelected(BodyPart part)
 {
@@ -60,7 +63,8 @@ void SimulatorDialog::onLevelSelected(BodyPart part)
 void SimulatorDialog::onSlotSelected(BodyPart part, int slot)
 {
     exchangeRead();
-    const int row = controls_.selection(ids::SlotCombo[static_cast<size_t>(partSlot(part))][static_cast<size_t>(slot)]);
+    const int row
+        = controls_.selection(ids::SlotCombo[static_cast<size_t>(partSlot(part))][static_cast<size_t>(slot)]);
     if (row < 0 || row >= DecorationCount)
         return;
     build_.part(part).slotChoice[static_cast<size_t>(slot)] = row;
@@ -93,7 +97,8 @@ void SimulatorDialog::showDetails(int subject)
         return;
     const int p = (subject - FirstSlotSubject) / SlotsPerPiece + 1;
     const size_t slot = static_cast<size_t>((subject - FirstSlotSubject) % SlotsPerPiece);
-    const int row = p == WeaponPart ? build_.weaponSlotChoice[slot] : build_.part(static_cast<BodyPart>(p)).slotChoice[slot];
+    const int row = p == WeaponPart ? build_.weaponSlotChoice[slot]
+                                    : build_.part(static_cast<BodyPart>(p)).slotChoice[slot];
     showDecorationDetails(row);
 }
 
@@ -154,4 +159,4 @@ void SimulatorDialog::showDecorationDetails(int decorationRow)
     // The rarity stays that of the piece shown last.
 }
 
-}  // namespace varn
+} // namespace varn

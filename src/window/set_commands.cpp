@@ -15,9 +15,12 @@
 namespace varn {
 namespace {
 
-const char* const PartNames[] = {"頭", "胴", "腕", "腰", "脚"};
+const char* const PartNames[] = { "頭", "胴", "腕", "腰", "脚" };
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
 
 // Why a set read from a file cannot be used, or nothing when every value is in range.
 std::optional<std::string> outOfRange(const StoredSet& set, const GameCatalogue& catalogue)
@@ -28,15 +31,18 @@ std::optional<std::string> outOfRange(const StoredSet& set, const GameCatalogue&
         return "職業の指定 " + std::to_string(set.fightingClass) + " が範囲外です (0～2)";
     for (int p = 0; p < PartCount; ++p) {
         const PartSelection& part = set.parts[static_cast<size_t>(p)];
-        const int count = filteredCount(catalogue.master[static_cast<size_t>(p)], set.gender, set.fightingClass);
+        const int count
+            = filteredCount(catalogue.master[static_cast<size_t>(p)], set.gender, set.fightingClass);
         if (part.pieceIndex >= count)
-            return std::string(PartNames[p]) + "の防具番号 " + std::to_string(part.pieceIndex) + " が範囲外です (0～"
-                + std::to_string(count - 1) + ")";
+            return std::string(PartNames[p]) + "の防具番号 " + std::to_string(part.pieceIndex)
+                + " が範囲外です (0～" + std::to_string(count - 1) + ")";
         if (part.level >= LevelCount)
-            return std::string(PartNames[p]) + "のレベル " + std::to_string(part.level) + " が範囲外です (0～6)";
+            return std::string(PartNames[p]) + "のレベル " + std::to_string(part.level)
+                + " が範囲外です (0～6)";
         for (int slot : part.slotChoice)
             if (slot >= DecorationCount)
-                return std::string(PartNames[p]) + "の装飾品番号 " + std::to_string(slot) + " が範囲外です (0～122)";
+                return std::string(PartNames[p]) + "の装飾品番号 " + std::to_string(slot)
+                    + " が範囲外です (0～122)";
     }
     for (int slot : set.weaponSlotChoice)
         if (slot >= DecorationCount)
@@ -44,7 +50,7 @@ std::optional<std::string> outOfRange(const StoredSet& set, const GameCatalogue&
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 void SimulatorDialog::saveSet()
 {
@@ -85,7 +91,7 @@ CommandResult SimulatorDialog::saveSetTo(const std::string& path)
     set.weaponSlotChoice = build_.weaponSlotChoice;
     FileResult written = replaceFile(path, encodeSetFile(set));
     if (!written.ok)
-        return {false, quoted(path) + " に保存できませんでした。\n" + written.error};
+        return { false, quoted(path) + " に保存できませんでした。\n" + written.error };
     setCaptionForFile(path);
     return {};
 }
@@ -96,13 +102,13 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
     std::string bytes;
     FileResult read = readFilePrefix(path, SetFileSize, bytes);
     if (!read.ok)
-        return {false, quoted(path) + " を読み込めませんでした。\n" + read.error};
+        return { false, quoted(path) + " を読み込めませんでした。\n" + read.error };
     StoredSet set;
-    set.gender = gender_;  // a file too short to hold a filter keeps the current one
+    set.gender = gender_; // a file too short to hold a filter keeps the current one
     set.fightingClass = class_;
     decodeSetFile(bytes, set);
     if (std::optional<std::string> reason = outOfRange(set, catalogue_))
-        return {false, quoted(path) + " はセットファイルとして読み込めません。\n" + *reason};
+        return { false, quoted(path) + " はセットファイルとして読み込めません。\n" + *reason };
 
     resetView();
     gender_ = set.gender;
@@ -158,8 +164,8 @@ CommandResult SimulatorDialog::writeReportFile()
     const std::string path = reportFolder_ + "/" + ReportFileName;
     FileResult written = overwriteFile(path, buildReport(build_, catalogue_));
     if (!written.ok)
-        return {false, quoted(path) + " に書き出せませんでした。\n" + written.error};
+        return { false, quoted(path) + " に書き出せませんでした。\n" + written.error };
     return {};
 }
 
-}  // namespace varn
+} // namespace varn

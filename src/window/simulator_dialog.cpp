@@ -10,8 +10,7 @@
 namespace varn {
 namespace {
 
-template <size_t N>
-int indexIn(const std::array<int, N>& ids, int id)
+template <size_t N> int indexIn(const std::array<int, N>& ids, int id)
 {
     for (size_t i = 0; i < N; ++i)
         if (ids[i] == id)
@@ -21,13 +20,14 @@ int indexIn(const std::array<int, N>& ids, int id)
 
 const std::string& levelText(int level)
 {
-    static const std::array<std::string, LevelCount> texts = {"1", "2", "3", "4", "5", "6", "7"};
+    static const std::array<std::string, LevelCount> texts = { "1", "2", "3", "4", "5", "6", "7" };
     return texts[static_cast<size_t>(level)];
 }
 
-}  // namespace
+} // namespace
 
-SimulatorDialog::SimulatorDialog(Controls& controls, Platform& platform, GameCatalogue& catalogue, std::string reportFolder)
+SimulatorDialog::SimulatorDialog(
+    Controls& controls, Platform& platform, GameCatalogue& catalogue, std::string reportFolder)
     : controls_(controls)
     , platform_(platform)
     , catalogue_(catalogue)
@@ -72,7 +72,7 @@ void SimulatorDialog::notify(int id, Notification notification)
             writeReport();
             return;
         case ids::CloseButton:
-            exchangeRead();  // the window closes afterwards
+            exchangeRead(); // the window closes afterwards
             return;
         default:
             return;
@@ -149,9 +149,9 @@ void SimulatorDialog::onFilterRadio(int radioId)
         bool isGender;
         int value;
     };
-    static constexpr Radio radios[] = {{ids::MaleRadio, true, Male}, {ids::FemaleRadio, true, Female},
-        {ids::AnyGenderRadio, true, AnyGender}, {ids::BlademasterRadio, false, Blademaster},
-        {ids::GunnerRadio, false, Gunner}, {ids::AnyClassRadio, false, AnyClass}};
+    static constexpr Radio radios[] = { { ids::MaleRadio, true, Male }, { ids::FemaleRadio, true, Female },
+        { ids::AnyGenderRadio, true, AnyGender }, { ids::BlademasterRadio, false, Blademaster },
+        { ids::GunnerRadio, false, Gunner }, { ids::AnyClassRadio, false, AnyClass } };
     exchangeRead();
     for (const Radio& radio : radios) {
         if (radio.id != radioId)
@@ -241,7 +241,7 @@ void SimulatorDialog::resetView()
         controls_.clear(id);
         controls_.append(id, std::string());
     }
-    for (int id : {ids::SkillDetailList, ids::ActiveSkillList, ids::DecorationList}) {
+    for (int id : { ids::SkillDetailList, ids::ActiveSkillList, ids::DecorationList }) {
         controls_.clear(id);
         controls_.append(id, std::string());
     }
@@ -252,7 +252,7 @@ void SimulatorDialog::resetView()
 
 void SimulatorDialog::clearDetails()
 {
-    details_ = DetailPanel{};
+    details_ = DetailPanel {};
     controls_.enable(ids::DetailSlotsNeeded, false);
 }
 
@@ -261,4 +261,4 @@ void SimulatorDialog::setCaptionForFile(const std::string& path)
     controls_.setCaption(std::string(Caption) + " - " + path);
 }
 
-}  // namespace varn
+} // namespace varn

@@ -32,34 +32,42 @@ struct DetailPanel {
     std::string name;
     int rarity = 0;
     std::array<std::string, MaterialsPerLevel> material;
-    std::array<int, MaterialsPerLevel> materialCount{};
+    std::array<int, MaterialsPerLevel> materialCount {};
     int price = 0;
     int slotsNeeded = 0;
     std::array<std::string, ids::DetailSkillRows> skillName;
-    std::array<int, ids::DetailSkillRows> skillPoints{};
+    std::array<int, ids::DetailSkillRows> skillPoints {};
 };
 
 // What fillCombo puts into a combo.
 enum class ComboKind {
-    HeadPieces = 1, BodyPieces, ArmsPieces, WaistPieces, LegsPieces,
-    SkillSearch, SecondSkill, Levels, Decorations
+    HeadPieces = 1,
+    BodyPieces,
+    ArmsPieces,
+    WaistPieces,
+    LegsPieces,
+    SkillSearch,
+    SecondSkill,
+    Levels,
+    Decorations
 };
 
 // Outcome of a set file command: ok, or the message shown to the user.
 struct CommandResult {
     bool ok = true;
-    std::string message;  // UTF-8, names the file and the reason
+    std::string message; // UTF-8, names the file and the reason
 };
 
 using SearchResults = std::array<std::array<ArmorPiece, CatalogueCapacity>, PartCount>;
 
 class SimulatorDialog {
 public:
-    static constexpr const char* Caption = "VARN スキルシミュレータ";  // UTF-8
+    static constexpr const char* Caption = "VARN スキルシミュレータ"; // UTF-8
     static constexpr const char* ReportFileName = "Tessel.txt";
 
     // `reportFolder` is where the text report goes: the folder the program started in.
-    SimulatorDialog(Controls& controls, Platform& platform, GameCatalogue& catalogue, std::string reportFolder);
+    SimulatorDialog(
+        Controls& controls, Platform& platform, GameCatalogue& catalogue, std::string reportFolder);
     ~SimulatorDialog();
 
     // Start-up: filters to any, catalogues blank, the catalogue file read, every control filled.
@@ -82,9 +90,9 @@ public:
     // Selection handlers and the detail panel.
     void onPieceSelected(BodyPart part);
     void onLevelSelected(BodyPart part);
-    void onSlotSelected(BodyPart part, int slot);  // slot 0..2
-    void onWeaponSlotSelected(int slot);           // slot 0..2
-    void showDetails(int subject);                 // 1..5 pieces, 6..23 slots
+    void onSlotSelected(BodyPart part, int slot); // slot 0..2
+    void onWeaponSlotSelected(int slot); // slot 0..2
+    void showDetails(int subject); // 1..5 pieces, 6..23 slots
 
     // Skill search.
     void runSkillSearch();
@@ -125,7 +133,7 @@ private:
     std::unique_ptr<SearchResults> searchResults_;
     // Rows of each part's result list from the last search; -1 while it holds only the empty row
     // of a reset.
-    std::array<int, PartCount> searchCount_{-1, -1, -1, -1, -1};
+    std::array<int, PartCount> searchCount_ { -1, -1, -1, -1, -1 };
 };
 
-}  // namespace varn
+} // namespace varn

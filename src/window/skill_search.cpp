@@ -20,10 +20,12 @@ void SimulatorDialog::runSkillSearch()
     for (const Decoration& decoration : decorationTable()) {
         if (decoration.system1 == system)
             controls_.append(ids::DecorationList,
-                text::formatBytes("%+d  ", decoration.points1) + text::formatBytes("%-8s", decoration.name.c_str()));
+                text::formatBytes("%+d  ", decoration.points1)
+                    + text::formatBytes("%-8s", decoration.name.c_str()));
         if (decoration.system2 == system)
             controls_.append(ids::DecorationList,
-                text::formatBytes("%+d  ", decoration.points2) + text::formatBytes("%-8s", decoration.name.c_str()));
+                text::formatBytes("%+d  ", decoration.points2)
+                    + text::formatBytes("%-8s", decoration.name.c_str()));
     }
 
     const bool byMark = system == BodyRepeatLabelIndex;
@@ -36,12 +38,15 @@ void SimulatorDialog::runSkillSearch()
         size_t found = 0;
         for (int i = 0; i < working.count; ++i) {
             const ArmorPiece& piece = working.records[static_cast<size_t>(i)];
-            const bool matches = byMark ? piece.isBodyRepeat() : piece.skillPoints[static_cast<size_t>(system)] != 0;
+            const bool matches
+                = byMark ? piece.isBodyRepeat() : piece.skillPoints[static_cast<size_t>(system)] != 0;
             if (!matches)
                 continue;
             results[found] = piece;
-            controls_.append(listId, byMark ? text::formatBytes("E    %-22s", piece.name.c_str())
-                                            : text::formatBytes("%+2d  %-22s", piece.skillPoints[static_cast<size_t>(system)], piece.name.c_str()));
+            controls_.append(listId,
+                byMark ? text::formatBytes("E    %-22s", piece.name.c_str())
+                       : text::formatBytes("%+2d  %-22s", piece.skillPoints[static_cast<size_t>(system)],
+                           piece.name.c_str()));
             ++found;
         }
         searchCount_[p] = static_cast<int>(found);
@@ -69,4 +74,4 @@ void SimulatorDialog::pickSearchResult(BodyPart part)
     onPieceSelected(part);
 }
 
-}  // namespace varn
+} // namespace varn

@@ -15,7 +15,10 @@ namespace {
 using app::AboutDialog;
 using testing::WindowUnderTest;
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 struct SeenAbout {
     QString caption;
@@ -41,7 +44,7 @@ auto recordAndClose(std::vector<SeenAbout>& seen)
         const app::DialogUnits units = app::DialogUnits::of(box.font());
         about.expectedSize = QSize(units.x(235), units.y(55));
         seen.push_back(about);
-        QTest::keyClick(&box, Qt::Key_Return);  // the default button closes it
+        QTest::keyClick(&box, Qt::Key_Return); // the default button closes it
     };
 }
 
@@ -60,7 +63,7 @@ TEST(AboutItem, RightClickOnTheWindowOffersTheAboutItemLastAfterASeparator)
     std::vector<SeenAbout> seen;
     auto inspect = recordAndClose(seen);
     testing::ModalWatcher<AboutDialog, decltype(inspect)> watcher(inspect);
-    QTest::keyClick(menu, Qt::Key_A);  // the item's mnemonic
+    QTest::keyClick(menu, Qt::Key_A); // the item's mnemonic
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, u("バージョン情報"));
     EXPECT_EQ(seen[0].text, u("VARN スキルシミュレータ Version 1.10"));
@@ -73,7 +76,8 @@ TEST(AboutItem, RightClickOnTheWindowOffersTheAboutItemLastAfterASeparator)
 TEST(AboutItem, TheMenuKeyOpensTheSameMenu)
 {
     WindowUnderTest w;
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), w.window->mapToGlobal(QPoint(10, 10)));
+    QContextMenuEvent event(
+        QContextMenuEvent::Keyboard, QPoint(10, 10), w.window->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(w.window->focusWidget(), &event);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
@@ -106,7 +110,7 @@ struct CommandCase {
     bool opensAbout;
 };
 
-class SystemCommand : public ::testing::TestWithParam<CommandCase> {};
+class SystemCommand : public ::testing::TestWithParam<CommandCase> { };
 
 TEST_P(SystemCommand, OnlyTheAboutCommandsOpenTheBox)
 {
@@ -121,8 +125,8 @@ TEST_P(SystemCommand, OnlyTheAboutCommandsOpenTheBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, SystemCommand,
-    ::testing::Values(CommandCase{16, true}, CommandCase{17, true}, CommandCase{31, true}, CommandCase{32, false},
-        CommandCase{15, false}, CommandCase{0, false}));
+    ::testing::Values(CommandCase { 16, true }, CommandCase { 17, true }, CommandCase { 31, true },
+        CommandCase { 32, false }, CommandCase { 15, false }, CommandCase { 0, false }));
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

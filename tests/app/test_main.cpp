@@ -17,7 +17,7 @@ void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -15,7 +15,10 @@ namespace {
 
 using testing::WindowUnderTest;
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 std::string readBytes(const std::string& path)
 {
@@ -44,12 +47,13 @@ void expectPlannedSet(const WindowUnderTest& w)
     EXPECT_TRUE(w.control<QPushButton>(ids::FemaleRadio)->isChecked());
     EXPECT_TRUE(w.control<QPushButton>(ids::GunnerRadio)->isChecked());
     EXPECT_FALSE(w.control<QPushButton>(ids::AnyGenderRadio)->isChecked());
-    EXPECT_EQ(w.comboItems(ids::PieceCombo[0]), (QStringList{"", u("鉄の兜"), u("革の帽子"), u("姫の冠")}));
+    EXPECT_EQ(
+        w.comboItems(ids::PieceCombo[0]), (QStringList { "", u("鉄の兜"), u("革の帽子"), u("姫の冠") }));
     EXPECT_EQ(w.combo(ids::PieceCombo[0])->currentText(), u("鉄の兜"));
     EXPECT_EQ(w.combo(ids::LevelCombo[0])->currentText(), "4");
     EXPECT_EQ(w.combo(ids::SlotCombo[0][1])->currentText(), u("腕力珠"));
     EXPECT_EQ(w.grid(0, 0), "16");
-    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList{"+7  S31", "-1  S32"}));
+    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList { "+7  S31", "-1  S32" }));
 }
 
 TEST(WindowSetFiles, SaveThenLoadBringsTheSetBack)
@@ -63,20 +67,20 @@ TEST(WindowSetFiles, SaveThenLoadBringsTheSetBack)
     ASSERT_EQ(w.askedDialogs.size(), 1u);
     const testing::AskedDialog& save = w.askedDialogs[0];
     EXPECT_EQ(save.acceptMode, QFileDialog::AcceptSave);
-    EXPECT_EQ(save.nameFilters, QStringList{"(*.dat)"});
+    EXPECT_EQ(save.nameFilters, QStringList { "(*.dat)" });
     EXPECT_EQ(save.defaultSuffix, "dat");
     EXPECT_TRUE(save.confirmsOverwrite);
     EXPECT_EQ(w.window->windowTitle(), u("VARN スキルシミュレータ - ") + QString::fromStdString(path));
 
     const std::string bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 60u);
-    EXPECT_EQ(valueAt(bytes, 0), 2);   // female
-    EXPECT_EQ(valueAt(bytes, 2), 2);   // gunner
-    EXPECT_EQ(valueAt(bytes, 4), 1);   // head piece row
-    EXPECT_EQ(valueAt(bytes, 14), 3);  // head level 4
-    EXPECT_EQ(valueAt(bytes, 26), 1);  // head slot 2
+    EXPECT_EQ(valueAt(bytes, 0), 2); // female
+    EXPECT_EQ(valueAt(bytes, 2), 2); // gunner
+    EXPECT_EQ(valueAt(bytes, 4), 1); // head piece row
+    EXPECT_EQ(valueAt(bytes, 14), 3); // head level 4
+    EXPECT_EQ(valueAt(bytes, 26), 1); // head slot 2
 
-    w.click(ids::AnyGenderRadio);  // the set is gone
+    w.click(ids::AnyGenderRadio); // the set is gone
     ASSERT_EQ(w.combo(ids::PieceCombo[0])->currentIndex(), -1);
     w.window->setWindowTitle("other");
 
@@ -85,8 +89,8 @@ TEST(WindowSetFiles, SaveThenLoadBringsTheSetBack)
     ASSERT_EQ(w.askedDialogs.size(), 2u);
     const testing::AskedDialog& load = w.askedDialogs[1];
     EXPECT_EQ(load.acceptMode, QFileDialog::AcceptOpen);
-    EXPECT_EQ(load.fileMode, QFileDialog::AnyFile);  // a typed name need not exist
-    EXPECT_EQ(load.nameFilters, QStringList{"(*.dat)"});
+    EXPECT_EQ(load.fileMode, QFileDialog::AnyFile); // a typed name need not exist
+    EXPECT_EQ(load.nameFilters, QStringList { "(*.dat)" });
     expectPlannedSet(w);
     EXPECT_EQ(w.window->windowTitle(), u("VARN スキルシミュレータ - ") + QString::fromStdString(path));
     EXPECT_TRUE(w.messages.empty());
@@ -107,23 +111,25 @@ TEST(WindowSetFiles, CancelledDialogsChangeNothing)
 
 struct RefusedCase {
     const char* name;
-    std::optional<std::string> bytes;  // nothing: the file does not exist
+    std::optional<std::string> bytes; // nothing: the file does not exist
 };
 
-class RefusedSetFile : public ::testing::TestWithParam<RefusedCase> {};
+class RefusedSetFile : public ::testing::TestWithParam<RefusedCase> { };
 
 TEST_P(RefusedSetFile, ShowsAStopMessageNamingTheFileAndKeepsTheSet)
 {
     WindowUnderTest w;
     planSet(w);
-    const std::string path = GetParam().bytes ? w.folder.write("bad.dat", *GetParam().bytes) : w.folder.file("none.dat");
+    const std::string path
+        = GetParam().bytes ? w.folder.write("bad.dat", *GetParam().bytes) : w.folder.file("none.dat");
     w.fileAnswers.push_back(QString::fromStdString(path));
     w.click(ids::LoadButton);
 
     ASSERT_EQ(w.messages.size(), 1u);
     EXPECT_EQ(w.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(w.messages[0].title, "app_tests");
-    EXPECT_TRUE(w.messages[0].text.contains(QString::fromStdString(path))) << w.messages[0].text.toStdString();
+    EXPECT_TRUE(w.messages[0].text.contains(QString::fromStdString(path)))
+        << w.messages[0].text.toStdString();
     expectPlannedSet(w);
     EXPECT_EQ(w.window->windowTitle(), u("VARN スキルシミュレータ"));
 }
@@ -136,8 +142,10 @@ std::string setBytes(int offset, int value)
 }
 
 INSTANTIATE_TEST_SUITE_P(Load, RefusedSetFile,
-    ::testing::Values(RefusedCase{"Missing", std::nullopt}, RefusedCase{"GenderOutOfRange", setBytes(0, 7)},
-        RefusedCase{"HeadPieceBeyondCatalogue", setBytes(4, 40)}, RefusedCase{"LevelOutOfRange", setBytes(14, 9)}),
+    ::testing::Values(RefusedCase { "Missing", std::nullopt },
+        RefusedCase { "GenderOutOfRange", setBytes(0, 7) },
+        RefusedCase { "HeadPieceBeyondCatalogue", setBytes(4, 40) },
+        RefusedCase { "LevelOutOfRange", setBytes(14, 9) }),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowSetFiles, SaveIntoAMissingFolderShowsTheMessage)
@@ -193,14 +201,15 @@ TEST(WindowReport, WritesTheReportAndAsksTheDesktopToOpenIt)
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(readBytes(path).rfind(text::cp932("頭:鉄の兜"), 0), 0u);
     ASSERT_EQ(w.openedDocuments.size(), 1u);
-    EXPECT_EQ(w.openedDocuments[0], QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(path).string())));
+    EXPECT_EQ(w.openedDocuments[0],
+        QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(path).string())));
     EXPECT_TRUE(w.openedDocuments[0].isLocalFile());
 }
 
 TEST(WindowReport, AReportThatCannotBeWrittenIsReportedAndNotOpened)
 {
     WindowUnderTest w;
-    std::filesystem::create_directory(w.folder.file("Tessel.txt"));  // a folder stands in the way
+    std::filesystem::create_directory(w.folder.file("Tessel.txt")); // a folder stands in the way
     w.click(ids::ReportButton);
     ASSERT_EQ(w.messages.size(), 1u);
     EXPECT_EQ(w.messages[0].icon, QMessageBox::Critical);
@@ -208,5 +217,5 @@ TEST(WindowReport, AReportThatCannotBeWrittenIsReportedAndNotOpened)
     EXPECT_TRUE(w.openedDocuments.empty());
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -99,8 +99,7 @@ public:
         (void)QTest::qWaitForWindowExposed(window.get());
     }
 
-    template <class Widget = QWidget>
-    Widget* control(int id) const
+    template <class Widget = QWidget> Widget* control(int id) const
     {
         return qobject_cast<Widget*>(window->control(id));
     }
@@ -171,26 +170,27 @@ private:
     {
         app::QtPlatform& platform = window->platform();
         platform.setFileDialogRunner([this](QFileDialog& dialog) -> std::optional<QString> {
-            askedDialogs.push_back({dialog.acceptMode(), dialog.fileMode(), dialog.nameFilters(),
-                dialog.defaultSuffix(), !dialog.testOption(QFileDialog::DontConfirmOverwrite)});
+            askedDialogs.push_back({ dialog.acceptMode(), dialog.fileMode(), dialog.nameFilters(),
+                dialog.defaultSuffix(), !dialog.testOption(QFileDialog::DontConfirmOverwrite) });
             if (fileAnswers.empty())
                 return std::nullopt;
             std::optional<QString> answer = fileAnswers.front();
             fileAnswers.pop_front();
             return answer;
         });
-        platform.setMessageBoxRunner(
-            [this](QMessageBox& box) { messages.push_back({box.icon(), box.windowTitle(), box.text()}); });
+        platform.setMessageBoxRunner([this](QMessageBox& box) {
+            messages.push_back({ box.icon(), box.windowTitle(), box.text() });
+        });
         platform.setDocumentOpener([this](const QUrl& url) { openedDocuments.push_back(url); });
     }
 };
 
 // Waits for a modal box of type Box to open, hands it to `inspect` (which closes it) and reports
 // whether one appeared within the time.
-template <class Box, class Inspect>
-class ModalWatcher {
+template <class Box, class Inspect> class ModalWatcher {
 public:
-    explicit ModalWatcher(Inspect inspect) : inspect_(std::move(inspect))
+    explicit ModalWatcher(Inspect inspect)
+        : inspect_(std::move(inspect))
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
@@ -210,4 +210,4 @@ private:
     int seen_ = 0;
 };
 
-}  // namespace varn::testing
+} // namespace varn::testing

@@ -10,18 +10,22 @@ namespace {
 
 using testing::WindowUnderTest;
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 TEST(WindowStartUp, ShowsEveryPieceWithNothingChosen)
 {
     WindowUnderTest w;
     EXPECT_TRUE(w.control<QPushButton>(ids::AnyGenderRadio)->isChecked());
     EXPECT_TRUE(w.control<QPushButton>(ids::AnyClassRadio)->isChecked());
-    for (int id : {ids::MaleRadio, ids::FemaleRadio, ids::BlademasterRadio, ids::GunnerRadio})
+    for (int id : { ids::MaleRadio, ids::FemaleRadio, ids::BlademasterRadio, ids::GunnerRadio })
         EXPECT_FALSE(w.control<QPushButton>(id)->isChecked()) << id;
 
-    EXPECT_EQ(w.comboItems(ids::PieceCombo[0]), (QStringList{"", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜")}));
-    EXPECT_EQ(w.comboItems(ids::PieceCombo[2]), (QStringList{"", u("鉄の篭手")}));
+    EXPECT_EQ(w.comboItems(ids::PieceCombo[0]),
+        (QStringList { "", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜") }));
+    EXPECT_EQ(w.comboItems(ids::PieceCombo[2]), (QStringList { "", u("鉄の篭手") }));
     for (int id : ids::PieceCombo) {
         EXPECT_EQ(w.combo(id)->currentIndex(), -1) << id;
         EXPECT_EQ(w.combo(id)->currentText(), QString()) << id;
@@ -30,7 +34,7 @@ TEST(WindowStartUp, ShowsEveryPieceWithNothingChosen)
     EXPECT_EQ(w.combo(ids::SkillSearchCombo)->itemText(72), u("重ね着"));
     EXPECT_EQ(w.combo(ids::SkillSearchCombo)->currentIndex(), -1);
     for (int id : ids::LevelCombo) {
-        EXPECT_EQ(w.comboItems(id), (QStringList{"1", "2", "3", "4", "5", "6", "7"})) << id;
+        EXPECT_EQ(w.comboItems(id), (QStringList { "1", "2", "3", "4", "5", "6", "7" })) << id;
         EXPECT_EQ(w.combo(id)->currentText(), "1") << id;
     }
     for (const auto& slots : ids::SlotCombo)
@@ -42,8 +46,8 @@ TEST(WindowStartUp, ShowsEveryPieceWithNothingChosen)
         EXPECT_TRUE(w.combo(id)->isEnabled()) << id;
         EXPECT_EQ(w.combo(id)->count(), 123) << id;
     }
-    for (int id : {1006, 1007, 1008, 1009, 1010, 1050, 1051, 1092})
-        EXPECT_EQ(w.rows(id), QStringList{QString()}) << id;
+    for (int id : { 1006, 1007, 1008, 1009, 1010, 1050, 1051, 1092 })
+        EXPECT_EQ(w.rows(id), QStringList { QString() }) << id;
     for (int id = 1013; id <= 1048; ++id)
         EXPECT_EQ(w.editText(id), "0") << id;
     EXPECT_EQ(w.editText(ids::DetailName), QString());
@@ -63,10 +67,11 @@ TEST(WindowStartUp, MissingCatalogueIsReportedAndTheWindowStillOpens)
     EXPECT_EQ(message.icon, QMessageBox::Critical);
     EXPECT_EQ(message.title, "app_tests");
     EXPECT_TRUE(message.text.contains("varn_all_s.csv")) << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains(QString::fromStdString(w.folder.path().string()))) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QString::fromStdString(w.folder.path().string())))
+        << message.text.toStdString();
     EXPECT_TRUE(w.window->isVisible());
     for (int id : ids::PieceCombo)
-        EXPECT_EQ(w.comboItems(id), QStringList{QString()}) << id;
+        EXPECT_EQ(w.comboItems(id), QStringList { QString() }) << id;
 }
 
 TEST(WindowChoices, PieceLevelAndDecorationUpdateGridListsAndDetails)
@@ -78,10 +83,10 @@ TEST(WindowChoices, PieceLevelAndDecorationUpdateGridListsAndDetails)
     EXPECT_EQ(w.combo(head)->currentText(), u("鉄の兜"));
     EXPECT_EQ(w.grid(0, 0), "10");
     EXPECT_EQ(w.grid(0, 5), "10");
-    EXPECT_EQ(w.grid(1, 0), "2");   // fire
-    EXPECT_EQ(w.grid(5, 0), "-1");  // ice, the last row
+    EXPECT_EQ(w.grid(1, 0), "2"); // fire
+    EXPECT_EQ(w.grid(5, 0), "-1"); // ice, the last row
     EXPECT_EQ(w.grid(5, 5), "-1");
-    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), QStringList{"+6  S31"});
+    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), QStringList { "+6  S31" });
     EXPECT_TRUE(w.rows(ids::ActiveSkillList).isEmpty());
     EXPECT_EQ(w.editText(ids::DetailName), u("鉄の兜"));
     EXPECT_EQ(w.editText(ids::DetailRarity), "2");
@@ -101,15 +106,15 @@ TEST(WindowChoices, PieceLevelAndDecorationUpdateGridListsAndDetails)
     EXPECT_TRUE(w.combo(ids::SlotCombo[0][1])->isEnabled());
     EXPECT_FALSE(w.combo(ids::SlotCombo[0][2])->isEnabled());
 
-    w.pick(ids::SlotCombo[0][1], 1);  // 腕力珠: S31 +1, S32 -1
-    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList{"+7  S31", "-1  S32"}));
+    w.pick(ids::SlotCombo[0][1], 1); // 腕力珠: S31 +1, S32 -1
+    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList { "+7  S31", "-1  S32" }));
     EXPECT_EQ(w.editText(ids::DetailName), u("腕力珠"));
     EXPECT_EQ(w.editText(ids::DetailSlotsNeeded), "1");
     EXPECT_TRUE(w.control(ids::DetailSlotsNeeded)->isEnabled());
 
-    w.pick(ids::PieceCombo[1], 1);  // +4 more S31 activates the attack skill
-    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList{"+11  S31", "-1  S32"}));
-    EXPECT_EQ(w.rows(ids::ActiveSkillList), QStringList{u("攻撃力UP【小】")});
+    w.pick(ids::PieceCombo[1], 1); // +4 more S31 activates the attack skill
+    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList { "+11  S31", "-1  S32" }));
+    EXPECT_EQ(w.rows(ids::ActiveSkillList), QStringList { u("攻撃力UP【小】") });
     EXPECT_EQ(w.grid(0, 5), "36");
 }
 
@@ -129,7 +134,7 @@ struct RadioCase {
     QStringList headPieces;
 };
 
-class RadioClick : public ::testing::TestWithParam<RadioCase> {};
+class RadioClick : public ::testing::TestWithParam<RadioCase> { };
 
 TEST_P(RadioClick, ChecksItsButtonFiltersThePiecesAndDiscardsTheSet)
 {
@@ -148,19 +153,19 @@ TEST_P(RadioClick, ChecksItsButtonFiltersThePiecesAndDiscardsTheSet)
         EXPECT_EQ(w.combo(id)->currentIndex(), -1) << id;
     for (int id = 1013; id <= 1048; ++id)
         EXPECT_EQ(w.editText(id), "0") << id;
-    EXPECT_EQ(w.rows(ids::SkillDetailList), QStringList{QString()});
+    EXPECT_EQ(w.rows(ids::SkillDetailList), QStringList { QString() });
     EXPECT_EQ(w.editText(ids::DetailName), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(GenderAndClass, RadioClick,
-    ::testing::Values(
-        RadioCase{ids::FemaleRadio, {ids::MaleRadio, ids::AnyGenderRadio},
-            {"", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜")}},
-        RadioCase{ids::MaleRadio, {ids::FemaleRadio, ids::AnyGenderRadio}, {"", u("鉄の兜"), u("革の帽子"), u("剣の兜")}},
-        RadioCase{ids::GunnerRadio, {ids::BlademasterRadio, ids::AnyClassRadio},
-            {"", u("鉄の兜"), u("革の帽子"), u("姫の冠")}},
-        RadioCase{ids::BlademasterRadio, {ids::GunnerRadio, ids::AnyClassRadio},
-            {"", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜")}}));
+    ::testing::Values(RadioCase { ids::FemaleRadio, { ids::MaleRadio, ids::AnyGenderRadio },
+                          { "", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜") } },
+        RadioCase { ids::MaleRadio, { ids::FemaleRadio, ids::AnyGenderRadio },
+            { "", u("鉄の兜"), u("革の帽子"), u("剣の兜") } },
+        RadioCase { ids::GunnerRadio, { ids::BlademasterRadio, ids::AnyClassRadio },
+            { "", u("鉄の兜"), u("革の帽子"), u("姫の冠") } },
+        RadioCase { ids::BlademasterRadio, { ids::GunnerRadio, ids::AnyClassRadio },
+            { "", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜") } }));
 
 TEST(WindowChoices, RadioGroupsAreIndependent)
 {
@@ -179,8 +184,8 @@ TEST(WindowSkillSearch, DoubleClickOnAResultTakesThePiece)
 {
     WindowUnderTest w;
     w.pickByKeys(ids::SkillSearchCombo, 31);
-    EXPECT_EQ(w.trimmedRows(ids::SearchResultList[0]), QStringList{u("+6  鉄の兜")});
-    EXPECT_EQ(w.trimmedRows(ids::SearchResultList[1]), QStringList{u("+4  鉄の鎧")});
+    EXPECT_EQ(w.trimmedRows(ids::SearchResultList[0]), QStringList { u("+6  鉄の兜") });
+    EXPECT_EQ(w.trimmedRows(ids::SearchResultList[1]), QStringList { u("+4  鉄の鎧") });
     EXPECT_EQ(w.trimmedRows(ids::DecorationList).first(), u("+1  腕力珠"));
     EXPECT_EQ(w.combo(ids::PieceCombo[0])->currentIndex(), -1);
 
@@ -206,14 +211,14 @@ struct CloseCase {
     QDialog::DialogCode result;
 };
 
-class WindowKeys : public ::testing::TestWithParam<CloseCase> {};
+class WindowKeys : public ::testing::TestWithParam<CloseCase> { };
 
 TEST_P(WindowKeys, EnterActivatesTheDefaultButtonAndEscapeCloses)
 {
     const CloseCase& c = GetParam();
     WindowUnderTest w;
     w.pick(ids::PieceCombo[0], 1);
-    w.fileAnswers.push_back(std::nullopt);  // in case a file dialog comes up: cancel it
+    w.fileAnswers.push_back(std::nullopt); // in case a file dialog comes up: cancel it
     QWidget* focus = w.control(c.focusId);
     focus->setFocus();
     QTest::keyClick(focus, c.key);
@@ -224,19 +229,19 @@ TEST_P(WindowKeys, EnterActivatesTheDefaultButtonAndEscapeCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowKeys,
-    ::testing::Values(CloseCase{"EnterOnClose", ids::CloseButton, Qt::Key_Return, true, QDialog::Accepted},
-        CloseCase{"EnterOnNameCombo", ids::PieceCombo[2], Qt::Key_Return, true, QDialog::Accepted},
-        CloseCase{"KeypadEnterOnEdit", ids::gridCell(0, 0), Qt::Key_Enter, true, QDialog::Accepted},
-        CloseCase{"EnterOnSearchList", ids::SearchResultList[0], Qt::Key_Return, true, QDialog::Accepted},
-        CloseCase{"EnterOnSaveSavesInstead", ids::SaveButton, Qt::Key_Return, false, QDialog::Rejected},
-        CloseCase{"EscapeOnCombo", ids::PieceCombo[0], Qt::Key_Escape, true, QDialog::Rejected},
-        CloseCase{"EscapeOnClose", ids::CloseButton, Qt::Key_Escape, true, QDialog::Rejected}),
+    ::testing::Values(CloseCase { "EnterOnClose", ids::CloseButton, Qt::Key_Return, true, QDialog::Accepted },
+        CloseCase { "EnterOnNameCombo", ids::PieceCombo[2], Qt::Key_Return, true, QDialog::Accepted },
+        CloseCase { "KeypadEnterOnEdit", ids::gridCell(0, 0), Qt::Key_Enter, true, QDialog::Accepted },
+        CloseCase { "EnterOnSearchList", ids::SearchResultList[0], Qt::Key_Return, true, QDialog::Accepted },
+        CloseCase { "EnterOnSaveSavesInstead", ids::SaveButton, Qt::Key_Return, false, QDialog::Rejected },
+        CloseCase { "EscapeOnCombo", ids::PieceCombo[0], Qt::Key_Escape, true, QDialog::Rejected },
+        CloseCase { "EscapeOnClose", ids::CloseButton, Qt::Key_Escape, true, QDialog::Rejected }),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowKeys, EnterOnARadioButtonStillClosesTheWindow)
 {
     WindowUnderTest w;
-    w.click(ids::MaleRadio);  // a click gives it the focus
+    w.click(ids::MaleRadio); // a click gives it the focus
     ASSERT_EQ(w.window->focusWidget(), w.control(ids::MaleRadio));
     QTest::keyClick(w.control(ids::MaleRadio), Qt::Key_Return);
     EXPECT_FALSE(w.window->isVisible());
@@ -267,18 +272,18 @@ TEST(WindowKeys, TabVisitsTheControlsInKeyboardOrder)
         int first;
         int last;
     };
-    const Range order[] = {{1, 1}, {1001, 1005}, {1008, 1010}, {1011, 1011}, {1013, 1048}, {1006, 1007},
-        {1050, 1051}, {1049, 1049}, {1052, 1054}, {1055, 1055}, {1056, 1062}, {1063, 1070}, {1071, 1076},
-        {1079, 1082}, {1077, 1077}, {1078, 1078}, {1083, 1091}, {1092, 1092}, {1097, 1097}, {1098, 1098},
-        {1099, 1099}, {1102, 1102}, {1103, 1105}};
+    const Range order[] = { { 1, 1 }, { 1001, 1005 }, { 1008, 1010 }, { 1011, 1011 }, { 1013, 1048 },
+        { 1006, 1007 }, { 1050, 1051 }, { 1049, 1049 }, { 1052, 1054 }, { 1055, 1055 }, { 1056, 1062 },
+        { 1063, 1070 }, { 1071, 1076 }, { 1079, 1082 }, { 1077, 1077 }, { 1078, 1078 }, { 1083, 1091 },
+        { 1092, 1092 }, { 1097, 1097 }, { 1098, 1098 }, { 1099, 1099 }, { 1102, 1102 }, { 1103, 1105 } };
     std::vector<int> expected;
     for (const Range& range : order)
         for (int id = range.first; id <= range.last; ++id)
-            if (w.control(id)->isEnabled())  // disabled slot combos and 1077 are passed by
+            if (w.control(id)->isEnabled()) // disabled slot combos and 1077 are passed by
                 expected.push_back(id);
-    expected.push_back(ids::CloseButton);  // round again
+    expected.push_back(ids::CloseButton); // round again
 
-    std::vector<int> visited{w.window->focusWidget()->objectName().mid(7).toInt()};
+    std::vector<int> visited { w.window->focusWidget()->objectName().mid(7).toInt() };
     for (size_t i = 1; i < expected.size(); ++i) {
         QTest::keyClick(w.window->focusWidget(), Qt::Key_Tab);
         visited.push_back(w.window->focusWidget()->objectName().mid(7).toInt());
@@ -286,5 +291,5 @@ TEST(WindowKeys, TabVisitsTheControlsInKeyboardOrder)
     EXPECT_EQ(visited, expected);
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

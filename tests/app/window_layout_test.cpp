@@ -19,12 +19,15 @@
 namespace varn {
 namespace {
 
-using app::ControlKind;
 using app::ControlEntry;
+using app::ControlKind;
 using app::DialogUnits;
 using testing::WindowUnderTest;
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // What the widget shows as its text, for the kinds that have one.
 QString shownText(QWidget* widget)
@@ -120,7 +123,7 @@ TEST(WindowLayout, TableHoldsEveryControlOfTheWindowOnce)
     EXPECT_EQ(groupBoxes, 1);
 
     // 終了 and every id from 1001 to 1105.
-    std::set<int> expected{ids::CloseButton};
+    std::set<int> expected { ids::CloseButton };
     for (int id = 1001; id <= 1105; ++id)
         expected.insert(id);
     EXPECT_EQ(seen, expected);
@@ -134,7 +137,7 @@ struct PlaceCase {
 };
 
 // Rows copied from the window description, so a slip in the table shows up here.
-class DescribedPlace : public ::testing::TestWithParam<PlaceCase> {};
+class DescribedPlace : public ::testing::TestWithParam<PlaceCase> { };
 
 TEST_P(DescribedPlace, WidgetStandsWhereTheDescriptionPutsIt)
 {
@@ -145,7 +148,8 @@ TEST_P(DescribedPlace, WidgetStandsWhereTheDescriptionPutsIt)
     const auto table = app::mainWindowControls();
     for (size_t row = 0; row < table.size(); ++row) {
         const ControlEntry& entry = table[row];
-        if (entry.kind == c.kind && entry.id == c.id && u(entry.text) == u(c.text) && entry.x == c.x && entry.y == c.y)
+        if (entry.kind == c.kind && entry.id == c.id && u(entry.text) == u(c.text) && entry.x == c.x
+            && entry.y == c.y)
             widget = w.window->widgetForRow(row);
     }
     ASSERT_NE(widget, nullptr);
@@ -159,26 +163,26 @@ TEST_P(DescribedPlace, WidgetStandsWhereTheDescriptionPutsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, DescribedPlace,
-    ::testing::Values(PlaceCase{1096, ControlKind::RadioButton, "男", 16, 8, 44, 12},
-        PlaceCase{1100, ControlKind::RadioButton, "指定なし", 104, 24, 44, 12},
-        PlaceCase{1102, ControlKind::PushButton, "テキスト書出", 228, 8, 48, 12},
-        PlaceCase{1, ControlKind::PushButton, "終了", 324, 420, 50, 16},
-        PlaceCase{1004, ControlKind::Combo, "", 16, 108, 92, 108},
-        PlaceCase{1067, ControlKind::Combo, "", 236, 76, 44, 108},
-        PlaceCase{1104, ControlKind::Combo, "", 188, 140, 44, 108},
-        PlaceCase{1036, ControlKind::NumberEdit, "", 156, 245, 16, 16},
-        PlaceCase{1043, ControlKind::NumberEdit, "", 32, 285, 16, 16},
-        PlaceCase{1010, ControlKind::ListBox, "", 308, 292, 96, 56},
-        PlaceCase{1051, ControlKind::ListBox, "", 180, 270, 72, 32},
-        PlaceCase{1077, ControlKind::NumberEdit, "", 60, 421, 24, 14},
-        PlaceCase{1090, ControlKind::TextEdit, "", 160, 421, 80, 14},
-        PlaceCase{app::NoId, ControlKind::GroupBox, "スキル", 156, 328, 120, 112},
-        PlaceCase{app::NoId, ControlKind::Label, "スキル2", 312, 36, 32, 12},
-        PlaceCase{app::NoId, ControlKind::Label, "ｚ", 136, 420, 12, 12},
-        PlaceCase{app::NoId, ControlKind::Label, "龍耐性", 4, 265, 28, 16},
-        PlaceCase{app::NoId, ControlKind::Label, "=", 144, 285, 8, 16},
-        PlaceCase{app::NoId, ControlKind::Label, "武器", 8, 140, 28, 12},
-        PlaceCase{app::NoId, ControlKind::Label, "装飾品", 276, 356, 32, 8}));
+    ::testing::Values(PlaceCase { 1096, ControlKind::RadioButton, "男", 16, 8, 44, 12 },
+        PlaceCase { 1100, ControlKind::RadioButton, "指定なし", 104, 24, 44, 12 },
+        PlaceCase { 1102, ControlKind::PushButton, "テキスト書出", 228, 8, 48, 12 },
+        PlaceCase { 1, ControlKind::PushButton, "終了", 324, 420, 50, 16 },
+        PlaceCase { 1004, ControlKind::Combo, "", 16, 108, 92, 108 },
+        PlaceCase { 1067, ControlKind::Combo, "", 236, 76, 44, 108 },
+        PlaceCase { 1104, ControlKind::Combo, "", 188, 140, 44, 108 },
+        PlaceCase { 1036, ControlKind::NumberEdit, "", 156, 245, 16, 16 },
+        PlaceCase { 1043, ControlKind::NumberEdit, "", 32, 285, 16, 16 },
+        PlaceCase { 1010, ControlKind::ListBox, "", 308, 292, 96, 56 },
+        PlaceCase { 1051, ControlKind::ListBox, "", 180, 270, 72, 32 },
+        PlaceCase { 1077, ControlKind::NumberEdit, "", 60, 421, 24, 14 },
+        PlaceCase { 1090, ControlKind::TextEdit, "", 160, 421, 80, 14 },
+        PlaceCase { app::NoId, ControlKind::GroupBox, "スキル", 156, 328, 120, 112 },
+        PlaceCase { app::NoId, ControlKind::Label, "スキル2", 312, 36, 32, 12 },
+        PlaceCase { app::NoId, ControlKind::Label, "ｚ", 136, 420, 12, 12 },
+        PlaceCase { app::NoId, ControlKind::Label, "龍耐性", 4, 265, 28, 16 },
+        PlaceCase { app::NoId, ControlKind::Label, "=", 144, 285, 8, 16 },
+        PlaceCase { app::NoId, ControlKind::Label, "武器", 8, 140, 28, 12 },
+        PlaceCase { app::NoId, ControlKind::Label, "装飾品", 276, 356, 32, 8 }));
 
 TEST(WindowLayout, HiddenSecondSkillComboAndItsLabelStayHidden)
 {
@@ -198,15 +202,15 @@ TEST(WindowLayout, HiddenSecondSkillComboAndItsLabelStayHidden)
 TEST(WindowLayout, ItemsKeepTheirOrderOfInsertion)
 {
     // Japanese names that a sorted list would reorder.
-    WindowUnderTest w({testing::CatalogueRow::piece("脚", "ん脚"), testing::CatalogueRow::piece("脚", "あ脚"),
-        testing::CatalogueRow::piece("脚", "か脚")});
-    EXPECT_EQ(w.comboItems(ids::PieceCombo[4]), (QStringList{"", u("ん脚"), u("あ脚"), u("か脚")}));
+    WindowUnderTest w({ testing::CatalogueRow::piece("脚", "ん脚"),
+        testing::CatalogueRow::piece("脚", "あ脚"), testing::CatalogueRow::piece("脚", "か脚") });
+    EXPECT_EQ(w.comboItems(ids::PieceCombo[4]), (QStringList { "", u("ん脚"), u("あ脚"), u("か脚") }));
 }
 
 TEST(DialogUnits, BaseUnitsComeFromTheLatinLettersAndTheFontHeight)
 {
     testing::qtApplication();
-    for (const QFont& font : {app::mainWindowFont(), app::aboutBoxFont()}) {
+    for (const QFont& font : { app::mainWindowFont(), app::aboutBoxFont() }) {
         const QFontMetrics metrics(font);
         const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         const DialogUnits units = DialogUnits::of(font);
@@ -221,22 +225,22 @@ struct MappingCase {
     QRect pixels;
 };
 
-class DialogUnitMapping : public ::testing::TestWithParam<MappingCase> {};
+class DialogUnitMapping : public ::testing::TestWithParam<MappingCase> { };
 
 TEST_P(DialogUnitMapping, EdgesAreScaledAndRounded)
 {
     const MappingCase& c = GetParam();
-    const DialogUnits units{c.baseX, c.baseY};
+    const DialogUnits units { c.baseX, c.baseY };
     EXPECT_EQ(units.rect(c.x, c.y, c.width, c.height), c.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rects, DialogUnitMapping,
-    ::testing::Values(MappingCase{4, 8, 10, 20, 30, 40, QRect(10, 20, 30, 40)},
-        MappingCase{8, 16, 10, 20, 30, 40, QRect(20, 40, 60, 80)},
+    ::testing::Values(MappingCase { 4, 8, 10, 20, 30, 40, QRect(10, 20, 30, 40) },
+        MappingCase { 8, 16, 10, 20, 30, 40, QRect(20, 40, 60, 80) },
         // 14/8 per unit: 3 units are 5.25 pixels, 4 units 7; the bottom edge at 7 units is 12.25.
-        MappingCase{8, 14, 1, 3, 2, 4, QRect(2, 5, 4, 7)},
+        MappingCase { 8, 14, 1, 3, 2, 4, QRect(2, 5, 4, 7) },
         // 6/4 per unit: x 1 is 1.5, rounded up; right edge 3 units is 4.5, rounded up to 5.
-        MappingCase{6, 13, 1, 1, 2, 1, QRect(2, 2, 3, 1)}));
+        MappingCase { 6, 13, 1, 1, 2, 1, QRect(2, 2, 3, 1) }));
 
 TEST(WindowLook, FixedSizeTitleButtonsAndFonts)
 {
@@ -248,10 +252,11 @@ TEST(WindowLook, FixedSizeTitleButtonsAndFonts)
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);  // a button of its own in the task bar
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window); // a button of its own in the task bar
 
     EXPECT_EQ(w.window->font().pointSize(), 10);
-    EXPECT_EQ(w.window->font().families().mid(0, 3), (QStringList{u("ＭＳ Ｐゴシック"), "MS PGothic", "IPAPGothic"}));
+    EXPECT_EQ(w.window->font().families().mid(0, 3),
+        (QStringList { u("ＭＳ Ｐゴシック"), "MS PGothic", "IPAPGothic" }));
     // With neither Windows font installed, the Japanese Gothic of the set-up is the one used.
     const QString used = QFontInfo(w.window->font()).family();
     EXPECT_TRUE(app::japaneseSansFamilies().contains(used) || used.contains("MS")) << used.toStdString();
@@ -263,7 +268,7 @@ TEST(WindowLook, HeadNameComboTextIsBlack)
 {
     WindowUnderTest w;
     const QPalette palette = w.combo(ids::PieceCombo[0])->palette();
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+    for (QPalette::ColorRole role : { QPalette::Text, QPalette::ButtonText })
         EXPECT_EQ(palette.color(QPalette::Active, role), QColor(Qt::black));
 }
 
@@ -274,7 +279,7 @@ TEST(WindowLook, IconHasBothSizesInSixteenColours)
     const QList<QSize> sizes = w.window->windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
-    for (int size : {16, 32}) {
+    for (int size : { 16, 32 }) {
         const QImage image = app::applicationIconImage(size).toImage();
         ASSERT_EQ(image.size(), QSize(size, size));
         std::set<QRgb> colours;
@@ -293,5 +298,5 @@ TEST(WindowLook, IconHasBothSizesInSixteenColours)
     }
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

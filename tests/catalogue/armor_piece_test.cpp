@@ -23,7 +23,8 @@ TEST(ArmorPiece, BlankPieceHasEveryMarkAndNothingElse)
     EXPECT_FALSE(piece.isBodyRepeat());
     EXPECT_EQ(piece.materialName[6][3], "");
     EXPECT_EQ(piece.price[0], 0);
-    for (const std::string* mark : {&piece.blademasterMark, &piece.gunnerMark, &piece.maleMark, &piece.femaleMark})
+    for (const std::string* mark :
+        { &piece.blademasterMark, &piece.gunnerMark, &piece.maleMark, &piece.femaleMark })
         EXPECT_TRUE(markAllows(*mark));
 }
 
@@ -34,9 +35,9 @@ TEST(ArmorPiece, OnlyExactTextsAllowOrMark)
         bool allows;
         bool repeats;
     };
-    const Case cases[] = {{"*", true, false}, {"**", false, false}, {" *", false, false},
-        {"0", false, false}, {"", false, false}, {"E", false, true}, {"e", false, false},
-        {"E ", false, false}, {"EE", false, false}};
+    const Case cases[] = { { "*", true, false }, { "**", false, false }, { " *", false, false },
+        { "0", false, false }, { "", false, false }, { "E", false, true }, { "e", false, false },
+        { "E ", false, false }, { "EE", false, false } };
     for (const Case& c : cases) {
         ArmorPiece piece;
         piece.bodyRepeatMark = c.text;
@@ -65,5 +66,5 @@ TEST(PartCatalogue, HoldsTheBlankRecordAndAtMost255Pieces)
     EXPECT_EQ(catalogue->records[255].name, "255");
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -13,9 +13,9 @@
 namespace varn {
 namespace {
 
-using testing::CatalogueRow;
 using testing::catalogueFile;
 using testing::catalogueHeader;
+using testing::CatalogueRow;
 using text::cp932;
 
 std::unique_ptr<GameCatalogue> load(const std::string& bytes)
@@ -53,14 +53,14 @@ TEST(FieldReader, SplitsOnCommasAndLineEnds)
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"plain", "a,b\nc", {"a", "b", "c"}},
-        {"empty fields read as 0", ",x,\n\n", {"0", "x", "0", "0"}},
-        {"CR LF is one line end", "a\r\nb\r\n", {"a", "b"}},
-        {"lone CR is text", "a\rb,c", {"a\rb", "c"}},
-        {"CR at the very end is text", "a\r", {"a\r"}},
-        {"comma at the end leaves an empty last field", "a,", {"a", "0"}},
-        {"nothing", "", {}},
-        {"quotes are ordinary", "\"a\",b", {"\"a\"", "b"}},
+        { "plain", "a,b\nc", { "a", "b", "c" } },
+        { "empty fields read as 0", ",x,\n\n", { "0", "x", "0", "0" } },
+        { "CR LF is one line end", "a\r\nb\r\n", { "a", "b" } },
+        { "lone CR is text", "a\rb,c", { "a\rb", "c" } },
+        { "CR at the very end is text", "a\r", { "a\r" } },
+        { "comma at the end leaves an empty last field", "a,", { "a", "0" } },
+        { "nothing", "", {} },
+        { "quotes are ordinary", "\"a\",b", { "\"a\"", "b" } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(fieldsOf(c.bytes), c.fields) << c.name;
@@ -72,10 +72,10 @@ TEST(ParseNumber, ReadsLikeAtoiAndClamps)
         const char* text;
         int value;
     };
-    const Case cases[] = {{"12", 12}, {"  -7", -7}, {"\t+3x", 3}, {"*", 0}, {"0", 0}, {"", 0},
-        {"abc", 0}, {"- 5", 0}, {"4 5", 4}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-        {"2147483648", INT_MAX}, {"-99999999999999999999999", INT_MIN},
-        {"00000000000000000000042", 42}};
+    const Case cases[] = { { "12", 12 }, { "  -7", -7 }, { "\t+3x", 3 }, { "*", 0 }, { "0", 0 }, { "", 0 },
+        { "abc", 0 }, { "- 5", 0 }, { "4 5", 4 }, { "2147483647", INT_MAX }, { "-2147483648", INT_MIN },
+        { "2147483648", INT_MAX }, { "-99999999999999999999999", INT_MIN },
+        { "00000000000000000000042", 42 } };
     for (const Case& c : cases)
         EXPECT_EQ(parseNumber(c.text), c.value) << '"' << c.text << '"';
 }
@@ -87,13 +87,13 @@ TEST(CatalogueReader, EveryColumnLandsInItsField)
     CatalogueRow row = CatalogueRow::piece("腰", "x");
     for (int column = 1; column < ColumnCount; ++column)
         row.set(column, std::to_string(column));
-    for (int column : {1, 21, 22, 23, 24, 98})
+    for (int column : { 1, 21, 22, 23, 24, 98 })
         row.set(column, "t" + std::to_string(column));
     for (int level = 0; level < LevelCount; ++level)
         for (int j = 0; j < MaterialsPerLevel; ++j)
             row.set(99 + 9 * level + 2 * j, "t" + std::to_string(99 + 9 * level + 2 * j));
 
-    auto catalogue = load(catalogueFile({row}));
+    auto catalogue = load(catalogueFile({ row }));
     ASSERT_EQ(countOf(*catalogue, BodyPart::Waist), 2);
     const ArmorPiece& piece = pieceOf(*catalogue, BodyPart::Waist, 1);
     EXPECT_EQ(piece.name, "t1");
@@ -103,7 +103,8 @@ TEST(CatalogueReader, EveryColumnLandsInItsField)
         EXPECT_EQ(piece.price[static_cast<size_t>(level)], 107 + 9 * level);
         for (int j = 0; j < MaterialsPerLevel; ++j) {
             int column = 99 + 9 * level + 2 * j;
-            EXPECT_EQ(piece.materialName[static_cast<size_t>(level)][static_cast<size_t>(j)], "t" + std::to_string(column));
+            EXPECT_EQ(piece.materialName[static_cast<size_t>(level)][static_cast<size_t>(j)],
+                "t" + std::to_string(column));
             EXPECT_EQ(piece.materialCount[static_cast<size_t>(level)][static_cast<size_t>(j)], column + 1);
         }
     }
@@ -133,8 +134,8 @@ TEST(CatalogueReader, HeaderGivesSkillNamesAndBodyRepeatLabel)
 
 TEST(CatalogueReader, RowsGoToTheirPartInFileOrder)
 {
-    auto catalogue = load(catalogueFile({CatalogueRow::piece("頭", "h1"), CatalogueRow::piece("胴", "b1"),
-        CatalogueRow::piece("頭", "h2"), CatalogueRow::piece("頭", "h3")}));
+    auto catalogue = load(catalogueFile({ CatalogueRow::piece("頭", "h1"), CatalogueRow::piece("胴", "b1"),
+        CatalogueRow::piece("頭", "h2"), CatalogueRow::piece("頭", "h3") }));
     EXPECT_EQ(countOf(*catalogue, BodyPart::Head), 4);
     EXPECT_EQ(countOf(*catalogue, BodyPart::Body), 2);
     EXPECT_EQ(countOf(*catalogue, BodyPart::Arms), 1);
@@ -142,14 +143,14 @@ TEST(CatalogueReader, RowsGoToTheirPartInFileOrder)
     EXPECT_EQ(pieceOf(*catalogue, BodyPart::Head, 2).name, "h2");
     EXPECT_EQ(pieceOf(*catalogue, BodyPart::Head, 3).name, "h3");
     EXPECT_EQ(pieceOf(*catalogue, BodyPart::Body, 1).name, "b1");
-    EXPECT_EQ(pieceOf(*catalogue, BodyPart::Head, 0).name, "");  // blank record kept in front
+    EXPECT_EQ(pieceOf(*catalogue, BodyPart::Head, 0).name, ""); // blank record kept in front
 }
 
 TEST(CatalogueReader, EmptyColumnsGiveZeroesAndForbiddingMarks)
 {
     CatalogueRow row;
     row.set(0, cp932("脚"));
-    auto catalogue = load(catalogueFile({row}));
+    auto catalogue = load(catalogueFile({ row }));
     ASSERT_EQ(countOf(*catalogue, BodyPart::Legs), 2);
     const ArmorPiece& piece = pieceOf(*catalogue, BodyPart::Legs, 1);
     EXPECT_EQ(piece.name, "0");
@@ -165,7 +166,7 @@ TEST(CatalogueReader, EmptyColumnsGiveZeroesAndForbiddingMarks)
 TEST(CatalogueReader, LineWithExtraFieldShiftsOnlyUntilTheNextLine)
 {
     std::string file = catalogueHeader();
-    file += CatalogueRow::piece("頭", "long").line(",junk\r\n");  // 163 fields
+    file += CatalogueRow::piece("頭", "long").line(",junk\r\n"); // 163 fields
     file += CatalogueRow::piece("腕", "next").line();
     auto catalogue = load(file);
     EXPECT_EQ(countOf(*catalogue, BodyPart::Head), 2);
@@ -204,7 +205,7 @@ TEST(CatalogueReader, ReadsAtMost1202DataRows)
 {
     std::vector<CatalogueRow> rows;
     for (int i = 0; i < 240; ++i)
-        for (const char* part : {"頭", "胴", "腕", "腰", "脚"})
+        for (const char* part : { "頭", "胴", "腕", "腰", "脚" })
             rows.push_back(CatalogueRow::piece(part, "p"));
     rows.push_back(CatalogueRow::piece("頭", "r1201"));
     rows.push_back(CatalogueRow::piece("頭", "r1202"));
@@ -238,12 +239,13 @@ TEST(CatalogueReader, EndOfFileEndsTheLoad)
     };
     const std::string full = last.line("");
     const Case cases[] = {
-        {"last line without line end counts", catalogueHeader() + full, 2},
-        {"empty last field without line end counts", catalogueHeader() + CatalogueRow::piece("腰", "e").line(""), 2},
-        {"row cut short is dropped", catalogueHeader() + full.substr(0, full.size() - 8), 1},
-        {"header only", catalogueHeader(), 1},
-        {"header cut short", catalogueHeader().substr(0, 40), 1},
-        {"empty file", "", 1},
+        { "last line without line end counts", catalogueHeader() + full, 2 },
+        { "empty last field without line end counts",
+            catalogueHeader() + CatalogueRow::piece("腰", "e").line(""), 2 },
+        { "row cut short is dropped", catalogueHeader() + full.substr(0, full.size() - 8), 1 },
+        { "header only", catalogueHeader(), 1 },
+        { "header cut short", catalogueHeader().substr(0, 40), 1 },
+        { "empty file", "", 1 },
     };
     for (const Case& c : cases) {
         auto catalogue = load(c.file);
@@ -277,7 +279,7 @@ protected:
 TEST_F(CatalogueFile, ReadsAFileFromDisk)
 {
     std::string path = (dir_ / CatalogueFileName).string();
-    std::ofstream(path, std::ios::binary) << catalogueFile({CatalogueRow::piece("脚", "legs")});
+    std::ofstream(path, std::ios::binary) << catalogueFile({ CatalogueRow::piece("脚", "legs") });
     auto catalogue = std::make_unique<GameCatalogue>();
     catalogue->resetAll();
     CatalogueLoadResult result = loadCatalogueFile(path, *catalogue);
@@ -287,7 +289,7 @@ TEST_F(CatalogueFile, ReadsAFileFromDisk)
 
 TEST_F(CatalogueFile, UnreadableFileLeavesTheCatalogueBlankAndSaysWhy)
 {
-    for (const std::filesystem::path& path : {dir_ / "missing.csv", dir_}) {
+    for (const std::filesystem::path& path : { dir_ / "missing.csv", dir_ }) {
         auto catalogue = std::make_unique<GameCatalogue>();
         catalogue->resetAll();
         CatalogueLoadResult result = loadCatalogueFile(path.string(), *catalogue);
@@ -298,5 +300,5 @@ TEST_F(CatalogueFile, UnreadableFileLeavesTheCatalogueBlankAndSaysWhy)
     }
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -9,19 +9,19 @@
 
 #include "text/cp932.h"
 
-using varn::decorationTable;
 using varn::DecorationCount;
+using varn::decorationTable;
 using varn::MaterialsPerLevel;
 using varn::NoSystem;
 using varn::text::cp932;
 
 namespace {
 
-const std::string Dash = "\x81\x7C";  // full-width minus: an empty material position
+const std::string Dash = "\x81\x7C"; // full-width minus: an empty material position
 constexpr int SystemCount = 72;
 
 // Rows whose recipes are game data that must be kept as they are, odd counts included.
-const std::set<int> RecipesWithOddCounts = {1, 58, 65};
+const std::set<int> RecipesWithOddCounts = { 1, 58, 65 };
 
 TEST(DecorationTable, BlankRowIsAnEmptySlotWithoutSkillsOrRecipe)
 {
@@ -43,8 +43,8 @@ TEST(DecorationTable, NamesAreCodePageBytesAndOnlyTwoAreShared)
 {
     const auto& table = decorationTable();
     ASSERT_EQ(table.size(), 123u);
-    EXPECT_EQ(table[25].name, "\x8F\xA0\x8E\xEC");          // 匠珠
-    EXPECT_EQ(table[116].name, "\x8E\xA1\x96\xFC\x8E\xEC");  // 治癒珠
+    EXPECT_EQ(table[25].name, "\x8F\xA0\x8E\xEC"); // 匠珠
+    EXPECT_EQ(table[116].name, "\x8E\xA1\x96\xFC\x8E\xEC"); // 治癒珠
 
     std::map<std::string, int> uses;
     for (int row = 1; row < DecorationCount; ++row) {
@@ -55,7 +55,7 @@ TEST(DecorationTable, NamesAreCodePageBytesAndOnlyTwoAreShared)
     for (const auto& [name, count] : uses)
         if (count > 1)
             shared[name] = count;
-    EXPECT_EQ(shared, (std::map<std::string, int>{{cp932("匠珠"), 2}, {cp932("治癒珠"), 2}}));
+    EXPECT_EQ(shared, (std::map<std::string, int> { { cp932("匠珠"), 2 }, { cp932("治癒珠"), 2 } }));
 }
 
 struct SkillRow {
@@ -69,7 +69,7 @@ struct SkillRow {
     int price;
 };
 
-class DecorationSkills : public testing::TestWithParam<SkillRow> {};
+class DecorationSkills : public testing::TestWithParam<SkillRow> { };
 
 TEST_P(DecorationSkills, RowGivesExactlyItsListedPoints)
 {
@@ -85,18 +85,15 @@ TEST_P(DecorationSkills, RowGivesExactlyItsListedPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DecorationSkills,
-    testing::Values(SkillRow{1, "腕力珠", 31, 1, 32, -1, 1, 400},
-        SkillRow{4, "守護珠", 32, 1, NoSystem, 0, 1, 400},   // one system only
-        SkillRow{7, "耐絶珠", 2, 1, 65, -1, 1, 400},
-        SkillRow{22, "元気珠", 7, 1, 65, 1, 1, 400},         // second system gains
-        SkillRow{25, "匠珠", 10, 1, 59, -1, 1, 400},
-        SkillRow{26, "匠珠", 10, 1, 59, -1, 1, 400},
-        SkillRow{34, "天壁珠", 14, 3, 12, -2, 3, 900},       // second system loses two
-        SkillRow{62, "音無珠", 34, 4, 33, -2, 3, 900},
-        SkillRow{101, "万手珠", 48, 3, 50, 1, 2, 750},
-        SkillRow{116, "治癒珠", 54, 1, 50, -1, 1, 400},
-        SkillRow{117, "治癒珠", 54, 1, 50, -1, 1, 400},
-        SkillRow{122, "大砲珠", 71, 2, 61, -1, 2, 750}),     // last row
+    testing::Values(SkillRow { 1, "腕力珠", 31, 1, 32, -1, 1, 400 },
+        SkillRow { 4, "守護珠", 32, 1, NoSystem, 0, 1, 400 }, // one system only
+        SkillRow { 7, "耐絶珠", 2, 1, 65, -1, 1, 400 },
+        SkillRow { 22, "元気珠", 7, 1, 65, 1, 1, 400 }, // second system gains
+        SkillRow { 25, "匠珠", 10, 1, 59, -1, 1, 400 }, SkillRow { 26, "匠珠", 10, 1, 59, -1, 1, 400 },
+        SkillRow { 34, "天壁珠", 14, 3, 12, -2, 3, 900 }, // second system loses two
+        SkillRow { 62, "音無珠", 34, 4, 33, -2, 3, 900 }, SkillRow { 101, "万手珠", 48, 3, 50, 1, 2, 750 },
+        SkillRow { 116, "治癒珠", 54, 1, 50, -1, 1, 400 }, SkillRow { 117, "治癒珠", 54, 1, 50, -1, 1, 400 },
+        SkillRow { 122, "大砲珠", 71, 2, 61, -1, 2, 750 }), // last row
     [](const auto& info) { return "Row" + std::to_string(info.param.row); });
 
 struct Ingredient {
@@ -109,7 +106,7 @@ struct RecipeRow {
     std::array<Ingredient, MaterialsPerLevel> materials;
 };
 
-class DecorationRecipes : public testing::TestWithParam<RecipeRow> {};
+class DecorationRecipes : public testing::TestWithParam<RecipeRow> { };
 
 TEST_P(DecorationRecipes, RecipeIsKeptExactlyIncludingOddCounts)
 {
@@ -124,14 +121,15 @@ TEST_P(DecorationRecipes, RecipeIsKeptExactlyIncludingOddCounts)
 // The two 匠珠 and the two 治癒珠 differ only here, so a stored row must bring back its own recipe.
 INSTANTIATE_TEST_SUITE_P(Rows, DecorationRecipes,
     testing::Values(
-        RecipeRow{1, {{{"怪力の種", 1}, {"とがった爪", 1}, {"竜の爪", 1}, {"－", 1}}}},
-        RecipeRow{2, {{{"陽翔原珠", 1}, {"大きな骨", 1}, {"雪獅子の牙", 2}, {"－", 0}}}},
-        RecipeRow{25, {{{"瑠璃原珠", 1}, {"モノブロスハート", 1}, {"星鉄", 10}, {"－", 0}}}},
-        RecipeRow{26, {{{"瑠璃原珠", 1}, {"老山龍の堅殻", 1}, {"古龍の血", 1}, {"－", 0}}}},
-        RecipeRow{58, {{{"水光原珠", 1}, {"忍耐の種", 1}, {"－", 1}, {"－", 0}}}},
-        RecipeRow{65, {{{"水光原珠", 1}, {"ブヨブヨした皮", 1}, {"忍耐の丸薬", 0}, {"－", 0}}}},
-        RecipeRow{116, {{{"陽翔原珠", 1}, {"雌火竜の棘", 1}, {"ケルビの角", 2}, {"－", 0}}}},
-        RecipeRow{117, {{{"陽翔原珠", 1}, {"朽ちた龍翼", 1}, {"秘薬", 1}, {"－", 0}}}}),
+        RecipeRow { 1, { { { "怪力の種", 1 }, { "とがった爪", 1 }, { "竜の爪", 1 }, { "－", 1 } } } },
+        RecipeRow { 2, { { { "陽翔原珠", 1 }, { "大きな骨", 1 }, { "雪獅子の牙", 2 }, { "－", 0 } } } },
+        RecipeRow { 25, { { { "瑠璃原珠", 1 }, { "モノブロスハート", 1 }, { "星鉄", 10 }, { "－", 0 } } } },
+        RecipeRow { 26, { { { "瑠璃原珠", 1 }, { "老山龍の堅殻", 1 }, { "古龍の血", 1 }, { "－", 0 } } } },
+        RecipeRow { 58, { { { "水光原珠", 1 }, { "忍耐の種", 1 }, { "－", 1 }, { "－", 0 } } } },
+        RecipeRow {
+            65, { { { "水光原珠", 1 }, { "ブヨブヨした皮", 1 }, { "忍耐の丸薬", 0 }, { "－", 0 } } } },
+        RecipeRow { 116, { { { "陽翔原珠", 1 }, { "雌火竜の棘", 1 }, { "ケルビの角", 2 }, { "－", 0 } } } },
+        RecipeRow { 117, { { { "陽翔原珠", 1 }, { "朽ちた龍翼", 1 }, { "秘薬", 1 }, { "－", 0 } } } }),
     [](const auto& info) { return "Row" + std::to_string(info.param.row); });
 
 TEST(DecorationTable, EveryDecorationGivesOneToFivePointsToAValidSystem)
@@ -166,12 +164,12 @@ TEST(DecorationTable, SecondSystemPointsHaveTheKnownSpread)
         }
     }
     EXPECT_EQ(withSecond, 87);
-    EXPECT_EQ(rowsByPoints2, (std::map<int, int>{{-2, 2}, {-1, 82}, {1, 3}}));
+    EXPECT_EQ(rowsByPoints2, (std::map<int, int> { { -2, 2 }, { -1, 82 }, { 1, 3 } }));
 }
 
 TEST(DecorationTable, PriceFollowsSlotSize)
 {
-    const std::map<int, int> priceBySlots = {{1, 400}, {2, 750}, {3, 900}};
+    const std::map<int, int> priceBySlots = { { 1, 400 }, { 2, 750 }, { 3, 900 } };
     for (int row = 1; row < DecorationCount; ++row) {
         const auto& d = decorationTable()[row];
         ASSERT_TRUE(priceBySlots.contains(d.slotSize)) << "row " << row << " slots " << d.slotSize;
@@ -186,7 +184,7 @@ TEST(DecorationTable, RecipesListMaterialsFirstAndDashesAfter)
         SCOPED_TRACE("row " + std::to_string(row));
         for (int m = 0; m < MaterialsPerLevel; ++m) {
             EXPECT_FALSE(d.materialName[m].empty());
-            EXPECT_LE(d.materialName[m].size(), 20u);  // fits the detail panel's material field
+            EXPECT_LE(d.materialName[m].size(), 20u); // fits the detail panel's material field
         }
         if (RecipesWithOddCounts.contains(row))
             continue;
@@ -204,4 +202,4 @@ TEST(DecorationTable, RecipesListMaterialsFirstAndDashesAfter)
     }
 }
 
-}  // namespace
+} // namespace

@@ -47,20 +47,23 @@ TEST(Filters, KeepAllowedPiecesInFileOrderBehindTheBlankRecord)
         std::vector<std::string> body;
     };
     const Case cases[] = {
-        {AnyGender, AnyClass, {"", "all", "blade-male", "gun-female", "blade-female", "blade-female-2", "nobody"}, {"", "body-gun"}},
-        {Male, AnyClass, {"", "all", "blade-male"}, {"", "body-gun"}},
-        {Female, AnyClass, {"", "all", "gun-female", "blade-female", "blade-female-2"}, {"", "body-gun"}},
-        {AnyGender, Blademaster, {"", "all", "blade-male", "blade-female", "blade-female-2"}, {""}},
-        {AnyGender, Gunner, {"", "all", "gun-female"}, {"", "body-gun"}},
-        {Female, Blademaster, {"", "all", "blade-female", "blade-female-2"}, {""}},
-        {Male, Gunner, {"", "all"}, {"", "body-gun"}},
+        { AnyGender, AnyClass,
+            { "", "all", "blade-male", "gun-female", "blade-female", "blade-female-2", "nobody" },
+            { "", "body-gun" } },
+        { Male, AnyClass, { "", "all", "blade-male" }, { "", "body-gun" } },
+        { Female, AnyClass, { "", "all", "gun-female", "blade-female", "blade-female-2" },
+            { "", "body-gun" } },
+        { AnyGender, Blademaster, { "", "all", "blade-male", "blade-female", "blade-female-2" }, { "" } },
+        { AnyGender, Gunner, { "", "all", "gun-female" }, { "", "body-gun" } },
+        { Female, Blademaster, { "", "all", "blade-female", "blade-female-2" }, { "" } },
+        { Male, Gunner, { "", "all" }, { "", "body-gun" } },
     };
     auto catalogue = filterCatalogue();
     for (const Case& c : cases) {
         applyFilterPasses(*catalogue, c.gender, c.fightingClass);
         EXPECT_EQ(workingNames(*catalogue, BodyPart::Head), c.head) << c.gender << "/" << c.fightingClass;
         EXPECT_EQ(workingNames(*catalogue, BodyPart::Body), c.body) << c.gender << "/" << c.fightingClass;
-        EXPECT_EQ(workingNames(*catalogue, BodyPart::Legs), std::vector<std::string>{""});
+        EXPECT_EQ(workingNames(*catalogue, BodyPart::Legs), std::vector<std::string> { "" });
     }
 }
 
@@ -77,11 +80,12 @@ TEST(Filters, OutOfRangeValueSkipsItsPass)
 {
     auto catalogue = filterCatalogue();
     applyFilterPasses(*catalogue, AnyGender, Gunner);
-    applyFilterPasses(*catalogue, 7, 9);  // both passes skipped: the gunner catalogue stays
-    EXPECT_EQ(workingNames(*catalogue, BodyPart::Head), (std::vector<std::string>{"", "all", "gun-female"}));
-    applyFilterPasses(*catalogue, 3, AnyClass);  // class pass runs, gender pass skipped
+    applyFilterPasses(*catalogue, 7, 9); // both passes skipped: the gunner catalogue stays
+    EXPECT_EQ(
+        workingNames(*catalogue, BodyPart::Head), (std::vector<std::string> { "", "all", "gun-female" }));
+    applyFilterPasses(*catalogue, 3, AnyClass); // class pass runs, gender pass skipped
     EXPECT_EQ(catalogue->workingOf(BodyPart::Head).count, 7);
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -14,9 +14,9 @@ using testing::DialogHarness;
 using text::cp932;
 using Lines = std::vector<std::string>;
 
-constexpr int GuardJewel = 4;     // system 32 +1
-constexpr int StrengthJewel = 1;  // system 31 +1, system 32 -1
-constexpr int VigourJewel = 22;   // system 7 +1, system 65 +1
+constexpr int GuardJewel = 4; // system 32 +1
+constexpr int StrengthJewel = 1; // system 31 +1, system 32 -1
+constexpr int VigourJewel = 22; // system 7 +1, system 65 +1
 
 // A detail line as the list shows it: the signed total as written, two spaces, the name padded to 14.
 std::string lineOf(const std::string& total, const std::string& name)
@@ -51,16 +51,17 @@ TEST(SkillDetail, BlankSetShowsEmptyLists)
 {
     DialogHarness h(repeatCatalogue());
     h.choosePiece(BodyPart::Head, 0);
-    EXPECT_EQ(h.items(ids::SkillDetailList), Lines{});
-    EXPECT_EQ(h.items(ids::ActiveSkillList), Lines{});
+    EXPECT_EQ(h.items(ids::SkillDetailList), Lines {});
+    EXPECT_EQ(h.items(ids::ActiveSkillList), Lines {});
     EXPECT_TRUE(h.dialog.build().activatedSkills.empty());
 }
 
 TEST(SkillDetail, LinesUseSignedThreeColumnTotalsAndByteWidePaddedNames)
 {
-    DialogHarness h({CatalogueRow::piece("頭", "h").skill(3, 5).skill(7, 100).skill(12, 12).skill(40, -10)});
-    h.catalogue->skillNames[12] = cp932("攻撃力");             // 6 bytes: padded with 8 spaces
-    h.catalogue->skillNames[40] = cp932("ダメージ回復速度");   // 16 bytes: longer than 14, never cut
+    DialogHarness h(
+        { CatalogueRow::piece("頭", "h").skill(3, 5).skill(7, 100).skill(12, 12).skill(40, -10) });
+    h.catalogue->skillNames[12] = cp932("攻撃力"); // 6 bytes: padded with 8 spaces
+    h.catalogue->skillNames[40] = cp932("ダメージ回復速度"); // 16 bytes: longer than 14, never cut
     h.choosePiece(BodyPart::Head, 1);
     const Lines expected = {
         std::string(" +5  S3") + std::string(12, ' '),
@@ -78,8 +79,8 @@ TEST(SkillDetail, MultiplierLineFormatPadsTheLabelToTenBytes)
         std::string expected;
     };
     const Case cases[] = {
-        {"重ね着", cp932("重ね着") + std::string(4, ' ') + "  \x81\x7E 2"},
-        {"重ね着ボーナス", cp932("重ね着ボーナス") + "  \x81\x7E 2"},  // 14 bytes, not cut
+        { "重ね着", cp932("重ね着") + std::string(4, ' ') + "  \x81\x7E 2" },
+        { "重ね着ボーナス", cp932("重ね着ボーナス") + "  \x81\x7E 2" }, // 14 bytes, not cut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.labelUtf8);
@@ -87,7 +88,7 @@ TEST(SkillDetail, MultiplierLineFormatPadsTheLabelToTenBytes)
         h.catalogue->skillNames[BodyRepeatLabelIndex] = cp932(c.labelUtf8);
         h.choosePiece(BodyPart::Waist, 2);
         // No system has points, yet the multiplier line is there on its own.
-        EXPECT_EQ(h.items(ids::SkillDetailList), Lines{c.expected});
+        EXPECT_EQ(h.items(ids::SkillDetailList), Lines { c.expected });
     }
 }
 
@@ -99,14 +100,15 @@ TEST(BodyRepeat, MarkedWaistOrLegsMultiplyTheBodyPointsAndDecorations)
         Lines lines;
     };
     const Case cases[] = {
-        {1, 1, {lineOf(" +2", "S3"), lineOf(" +1", "S5"), lineOf(" +1", "S32")}},
-        {2, 1, {lineOf(" +4", "S3"), lineOf(" +2", "S32"), repeatLine(2)}},
-        {1, 2, {lineOf(" +4", "S3"), lineOf(" +1", "S5"), lineOf(" +2", "S32"), repeatLine(2)}},
-        {2, 2, {lineOf(" +6", "S3"), lineOf(" +3", "S32"), repeatLine(3)}},
+        { 1, 1, { lineOf(" +2", "S3"), lineOf(" +1", "S5"), lineOf(" +1", "S32") } },
+        { 2, 1, { lineOf(" +4", "S3"), lineOf(" +2", "S32"), repeatLine(2) } },
+        { 1, 2, { lineOf(" +4", "S3"), lineOf(" +1", "S5"), lineOf(" +2", "S32"), repeatLine(2) } },
+        { 2, 2, { lineOf(" +6", "S3"), lineOf(" +3", "S32"), repeatLine(3) } },
     };
     for (const Case& c : cases) {
-        for (bool bodyFirst : {true, false}) {
-            SCOPED_TRACE(std::to_string(c.waist) + "/" + std::to_string(c.legs) + (bodyFirst ? " body first" : " body last"));
+        for (bool bodyFirst : { true, false }) {
+            SCOPED_TRACE(std::to_string(c.waist) + "/" + std::to_string(c.legs)
+                + (bodyFirst ? " body first" : " body last"));
             DialogHarness h(repeatCatalogue());
             if (!bodyFirst) {
                 h.choosePiece(BodyPart::Waist, c.waist);
@@ -129,8 +131,8 @@ TEST(BodyRepeat, MarkedWaistCountsNeitherItsPointsNorItsDecorations)
     DialogHarness h(repeatCatalogue());
     h.choosePiece(BodyPart::Waist, 2);
     h.chooseSlot(BodyPart::Waist, 0, VigourJewel);
-    EXPECT_EQ(h.items(ids::SkillDetailList), Lines{repeatLine(2)});
-    EXPECT_EQ(h.dialog.build().points(PointRow::Waist), SkillPoints{});
+    EXPECT_EQ(h.items(ids::SkillDetailList), Lines { repeatLine(2) });
+    EXPECT_EQ(h.dialog.build().points(PointRow::Waist), SkillPoints {});
 }
 
 TEST(BodyRepeat, UnmarkedWaistAfterAMarkedOneDropsTheMultiplierAtOnce)
@@ -140,7 +142,7 @@ TEST(BodyRepeat, UnmarkedWaistAfterAMarkedOneDropsTheMultiplierAtOnce)
     h.choosePiece(BodyPart::Waist, 2);
     ASSERT_EQ(h.items(ids::SkillDetailList).back(), repeatLine(2));
     h.choosePiece(BodyPart::Waist, 1);
-    EXPECT_EQ(h.items(ids::SkillDetailList), (Lines{lineOf(" +2", "S3"), lineOf(" +1", "S5")}));
+    EXPECT_EQ(h.items(ids::SkillDetailList), (Lines { lineOf(" +2", "S3"), lineOf(" +1", "S5") }));
     EXPECT_FALSE(h.dialog.build().waistRepeats);
 }
 
@@ -148,7 +150,7 @@ TEST(BodyRepeat, MarkedBodyStillCountsAndMultipliesNothing)
 {
     DialogHarness h(repeatCatalogue());
     h.choosePiece(BodyPart::Body, 2);
-    EXPECT_EQ(h.items(ids::SkillDetailList), Lines{lineOf(" +2", "S3")});
+    EXPECT_EQ(h.items(ids::SkillDetailList), Lines { lineOf(" +2", "S3") });
 }
 
 TEST(BodyRepeat, MarkedHeadGivesNothingAndDoesNotMultiplyTheBody)
@@ -157,12 +159,12 @@ TEST(BodyRepeat, MarkedHeadGivesNothingAndDoesNotMultiplyTheBody)
     h.choosePiece(BodyPart::Head, 1);
     h.chooseSlot(BodyPart::Head, 0, GuardJewel);
     h.choosePiece(BodyPart::Body, 1);
-    EXPECT_EQ(h.items(ids::SkillDetailList), Lines{lineOf(" +2", "S3")});
+    EXPECT_EQ(h.items(ids::SkillDetailList), Lines { lineOf(" +2", "S3") });
 }
 
 TEST(BodyRepeat, WeaponDecorationsCountWhateverTheLegsPiece)
 {
-    for (bool legsFirst : {true, false}) {
+    for (bool legsFirst : { true, false }) {
         SCOPED_TRACE(legsFirst ? "legs first" : "weapon first");
         DialogHarness h(repeatCatalogue());
         if (legsFirst)
@@ -170,29 +172,29 @@ TEST(BodyRepeat, WeaponDecorationsCountWhateverTheLegsPiece)
         h.chooseWeaponSlot(1, GuardJewel);
         if (!legsFirst)
             h.choosePiece(BodyPart::Legs, 2);
-        EXPECT_EQ(h.items(ids::SkillDetailList), (Lines{lineOf(" +1", "S32"), repeatLine(2)}));
+        EXPECT_EQ(h.items(ids::SkillDetailList), (Lines { lineOf(" +1", "S32"), repeatLine(2) }));
         EXPECT_EQ(h.dialog.build().points(PointRow::Weapon)[32], 1);
     }
 }
 
 TEST(SkillPoints, SameDecorationCountsOncePerSlotAndSourcesAdd)
 {
-    DialogHarness h({CatalogueRow::piece("頭", "three").slots(0, 3)});
+    DialogHarness h({ CatalogueRow::piece("頭", "three").slots(0, 3) });
     h.choosePiece(BodyPart::Head, 1);
     h.chooseSlot(BodyPart::Head, 0, GuardJewel);
     h.chooseSlot(BodyPart::Head, 1, GuardJewel);
-    EXPECT_EQ(h.items(ids::SkillDetailList), Lines{lineOf(" +2", "S32")});
+    EXPECT_EQ(h.items(ids::SkillDetailList), Lines { lineOf(" +2", "S32") });
     h.chooseWeaponSlot(2, GuardJewel);
     h.chooseSlot(BodyPart::Head, 2, StrengthJewel);
-    EXPECT_EQ(h.items(ids::SkillDetailList), (Lines{lineOf(" +1", "S31"), lineOf(" +2", "S32")}));
+    EXPECT_EQ(h.items(ids::SkillDetailList), (Lines { lineOf(" +1", "S31"), lineOf(" +2", "S32") }));
 }
 
 TEST(SkillPoints, NegativeDecorationPointsOnAnUntouchedSystemShowWithoutEffect)
 {
     DialogHarness h;
     h.chooseWeaponSlot(0, StrengthJewel);
-    EXPECT_EQ(h.items(ids::SkillDetailList), (Lines{lineOf(" +1", "S31"), lineOf(" -1", "S32")}));
-    EXPECT_EQ(h.items(ids::ActiveSkillList), Lines{});
+    EXPECT_EQ(h.items(ids::SkillDetailList), (Lines { lineOf(" +1", "S31"), lineOf(" -1", "S32") }));
+    EXPECT_EQ(h.items(ids::ActiveSkillList), Lines {});
 }
 
 TEST(ActivatedSkills, NineShowsOnlyADetailLineTenAlsoActivates)
@@ -203,16 +205,16 @@ TEST(ActivatedSkills, NineShowsOnlyADetailLineTenAlsoActivates)
         std::vector<const char*> effects;
     };
     const Case cases[] = {
-        {9, " +9", {}},
-        {-9, " -9", {}},
-        {10, "+10", {"体力+10"}},
-        {-10, "-10", {"体力-10"}},
+        { 9, " +9", {} },
+        { -9, " -9", {} },
+        { 10, "+10", { "体力+10" } },
+        { -10, "-10", { "体力-10" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);
-        DialogHarness h({CatalogueRow::piece("腕", "arms").skill(7, c.points)});
+        DialogHarness h({ CatalogueRow::piece("腕", "arms").skill(7, c.points) });
         h.choosePiece(BodyPart::Arms, 1);
-        EXPECT_EQ(h.items(ids::SkillDetailList), Lines{lineOf(c.lineTotal, "S7")});
+        EXPECT_EQ(h.items(ids::SkillDetailList), Lines { lineOf(c.lineTotal, "S7") });
         Lines effects;
         for (const char* effect : c.effects)
             effects.push_back(cp932(effect));
@@ -226,7 +228,7 @@ TEST(ActivatedSkills, EveryDetailLineAndEveryEffectIsKept)
     CatalogueRow head = CatalogueRow::piece("頭", "everything");
     for (int system = 0; system < 30; ++system)
         head.skill(system, 10);
-    DialogHarness h({head, CatalogueRow::piece("腰", "waist-E").bodyRepeat()});
+    DialogHarness h({ head, CatalogueRow::piece("腰", "waist-E").bodyRepeat() });
     h.choosePiece(BodyPart::Head, 1);
     h.choosePiece(BodyPart::Waist, 1);
 
@@ -247,15 +249,15 @@ TEST(ActivatedSkills, EveryDetailLineAndEveryEffectIsKept)
 
 TEST(ActivatedSkills, FilterChangeForgetsEarlierWeaponDecorations)
 {
-    DialogHarness h({CatalogueRow::piece("頭", "h")});
+    DialogHarness h({ CatalogueRow::piece("頭", "h") });
     h.chooseWeaponSlot(0, VigourJewel);
     ASSERT_FALSE(h.items(ids::SkillDetailList).empty());
     h.click(ids::MaleRadio);
     h.choosePiece(BodyPart::Head, 1);
-    EXPECT_EQ(h.items(ids::SkillDetailList), Lines{});
-    EXPECT_EQ(h.items(ids::ActiveSkillList), Lines{});
-    EXPECT_EQ(h.dialog.build().points(PointRow::Weapon), SkillPoints{});
+    EXPECT_EQ(h.items(ids::SkillDetailList), Lines {});
+    EXPECT_EQ(h.items(ids::ActiveSkillList), Lines {});
+    EXPECT_EQ(h.dialog.build().points(PointRow::Weapon), SkillPoints {});
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -46,20 +46,25 @@ void fillSlotCombos(HeadlessControls& controls, int selected, bool enabled)
 TEST(ApplySlotCount, UsableSlotsKeepTheirChoiceTheOthersEmptyAndDisable)
 {
     // One waist piece whose slot count differs per level, including values no piece should have.
-    auto catalogue = loadedCatalogue({CatalogueRow::piece("腰", "waist")
-            .slots(0, 0).slots(1, 1).slots(2, 2).slots(3, 3).slots(4, 4).slots(5, -1)});
+    auto catalogue = loadedCatalogue({ CatalogueRow::piece("腰", "waist")
+                                           .slots(0, 0)
+                                           .slots(1, 1)
+                                           .slots(2, 2)
+                                           .slots(3, 3)
+                                           .slots(4, 4)
+                                           .slots(5, -1) });
     struct Case {
         int level;
         std::array<bool, 3> enabled;
-        std::array<int, 3> choice;  // also the row the combo shows
+        std::array<int, 3> choice; // also the row the combo shows
     };
     const Case cases[] = {
-        {0, {false, false, false}, {0, 0, 0}},
-        {1, {true, false, false}, {5, 0, 0}},
-        {2, {true, true, false}, {5, 6, 0}},
-        {3, {true, true, true}, {5, 6, 7}},
-        {4, {false, false, false}, {5, 6, 7}},  // outside 0..3: nothing changes
-        {5, {false, false, false}, {5, 6, 7}},
+        { 0, { false, false, false }, { 0, 0, 0 } },
+        { 1, { true, false, false }, { 5, 0, 0 } },
+        { 2, { true, true, false }, { 5, 6, 0 } },
+        { 3, { true, true, true }, { 5, 6, 7 } },
+        { 4, { false, false, false }, { 5, 6, 7 } }, // outside 0..3: nothing changes
+        { 5, { false, false, false }, { 5, 6, 7 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -67,7 +72,7 @@ TEST(ApplySlotCount, UsableSlotsKeepTheirChoiceTheOthersEmptyAndDisable)
         fillSlotCombos(controls, 3, false);
         const auto& waistSlots = ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Waist))];
         BuildState build;
-        build.part(BodyPart::Waist) = PartSelection{1, c.level, {5, 6, 7}};
+        build.part(BodyPart::Waist) = PartSelection { 1, c.level, { 5, 6, 7 } };
         for (int slot = 0; slot < 3; ++slot)
             controls.select(waistSlots[static_cast<size_t>(slot)], 5 + slot);
 
@@ -87,7 +92,7 @@ TEST(ApplySlotCount, UsableSlotsKeepTheirChoiceTheOthersEmptyAndDisable)
             EXPECT_EQ(controls.selection(id), 3);
             EXPECT_FALSE(controls.isEnabled(id));
         }
-        EXPECT_EQ(build.part(BodyPart::Head).slotChoice, (std::array<int, 3>{}));
+        EXPECT_EQ(build.part(BodyPart::Head).slotChoice, (std::array<int, 3> {}));
     }
 }
 
@@ -97,30 +102,31 @@ TEST(ApplySlotCount, BlankPieceDisablesEverySlotOfItsPart)
     HeadlessControls controls;
     fillSlotCombos(controls, 4, true);
     BuildState build;
-    build.part(BodyPart::Legs).slotChoice = {4, 4, 4};
+    build.part(BodyPart::Legs).slotChoice = { 4, 4, 4 };
     applySlotCount(build, *catalogue, controls, BodyPart::Legs);
     for (int id : ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Legs))]) {
         EXPECT_FALSE(controls.isEnabled(id));
         EXPECT_EQ(controls.selection(id), 0);
     }
-    EXPECT_EQ(build.part(BodyPart::Legs).slotChoice, (std::array<int, 3>{}));
+    EXPECT_EQ(build.part(BodyPart::Legs).slotChoice, (std::array<int, 3> {}));
     for (int id : ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Arms))])
         EXPECT_TRUE(controls.isEnabled(id));
 }
 
 TEST(SlotRules, ADecorationCountsInFullWhateverItsSize)
 {
-    constexpr int SolidJewel = 6;  // needs three slots, gives system 32 +5
-    DialogHarness h({CatalogueRow::piece("腕", "one-slot").slots(0, 1)});
+    constexpr int SolidJewel = 6; // needs three slots, gives system 32 +5
+    DialogHarness h({ CatalogueRow::piece("腕", "one-slot").slots(0, 1) });
     h.choosePiece(BodyPart::Arms, 1);
     h.chooseSlot(BodyPart::Arms, 0, SolidJewel);
-    EXPECT_EQ(h.items(ids::SkillDetailList), std::vector<std::string>{" +5  S32           "});
+    EXPECT_EQ(h.items(ids::SkillDetailList), std::vector<std::string> { " +5  S32           " });
     EXPECT_EQ(h.controls.editText(ids::DetailSlotsNeeded), "3");
 }
 
 TEST(SlotRules, WeaponSlotsStayUsableWithEveryPieceAndAfterAFilterChange)
 {
-    DialogHarness h({CatalogueRow::piece("頭", "no-slots"), CatalogueRow::piece("脚", "legs-E").bodyRepeat()});
+    DialogHarness h(
+        { CatalogueRow::piece("頭", "no-slots"), CatalogueRow::piece("脚", "legs-E").bodyRepeat() });
     h.choosePiece(BodyPart::Head, 1);
     h.choosePiece(BodyPart::Legs, 1);
     h.chooseLevel(BodyPart::Legs, 6);
@@ -134,5 +140,5 @@ TEST(SlotRules, WeaponSlotsStayUsableWithEveryPieceAndAfterAFilterChange)
     }
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -17,7 +17,10 @@ using testing::DialogHarness;
 constexpr int DefenceSkill = 32;
 constexpr int AllResistanceSkill = 38;
 
-int& cell(BuildState& build, int row, int column) { return build.statGrid[static_cast<size_t>(statCell(row, column))]; }
+int& cell(BuildState& build, int row, int column)
+{
+    return build.statGrid[static_cast<size_t>(statCell(row, column))];
+}
 
 // Part cells chosen so that every total is distinct and small enough to go negative.
 BuildState gridWithParts()
@@ -25,11 +28,14 @@ BuildState gridWithParts()
     BuildState build;
     for (int row = 0; row < StatRowCount; ++row)
         for (int column = 0; column < PartCount; ++column)
-            cell(build, row, column) = row + column;  // totals: 10, 15, 20, 25, 30, 35
+            cell(build, row, column) = row + column; // totals: 10, 15, 20, 25, 30, 35
     return build;
 }
 
-int plainTotal(int row) { return 5 * row + 10; }
+int plainTotal(int row)
+{
+    return 5 * row + 10;
+}
 
 std::unique_ptr<GameCatalogue> loadedCatalogue(const std::vector<CatalogueRow>& rows)
 {
@@ -48,9 +54,23 @@ struct ScaleCase {
 
 // Both scales step at ±10, ±15 and ±20 and have no step at ±25.
 constexpr ScaleCase ScaleCases[] = {
-    {-100, -40, -10}, {-25, -40, -10}, {-20, -40, -10}, {-19, -30, -5}, {-15, -30, -5}, {-14, -20, -3},
-    {-10, -20, -3}, {-9, 0, 0}, {0, 0, 0}, {9, 0, 0}, {10, 20, 3}, {14, 20, 3}, {15, 30, 5}, {19, 30, 5},
-    {20, 40, 10}, {25, 40, 10}, {100, 40, 10},
+    { -100, -40, -10 },
+    { -25, -40, -10 },
+    { -20, -40, -10 },
+    { -19, -30, -5 },
+    { -15, -30, -5 },
+    { -14, -20, -3 },
+    { -10, -20, -3 },
+    { -9, 0, 0 },
+    { 0, 0, 0 },
+    { 9, 0, 0 },
+    { 10, 20, 3 },
+    { 14, 20, 3 },
+    { 15, 30, 5 },
+    { 19, 30, 5 },
+    { 20, 40, 10 },
+    { 25, 40, 10 },
+    { 100, 40, 10 },
 };
 
 TEST(StatSkills, DefenceSkillMovesOnlyTheDefenceTotalByItsScale)
@@ -59,7 +79,7 @@ TEST(StatSkills, DefenceSkillMovesOnlyTheDefenceTotalByItsScale)
         SCOPED_TRACE(c.points);
         BuildState build = gridWithParts();
         sumStatTotals(build);
-        SkillPoints points{};
+        SkillPoints points {};
         points[DefenceSkill] = c.points;
         applyStatSkills(build, points);
         EXPECT_EQ(cell(build, DefenceRow, TotalColumn), plainTotal(DefenceRow) + c.defence);
@@ -74,7 +94,7 @@ TEST(StatSkills, AllResistanceSkillMovesEveryResistanceTotalByItsScale)
         SCOPED_TRACE(c.points);
         BuildState build = gridWithParts();
         sumStatTotals(build);
-        SkillPoints points{};
+        SkillPoints points {};
         points[AllResistanceSkill] = c.points;
         applyStatSkills(build, points);
         EXPECT_EQ(cell(build, DefenceRow, TotalColumn), plainTotal(DefenceRow));
@@ -90,12 +110,13 @@ TEST(StatSkills, EachElementSkillMovesItsOwnRowDespiteTheDifferentOrder)
         int system;
         int row;
     };
-    const Case cases[] = {{39, FireRow}, {40, WaterRow}, {41, IceRow}, {42, ThunderRow}, {43, DragonRow}};
+    const Case cases[]
+        = { { 39, FireRow }, { 40, WaterRow }, { 41, IceRow }, { 42, ThunderRow }, { 43, DragonRow } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
         BuildState build = gridWithParts();
         sumStatTotals(build);
-        SkillPoints points{};
+        SkillPoints points {};
         points[static_cast<size_t>(c.system)] = -15;
         applyStatSkills(build, points);
         for (int row = DefenceRow; row <= IceRow; ++row)
@@ -107,7 +128,7 @@ TEST(StatSkills, ElementAndAllResistanceBonusesAdd)
 {
     BuildState build = gridWithParts();
     sumStatTotals(build);
-    SkillPoints points{};
+    SkillPoints points {};
     points[AllResistanceSkill] = 15;
     points[39] = 10;
     applyStatSkills(build, points);
@@ -122,7 +143,7 @@ TEST(StatSkills, BonusesLeaveThePartCellsAlone)
     BuildState build = gridWithParts();
     const StatGrid before = build.statGrid;
     sumStatTotals(build);
-    SkillPoints points{};
+    SkillPoints points {};
     points[DefenceSkill] = 20;
     points[AllResistanceSkill] = -20;
     points[41] = 20;
@@ -136,8 +157,8 @@ TEST(StatTotals, TotalsAreRebuiltFromThePartsSoRecomputingDoesNotAccumulate)
 {
     BuildState build = gridWithParts();
     for (int row = 0; row < StatRowCount; ++row)
-        cell(build, row, TotalColumn) = 999;  // a stale total must not leak in
-    SkillPoints points{};
+        cell(build, row, TotalColumn) = 999; // a stale total must not leak in
+    SkillPoints points {};
     points[DefenceSkill] = 15;
     points[AllResistanceSkill] = 10;
     sumStatTotals(build);
@@ -153,21 +174,35 @@ TEST(StatTotals, TotalsAreRebuiltFromThePartsSoRecomputingDoesNotAccumulate)
 TEST(StatTotals, PieceDefenceAtItsLevelAndResistancesGoToThePartsColumn)
 {
     auto catalogue = loadedCatalogue({
-        CatalogueRow::piece("胴", "body").defence(0, 11).defence(3, 14).defence(6, 17)
-            .resistance(0, 1).resistance(1, -2).resistance(2, 3).resistance(3, -4).resistance(4, 5),
-        CatalogueRow::piece("脚", "legs").defence(0, 21).defence(3, 24).defence(6, 27)
-            .resistance(0, 6).resistance(1, 7).resistance(2, 8).resistance(3, 9).resistance(4, -10),
+        CatalogueRow::piece("胴", "body")
+            .defence(0, 11)
+            .defence(3, 14)
+            .defence(6, 17)
+            .resistance(0, 1)
+            .resistance(1, -2)
+            .resistance(2, 3)
+            .resistance(3, -4)
+            .resistance(4, 5),
+        CatalogueRow::piece("脚", "legs")
+            .defence(0, 21)
+            .defence(3, 24)
+            .defence(6, 27)
+            .resistance(0, 6)
+            .resistance(1, 7)
+            .resistance(2, 8)
+            .resistance(3, 9)
+            .resistance(4, -10),
     });
     struct Case {
         BodyPart part;
         int level;
         int defence;
-        std::array<int, ResistanceCount> resistance;  // fire, water, thunder, dragon, ice
+        std::array<int, ResistanceCount> resistance; // fire, water, thunder, dragon, ice
     };
     const Case cases[] = {
-        {BodyPart::Body, 0, 11, {1, -2, 3, -4, 5}},
-        {BodyPart::Body, 3, 14, {1, -2, 3, -4, 5}},
-        {BodyPart::Legs, 6, 27, {6, 7, 8, 9, -10}},
+        { BodyPart::Body, 0, 11, { 1, -2, 3, -4, 5 } },
+        { BodyPart::Body, 3, 14, { 1, -2, 3, -4, 5 } },
+        { BodyPart::Legs, 6, 27, { 6, 7, 8, 9, -10 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.part) * 10 + c.level);
@@ -191,18 +226,20 @@ TEST(StatTotals, PieceDefenceAtItsLevelAndResistancesGoToThePartsColumn)
 
 TEST(StatGridView, IceSkillMovesTheIceTotalEditNotThunder)
 {
-    DialogHarness h({CatalogueRow::piece("頭", "ice-guard").skill(41, 10).resistance(2, 4).resistance(4, 6)});
+    DialogHarness h(
+        { CatalogueRow::piece("頭", "ice-guard").skill(41, 10).resistance(2, 4).resistance(4, 6) });
     h.choosePiece(BodyPart::Head, 1);
-    EXPECT_EQ(h.controls.editText(1048), "9");  // ice total: 6 + 3
-    EXPECT_EQ(h.controls.editText(1036), "4");  // thunder total untouched
-    EXPECT_EQ(h.controls.editText(1043), "6");  // ice of the head piece itself
+    EXPECT_EQ(h.controls.editText(1048), "9"); // ice total: 6 + 3
+    EXPECT_EQ(h.controls.editText(1036), "4"); // thunder total untouched
+    EXPECT_EQ(h.controls.editText(1043), "6"); // ice of the head piece itself
     EXPECT_EQ(h.grid(ThunderRow, TotalColumn), 4);
 }
 
 TEST(StatGridView, RepeatedRecomputationShowsTheSameTotals)
 {
-    DialogHarness h({CatalogueRow::piece("頭", "guard").defence(0, 30).resistance(0, 2).skill(32, 15).skill(38, 20),
-        CatalogueRow::piece("胴", "plain").defence(0, 5)});
+    DialogHarness h(
+        { CatalogueRow::piece("頭", "guard").defence(0, 30).resistance(0, 2).skill(32, 15).skill(38, 20),
+            CatalogueRow::piece("胴", "plain").defence(0, 5) });
     h.choosePiece(BodyPart::Head, 1);
     std::vector<std::string> first;
     for (int id = 1013; id <= 1048; ++id)
@@ -221,8 +258,14 @@ TEST(StatGridView, RepeatedRecomputationShowsTheSameTotals)
 
 TEST(StatGridView, LevelChangeMovesOnlyTheDefenceCellAndTotal)
 {
-    DialogHarness h({CatalogueRow::piece("腕", "arms").defence(0, 10).defence(4, 40)
-            .resistance(0, 1).resistance(1, 2).resistance(2, 3).resistance(3, 4).resistance(4, 5)});
+    DialogHarness h({ CatalogueRow::piece("腕", "arms")
+                          .defence(0, 10)
+                          .defence(4, 40)
+                          .resistance(0, 1)
+                          .resistance(1, 2)
+                          .resistance(2, 3)
+                          .resistance(3, 4)
+                          .resistance(4, 5) });
     h.choosePiece(BodyPart::Arms, 1);
     std::vector<std::string> before;
     for (int id = 1013; id <= 1048; ++id)
@@ -241,11 +284,11 @@ TEST(StatGridView, LevelChangeMovesOnlyTheDefenceCellAndTotal)
 
 TEST(StatGridView, SkillPenaltyCanMakeATotalNegative)
 {
-    DialogHarness h({CatalogueRow::piece("脚", "cursed").defence(0, 12).skill(32, -20)});
+    DialogHarness h({ CatalogueRow::piece("脚", "cursed").defence(0, 12).skill(32, -20) });
     h.choosePiece(BodyPart::Legs, 1);
     EXPECT_EQ(h.controls.editText(ids::gridCell(DefenceRow, 4)), "12");
     EXPECT_EQ(h.controls.editText(ids::gridCell(DefenceRow, TotalColumn)), "-28");
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -20,7 +20,10 @@ using testing::DialogHarness;
 using testing::FakePlatform;
 using testing::TempFolder;
 
-int countOf(const SimulatorDialog& dialog, BodyPart part) { return dialog.catalogue().master[static_cast<size_t>(partSlot(part))].count; }
+int countOf(const SimulatorDialog& dialog, BodyPart part)
+{
+    return dialog.catalogue().master[static_cast<size_t>(partSlot(part))].count;
+}
 
 // A window started on whatever `path` names.
 struct StartedOn {
@@ -28,7 +31,7 @@ struct StartedOn {
     HeadlessControls controls;
     FakePlatform platform;
     std::unique_ptr<GameCatalogue> catalogue = std::make_unique<GameCatalogue>();
-    SimulatorDialog dialog{controls, platform, *catalogue, folder.path().string()};
+    SimulatorDialog dialog { controls, platform, *catalogue, folder.path().string() };
     CatalogueLoadResult result;
 };
 
@@ -44,7 +47,7 @@ TEST(HostileCatalogue, TenMegabyteFieldIsKeptWhole)
     ASSERT_EQ(countOf(w.dialog, BodyPart::Head), 2);
     EXPECT_EQ(w.catalogue->master[0].records[1].name.size(), huge.size());
     EXPECT_EQ(w.catalogue->master[0].records[1].price[6], 42);
-    EXPECT_EQ(countOf(w.dialog, BodyPart::Body), 2);  // the row after it stays aligned
+    EXPECT_EQ(countOf(w.dialog, BodyPart::Body), 2); // the row after it stays aligned
     EXPECT_EQ(w.controls.items(ids::PieceCombo[0]).at(1).size(), huge.size());
 }
 
@@ -83,14 +86,15 @@ TEST(HostileCatalogue, PathsThatAreNoFileGiveEmptyCataloguesAndAReason)
     const std::string link = scratch.file("zero.csv");
     std::filesystem::create_symlink("/dev/zero", link);
     const std::string plainFile = scratch.write("plain", "x");
-    const std::string cases[] = {scratch.path().string(), fifo, link, scratch.file("missing.csv"), plainFile + "/below.csv"};
+    const std::string cases[]
+        = { scratch.path().string(), fifo, link, scratch.file("missing.csv"), plainFile + "/below.csv" };
     for (const std::string& path : cases) {
         StartedOn w;
         w.result = w.dialog.initialise(path);
         EXPECT_FALSE(w.result.opened) << path;
         EXPECT_FALSE(w.result.error.empty()) << path;
         EXPECT_EQ(countOf(w.dialog, BodyPart::Head), 1) << path;
-        EXPECT_EQ(w.controls.items(ids::PieceCombo[0]), std::vector<std::string>{""}) << path;
+        EXPECT_EQ(w.controls.items(ids::PieceCombo[0]), std::vector<std::string> { "" }) << path;
     }
 }
 
@@ -99,7 +103,8 @@ TEST(HostileCatalogue, UnreadableFileIsReported)
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
     TempFolder scratch;
-    const std::string path = scratch.write(CatalogueFileName, testing::catalogueFile({CatalogueRow::piece("頭", "h")}));
+    const std::string path
+        = scratch.write(CatalogueFileName, testing::catalogueFile({ CatalogueRow::piece("頭", "h") }));
     ::chmod(path.c_str(), 0);
     StartedOn w;
     w.result = w.dialog.initialise(path);
@@ -109,7 +114,7 @@ TEST(HostileCatalogue, UnreadableFileIsReported)
 
 class HostileSetFile : public ::testing::Test {
 protected:
-    DialogHarness h{{CatalogueRow::piece("頭", "h1").slots(0, 2), CatalogueRow::piece("頭", "h2")}};
+    DialogHarness h { { CatalogueRow::piece("頭", "h1").slots(0, 2), CatalogueRow::piece("頭", "h2") } };
 
     void SetUp() override
     {
@@ -139,7 +144,7 @@ TEST_F(HostileSetFile, NoRegularFileIsRefused)
     std::filesystem::create_symlink("/dev/zero", zero);
     const std::string dangling = h.folder.file("dangling.dat");
     std::filesystem::create_symlink(h.folder.file("nowhere"), dangling);
-    for (const std::string& path : {h.folder.path().string(), fifo, zero, dangling})
+    for (const std::string& path : { h.folder.path().string(), fifo, zero, dangling })
         expectRefusedAndKept(path);
 }
 
@@ -172,8 +177,7 @@ TEST(HostileReportFolder, ReportIntoAFolderThatCannotTakeItIsReportedAndNothingO
 
 // Runs `body` in a child process as an ordinary user (nobody when the tests run as root, who
 // ignores permission bits) and returns its exit status.
-template <typename Body>
-int asOrdinaryUser(const std::filesystem::path& folder, Body body)
+template <typename Body> int asOrdinaryUser(const std::filesystem::path& folder, Body body)
 {
     constexpr uid_t Nobody = 65534;
     const bool root = ::geteuid() == 0;
@@ -192,10 +196,11 @@ int asOrdinaryUser(const std::filesystem::path& folder, Body body)
 
 TEST(HostileReportFolder, ReadOnlyFolderIsReportedAndWritableOneIsNot)
 {
-    for (bool readOnly : {false, true}) {
+    for (bool readOnly : { false, true }) {
         DialogHarness h;
         // The folder in /tmp must be reachable for the ordinary user.
-        std::filesystem::permissions(h.folder.path(), readOnly ? std::filesystem::perms(0555) : std::filesystem::perms(0755));
+        std::filesystem::permissions(
+            h.folder.path(), readOnly ? std::filesystem::perms(0555) : std::filesystem::perms(0755));
         const int status = asOrdinaryUser(h.folder.path(), [&h] {
             h.click(ids::ReportButton);
             return static_cast<int>(h.platform.errors.size() * 10 + h.platform.opened.size());
@@ -206,5 +211,5 @@ TEST(HostileReportFolder, ReadOnlyFolderIsReportedAndWritableOneIsNot)
     }
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn

@@ -82,4 +82,4 @@ inline std::string catalogueFile(const std::vector<CatalogueRow>& rows)
     return out;
 }
 
-}  // namespace varn::testing
+} // namespace varn::testing

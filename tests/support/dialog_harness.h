@@ -81,7 +81,7 @@ public:
     HeadlessControls controls;
     FakePlatform platform;
     std::unique_ptr<GameCatalogue> catalogue = std::make_unique<GameCatalogue>();
-    SimulatorDialog dialog{controls, platform, *catalogue, folder.path().string()};
+    SimulatorDialog dialog { controls, platform, *catalogue, folder.path().string() };
 
     // Writes the catalogue file with these rows and starts the window on it.
     explicit DialogHarness(const std::vector<CatalogueRow>& rows = {})
@@ -94,13 +94,22 @@ public:
         controls.select(id, row);
         dialog.notify(id, Notification::SelectionChanged);
     }
-    void choosePiece(BodyPart part, int row) { choose(ids::PieceCombo[static_cast<size_t>(partSlot(part))], row); }
-    void chooseLevel(BodyPart part, int level) { choose(ids::LevelCombo[static_cast<size_t>(partSlot(part))], level); }
+    void choosePiece(BodyPart part, int row)
+    {
+        choose(ids::PieceCombo[static_cast<size_t>(partSlot(part))], row);
+    }
+    void chooseLevel(BodyPart part, int level)
+    {
+        choose(ids::LevelCombo[static_cast<size_t>(partSlot(part))], level);
+    }
     void chooseSlot(BodyPart part, int slot, int decoration)
     {
         choose(ids::SlotCombo[static_cast<size_t>(partSlot(part))][static_cast<size_t>(slot)], decoration);
     }
-    void chooseWeaponSlot(int slot, int decoration) { choose(ids::WeaponSlotCombo[static_cast<size_t>(slot)], decoration); }
+    void chooseWeaponSlot(int slot, int decoration)
+    {
+        choose(ids::WeaponSlotCombo[static_cast<size_t>(slot)], decoration);
+    }
     void click(int id) { dialog.notify(id, Notification::Clicked); }
     void doubleClick(int id, int row)
     {
@@ -113,4 +122,4 @@ public:
     std::vector<std::string> items(int id) const { return controls.items(id); }
 };
 
-}  // namespace varn::testing
+} // namespace varn::testing

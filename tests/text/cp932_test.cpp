@@ -14,7 +14,7 @@ struct ByteCase {
     std::string bytes;
 };
 
-class Cp932Bytes : public testing::TestWithParam<ByteCase> {};
+class Cp932Bytes : public testing::TestWithParam<ByteCase> { };
 
 TEST_P(Cp932Bytes, ConvertsToWindowsByteValuesAndBack)
 {
@@ -24,13 +24,13 @@ TEST_P(Cp932Bytes, ConvertsToWindowsByteValuesAndBack)
 
 // The first three are where plain Shift_JIS tables disagree with the Windows code page.
 INSTANTIATE_TEST_SUITE_P(Texts, Cp932Bytes,
-    testing::Values(ByteCase{"－", "\x81\x7C"}, ByteCase{"×", "\x81\x7E"},
-        ByteCase{"　", "\x81\x40"}, ByteCase{"頭", "\x93\xAA"}, ByteCase{"ソ", "\x83\x5C"},
-        ByteCase{"ｚ", "\x82\x9A"}, ByteCase{"E", "E"}, ByteCase{"", ""}));
+    testing::Values(ByteCase { "－", "\x81\x7C" }, ByteCase { "×", "\x81\x7E" },
+        ByteCase { "　", "\x81\x40" }, ByteCase { "頭", "\x93\xAA" }, ByteCase { "ソ", "\x83\x5C" },
+        ByteCase { "ｚ", "\x82\x9A" }, ByteCase { "E", "E" }, ByteCase { "", "" }));
 
 TEST(Cp932, TextWithoutCodePageFormIsRejected)
 {
-    EXPECT_THROW(toCp932("\xF0\x9F\x98\x80"), std::runtime_error);  // an emoji
+    EXPECT_THROW(toCp932("\xF0\x9F\x98\x80"), std::runtime_error); // an emoji
 }
 
 TEST(Cp932, InvalidBytesBecomeReplacementCharacterAndConversionContinues)
@@ -39,7 +39,9 @@ TEST(Cp932, InvalidBytesBecomeReplacementCharacterAndConversionContinues)
     EXPECT_EQ(toUtf8("A\x81 B"), "A\xEF\xBF\xBD B");
     // A lead byte cut off by the end of the text.
     EXPECT_EQ(toUtf8("A\x81"), "A\xEF\xBF\xBD");
-    EXPECT_EQ(toUtf8("\xA0" "x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(toUtf8("\xA0"
+                     "x"),
+        "\xEF\xBF\xBDx");
 }
 
 TEST(Cp932, LongTextsConvertWhole)
@@ -52,4 +54,4 @@ TEST(Cp932, LongTextsConvertWhole)
     EXPECT_EQ(toUtf8(bytes), utf8);
 }
 
-}  // namespace
+} // namespace

@@ -39,4 +39,4 @@ TEST(FormatBytes, Cp932FormatKeepsItsBytes)
     EXPECT_EQ(formatBytes(format.c_str(), label.c_str(), 2), label + "    " + "  \x81\x7E 2");
 }
 
-}  // namespace
+} // namespace

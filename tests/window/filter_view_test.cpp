@@ -28,7 +28,7 @@ std::vector<CatalogueRow> markedCatalogue()
     };
 }
 
-const Names AllHeads = {"", "all", "blade-male", "gun-female", "blade-female", "gun-male"};
+const Names AllHeads = { "", "all", "blade-male", "gun-female", "blade-female", "gun-male" };
 
 TEST(FilterView, RadiosOfferOnlyThePiecesBothFiltersAllowInFileOrder)
 {
@@ -41,23 +41,28 @@ TEST(FilterView, RadiosOfferOnlyThePiecesBothFiltersAllowInFileOrder)
         Names legs;
     };
     const Case cases[] = {
-        {{}, 0, 0, AllHeads, {"", "body-gun"}, {"", "legs-blade-male"}},
-        {{ids::MaleRadio}, 1, 0, {"", "all", "blade-male", "gun-male"}, {"", "body-gun"}, {"", "legs-blade-male"}},
-        {{ids::FemaleRadio}, 2, 0, {"", "all", "gun-female", "blade-female"}, {"", "body-gun"}, {""}},
-        {{ids::BlademasterRadio}, 0, 1, {"", "all", "blade-male", "blade-female"}, {""}, {"", "legs-blade-male"}},
-        {{ids::GunnerRadio}, 0, 2, {"", "all", "gun-female", "gun-male"}, {"", "body-gun"}, {""}},
+        { {}, 0, 0, AllHeads, { "", "body-gun" }, { "", "legs-blade-male" } },
+        { { ids::MaleRadio }, 1, 0, { "", "all", "blade-male", "gun-male" }, { "", "body-gun" },
+            { "", "legs-blade-male" } },
+        { { ids::FemaleRadio }, 2, 0, { "", "all", "gun-female", "blade-female" }, { "", "body-gun" },
+            { "" } },
+        { { ids::BlademasterRadio }, 0, 1, { "", "all", "blade-male", "blade-female" }, { "" },
+            { "", "legs-blade-male" } },
+        { { ids::GunnerRadio }, 0, 2, { "", "all", "gun-female", "gun-male" }, { "", "body-gun" }, { "" } },
         // Both filters at once: the class pass from the masters, then the gender pass on its result.
-        {{ids::BlademasterRadio, ids::FemaleRadio}, 2, 1, {"", "all", "blade-female"}, {""}, {""}},
-        {{ids::FemaleRadio, ids::BlademasterRadio}, 2, 1, {"", "all", "blade-female"}, {""}, {""}},
-        {{ids::GunnerRadio, ids::MaleRadio}, 1, 2, {"", "all", "gun-male"}, {"", "body-gun"}, {""}},
-        {{ids::MaleRadio, ids::BlademasterRadio}, 1, 1, {"", "all", "blade-male"}, {""}, {"", "legs-blade-male"}},
+        { { ids::BlademasterRadio, ids::FemaleRadio }, 2, 1, { "", "all", "blade-female" }, { "" }, { "" } },
+        { { ids::FemaleRadio, ids::BlademasterRadio }, 2, 1, { "", "all", "blade-female" }, { "" }, { "" } },
+        { { ids::GunnerRadio, ids::MaleRadio }, 1, 2, { "", "all", "gun-male" }, { "", "body-gun" }, { "" } },
+        { { ids::MaleRadio, ids::BlademasterRadio }, 1, 1, { "", "all", "blade-male" }, { "" },
+            { "", "legs-blade-male" } },
         // Back to any: the full catalogues again.
-        {{ids::MaleRadio, ids::AnyGenderRadio}, 0, 0, AllHeads, {"", "body-gun"}, {"", "legs-blade-male"}},
-        {{ids::GunnerRadio, ids::FemaleRadio, ids::AnyClassRadio}, 2, 0, {"", "all", "gun-female", "blade-female"},
-            {"", "body-gun"}, {""}},
+        { { ids::MaleRadio, ids::AnyGenderRadio }, 0, 0, AllHeads, { "", "body-gun" },
+            { "", "legs-blade-male" } },
+        { { ids::GunnerRadio, ids::FemaleRadio, ids::AnyClassRadio }, 2, 0,
+            { "", "all", "gun-female", "blade-female" }, { "", "body-gun" }, { "" } },
     };
-    const int genderRadios[] = {ids::AnyGenderRadio, ids::MaleRadio, ids::FemaleRadio};
-    const int classRadios[] = {ids::AnyClassRadio, ids::BlademasterRadio, ids::GunnerRadio};
+    const int genderRadios[] = { ids::AnyGenderRadio, ids::MaleRadio, ids::FemaleRadio };
+    const int classRadios[] = { ids::AnyClassRadio, ids::BlademasterRadio, ids::GunnerRadio };
     for (size_t n = 0; n < std::size(cases); ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(n);
@@ -68,11 +73,12 @@ TEST(FilterView, RadiosOfferOnlyThePiecesBothFiltersAllowInFileOrder)
         EXPECT_EQ(h.dialog.classFilter(), c.fightingClass);
         EXPECT_EQ(h.items(ids::PieceCombo[0]), c.head);
         EXPECT_EQ(h.items(ids::PieceCombo[1]), c.body);
-        EXPECT_EQ(h.items(ids::PieceCombo[2]), Names{""});
+        EXPECT_EQ(h.items(ids::PieceCombo[2]), Names { "" });
         EXPECT_EQ(h.items(ids::PieceCombo[4]), c.legs);
         for (int value = 0; value < 3; ++value) {
             EXPECT_EQ(h.controls.isChecked(genderRadios[value]), value == c.gender) << genderRadios[value];
-            EXPECT_EQ(h.controls.isChecked(classRadios[value]), value == c.fightingClass) << classRadios[value];
+            EXPECT_EQ(h.controls.isChecked(classRadios[value]), value == c.fightingClass)
+                << classRadios[value];
         }
     }
 }
@@ -97,7 +103,7 @@ TEST(FilterView, UnknownClassValueKeepsTheWorkingCataloguesAndStillFiltersByGend
     Names names;
     for (int i = 0; i < head.count; ++i)
         names.push_back(head.records[static_cast<size_t>(i)].name);
-    EXPECT_EQ(names, (Names{"", "all"}));  // female pieces, then only those also for men
+    EXPECT_EQ(names, (Names { "", "all" })); // female pieces, then only those also for men
 }
 
 // Everything a user can see, per control id.
@@ -127,7 +133,7 @@ TEST(FilterView, ClickingTheCheckedRadioKeepsEverything)
     const BuildState build = h.dialog.build();
     ASSERT_EQ(build.part(BodyPart::Head).slotChoice[1], 4);
 
-    for (int id : {ids::BlademasterRadio, ids::AnyGenderRadio}) {
+    for (int id : { ids::BlademasterRadio, ids::AnyGenderRadio }) {
         SCOPED_TRACE(id);
         h.click(id);
         EXPECT_EQ(snapshot(h), before);
@@ -146,7 +152,7 @@ TEST(FilterView, FilterChangeDiscardsTheSetAndResetsEveryControl)
     h.chooseLevel(BodyPart::Head, 5);
     h.chooseSlot(BodyPart::Head, 0, 6);
     h.choosePiece(BodyPart::Body, 1);
-    h.chooseWeaponSlot(2, 22);  // leaves a decoration in the panel, with 1077 enabled
+    h.chooseWeaponSlot(2, 22); // leaves a decoration in the panel, with 1077 enabled
     ASSERT_TRUE(h.controls.isEnabled(ids::DetailSlotsNeeded));
 
     h.click(ids::MaleRadio);
@@ -164,8 +170,8 @@ TEST(FilterView, FilterChangeDiscardsTheSetAndResetsEveryControl)
         EXPECT_EQ(h.controls.selection(id), 0) << id;
         EXPECT_TRUE(h.controls.isEnabled(id)) << id;
     }
-    for (int id : {1006, 1007, 1008, 1009, 1010, 1050, 1051, 1092})
-        EXPECT_EQ(h.items(id), Names{""}) << id;
+    for (int id : { 1006, 1007, 1008, 1009, 1010, 1050, 1051, 1092 })
+        EXPECT_EQ(h.items(id), Names { "" }) << id;
     for (int id = 1013; id <= 1048; ++id)
         EXPECT_EQ(h.controls.editText(id), "0") << id;
     EXPECT_EQ(h.controls.editText(ids::DetailName), "");
@@ -186,9 +192,9 @@ TEST(FilterView, FilterChangeDiscardsTheSetAndResetsEveryControl)
     for (BodyPart part : AllParts) {
         EXPECT_EQ(build.part(part).pieceIndex, 0);
         EXPECT_EQ(build.part(part).level, 0);
-        EXPECT_EQ(build.part(part).slotChoice, (std::array<int, 3>{}));
+        EXPECT_EQ(build.part(part).slotChoice, (std::array<int, 3> {}));
     }
-    EXPECT_EQ(build.weaponSlotChoice, (std::array<int, 3>{}));
+    EXPECT_EQ(build.weaponSlotChoice, (std::array<int, 3> {}));
     EXPECT_TRUE(build.activatedSkills.empty());
 
     // Back to any: all pieces are offered again, but nothing of the earlier set returns.
@@ -199,5 +205,5 @@ TEST(FilterView, FilterChangeDiscardsTheSetAndResetsEveryControl)
     EXPECT_EQ(h.controls.editText(ids::gridCell(0, 1)), "0");
 }
 
-}  // namespace
-}  // namespace varn
+} // namespace
+} // namespace varn
