@@ -13,20 +13,12 @@
 #include "catalogue/catalogue_reader.h"
 #include "storage/report.h"
 #include "window/headless_controls.h"
-#include "window/platform.h"
+#include "window/headless_platform.h"
 #include "window/simulator_dialog.h"
 
 namespace {
 
 using namespace varn;
-
-class SilentPlatform : public Platform {
-public:
-    std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
-    std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
-    void showFileError(const std::string&) override { }
-    void openDocument(const std::string&) override { }
-};
 
 void catalogueLoad(benchmark::State& state)
 {
@@ -46,7 +38,7 @@ struct Window {
     std::filesystem::path folder
         = std::filesystem::temp_directory_path() / ("varn-bench-" + std::to_string(::getpid()));
     HeadlessControls controls;
-    SilentPlatform platform;
+    HeadlessPlatform platform;
     std::unique_ptr<GameCatalogue> catalogue = std::make_unique<GameCatalogue>();
     std::unique_ptr<SimulatorDialog> dialog;
 

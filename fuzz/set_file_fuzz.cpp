@@ -13,18 +13,10 @@
 
 #include "catalogue/decorations.h"
 #include "window/headless_controls.h"
-#include "window/platform.h"
+#include "window/headless_platform.h"
 #include "window/simulator_dialog.h"
 
 namespace {
-
-class SilentPlatform : public varn::Platform {
-public:
-    std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
-    std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
-    void showFileError(const std::string&) override { }
-    void openDocument(const std::string&) override { }
-};
 
 // Three head pieces (one gunner only, one female only), one body piece; slots vary by level.
 std::string smallCatalogue()
@@ -54,7 +46,7 @@ struct Window {
     std::filesystem::path folder
         = std::filesystem::temp_directory_path() / ("varn-fuzz-" + std::to_string(::getpid()));
     varn::HeadlessControls controls;
-    SilentPlatform platform;
+    varn::HeadlessPlatform platform;
     std::unique_ptr<varn::GameCatalogue> catalogue = std::make_unique<varn::GameCatalogue>();
     std::unique_ptr<varn::SimulatorDialog> dialog;
 

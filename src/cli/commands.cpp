@@ -9,20 +9,11 @@
 #include "text/cp932.h"
 #include "window/control_ids.h"
 #include "window/headless_controls.h"
-#include "window/platform.h"
+#include "window/headless_platform.h"
 #include "window/simulator_dialog.h"
 
 namespace varn::cli {
 namespace {
-
-// No one to ask: the commands hand the window known paths, and nothing is opened on a desktop.
-class SilentPlatform : public Platform {
-public:
-    std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
-    std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
-    void showFileError(const std::string&) override { }
-    void openDocument(const std::string&) override { }
-};
 
 // The main window without a display. Its report folder is never written: a report goes to standard
 // output.
@@ -39,7 +30,7 @@ public:
 
 private:
     HeadlessControls controls_;
-    SilentPlatform platform_;
+    HeadlessPlatform platform_;
     std::unique_ptr<GameCatalogue> catalogue_;
     SimulatorDialog dialog_;
 };

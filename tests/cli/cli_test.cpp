@@ -12,6 +12,7 @@
 #include <set>
 
 #include "support/dialog_harness.h"
+#include "support/file_helpers.h"
 #include "text/cp932.h"
 
 namespace varn {
@@ -29,19 +30,8 @@ struct Outcome {
     std::string err;
 };
 
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::set<std::string> entriesOf(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using testing::entriesOf;
+using testing::readBytes;
 
 // Runs varn-cli with `args` in `workFolder`; standard output and error go to files elsewhere.
 Outcome runCli(const std::vector<std::string>& args, const fs::path& workFolder)

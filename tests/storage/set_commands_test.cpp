@@ -12,6 +12,7 @@
 #include <set>
 
 #include "support/dialog_harness.h"
+#include "support/file_helpers.h"
 #include "text/cp932.h"
 
 namespace varn {
@@ -38,19 +39,8 @@ std::string captionFor(const std::string& path)
     return "VARN スキルシミュレータ - " + path;
 }
 
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::set<std::string> entriesOf(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using testing::entriesOf;
+using testing::readBytes;
 
 // Values at byte offsets 0, 2, 4, ..., little-endian.
 std::string fileBytes(std::initializer_list<int> values)

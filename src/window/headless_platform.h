@@ -1,0 +1,19 @@
+#pragma once
+
+// A desktop with no one to ask: the file dialogs are always cancelled, messages go nowhere and
+// nothing is opened. For callers that hand the window known paths (varn-cli, benchmarks,
+// fuzzing) and read the outcome themselves.
+
+#include "window/platform.h"
+
+namespace varn {
+
+class HeadlessPlatform : public Platform {
+public:
+    std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
+    std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
+    void showFileError(const std::string&) override { }
+    void openDocument(const std::string&) override { }
+};
+
+} // namespace varn
