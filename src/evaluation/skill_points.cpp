@@ -2,6 +2,7 @@
 
 #include "catalogue/decorations.h"
 #include "catalogue/skill_effects.h"
+#include "evaluation/saturating.h"
 #include "evaluation/stat_totals.h"
 #include "text/cp932.h"
 #include "text/format.h"
@@ -14,7 +15,8 @@ namespace {
 void addPiecePoints(SkillPoints& points, const ArmorPiece& piece, const PartSelection& selection)
 {
     for (int i = 0; i < SkillSystemCount; ++i)
-        points[static_cast<size_t>(i)] += piece.skillPoints[static_cast<size_t>(i)];
+        points[static_cast<size_t>(i)]
+            = saturatingAdd(points[static_cast<size_t>(i)], piece.skillPoints[static_cast<size_t>(i)]);
     for (int row : selection.slotChoice)
         addDecorationPoints(points, row);
 }
@@ -32,9 +34,11 @@ void addDecorationPoints(SkillPoints& points, int decorationRow)
 {
     const Decoration& decoration = decorationTable()[static_cast<size_t>(decorationRow)];
     if (decoration.system1 != NoSystem)
-        points[static_cast<size_t>(decoration.system1)] += decoration.points1;
+        points[static_cast<size_t>(decoration.system1)]
+            = saturatingAdd(points[static_cast<size_t>(decoration.system1)], decoration.points1);
     if (decoration.system2 != NoSystem)
-        points[static_cast<size_t>(decoration.system2)] += decoration.points2;
+        points[static_cast<size_t>(decoration.system2)]
+            = saturatingAdd(points[static_cast<size_t>(decoration.system2)], decoration.points2);
 }
 
 void computePartPoints(BuildState& build, const GameCatalogue& catalogue, PointRow source)
@@ -70,15 +74,15 @@ void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls
     addPiecePoints(body, selectedPiece(build, catalogue, BodyPart::Body), build.part(BodyPart::Body));
     const int multiplier = build.bodyMultiplier();
     for (int& points : body)
-        points *= multiplier;
+        points = saturatingMultiply(points, multiplier);
     build.points(PointRow::Body) = body;
 
     SkillPoints& total = build.points(PointRow::Total);
     total.fill(0);
     for (int row = 1; row < PointRowCount; ++row)
         for (int i = 0; i < SkillSystemCount; ++i)
-            total[static_cast<size_t>(i)]
-                += build.pointRows[static_cast<size_t>(row)][static_cast<size_t>(i)];
+            total[static_cast<size_t>(i)] = saturatingAdd(total[static_cast<size_t>(i)],
+                build.pointRows[static_cast<size_t>(row)][static_cast<size_t>(i)]);
 
     build.skillDetailLines.clear();
     build.activatedSkills.clear();

@@ -1,5 +1,7 @@
 #include "evaluation/stat_totals.h"
 
+#include "evaluation/saturating.h"
+
 namespace varn {
 namespace {
 
@@ -64,7 +66,7 @@ void sumStatTotals(BuildState& build)
     for (int row = 0; row < StatRowCount; ++row) {
         int total = 0;
         for (int column = 0; column < PartCount; ++column)
-            total += build.statGrid[static_cast<size_t>(statCell(row, column))];
+            total = saturatingAdd(total, build.statGrid[static_cast<size_t>(statCell(row, column))]);
         build.statGrid[static_cast<size_t>(statCell(row, TotalColumn))] = total;
     }
 }
@@ -74,11 +76,12 @@ void applyStatSkills(BuildState& build, const SkillPoints& totals)
     auto total = [&build](int row) -> int& {
         return build.statGrid[static_cast<size_t>(statCell(row, TotalColumn))];
     };
-    total(DefenceRow) += defenceScale(totals[DefenceSystem]);
+    auto add = [&total](int row, int bonus) { total(row) = saturatingAdd(total(row), bonus); };
+    add(DefenceRow, defenceScale(totals[DefenceSystem]));
     for (const ResistanceSkill& skill : ResistanceSkills)
-        total(skill.row) += resistanceScale(totals[static_cast<size_t>(skill.system)]);
+        add(skill.row, resistanceScale(totals[static_cast<size_t>(skill.system)]));
     for (int row = FireRow; row <= IceRow; ++row)
-        total(row) += resistanceScale(totals[AllResistanceSystem]);
+        add(row, resistanceScale(totals[AllResistanceSystem]));
 }
 
 } // namespace varn

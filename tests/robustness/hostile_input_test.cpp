@@ -213,3 +213,42 @@ TEST(HostileReportFolder, ReadOnlyFolderIsReportedAndWritableOneIsNot)
 
 } // namespace
 } // namespace varn
+
+namespace varn {
+namespace {
+
+TEST(HostileNumbers, TotalsStopAtThe32BitLimitsInsteadOfOverflowing)
+{
+    // Extreme values in every column that is summed: defence, resistances and skill points, with
+    // the body counted three times by a marked waist and legs.
+    auto extreme = [](const char* part, const char* name, const char* value) {
+        testing::CatalogueRow row = testing::CatalogueRow::piece(part, name);
+        for (int level = 0; level < LevelCount; ++level)
+            row.set(2 + 2 * level, value);
+        for (int k = 0; k < ResistanceCount; ++k)
+            row.set(16 + k, value);
+        for (int system : { 31, 32, 38, 39, 41 })
+            row.set(26 + system, value);
+        return row;
+    };
+    for (const char* value : { "99999999999", "-99999999999" }) {
+        DialogHarness h({ extreme("頭", "h", value), extreme("胴", "b", value), extreme("腕", "a", value),
+            testing::CatalogueRow::piece("腰", "w").bodyRepeat(),
+            testing::CatalogueRow::piece("脚", "l").bodyRepeat() });
+        h.chooseSlot(BodyPart::Head, 0, 0);
+        for (BodyPart part : AllParts)
+            h.choosePiece(part, 1);
+        h.chooseWeaponSlot(0, 6); // +5 defence points on top
+        const bool positive = value[0] != '-';
+        const int limit = positive ? INT_MAX : INT_MIN;
+        EXPECT_EQ(h.grid(DefenceRow, TotalColumn), limit) << value;
+        EXPECT_EQ(h.grid(IceRow, TotalColumn), limit) << value;
+        EXPECT_EQ(h.dialog.build().points(PointRow::Body)[31], limit) << value;
+        // The weapon's +5 comes last: it cannot pass the upper limit, but lifts a total at the lower one.
+        EXPECT_EQ(h.dialog.build().points(PointRow::Total)[32], positive ? INT_MAX : INT_MIN + 5) << value;
+        EXPECT_EQ(h.items(ids::SkillDetailList).back(), text::cp932("重ね着      × 3"));
+    }
+}
+
+} // namespace
+} // namespace varn
