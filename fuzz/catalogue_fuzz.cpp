@@ -1,5 +1,6 @@
 // Any bytes as a catalogue file: the reader must stay inside its tables and keep every count
-// within the catalogue's capacity.
+// within the catalogue's capacity, and a set of the pieces read must evaluate without undefined
+// behaviour, whatever numbers the file holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,11 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/filters.h"
+#include "evaluation/build_state.h"
+#include "evaluation/skill_points.h"
+#include "evaluation/slot_rules.h"
+#include "evaluation/stat_totals.h"
+#include "window/headless_controls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,6 +25,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (master.count < 1 || master.count > varn::CatalogueCapacity)
             std::abort();
     }
-    varn::applyFilterPasses(*catalogue, size % 3, (size / 3) % 3);
+    varn::applyFilterPasses(*catalogue, static_cast<int>(size % 3), static_cast<int>((size / 3) % 3));
+
+    // The last piece of every part, at a level taken from the input, with a decoration in each slot.
+    varn::HeadlessControls controls;
+    varn::BuildState build;
+    for (varn::BodyPart part : varn::AllParts) {
+        varn::PartSelection& selection = build.part(part);
+        selection.pieceIndex = catalogue->workingOf(part).count - 1;
+        selection.level = static_cast<int>(size % varn::LevelCount);
+        selection.slotChoice = { 1, 22, 34 };
+        varn::applySlotCount(build, *catalogue, controls, part);
+        varn::takeDefence(build, *catalogue, part);
+        varn::takeResistances(build, *catalogue, part);
+        varn::computePartPoints(build, *catalogue, varn::pointRowOf(part));
+    }
+    build.weaponSlotChoice = { 6, 6, 6 };
+    varn::computePartPoints(build, *catalogue, varn::PointRow::Weapon);
+    varn::recomputeTotals(build, *catalogue, controls);
     return 0;
 }
