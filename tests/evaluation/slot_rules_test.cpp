@@ -17,14 +17,7 @@ namespace {
 using testing::CatalogueRow;
 using testing::DialogHarness;
 
-std::unique_ptr<GameCatalogue> loadedCatalogue(const std::vector<CatalogueRow>& rows)
-{
-    auto catalogue = std::make_unique<GameCatalogue>();
-    catalogue->resetAll();
-    loadCatalogueBytes(testing::catalogueFile(rows), *catalogue);
-    applyFilterPasses(*catalogue, AnyGender, AnyClass);
-    return catalogue;
-}
+using testing::loadedCatalogue;
 
 // Slot combos of every part and the weapon, each holding ten rows with row `selected` chosen.
 void fillSlotCombos(HeadlessControls& controls, int selected, bool enabled)

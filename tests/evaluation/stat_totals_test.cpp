@@ -37,14 +37,7 @@ int plainTotal(int row)
     return 5 * row + 10;
 }
 
-std::unique_ptr<GameCatalogue> loadedCatalogue(const std::vector<CatalogueRow>& rows)
-{
-    auto catalogue = std::make_unique<GameCatalogue>();
-    catalogue->resetAll();
-    loadCatalogueBytes(testing::catalogueFile(rows), *catalogue);
-    applyFilterPasses(*catalogue, AnyGender, AnyClass);
-    return catalogue;
-}
+using testing::loadedCatalogue;
 
 struct ScaleCase {
     int points;

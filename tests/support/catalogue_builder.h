@@ -4,10 +4,12 @@
 // only the fields a test cares about set.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/filters.h"
 #include "text/cp932.h"
 
 namespace varn::testing {
@@ -80,6 +82,16 @@ inline std::string catalogueFile(const std::vector<CatalogueRow>& rows)
     for (const CatalogueRow& row : rows)
         out += row.line();
     return out;
+}
+
+// A catalogue read from these rows, its working catalogues built with both filters at any.
+inline std::unique_ptr<GameCatalogue> loadedCatalogue(const std::vector<CatalogueRow>& rows)
+{
+    auto catalogue = std::make_unique<GameCatalogue>();
+    catalogue->resetAll();
+    loadCatalogueBytes(catalogueFile(rows), *catalogue);
+    applyFilterPasses(*catalogue, AnyGender, AnyClass);
+    return catalogue;
 }
 
 } // namespace varn::testing
