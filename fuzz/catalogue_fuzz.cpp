@@ -10,11 +10,8 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/filters.h"
+#include "evaluation/build_evaluation.h"
 #include "evaluation/build_state.h"
-#include "evaluation/skill_points.h"
-#include "evaluation/slot_rules.h"
-#include "evaluation/stat_totals.h"
-#include "window/headless_controls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,20 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     varn::applyFilterPasses(*catalogue, static_cast<int>(size % 3), static_cast<int>((size / 3) % 3));
 
     // The last piece of every part, at a level taken from the input, with a decoration in each slot.
-    varn::HeadlessControls controls;
     varn::BuildState build;
     for (varn::BodyPart part : varn::AllParts) {
         varn::PartSelection& selection = build.part(part);
         selection.pieceIndex = catalogue->workingOf(part).count - 1;
         selection.level = static_cast<int>(size % varn::LevelCount);
         selection.slotChoice = { 1, 22, 34 };
-        varn::applySlotCount(build, *catalogue, controls, part);
-        varn::takeDefence(build, *catalogue, part);
-        varn::takeResistances(build, *catalogue, part);
-        varn::computePartPoints(build, *catalogue, varn::pointRowOf(part));
     }
     build.weaponSlotChoice = { 6, 6, 6 };
-    varn::computePartPoints(build, *catalogue, varn::PointRow::Weapon);
-    varn::recomputeTotals(build, *catalogue, controls);
+    varn::evaluateBuild(build, *catalogue);
     return 0;
 }

@@ -10,8 +10,6 @@ namespace {
 
 using K = ControlKind;
 
-constexpr std::array<const char*, PartCount> PartLabels = { "頭", "胴", "腕", "腰", "脚" };
-
 constexpr ControlEntry label(const char* text, int x, int y, int width, int height, unsigned flags = NoFlags)
 {
     return { NoId, K::Label, text, x, y, width, height, flags };
@@ -52,7 +50,7 @@ void addPartRows(std::vector<ControlEntry>& table)
 
     for (size_t p = 0; p < PartCount; ++p) {
         const int y = FirstRow + RowStep * static_cast<int>(p);
-        table.push_back(label(PartLabels[p], 4, y, 12, 12, CentredText));
+        table.push_back(label(PartNamesUtf8[p], 4, y, 12, 12, CentredText));
         table.push_back({ ids::PieceCombo[p], K::Combo, "", 16, y, 92, DroppedHeight });
         table.push_back({ ids::LevelCombo[p], K::Combo, "", 112, y, 24, DroppedHeight });
         for (size_t s = 0; s < SlotsPerPiece; ++s)
@@ -125,7 +123,7 @@ void addSkillSearch(std::vector<ControlEntry>& table)
     constexpr std::array<int, PartCount> ListY = { 52, 112, 172, 232, 292 };
     constexpr std::array<int, PartCount> ListHeight = { 52, 52, 52, 52, 56 };
     for (size_t p = 0; p < PartCount; ++p) {
-        table.push_back(label(PartLabels[p], 296, ListY[p], 12, 8));
+        table.push_back(label(PartNamesUtf8[p], 296, ListY[p], 12, 8));
         table.push_back({ ids::SearchResultList[p], K::ListBox, "", 308, ListY[p], 96, ListHeight[p] });
     }
     table.push_back(label("装飾品", 276, 356, 32, 8));

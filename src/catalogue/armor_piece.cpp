@@ -1,6 +1,19 @@
 #include "catalogue/armor_piece.h"
 
+#include "text/cp932.h"
+
 namespace varn {
+
+const std::string& partName(BodyPart part)
+{
+    static const std::array<std::string, PartCount> names = [] {
+        std::array<std::string, PartCount> converted;
+        for (size_t p = 0; p < PartCount; ++p)
+            converted[p] = text::cp932(PartNamesUtf8[p]);
+        return converted;
+    }();
+    return names[static_cast<size_t>(partSlot(part))];
+}
 
 void clearPiece(ArmorPiece& piece)
 {

@@ -28,6 +28,15 @@ constexpr int partSlot(BodyPart part)
     return static_cast<int>(part) - 1;
 }
 
+// The parts' names as the catalogue file and the window write them, head to legs, in UTF-8.
+inline constexpr std::array<const char*, PartCount> PartNamesUtf8 = { "頭", "胴", "腕", "腰", "脚" };
+constexpr const char* partNameUtf8(BodyPart part)
+{
+    return PartNamesUtf8[static_cast<size_t>(partSlot(part))];
+}
+// The same name in code page 932.
+const std::string& partName(BodyPart part);
+
 struct ArmorPiece {
     std::string name;
     std::array<int, LevelCount> defence {};

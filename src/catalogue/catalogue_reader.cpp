@@ -21,11 +21,9 @@ constexpr int ColumnsPerLevel = 9; // four name/count pairs, then the price
 
 std::optional<BodyPart> partNamed(std::string_view text)
 {
-    static const std::array<std::string, PartCount> names
-        = { text::cp932("頭"), text::cp932("胴"), text::cp932("腕"), text::cp932("腰"), text::cp932("脚") };
-    for (int i = 0; i < PartCount; ++i) {
-        if (text == names[static_cast<size_t>(i)])
-            return AllParts[static_cast<size_t>(i)];
+    for (BodyPart part : AllParts) {
+        if (text == partName(part))
+            return part;
     }
     return std::nullopt;
 }

@@ -90,10 +90,9 @@ std::string searchOutput(Session& session, const Invocation& invocation)
 std::string summaryOutput(Session& session, const Invocation& invocation)
 {
     const GameCatalogue& catalogue = session.dialog().catalogue();
-    const char* partNames[] = { "頭", "胴", "腕", "腰", "脚" };
     std::string out = "catalogue " + invocation.cataloguePath + "\n";
     for (int p = 0; p < PartCount; ++p)
-        out += std::string("  ") + partNames[p] + ": "
+        out += std::string("  ") + PartNamesUtf8[static_cast<size_t>(p)] + ": "
             + std::to_string(catalogue.master[static_cast<size_t>(p)].count - 1) + " pieces\n";
     out += "skill systems:\n";
     for (int s = 0; s < SkillNameCount; ++s) {

@@ -6,8 +6,6 @@
 #include "evaluation/stat_totals.h"
 #include "text/cp932.h"
 #include "text/format.h"
-#include "window/control_ids.h"
-#include "window/controls.h"
 
 namespace varn {
 namespace {
@@ -19,13 +17,6 @@ void addPiecePoints(SkillPoints& points, const ArmorPiece& piece, const PartSele
             = saturatingAdd(points[static_cast<size_t>(i)], piece.skillPoints[static_cast<size_t>(i)]);
     for (int row : selection.slotChoice)
         addDecorationPoints(points, row);
-}
-
-void fillList(Controls& controls, int id, const std::vector<std::string>& lines)
-{
-    controls.clear(id);
-    for (const std::string& line : lines)
-        controls.append(id, line);
 }
 
 } // namespace
@@ -65,7 +56,7 @@ void computePartPoints(BuildState& build, const GameCatalogue& catalogue, PointR
         addPiecePoints(row, piece, build.part(part));
 }
 
-void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls& controls)
+void recomputeTotals(BuildState& build, const GameCatalogue& catalogue)
 {
     sumStatTotals(build);
 
@@ -100,9 +91,6 @@ void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls
         build.skillDetailLines.push_back(text::formatBytes(
             format.c_str(), catalogue.skillNames[BodyRepeatLabelIndex].c_str(), multiplier));
     }
-    fillList(controls, ids::SkillDetailList, build.skillDetailLines);
-    fillList(controls, ids::ActiveSkillList, build.activatedSkills);
-
     applyStatSkills(build, total);
 }
 

@@ -7,8 +7,6 @@
 
 namespace varn {
 
-class Controls;
-
 // Rebuilds one contributor's row from its selection. A marked piece (head, arms, waist, legs)
 // gives nothing, its decorations included; a marked waist or legs makes the body count once
 // more. The body row is rebuilt by recomputeTotals, so Body does nothing here. The weapon row is
@@ -16,8 +14,8 @@ class Controls;
 void computePartPoints(BuildState& build, const GameCatalogue& catalogue, PointRow source);
 
 // Rebuilds the stat totals, the body row with its multiplier, the total row, the skill detail
-// lines and the activated skills, shows both lists, and adds the skill bonuses to the totals.
-void recomputeTotals(BuildState& build, const GameCatalogue& catalogue, Controls& controls);
+// lines and the activated skills, and adds the skill bonuses to the totals.
+void recomputeTotals(BuildState& build, const GameCatalogue& catalogue);
 
 // Points a decoration table row gives, added to `points`.
 void addDecorationPoints(SkillPoints& points, int decorationRow);

@@ -1,17 +1,17 @@
 #pragma once
 
-// Which of a part's slot combos can be used, given its piece and level.
+// Which of a part's slots can be used, given its piece and level.
+
+#include <optional>
 
 #include "catalogue/armor_piece.h"
 #include "evaluation/build_state.h"
 
 namespace varn {
 
-class Controls;
-
-// Enables as many of the part's three slot combos as the piece has slots at its level, keeping
-// their choices; the others go back to the empty row and are disabled. A slot count outside 0..3
-// leaves the combos as they are. Recomputes no points.
-void applySlotCount(BuildState& build, const GameCatalogue& catalogue, Controls& controls, BodyPart part);
+// Drops the decorations of the slots that the part's piece does not offer at its level and returns
+// how many slots it offers (the first that many keep their choices). A slot count outside 0..3
+// changes nothing and returns nothing. Recomputes no points.
+std::optional<int> applySlotCount(BuildState& build, const GameCatalogue& catalogue, BodyPart part);
 
 } // namespace varn

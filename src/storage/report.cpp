@@ -18,10 +18,9 @@ const ReportTexts& texts()
 {
     static const ReportTexts t = [] {
         ReportTexts r;
-        const char* parts[] = { "頭", "胴", "腕", "腰", "脚" };
         for (size_t p = 0; p < PartCount; ++p) {
-            r.setLine[p] = text::cp932(std::string(parts[p]) + ":%-22s Lv:%d %-8s %-8s %-8s\n");
-            r.heading[p] = text::cp932(std::string(parts[p]) + ":%s\n");
+            r.setLine[p] = text::cp932(std::string(PartNamesUtf8[p]) + ":%-22s Lv:%d %-8s %-8s %-8s\n");
+            r.heading[p] = text::cp932(std::string(PartNamesUtf8[p]) + ":%s\n");
         }
         r.setLine[PartCount - 1] += "\n";
         r.total = { text::cp932("防御力:%d／"), text::cp932("火耐性:%d／"), text::cp932("水耐性:%d／"),

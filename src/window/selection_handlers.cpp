@@ -36,11 +36,12 @@ void SimulatorDialog::onPieceSelected(BodyPart part)
     if (row < 0 || row >= catalogue_.workingOf(part).count)
         return;
     build_.part(part).pieceIndex = row;
-    applySlotCount(build_, catalogue_, controls_, part);
+    showSlotCombos(part, applySlotCount(build_, catalogue_, part));
     takeDefence(build_, catalogue_, part);
     takeResistances(build_, catalogue_, part);
     computePartPoints(build_, catalogue_, pointRowOf(part));
-    recomputeTotals(build_, catalogue_, controls_);
+    recomputeTotals(build_, catalogue_);
+    showSkillLists();
     showDetails(static_cast<int>(part));
     exchangeShow();
 }
@@ -52,10 +53,11 @@ void SimulatorDialog::onLevelSelected(BodyPart part)
     if (row < 0 || row >= LevelCount)
         return;
     build_.part(part).level = row;
-    applySlotCount(build_, catalogue_, controls_, part);
+    showSlotCombos(part, applySlotCount(build_, catalogue_, part));
     takeDefence(build_, catalogue_, part);
     computePartPoints(build_, catalogue_, pointRowOf(part));
-    recomputeTotals(build_, catalogue_, controls_);
+    recomputeTotals(build_, catalogue_);
+    showSkillLists();
     showDetails(static_cast<int>(part));
     exchangeShow();
 }
@@ -69,7 +71,8 @@ void SimulatorDialog::onSlotSelected(BodyPart part, int slot)
         return;
     build_.part(part).slotChoice[static_cast<size_t>(slot)] = row;
     computePartPoints(build_, catalogue_, pointRowOf(part));
-    recomputeTotals(build_, catalogue_, controls_);
+    recomputeTotals(build_, catalogue_);
+    showSkillLists();
     showDetails(slotSubject(static_cast<int>(part), slot));
     exchangeShow();
 }
@@ -82,9 +85,38 @@ void SimulatorDialog::onWeaponSlotSelected(int slot)
         return;
     build_.weaponSlotChoice[static_cast<size_t>(slot)] = row;
     computePartPoints(build_, catalogue_, PointRow::Weapon);
-    recomputeTotals(build_, catalogue_, controls_);
+    recomputeTotals(build_, catalogue_);
+    showSkillLists();
     showDetails(slotSubject(WeaponPart, slot));
     exchangeShow();
+}
+
+void SimulatorDialog::showSlotCombos(BodyPart part, std::optional<int> usable)
+{
+    if (!usable)
+        return;
+    const auto& combos = ids::SlotCombo[static_cast<size_t>(partSlot(part))];
+    for (int slot = 0; slot < SlotsPerPiece; ++slot) {
+        const int id = combos[static_cast<size_t>(slot)];
+        if (slot < *usable) {
+            controls_.enable(id, true);
+        } else {
+            controls_.select(id, 0);
+            controls_.enable(id, false);
+        }
+    }
+}
+
+void SimulatorDialog::showSkillLists()
+{
+    const std::pair<int, const std::vector<std::string>*> lists[]
+        = { { ids::SkillDetailList, &build_.skillDetailLines },
+              { ids::ActiveSkillList, &build_.activatedSkills } };
+    for (const auto& [id, lines] : lists) {
+        controls_.clear(id);
+        for (const std::string& line : *lines)
+            controls_.append(id, line);
+    }
 }
 
 void SimulatorDialog::showDetails(int subject)

@@ -2,9 +2,8 @@
 
 #include "catalogue/decorations.h"
 #include "catalogue/filters.h"
-#include "evaluation/skill_points.h"
+#include "evaluation/build_evaluation.h"
 #include "evaluation/slot_rules.h"
-#include "evaluation/stat_totals.h"
 #include "storage/file_io.h"
 #include "storage/report.h"
 #include "storage/set_file.h"
@@ -14,8 +13,6 @@
 
 namespace varn {
 namespace {
-
-const char* const PartNames[] = { "頭", "胴", "腕", "腰", "脚" };
 
 std::string quoted(const std::string& path)
 {
@@ -34,15 +31,15 @@ std::optional<std::string> outOfRange(const StoredSet& set, const GameCatalogue&
         const int count
             = filteredCount(catalogue.master[static_cast<size_t>(p)], set.gender, set.fightingClass);
         if (part.pieceIndex >= count)
-            return std::string(PartNames[p]) + "の防具番号 " + std::to_string(part.pieceIndex)
-                + " が範囲外です (0～" + std::to_string(count - 1) + ")";
+            return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "の防具番号 "
+                + std::to_string(part.pieceIndex) + " が範囲外です (0～" + std::to_string(count - 1) + ")";
         if (part.level >= LevelCount)
-            return std::string(PartNames[p]) + "のレベル " + std::to_string(part.level)
-                + " が範囲外です (0～6)";
+            return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "のレベル "
+                + std::to_string(part.level) + " が範囲外です (0～6)";
         for (int slot : part.slotChoice)
             if (slot >= DecorationCount)
-                return std::string(PartNames[p]) + "の装飾品番号 " + std::to_string(slot)
-                    + " が範囲外です (0～122)";
+                return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "の装飾品番号 "
+                    + std::to_string(slot) + " が範囲外です (0～122)";
     }
     for (int slot : set.weaponSlotChoice)
         if (slot >= DecorationCount)
@@ -148,14 +145,10 @@ void SimulatorDialog::refreshFromState()
 
     for (BodyPart part : AllParts) {
         controls_.select(ids::PieceCombo[static_cast<size_t>(partSlot(part))], build_.part(part).pieceIndex);
-        applySlotCount(build_, catalogue_, controls_, part);
-        takeDefence(build_, catalogue_, part);
-        takeResistances(build_, catalogue_, part);
-        computePartPoints(build_, catalogue_, pointRowOf(part));
-        recomputeTotals(build_, catalogue_, controls_);
+        showSlotCombos(part, applySlotCount(build_, catalogue_, part));
     }
-    computePartPoints(build_, catalogue_, PointRow::Weapon);
-    recomputeTotals(build_, catalogue_, controls_);
+    evaluateBuild(build_, catalogue_);
+    showSkillLists();
     exchangeShow();
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalogue/armor_piece.h"
@@ -118,6 +119,11 @@ public:
 
 private:
     void clearDetails();
+    // Enables the part's first `usable` slot combos and empties and disables the rest; nothing
+    // changes when the piece's slot count is outside 0..3.
+    void showSlotCombos(BodyPart part, std::optional<int> usable);
+    // The skill detail and activated-skill lists from the build state.
+    void showSkillLists();
     void showPieceDetails(BodyPart part);
     void showDecorationDetails(int decorationRow);
     void setCaptionForFile(const std::string& path);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "catalogue/filters.h"
 #include "support/catalogue_builder.h"
 #include "support/dialog_harness.h"
 #include "text/cp932.h"
 #include "window/control_ids.h"
-#include "window/headless_controls.h"
 
 namespace varn {
 namespace {
@@ -19,33 +19,49 @@ using testing::DialogHarness;
 
 using testing::loadedCatalogue;
 
-// Slot combos of every part and the weapon, each holding ten rows with row `selected` chosen.
-void fillSlotCombos(HeadlessControls& controls, int selected, bool enabled)
+// One waist piece whose slot count differs per level, including values no piece should have.
+CatalogueRow waistWithEverySlotCount()
 {
-    auto fill = [&](int id) {
-        controls.clear(id);
-        for (int row = 0; row < 10; ++row)
-            controls.append(id, std::to_string(row));
-        controls.select(id, selected);
-        controls.enable(id, enabled);
-    };
-    for (const auto& slots : ids::SlotCombo)
-        for (int id : slots)
-            fill(id);
-    for (int id : ids::WeaponSlotCombo)
-        fill(id);
+    return CatalogueRow::piece("腰", "waist")
+        .slots(0, 0)
+        .slots(1, 1)
+        .slots(2, 2)
+        .slots(3, 3)
+        .slots(4, 4)
+        .slots(5, -1)
+        .slots(6, 3);
 }
 
-TEST(ApplySlotCount, UsableSlotsKeepTheirChoiceTheOthersEmptyAndDisable)
+TEST(ApplySlotCount, KeepsTheOfferedSlotsAndDropsTheRest)
 {
-    // One waist piece whose slot count differs per level, including values no piece should have.
-    auto catalogue = loadedCatalogue({ CatalogueRow::piece("腰", "waist")
-                                           .slots(0, 0)
-                                           .slots(1, 1)
-                                           .slots(2, 2)
-                                           .slots(3, 3)
-                                           .slots(4, 4)
-                                           .slots(5, -1) });
+    auto catalogue = loadedCatalogue({ waistWithEverySlotCount() });
+    struct Case {
+        int level;
+        std::optional<int> usable;
+        std::array<int, 3> choice;
+    };
+    const Case cases[] = {
+        { 0, 0, { 0, 0, 0 } },
+        { 1, 1, { 5, 0, 0 } },
+        { 2, 2, { 5, 6, 0 } },
+        { 3, 3, { 5, 6, 7 } },
+        { 4, std::nullopt, { 5, 6, 7 } }, // outside 0..3: nothing changes
+        { 5, std::nullopt, { 5, 6, 7 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        BuildState build;
+        build.part(BodyPart::Waist) = PartSelection { 1, c.level, { 5, 6, 7 } };
+        build.part(BodyPart::Head).slotChoice = { 8, 8, 8 };
+        EXPECT_EQ(applySlotCount(build, *catalogue, BodyPart::Waist), c.usable);
+        EXPECT_EQ(build.part(BodyPart::Waist).slotChoice, c.choice);
+        // Other parts' choices are not this part's business.
+        EXPECT_EQ(build.part(BodyPart::Head).slotChoice, (std::array<int, 3> { 8, 8, 8 }));
+    }
+}
+
+TEST(SlotCombos, UsableSlotsKeepTheirChoiceTheOthersEmptyAndDisable)
+{
     struct Case {
         int level;
         std::array<bool, 3> enabled;
@@ -56,54 +72,54 @@ TEST(ApplySlotCount, UsableSlotsKeepTheirChoiceTheOthersEmptyAndDisable)
         { 1, { true, false, false }, { 5, 0, 0 } },
         { 2, { true, true, false }, { 5, 6, 0 } },
         { 3, { true, true, true }, { 5, 6, 7 } },
-        { 4, { false, false, false }, { 5, 6, 7 } }, // outside 0..3: nothing changes
-        { 5, { false, false, false }, { 5, 6, 7 } },
+        { 4, { true, true, true }, { 5, 6, 7 } }, // outside 0..3: nothing changes
+        { 5, { true, true, true }, { 5, 6, 7 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        HeadlessControls controls;
-        fillSlotCombos(controls, 3, false);
-        const auto& waistSlots = ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Waist))];
-        BuildState build;
-        build.part(BodyPart::Waist) = PartSelection { 1, c.level, { 5, 6, 7 } };
+        DialogHarness h({ waistWithEverySlotCount(), CatalogueRow::piece("頭", "head").slots(0, 2) });
+        h.choosePiece(BodyPart::Head, 1);
+        h.chooseSlot(BodyPart::Head, 1, 9);
+        h.choosePiece(BodyPart::Waist, 1);
+        h.chooseLevel(BodyPart::Waist, 6);
         for (int slot = 0; slot < 3; ++slot)
-            controls.select(waistSlots[static_cast<size_t>(slot)], 5 + slot);
+            h.chooseSlot(BodyPart::Waist, slot, 5 + slot);
 
-        applySlotCount(build, *catalogue, controls, BodyPart::Waist);
+        h.chooseLevel(BodyPart::Waist, c.level);
 
+        const auto& waistSlots = ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Waist))];
         for (size_t slot = 0; slot < 3; ++slot) {
-            EXPECT_EQ(controls.isEnabled(waistSlots[slot]), c.enabled[slot]) << slot;
-            EXPECT_EQ(build.part(BodyPart::Waist).slotChoice[slot], c.choice[slot]) << slot;
-            EXPECT_EQ(controls.selection(waistSlots[slot]), c.choice[slot]) << slot;
+            EXPECT_EQ(h.controls.isEnabled(waistSlots[slot]), c.enabled[slot]) << slot;
+            EXPECT_EQ(h.dialog.build().part(BodyPart::Waist).slotChoice[slot], c.choice[slot]) << slot;
+            EXPECT_EQ(h.controls.selection(waistSlots[slot]), c.choice[slot]) << slot;
         }
         // Other parts' and the weapon's combos are not this part's business.
-        for (int id : ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Head))]) {
-            EXPECT_EQ(controls.selection(id), 3);
-            EXPECT_FALSE(controls.isEnabled(id));
-        }
-        for (int id : ids::WeaponSlotCombo) {
-            EXPECT_EQ(controls.selection(id), 3);
-            EXPECT_FALSE(controls.isEnabled(id));
-        }
-        EXPECT_EQ(build.part(BodyPart::Head).slotChoice, (std::array<int, 3> {}));
+        const auto& headSlots = ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Head))];
+        EXPECT_EQ(h.controls.selection(headSlots[1]), 9);
+        EXPECT_TRUE(h.controls.isEnabled(headSlots[1]));
+        EXPECT_FALSE(h.controls.isEnabled(headSlots[2]));
+        for (int id : ids::WeaponSlotCombo)
+            EXPECT_TRUE(h.controls.isEnabled(id));
     }
 }
 
-TEST(ApplySlotCount, BlankPieceDisablesEverySlotOfItsPart)
+TEST(SlotCombos, BlankPieceDisablesEverySlotOfItsPart)
 {
-    auto catalogue = loadedCatalogue({});
-    HeadlessControls controls;
-    fillSlotCombos(controls, 4, true);
-    BuildState build;
-    build.part(BodyPart::Legs).slotChoice = { 4, 4, 4 };
-    applySlotCount(build, *catalogue, controls, BodyPart::Legs);
+    DialogHarness h(
+        { CatalogueRow::piece("脚", "legs").slots(0, 3), CatalogueRow::piece("腕", "arms").slots(0, 3) });
+    h.choosePiece(BodyPart::Arms, 1);
+    h.choosePiece(BodyPart::Legs, 1);
+    for (int slot = 0; slot < 3; ++slot)
+        h.chooseSlot(BodyPart::Legs, slot, 4);
+    h.choosePiece(BodyPart::Legs, 0);
     for (int id : ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Legs))]) {
-        EXPECT_FALSE(controls.isEnabled(id));
-        EXPECT_EQ(controls.selection(id), 0);
+        EXPECT_FALSE(h.controls.isEnabled(id));
+        EXPECT_EQ(h.controls.selection(id), 0);
     }
-    EXPECT_EQ(build.part(BodyPart::Legs).slotChoice, (std::array<int, 3> {}));
+    EXPECT_EQ(h.dialog.build().part(BodyPart::Legs).slotChoice, (std::array<int, 3> {}));
+    EXPECT_TRUE(h.items(ids::SkillDetailList).empty());
     for (int id : ids::SlotCombo[static_cast<size_t>(partSlot(BodyPart::Arms))])
-        EXPECT_TRUE(controls.isEnabled(id));
+        EXPECT_TRUE(h.controls.isEnabled(id));
 }
 
 TEST(SlotRules, ADecorationCountsInFullWhateverItsSize)
