@@ -2,7 +2,8 @@
 
 // An open-addressing hash table for small, trivially copyable keys made of 64-bit words. The
 // finder's merges and memos insert millions of such keys; std::unordered_map allocates per node and
-// is several times slower at that.
+// is several times slower at that. A key whose last word is all ones marks an empty slot, so no
+// key may have that last word.
 
 #include <array>
 #include <cstddef>
@@ -44,7 +45,7 @@ public:
         const size_t mask = slots_.size() - 1;
         for (size_t i = hashWords(key) & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
-            if (!slot.used)
+            if (slot.empty())
                 return nullptr;
             if (slot.key == key)
                 return &slot.value;
@@ -59,8 +60,7 @@ public:
         const size_t mask = slots_.size() - 1;
         for (size_t i = hashWords(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
-            if (!slot.used) {
-                slot.used = true;
+            if (slot.empty()) {
                 slot.key = key;
                 slot.value = Value {};
                 ++size_;
@@ -77,23 +77,30 @@ public:
     void clear()
     {
         for (Slot& slot : slots_)
-            slot.used = false;
+            slot.key.back() = Empty;
         size_ = 0;
     }
 
     template <typename Visit> void forEach(Visit&& visit) const
     {
         for (const Slot& slot : slots_)
-            if (slot.used)
+            if (!slot.empty())
                 visit(slot.key, slot.value);
     }
 
 private:
+    static constexpr std::uint64_t Empty = ~std::uint64_t { 0 };
     struct Slot {
-        Key key {};
+        Key key = emptyKey();
         Value value {};
-        bool used = false;
+        bool empty() const { return key.back() == Empty; }
     };
+    static Key emptyKey()
+    {
+        Key key {};
+        key.back() = Empty;
+        return key;
+    }
 
     void grow()
     {
@@ -102,7 +109,7 @@ private:
         size_ = 0;
         bool inserted = false;
         for (const Slot& slot : old)
-            if (slot.used)
+            if (!slot.empty())
                 findOrInsert(slot.key, inserted) = slot.value;
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace varn::finder::detail {
@@ -59,8 +60,13 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     }
     if (met)
         return true;
+    WidePoints wide {};
+    for (size_t t = 0; t < MaxTargets; ++t)
+        wide[t] = missing[t];
+    if (!space_.decorations.mayCover(wide, targets, plan.slotsFrom[static_cast<size_t>(at)]))
+        return false;
 
-    const WordKey<3> memo = memoKey(key, at, missing);
+    const WordKey<3> memo = memoKey(plan.ending[static_cast<size_t>(at)], 0, missing);
     if (const bool* known = meets_.find(memo))
         return *known;
     const size_t size = static_cast<size_t>(plan.size[static_cast<size_t>(at)]);
@@ -108,8 +114,15 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     for (int p = 0; p <= PartCount; ++p)
         placement.filling[static_cast<size_t>(p)] = &space_.decorations.fillings[0].front();
     Residual missing = residualOf(sum);
-    for (int at = 0; at < pools.count; ++at) {
-        const int best = cheapestFrom(pools, id, at, missing);
+    // The least cost, found with a bound that rises one slot at a time from what no placement can
+    // beat: cheap placements are found without looking at dear ones.
+    int best = leastCost(pools, 0, missing);
+    for (int bound = best + 1;; bound += 32) {
+        best = cheapestFrom(pools, id, 0, missing, bound);
+        if (best < bound || best >= Unplaceable)
+            break;
+    }
+    for (int at = 0; at < pools.count && best < Unplaceable; ++at) {
         const size_t slot = static_cast<size_t>(at);
         const Points& least = pools.lowestFrom[slot + 1];
         const size_t size = static_cast<size_t>(pools.size[slot]);
@@ -120,10 +133,11 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
             Residual rest = missing;
             for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
                 rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], least[t]);
-            const int after = cheapestFrom(pools, id, at + 1, rest);
-            if (after != Unplaceable && filling.cost() + after == best) {
+            const int after = cheapestFrom(pools, id, at + 1, rest, best - filling.cost() + 1);
+            if (filling.cost() + after == best) {
                 placement.filling[static_cast<size_t>(pools.pool[slot])] = &filling;
                 missing = rest;
+                best = after;
                 break;
             }
         }
@@ -131,7 +145,28 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     return placement;
 }
 
-int PlacementOracle::cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing)
+// No placement in the pools from `at` on that makes up `missing` costs less: every slot serves at
+// most `sharing` targets' worth, counted as often as its pool's multiplier.
+int PlacementOracle::leastCost(const OrderedPools& pools, int at, const Residual& missing) const
+{
+    const DecorationChoice& decorations = space_.decorations;
+    double needed = 0;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+        if (missing[t] > 0)
+            needed += missing[t] * decorations.slotsPerPoint[t];
+    if (needed <= 0)
+        return 0;
+    int times = 1;
+    for (int i = at; i < pools.count; ++i)
+        times = std::max(times, pools.multiplier[static_cast<size_t>(i)]);
+    const int slots = static_cast<int>(std::ceil(needed / (decorations.sharing * times) - 1e-9));
+    return std::max(slots, 1) * 32 + 1; // at least one decoration, in that many slots
+}
+
+// The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
+// `bound`; otherwise some cost at or above `bound` that no placement beats.
+int PlacementOracle::cheapestFrom(
+    const OrderedPools& pools, int id, int at, const Residual& missing, int bound)
 {
     const int targets = space_.targetCount;
     const Points& most = pools.highestFrom[static_cast<size_t>(at)];
@@ -143,24 +178,39 @@ int PlacementOracle::cheapestFrom(const OrderedPools& pools, int id, int at, con
     }
     if (met)
         return 0;
+    const int least = leastCost(pools, at, missing);
+    if (least >= bound)
+        return least;
 
     const WordKey<3> memo = memoKey(id, at, missing);
-    if (const int* known = cheapest_.find(memo))
-        return *known;
+    const Cheapest* known = cheapest_.find(memo);
+    if (known && (known->exact || known->cost >= bound))
+        return known->cost;
     const size_t slot = static_cast<size_t>(at);
-    const Points& least = pools.lowestFrom[slot + 1];
-    int best = Unplaceable;
+    const Points& spoil = pools.lowestFrom[slot + 1];
+    int best = bound;
+    bool found = false;
     for (const PoolFilling& filling : space_.decorations.fillings[static_cast<size_t>(pools.size[slot])]) {
         if (filling.cost() >= best)
             break;
+        // A filling that adds only to targets the later pools cannot spoil is never worth its cost.
+        bool helps = filling.count == 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets) && !helps; ++t)
+            helps = filling.points[t] > 0 && missing[t] > spoil[t];
+        if (!helps)
+            continue;
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-            rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], least[t]);
-        const int after = cheapestFrom(pools, id, at + 1, rest);
-        if (after != Unplaceable)
-            best = std::min(best, filling.cost() + after);
+            rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], spoil[t]);
+        if (filling.cost() + leastCost(pools, at + 1, rest) >= best)
+            continue;
+        const int after = cheapestFrom(pools, id, at + 1, rest, best - filling.cost());
+        if (filling.cost() + after < best) {
+            best = filling.cost() + after;
+            found = true;
+        }
     }
-    cheapest_.store(memo, best);
+    cheapest_.store(memo, Cheapest { best, found });
     return best;
 }
 

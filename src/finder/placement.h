@@ -49,14 +49,19 @@ private:
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
-    int cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing);
+    int cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing, int bound);
+    int leastCost(const OrderedPools& pools, int at, const Residual& missing) const;
     WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
     const SearchSpace& space_;
     const std::atomic<bool>* stop_ = nullptr;
     BoundedMemo<3, bool> meets_;
-    BoundedMemo<3, int> cheapest_;
+    struct Cheapest {
+        int cost = 0; // the least cost when exact, else a cost no placement beats
+        bool exact = false;
+    };
+    BoundedMemo<3, Cheapest> cheapest_;
 };
 
 } // namespace varn::finder::detail

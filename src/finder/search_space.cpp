@@ -165,6 +165,20 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
     }
 
     DecorationChoice choice;
+    for (const UsefulDecoration& decoration : useful)
+        for (size_t t = 0; t < MaxTargets; ++t)
+            choice.pointsPerSlot[t] = std::max(
+                choice.pointsPerSlot[t], static_cast<double>(decoration.points[t]) / decoration.size);
+    for (size_t t = 0; t < MaxTargets; ++t)
+        choice.slotsPerPoint[t] = choice.pointsPerSlot[t] > 0 ? 1.0 / choice.pointsPerSlot[t] : 0.0;
+    for (const UsefulDecoration& decoration : useful) {
+        double served = 0;
+        for (size_t t = 0; t < MaxTargets; ++t)
+            if (decoration.points[t] > 0)
+                served
+                    += static_cast<double>(decoration.points[t]) / decoration.size / choice.pointsPerSlot[t];
+        choice.sharing = std::max(choice.sharing, served);
+    }
     for (int n = 0; n <= MaxPool; ++n) {
         std::vector<PoolFilling>& fillings = choice.fillings[static_cast<size_t>(n)];
         for (const PoolFilling& filling : kept)
@@ -222,6 +236,12 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
     for (int i = plan.poolCount - 1; i >= 0; --i) {
         const size_t at = static_cast<size_t>(i);
         const size_t size = static_cast<size_t>(plan.size[at]);
+        plan.slotsFrom[at] = plan.slotsFrom[at + 1] + plan.multiplier[at] * plan.size[at];
+        // Endings count their pools by size in base 6, a body pool on top (size and multiplier).
+        static constexpr int Powers[] = { 0, 1, 6, 36 };
+        plan.ending[at] = at == 0 && bodySize > 0
+            ? plan.ending[at + 1] + 216 * (bodySize * 3 + multiplier - 1)
+            : plan.ending[at + 1] + Powers[plan.size[at]];
         for (size_t t = 0; t < MaxTargets; ++t) {
             plan.highestFrom[at][t]
                 = plan.highestFrom[at + 1][t] + plan.multiplier[at] * decorations.highest[size][t];
@@ -234,14 +254,19 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
 
 } // namespace
 
+int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int multiplier)
+{
+    const int others = (poolsOfSize[3] * 6 + poolsOfSize[2]) * 6 + poolsOfSize[1];
+    return (others * 4 + bodySize) * 3 + (multiplier - 1);
+}
+
 int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
 {
     std::array<int, MaxPool + 1> poolsOfSize {};
     for (size_t p = 0; p < sizes.size(); ++p)
         if (p != static_cast<size_t>(partSlot(BodyPart::Body)))
             ++poolsOfSize[static_cast<size_t>(sizes[p])];
-    const int others = (poolsOfSize[3] * 6 + poolsOfSize[2]) * 6 + poolsOfSize[1];
-    return (others * 4 + sizes[static_cast<size_t>(partSlot(BodyPart::Body))]) * 3 + (multiplier - 1);
+    return planKey(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier);
 }
 
 std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options)

@@ -6,9 +6,6 @@ namespace varn::finder::detail {
 namespace {
 
 constexpr size_t WindowCapacity = size_t { 1 } << 16;
-constexpr size_t RememberedBounds = size_t { 1 } << 22;
-constexpr std::int64_t Unknown = NoDefence + 1;
-constexpr int Legs = 4;
 
 bool finderOrder(const std::array<std::uint8_t, PartCount>& a, std::int64_t defenceA,
     const std::array<std::uint8_t, PartCount>& b, std::int64_t defenceB)
@@ -23,9 +20,12 @@ bool finderOrder(const std::array<std::uint8_t, PartCount>& a, std::int64_t defe
 ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted)
     : space_(std::move(space))
     , counted_(std::move(counted))
+    , rules_(*space_)
     , oracle_(*space_, 1 << 18)
+    , bestLegs_(1 << 18)
+    , legs_(1 << 18)
 {
-    legsByDefence_ = part(Legs).rows;
+    legsByDefence_ = part(LegsDepth).rows;
     std::sort(legsByDefence_.begin(), legsByDefence_.end(), [](const PieceRow& a, const PieceRow& b) {
         return a.defence != b.defence ? a.defence < b.defence : a.row < b.row;
     });
@@ -120,24 +120,25 @@ bool ListingWalk::walkNext(Hit& hit)
     for (;;) {
         if (depth_ < 0)
             return false;
-        if (depth_ == Legs) {
-            while (at_[Legs] < legsEnd_) {
-                const PieceRow& legs = legsByDefence_[at_[Legs]++];
-                if (!leafMeets(legs.pieceClass))
+        if (depth_ == LegsDepth) {
+            const Prefix& upToWaist = prefixes_[WaistDepth];
+            while (at_[LegsDepth] < legsEnd_) {
+                const PieceRow& legs = legsByDefence_[at_[LegsDepth]++];
+                if (!rules_.meets(upToWaist, legs.pieceClass, oracle_))
                     continue;
-                hit.defence = defenceTo_[Legs - 1] + legs.defence;
-                for (int depth = 0; depth < Legs; ++depth)
+                hit.defence = defenceTo_[WaistDepth] + legs.defence;
+                for (int depth = HeadDepth; depth < LegsDepth; ++depth)
                     hit.rows[static_cast<size_t>(depth)]
                         = static_cast<std::uint8_t>(part(depth).rows[at_[static_cast<size_t>(depth)]].row);
-                hit.rows[Legs] = static_cast<std::uint8_t>(legs.row);
+                hit.rows[LegsDepth] = static_cast<std::uint8_t>(legs.row);
                 return true;
             }
-            depth_ = Legs - 1;
-            ++at_[Legs - 1];
+            depth_ = WaistDepth;
+            ++at_[WaistDepth];
             continue;
         }
         if (!settleLevel(depth_)) {
-            if (depth_ == 0) {
+            if (depth_ == HeadDepth) {
                 depth_ = -1;
                 return false;
             }
@@ -145,17 +146,14 @@ bool ListingWalk::walkNext(Hit& hit)
             ++at_[static_cast<size_t>(depth_)];
             continue;
         }
-        if (depth_ == Legs - 1) {
-            const std::int64_t before = defenceTo_[Legs - 1];
+        if (depth_ == WaistDepth) {
+            const std::int64_t before = defenceTo_[WaistDepth];
             const auto first = std::lower_bound(legsByDefence_.begin(), legsByDefence_.end(), low_ - before,
                 [](const PieceRow& row, std::int64_t defence) { return row.defence < defence; });
             const auto last = std::upper_bound(first, legsByDefence_.end(), high_ - before,
                 [](std::int64_t defence, const PieceRow& row) { return defence < row.defence; });
-            at_[Legs] = static_cast<size_t>(first - legsByDefence_.begin());
+            at_[LegsDepth] = static_cast<size_t>(first - legsByDefence_.begin());
             legsEnd_ = static_cast<size_t>(last - legsByDefence_.begin());
-            for (size_t t = 0; t < MaxTargets; ++t)
-                beforeLegs_[t]
-                    = std::int64_t { classAt(0).points[t] } + classAt(2).points[t] + classAt(3).points[t];
         } else {
             at_[static_cast<size_t>(depth_ + 1)] = 0;
         }
@@ -166,102 +164,56 @@ bool ListingWalk::walkNext(Hit& hit)
 bool ListingWalk::settleLevel(int depth)
 {
     const std::vector<PieceRow>& rows = part(depth).rows;
-    const std::int64_t before = depth == 0 ? 0 : defenceTo_[static_cast<size_t>(depth - 1)];
+    const std::int64_t before = depth == HeadDepth ? 0 : defenceTo_[static_cast<size_t>(depth - 1)];
+    const Prefix parent = depth == HeadDepth ? Prefix {} : prefixes_[static_cast<size_t>(depth - 1)];
     size_t& at = at_[static_cast<size_t>(depth)];
     for (; at < rows.size(); ++at) {
         const PieceRow& row = rows[at];
         const std::int64_t defence = before + row.defence;
         if (defence + leastAfter_[static_cast<size_t>(depth)] > high_)
             continue;
-        const std::int64_t best = completionBound(depth, row.pieceClass);
+        Prefix& prefix = prefixes_[static_cast<size_t>(depth)];
+        if (!rules_.extend(parent, row.pieceClass, prefix))
+            continue;
+        const std::int64_t best = completionBound(depth, prefix);
         if (best == NoDefence || defence + best < low_)
             continue;
         defenceTo_[static_cast<size_t>(depth)] = defence;
-        classes_[static_cast<size_t>(depth)] = row.pieceClass;
         return true;
     }
     return false;
 }
 
-// The best defence the parts after `depth` can add to a set that can still meet every target,
-// given the classes chosen so far and `pieceClass` at `depth`; NoDefence when none can.
-std::int64_t ListingWalk::completionBound(int depth, int pieceClass)
+// The best defence the parts after the prefix can add to a set that meets every target; NoDefence
+// when none can.
+std::int64_t ListingWalk::completionBound(int depth, const Prefix& prefix)
 {
+    if (prefix.certain)
+        return rules_.allAfter(depth).bestDefence;
     const CountResult& counted = *counted_;
+    const size_t headClass = static_cast<size_t>(part(HeadDepth).rows[at_[HeadDepth]].pieceClass);
     switch (depth) {
-    case 0:
-        return counted.headBest[static_cast<size_t>(pieceClass)];
-    case 1: {
-        const size_t pair = static_cast<size_t>(classes_[0] * counted.bodyClasses + pieceClass);
-        if (counted.pairCount[pair] == 0)
-            return NoDefence;
-        return counted.pairBest[pair];
+    case HeadDepth:
+        return counted.headBest[headClass];
+    case BodyDepth: {
+        const Completion& after = counted.pairs[headClass * static_cast<size_t>(counted.bodyClasses)
+            + static_cast<size_t>(prefix.bodyClass)];
+        return after.count > 0 ? after.bestDefence : NoDefence;
     }
-    case 2:
-        return bestWaistLegs(pieceClass);
-    default:
-        return part(Legs).highestDefence;
+    case ArmsDepth: {
+        const Completion after = counted.afterArmsOf(rules_.key(prefix), prefix.bodyClass);
+        return after.count > 0 ? after.bestDefence : NoDefence;
     }
-}
-
-std::int64_t ListingWalk::bestWaistLegs(int armsClass)
-{
-    const int armsClasses = static_cast<int>(part(2).classes.size());
-    const WordKey<1> key { static_cast<std::uint64_t>(classes_[0]) << 32
-        | static_cast<std::uint64_t>(classes_[1]) };
-    bool inserted = false;
-    if (bestWaistLegs_.size() + static_cast<size_t>(armsClasses) > RememberedBounds) {
-        bestWaistLegsAt_.clear();
-        bestWaistLegs_.clear();
-    }
-    std::uint32_t& base = bestWaistLegsAt_.findOrInsert(key, inserted);
-    if (inserted) {
-        base = static_cast<std::uint32_t>(bestWaistLegs_.size());
-        bestWaistLegs_.resize(bestWaistLegs_.size() + static_cast<size_t>(armsClasses), Unknown);
-    }
-    std::int64_t& best = bestWaistLegs_[base + static_cast<size_t>(armsClass)];
-    if (best != Unknown)
+    default: {
+        const PrefixKey key = rules_.key(prefix);
+        if (const std::int64_t* known = bestLegs_.find(key))
+            return *known;
+        const Completion after = rules_.legsCompletion(prefix, oracle_, legs_);
+        const std::int64_t best = after.count > 0 ? after.bestDefence : NoDefence;
+        bestLegs_.store(key, best);
         return best;
-
-    const PieceClass& head = classAt(0);
-    const PieceClass& body = classAt(1);
-    const PieceClass& arms = part(2).classes[static_cast<size_t>(armsClass)];
-    std::int64_t found = NoDefence;
-    for (const SumGroup& group : counted_->waistLegs) {
-        WidePoints base3 {};
-        for (size_t t = 0; t < MaxTargets; ++t)
-            base3[t] = std::int64_t { head.points[t] } + arms.points[t]
-                + std::int64_t { group.multiplier } * body.points[t];
-        // A (waist, legs) group's pools are sorted with the unused 0 first.
-        const int plan
-            = planKey({ head.pool, body.pool, arms.pool, group.pools[1], group.pools[2], space_->weaponPool },
-                group.multiplier);
-        found = group.tree.bestDefence(
-            [&](const Points& rest) {
-                WidePoints sum = base3;
-                for (size_t t = 0; t < MaxTargets; ++t)
-                    sum[t] += rest[t];
-                return oracle_.canMeet(sum, plan);
-            },
-            found);
     }
-    best = found;
-    return found;
-}
-
-bool ListingWalk::leafMeets(int legsClass)
-{
-    const PieceClass& body = classAt(1);
-    const PieceClass& waist = classAt(3);
-    const PieceClass& legs = part(Legs).classes[static_cast<size_t>(legsClass)];
-    const int multiplier = bodyMultiplier(waist, legs);
-    WidePoints sum = beforeLegs_;
-    for (size_t t = 0; t < MaxTargets; ++t)
-        sum[t] += legs.points[t] + std::int64_t { multiplier } * body.points[t];
-    const int plan
-        = planKey({ classAt(0).pool, body.pool, classAt(2).pool, waist.pool, legs.pool, space_->weaponPool },
-            multiplier);
-    return oracle_.canMeet(sum, plan);
+    }
 }
 
 void ListingWalk::emit(const Hit& hit, FoundSet& set)
