@@ -14,6 +14,21 @@ namespace varn::finder::detail {
 
 template <size_t Words> using WordKey = std::array<std::uint64_t, Words>;
 
+// Memos grow to tens of megabytes within a second; touching that much memory a 4 KB page at a time
+// costs a page fault each, which on virtual machines weighs more than the hashing itself. Large
+// blocks are therefore asked for in 2 MB huge pages where the system allows it.
+void* allocateTableMemory(size_t bytes);
+void releaseTableMemory(void* memory, size_t bytes) noexcept;
+
+template <typename T> struct TableAllocator {
+    using value_type = T;
+    TableAllocator() = default;
+    template <typename U> TableAllocator(const TableAllocator<U>&) noexcept { }
+    T* allocate(size_t n) { return static_cast<T*>(allocateTableMemory(n * sizeof(T))); }
+    void deallocate(T* memory, size_t n) noexcept { releaseTableMemory(memory, n * sizeof(T)); }
+    template <typename U> bool operator==(const TableAllocator<U>&) const noexcept { return true; }
+};
+
 template <size_t Words> std::uint64_t hashWords(const WordKey<Words>& key)
 {
     std::uint64_t h = 0x9E3779B97F4A7C15ull;
@@ -104,7 +119,7 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(slots_.size() * 2);
+        std::vector<Slot, TableAllocator<Slot>> old(slots_.size() * 2);
         old.swap(slots_);
         size_ = 0;
         bool inserted = false;
@@ -113,7 +128,7 @@ private:
                 findOrInsert(slot.key, inserted) = slot.value;
     }
 
-    std::vector<Slot> slots_;
+    std::vector<Slot, TableAllocator<Slot>> slots_;
     size_t size_ = 0;
 };
 

@@ -16,6 +16,7 @@ PlacementOracle::PlacementOracle(const SearchSpace& space, size_t memoLimit)
     : space_(space)
     , meets_(memoLimit)
     , cheapest_(memoLimit)
+    , placed_(memoLimit / 16)
 {
 }
 
@@ -99,6 +100,10 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
         pools.pool[at] = p;
         pools.size[at] = size;
         pools.multiplier[at] = p == partSlot(BodyPart::Body) ? multiplier : 1;
+        if (p == partSlot(BodyPart::Body)) {
+            pools.bodyAt = static_cast<int>(at);
+            pools.bodyMultiplier = multiplier;
+        }
     }
     for (int i = pools.count - 1; i >= 0; --i) {
         const size_t at = static_cast<size_t>(i);
@@ -114,9 +119,12 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     for (int p = 0; p <= PartCount; ++p)
         placement.filling[static_cast<size_t>(p)] = &space_.decorations.fillings[0].front();
     Residual missing = residualOf(sum);
+    const WordKey<3> memo = memoKey(id, 0, missing);
+    if (const Placement* known = placed_.find(memo))
+        return *known;
     // The least cost, found with a bound that rises one slot at a time from what no placement can
     // beat: cheap placements are found without looking at dear ones.
-    int best = leastCost(pools, 0, missing);
+    int best = leastCost(pools, 0, slotsNeeded(missing));
     for (int bound = best + 1;; bound += 32) {
         best = cheapestFrom(pools, id, 0, missing, bound);
         if (best < bound || best >= Unplaceable)
@@ -142,25 +150,37 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
             }
         }
     }
+    placed_.store(memo, placement);
     return placement;
 }
 
 // No placement in the pools from `at` on that makes up `missing` costs less: every slot serves at
 // most `sharing` targets' worth, counted as often as its pool's multiplier.
-int PlacementOracle::leastCost(const OrderedPools& pools, int at, const Residual& missing) const
+double PlacementOracle::slotsNeeded(const Residual& missing) const
 {
-    const DecorationChoice& decorations = space_.decorations;
     double needed = 0;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         if (missing[t] > 0)
-            needed += missing[t] * decorations.slotsPerPoint[t];
-    if (needed <= 0)
+            needed += missing[t] * space_.decorations.slotsPerPoint[t];
+    return needed;
+}
+
+int PlacementOracle::leastCost(const OrderedPools& pools, int at, double needed) const
+{
+    if (needed <= 1e-9)
         return 0;
-    int times = 1;
-    for (int i = at; i < pools.count; ++i)
-        times = std::max(times, pools.multiplier[static_cast<size_t>(i)]);
-    const int slots = static_cast<int>(std::ceil(needed / (decorations.sharing * times) - 1e-9));
-    return std::max(slots, 1) * 32 + 1; // at least one decoration, in that many slots
+    // Body slots count as often as the multiplier, so they are spent first.
+    const double sharing = space_.decorations.sharing;
+    double slots = 0;
+    if (pools.bodyAt >= at) {
+        const double bodySlots = pools.size[static_cast<size_t>(pools.bodyAt)];
+        const double bodyServes = bodySlots * pools.bodyMultiplier * sharing;
+        slots = needed <= bodyServes ? needed / (pools.bodyMultiplier * sharing)
+                                     : bodySlots + (needed - bodyServes) / sharing;
+    } else {
+        slots = needed / sharing;
+    }
+    return std::max(static_cast<int>(std::ceil(slots - 1e-9)), 1) * 32 + 1; // and one decoration at least
 }
 
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
@@ -178,7 +198,7 @@ int PlacementOracle::cheapestFrom(
     }
     if (met)
         return 0;
-    const int least = leastCost(pools, at, missing);
+    const int least = leastCost(pools, at, slotsNeeded(missing));
     if (least >= bound)
         return least;
 
@@ -200,9 +220,13 @@ int PlacementOracle::cheapestFrom(
         if (!helps)
             continue;
         Residual rest = missing;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+        double needed = 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
             rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], spoil[t]);
-        if (filling.cost() + leastCost(pools, at + 1, rest) >= best)
+            if (rest[t] > 0)
+                needed += rest[t] * space_.decorations.slotsPerPoint[t];
+        }
+        if (filling.cost() + leastCost(pools, at + 1, needed) >= best)
             continue;
         const int after = cheapestFrom(pools, id, at + 1, rest, best - filling.cost());
         if (filling.cost() + after < best) {

@@ -45,12 +45,15 @@ private:
         std::array<int, PartCount + 1> multiplier {};
         std::array<Points, PartCount + 2> highestFrom {};
         std::array<Points, PartCount + 2> lowestFrom {};
+        int bodyAt = -1; // the body pool's place, -1 when it has none
+        int bodyMultiplier = 1;
     };
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
     int cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing, int bound);
-    int leastCost(const OrderedPools& pools, int at, const Residual& missing) const;
+    int leastCost(const OrderedPools& pools, int at, double needed) const;
+    double slotsNeeded(const Residual& missing) const;
     WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
@@ -62,6 +65,7 @@ private:
         bool exact = false;
     };
     BoundedMemo<3, Cheapest> cheapest_;
+    BoundedMemo<3, Placement> placed_; // by pools and what the pieces leave missing
 };
 
 } // namespace varn::finder::detail

@@ -175,12 +175,12 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
 PrefixKey PrefixRules::key(const Prefix& prefix) const
 {
     PrefixKey key {};
-    std::memcpy(key.data(), prefix.sum.data(), sizeof prefix.sum);
+    packPoints(prefix.sum, key.data());
     std::uint64_t word = static_cast<std::uint64_t>(prefix.depth + 1);
     word = word << 9 | static_cast<std::uint64_t>(prefix.bodyClass + 1);
     for (int size = 1; size <= MaxPool; ++size)
         word = word << 4 | static_cast<std::uint64_t>(prefix.poolsOfSize[static_cast<size_t>(size)]);
-    key[4] = word << 1 | (prefix.waistRepeats ? 1 : 0);
+    key[2] = word << 1 | (prefix.waistRepeats ? 1 : 0);
     return key;
 }
 
@@ -240,8 +240,8 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             continue;
 
         PrefixKey key {};
-        std::memcpy(key.data(), before.data(), sizeof before);
-        key[4] = static_cast<std::uint64_t>(plan) << 8 | g;
+        packPoints(before, key.data());
+        key[2] = static_cast<std::uint64_t>(plan) << 8 | g;
         Completion found;
         if (const Completion* known = memo.find(key)) {
             found = *known;

@@ -36,7 +36,7 @@ struct Completion {
     std::int64_t bestDefence = NoDefence;
 };
 
-using PrefixKey = WordKey<5>;
+using PrefixKey = WordKey<3>;
 
 class PrefixRules {
 public:
@@ -51,7 +51,7 @@ public:
     bool meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const;
     // Every legs class tried. What a group of legs classes gives depends only on the points before
     // the legs (the body multiplied) and the pools, so `memo` keeps it across prefixes.
-    using LegsMemo = BoundedMemo<5, Completion>;
+    using LegsMemo = BoundedMemo<3, Completion>;
     Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const;
 
     // Everything after `depth` when every completion meets the targets.

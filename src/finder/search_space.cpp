@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 
 #include "catalogue/decorations.h"
@@ -9,10 +11,7 @@
 namespace varn::finder::detail {
 namespace {
 
-std::int32_t boundedPoints(int points)
-{
-    return std::clamp<std::int32_t>(points, -PointBound, PointBound);
-}
+constexpr const char* PartWords[] = { "head", "body", "arms", "waist", "legs" };
 
 bool covers(const Points& a, const Points& b, int targets)
 {
@@ -46,9 +45,16 @@ PartSpace projectPart(
         Points points {};
         int pool = 0;
         if (!silenced) {
-            for (int t = 0; t < space.targetCount; ++t)
-                points[static_cast<size_t>(t)] = boundedPoints(
-                    piece.skillPoints[static_cast<size_t>(space.system[static_cast<size_t>(t)])]);
+            for (int t = 0; t < space.targetCount; ++t) {
+                const int system = space.system[static_cast<size_t>(t)];
+                const int value = piece.skillPoints[static_cast<size_t>(system)];
+                if (value < -PointBound || value > PointBound)
+                    throw std::invalid_argument(std::string("the ") + PartWords[partSlot(part)]
+                        + " piece at row " + std::to_string(row) + " has " + std::to_string(value)
+                        + " points in skill system " + std::to_string(system) + "; the search takes "
+                        + std::to_string(-PointBound) + " to " + std::to_string(PointBound));
+                points[static_cast<size_t>(t)] = value;
+            }
             pool = std::clamp(piece.slotCount[level], 0, MaxPool);
         }
         const bool repeats = silenced && (part == BodyPart::Waist || part == BodyPart::Legs);

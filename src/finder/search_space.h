@@ -25,9 +25,18 @@ inline constexpr std::int64_t NoDefence = INT64_MIN;
 inline constexpr int MaxPool = 3; // slots a piece or the weapon can offer
 inline constexpr int Weapon = PartCount; // index of the weapon among the six slot pools
 
-// Projected piece points are kept within this bound so that no sum of the finder can overflow; a
-// real catalogue stays far below it (see the search space builder).
-inline constexpr std::int32_t PointBound = 10'000'000;
+// The search takes pieces with at most this many points (either sign) in a target system: every
+// partial sum it keeps then fits in 16 bits, which halves its memos. A real catalogue's points are
+// a few dozen at most; buildSearchSpace refuses a catalogue beyond the bound.
+inline constexpr std::int32_t PointBound = 4000;
+
+// Points packed 16 bits a target into two words, for memo keys; exact for sums of the search.
+inline void packPoints(const std::array<std::int32_t, 8>& points, std::uint64_t* words)
+{
+    words[0] = words[1] = 0;
+    for (size_t t = 0; t < 8; ++t)
+        words[t / 4] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(points[t])) << (16 * (t % 4));
+}
 
 // Rows of one part that behave alike for every target: the same projected points, usable slots and
 // mark. A marked head, arms, waist or legs piece projects to nothing and holds nothing.
@@ -150,7 +159,8 @@ struct SearchSpace {
 };
 
 // Builds the space for the options (which must have passed checkOptions, save that the points may
-// be any number here) from the catalogue's masters.
+// be any number here) from the catalogue's masters. Throws std::invalid_argument, naming the piece,
+// when an allowed piece has more than PointBound points (either sign) in a target system.
 // The space is large (every pool plan), so it lives on the heap.
 std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options);
 

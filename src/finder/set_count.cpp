@@ -30,7 +30,7 @@ public:
     {
         if (prefix.certain)
             return rules_.allAfter(prefix.depth);
-        FlatTable<5, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
+        FlatTable<3, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         const PrefixKey key = rules_.key(prefix);
         if (const Completion* known = memo.find(key))
             return *known;
@@ -55,14 +55,14 @@ public:
         return total;
     }
 
-    FlatTable<5, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
+    FlatTable<3, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
 
 private:
     const PrefixRules& rules_;
     const std::atomic<bool>& enough_;
     PlacementOracle oracle_;
     PrefixRules::LegsMemo legs_;
-    std::array<FlatTable<5, Completion>, PartCount> memo_;
+    std::array<FlatTable<3, Completion>, PartCount> memo_;
 };
 
 } // namespace
@@ -89,7 +89,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
     const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<FlatTable<5, Completion>> tables(cores);
+    std::vector<FlatTable<3, Completion>> tables(cores);
     auto work = [&](unsigned core, auto&& report) {
         PrefixCounter counter(rules, enough);
         for (;;) {

@@ -21,7 +21,7 @@ struct CountResult {
     // By head class: the best defence of (body, arms, waist, legs) rows that complete it.
     std::vector<std::int64_t> headBest;
     // What completes a prefix up to the arms, in the table of the core that counted its body class.
-    std::vector<FlatTable<5, Completion>> afterArms;
+    std::vector<FlatTable<3, Completion>> afterArms;
     std::vector<int> tableOfBody; // by body class
     std::uint64_t count = 0;
     bool stopped = false;

@@ -59,7 +59,7 @@ private:
     std::array<Prefix, PartCount> prefixes_ {};
     std::array<std::int64_t, PartCount> defenceTo_ {};
     size_t legsEnd_ = 0;
-    BoundedMemo<5, std::int64_t> bestLegs_; // by prefix up to the waist
+    BoundedMemo<3, std::int64_t> bestLegs_; // by prefix up to the waist
     PrefixRules::LegsMemo legs_;
 };
 
