@@ -17,9 +17,11 @@ bool raised(const std::atomic<bool>* flag)
 // Counts the completions of prefixes on one core, remembering every prefix it has met.
 class PrefixCounter {
 public:
-    PrefixCounter(const PrefixRules& rules, const std::atomic<bool>& enough)
+    // `enough` ends the work of every core; the caller's `stop` raises it.
+    PrefixCounter(const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop)
         : rules_(rules)
         , enough_(enough)
+        , stop_(stop)
         , oracle_(rules.space(), 1 << 20)
         , legs_(1 << 20)
     {
@@ -30,14 +32,21 @@ public:
     {
         if (prefix.certain)
             return rules_.allAfter(prefix.depth);
-        FlatTable<3, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         const PrefixKey key = rules_.key(prefix);
+        if (prefix.depth == WaistDepth) {
+            if (const Completion* known = beforeLegs_.find(key))
+                return *known;
+            const Completion total = rules_.legsCompletion(prefix, oracle_, legs_);
+            beforeLegs_.store(key, total);
+            return total;
+        }
+        if (raised(stop_))
+            enough_ = true;
+        FlatTable<3, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         if (const Completion* known = memo.find(key))
             return *known;
         Completion total;
-        if (prefix.depth == WaistDepth) {
-            total = rules_.legsCompletion(prefix, oracle_, legs_);
-        } else {
+        {
             const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
             for (size_t c = 0; c < next.size() && !raised(&enough_); ++c) {
                 Prefix child;
@@ -59,10 +68,14 @@ public:
 
 private:
     const PrefixRules& rules_;
-    const std::atomic<bool>& enough_;
+    std::atomic<bool>& enough_;
+    const std::atomic<bool>* stop_;
     PlacementOracle oracle_;
     PrefixRules::LegsMemo legs_;
-    std::array<FlatTable<3, Completion>, PartCount> memo_;
+    // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
+    // up to the waist are many and cheap to find again.
+    std::array<FlatTable<3, Completion>, WaistDepth> memo_;
+    BoundedMemo<3, Completion> beforeLegs_ { 1 << 20 };
 };
 
 } // namespace
@@ -91,7 +104,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<FlatTable<3, Completion>> tables(cores);
     auto work = [&](unsigned core, auto&& report) {
-        PrefixCounter counter(rules, enough);
+        PrefixCounter counter(rules, enough, control.stop);
         for (;;) {
             if (raised(control.stop))
                 enough = true;
@@ -135,6 +148,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         best = std::max(best, body.bestDefence + after.bestDefence);
     }
     result.stopped = raised(control.stop);
+    if (control.progress && !result.stopped)
+        control.progress(1.0);
     return result;
 }
 
