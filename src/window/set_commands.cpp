@@ -149,6 +149,7 @@ void SimulatorDialog::refreshFromState()
     }
     evaluateBuild(build_, catalogue_);
     showSkillLists();
+    showSlotWarnings();
     exchangeShow();
 }
 

@@ -236,6 +236,7 @@ void SimulatorDialog::resetView()
     for (const auto& slots : ids::SlotCombo)
         for (int id : slots)
             controls_.enable(id, false);
+    showSlotWarnings();
 
     for (int id : ids::SearchResultList) {
         controls_.clear(id);

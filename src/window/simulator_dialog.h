@@ -124,6 +124,9 @@ private:
     void showSlotCombos(BodyPart part, std::optional<int> usable);
     // The skill detail and activated-skill lists from the build state.
     void showSkillLists();
+    // Marks the slot combos of every piece (and the weapon) whose decorations need more slots
+    // than it has; unmarks the others.
+    void showSlotWarnings();
     void showPieceDetails(BodyPart part);
     void showDecorationDetails(int decorationRow);
     void setCaptionForFile(const std::string& path);

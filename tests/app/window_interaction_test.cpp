@@ -203,6 +203,30 @@ TEST(WindowSkillSearch, DoubleClickOnTheEmptyRowOfAFreshListTakesNothing)
     EXPECT_EQ(w.grid(0, 5), "0");
 }
 
+TEST(WindowSlotWarning, OverfilledSlotCombosTurnRedWithATooltipUntilTheDecorationsFit)
+{
+    WindowUnderTest w;
+    const auto& head = ids::SlotCombo[0];
+    const QColor normalText = w.combo(head[0])->palette().color(QPalette::Active, QPalette::ButtonText);
+    const QColor red = QColor::fromRgb(app::QtControls::WarningColour);
+    ASSERT_NE(normalText, red);
+
+    w.pick(ids::PieceCombo[0], 1); // one slot at level 1, two at level 4
+    w.pick(head[0], 2); // 怪力珠 needs two slots
+    for (int id : head) {
+        EXPECT_EQ(w.combo(id)->toolTip(), u("スロット不足: 必要 2 / 空き 1")) << id;
+        EXPECT_EQ(w.combo(id)->palette().color(QPalette::Active, QPalette::ButtonText), red) << id;
+    }
+    EXPECT_EQ(w.combo(ids::WeaponSlotCombo[0])->toolTip(), QString());
+    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList { "+9  S31", "-1  S32" })); // counted in full
+
+    w.pickByKeys(ids::LevelCombo[0], 3);
+    for (int id : head) {
+        EXPECT_EQ(w.combo(id)->toolTip(), QString()) << id;
+        EXPECT_EQ(w.combo(id)->palette().color(QPalette::Active, QPalette::ButtonText), normalText) << id;
+    }
+}
+
 struct CloseCase {
     const char* name;
     int focusId;
