@@ -73,6 +73,12 @@ void QtPlatform::openDocument(const std::string& path)
     openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
 }
 
+void QtPlatform::openSetFinder()
+{
+    if (openSetFinder_)
+        openSetFinder_();
+}
+
 QString QtPlatform::programName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

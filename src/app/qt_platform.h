@@ -1,8 +1,9 @@
 #pragma once
 
-// The desktop services of the window logic on Qt: the set-file dialogs, the error box and the
-// desktop's "open" action. Each runs through a replaceable step, so tests can answer a dialog,
-// capture a message box or record an opened document instead of waiting for a person.
+// The desktop services of the window logic on Qt: the set-file dialogs, the error box, the
+// desktop's "open" action and the set finder window. Each runs through a replaceable step, so
+// tests can answer a dialog, capture a message box or record an opened document instead of
+// waiting for a person.
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@ public:
     using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
     using MessageBoxRunner = std::function<void(QMessageBox&)>;
     using DocumentOpener = std::function<void(const QUrl&)>;
+    using WindowOpener = std::function<void()>;
 
     explicit QtPlatform(QWidget* owner);
 
@@ -31,10 +33,13 @@ public:
     std::optional<std::string> askOpenSetPath() override;
     void showFileError(const std::string& message) override;
     void openDocument(const std::string& path) override;
+    void openSetFinder() override;
 
     void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
     void setMessageBoxRunner(MessageBoxRunner runner) { runMessageBox_ = std::move(runner); }
     void setDocumentOpener(DocumentOpener opener) { openUrl_ = std::move(opener); }
+    // The main window shows its set finder through this.
+    void setSetFinderOpener(WindowOpener opener) { openSetFinder_ = std::move(opener); }
 
     // The message boxes' title: the program file's name without its extension.
     static QString programName();
@@ -46,6 +51,7 @@ private:
     FileDialogRunner runFileDialog_;
     MessageBoxRunner runMessageBox_;
     DocumentOpener openUrl_;
+    WindowOpener openSetFinder_;
 };
 
 } // namespace varn::app

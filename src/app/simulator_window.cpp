@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
@@ -221,6 +222,10 @@ void SimulatorWindow::wireSignals()
                 [this, id] { dialog_.notify(id, Notification::DoubleClicked); });
         }
     }
+    // Ctrl+F is the set finder button's key.
+    auto* finderKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(finderKey, &QShortcut::activated, this,
+        [this] { dialog_.notify(ids::SetFinderButton, Notification::Clicked); });
 }
 
 void SimulatorWindow::buildWindowMenu()

@@ -1,7 +1,7 @@
 #pragma once
 
 // A desktop with no one to ask: the file dialogs are always cancelled, messages go nowhere and
-// nothing is opened. For callers that hand the window known paths (varn-cli, benchmarks,
+// nothing is opened, no window either. For callers that hand the window known paths (varn-cli, benchmarks,
 // fuzzing) and read the outcome themselves.
 
 #include "window/platform.h"
@@ -14,6 +14,7 @@ public:
     std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
     void showFileError(const std::string&) override { }
     void openDocument(const std::string&) override { }
+    void openSetFinder() override { }
 };
 
 } // namespace varn

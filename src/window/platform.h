@@ -1,8 +1,8 @@
 #pragma once
 
-// Services of the desktop that the window logic asks for: the file dialogs, the error box and the
-// desktop's "open" action. The Qt shell implements them; tests and varn-cli inject answers.
-// Paths and messages are UTF-8, as the file system and the desktop use them.
+// Services of the desktop that the window logic asks for: the file dialogs, the error box, the
+// desktop's "open" action and the set finder window. The Qt shell implements them; tests and varn-cli inject
+// answers. Paths and messages are UTF-8, as the file system and the desktop use them.
 
 #include <optional>
 #include <string>
@@ -17,6 +17,8 @@ public:
     virtual std::optional<std::string> askOpenSetPath() = 0;
     virtual void showFileError(const std::string& message) = 0;
     virtual void openDocument(const std::string& path) = 0;
+    // Shows the set finder window (opens it, or brings it to the front).
+    virtual void openSetFinder() = 0;
 };
 
 } // namespace varn

@@ -71,6 +71,9 @@ void SimulatorDialog::notify(int id, Notification notification)
         case ids::ReportButton:
             writeReport();
             return;
+        case ids::SetFinderButton:
+            platform_.openSetFinder();
+            return;
         case ids::CloseButton:
             exchangeRead(); // the window closes afterwards
             return;

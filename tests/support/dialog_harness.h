@@ -27,11 +27,13 @@ public:
     std::deque<std::optional<std::string>> openAnswers;
     std::vector<std::string> errors;
     std::vector<std::string> opened;
+    int setFinderOpenings = 0;
 
     std::optional<std::string> askSaveSetPath() override { return next(saveAnswers); }
     std::optional<std::string> askOpenSetPath() override { return next(openAnswers); }
     void showFileError(const std::string& message) override { errors.push_back(message); }
     void openDocument(const std::string& path) override { opened.push_back(path); }
+    void openSetFinder() override { ++setFinderOpenings; }
 
 private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)
