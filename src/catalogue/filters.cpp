@@ -73,7 +73,7 @@ void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
 
 namespace varn {
 
-bool passesFilters(const ArmorPiece& piece, int gender, int fightingClass)
+bool keptByFilters(const ArmorPiece& piece, int gender, int fightingClass)
 {
     return (fightingClass == AnyClass || keptByClass(piece, fightingClass))
         && (gender == AnyGender || keptByGender(piece, gender));
@@ -83,34 +83,9 @@ int filteredCount(const PartCatalogue& master, int gender, int fightingClass)
 {
     int kept = 0;
     for (int i = 0; i < master.count; ++i)
-        if (passesFilters(master.records[static_cast<size_t>(i)], gender, fightingClass))
+        if (keptByFilters(master.records[static_cast<size_t>(i)], gender, fightingClass))
             ++kept;
     return kept;
-}
-
-std::optional<int> workingRowOf(const PartCatalogue& master, int gender, int fightingClass, int masterRow)
-{
-    if (masterRow < 0 || masterRow >= master.count
-        || !passesFilters(master.records[static_cast<size_t>(masterRow)], gender, fightingClass))
-        return std::nullopt;
-    int row = 0;
-    for (int i = 0; i < masterRow; ++i)
-        if (passesFilters(master.records[static_cast<size_t>(i)], gender, fightingClass))
-            ++row;
-    return row;
-}
-
-std::optional<int> masterRowOf(const PartCatalogue& master, int gender, int fightingClass, int workingRow)
-{
-    int row = 0;
-    for (int i = 0; i < master.count; ++i) {
-        if (!passesFilters(master.records[static_cast<size_t>(i)], gender, fightingClass))
-            continue;
-        if (row == workingRow)
-            return i;
-        ++row;
-    }
-    return std::nullopt;
 }
 
 } // namespace varn

@@ -2,8 +2,6 @@
 
 // The gender and class filters that derive the working catalogues from the masters.
 
-#include <optional>
-
 #include "catalogue/armor_piece.h"
 
 namespace varn {
@@ -24,13 +22,7 @@ namespace varn {
 // under the given filters, which must be 0..2.
 int filteredCount(const PartCatalogue& master, int gender, int fightingClass);
 
-// Whether the filters (0..2) keep the piece; the blank record passes every filter.
-bool passesFilters(const ArmorPiece& piece, int gender, int fightingClass);
-
-// A piece's row in the working catalogue that the filters (0..2) derive from this master, or
-// nothing when they drop it; and the other way round. Working rows name different pieces under
-// different filters, master rows do not.
-std::optional<int> workingRowOf(const PartCatalogue& master, int gender, int fightingClass, int masterRow);
-std::optional<int> masterRowOf(const PartCatalogue& master, int gender, int fightingClass, int workingRow);
+// Whether the working catalogues under the given filters (0..2) keep this piece.
+bool keptByFilters(const ArmorPiece& piece, int gender, int fightingClass);
 
 } // namespace varn

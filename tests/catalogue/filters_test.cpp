@@ -76,39 +76,6 @@ TEST(Filters, ReturningToAnyRestoresTheFullCatalogue)
     EXPECT_EQ(catalogue->workingOf(BodyPart::Head).records[2].name, "blade-male");
 }
 
-TEST(Filters, RowConversionsAgreeWithTheWorkingCataloguesUnderEveryFilterPair)
-{
-    auto catalogue = filterCatalogue();
-    const PartCatalogue& master = catalogue->masterOf(BodyPart::Head);
-    for (int gender : { AnyGender, Male, Female }) {
-        for (int fightingClass : { AnyClass, Blademaster, Gunner }) {
-            SCOPED_TRACE(::testing::Message() << gender << "/" << fightingClass);
-            applyFilterPasses(*catalogue, gender, fightingClass);
-            const PartCatalogue& working = catalogue->workingOf(BodyPart::Head);
-            int kept = 0;
-            for (int masterRow = 0; masterRow < master.count; ++masterRow) {
-                const std::optional<int> row = workingRowOf(master, gender, fightingClass, masterRow);
-                EXPECT_EQ(
-                    passesFilters(master.records[static_cast<size_t>(masterRow)], gender, fightingClass),
-                    row.has_value())
-                    << masterRow;
-                if (!row)
-                    continue;
-                ++kept;
-                ASSERT_LT(*row, working.count);
-                EXPECT_EQ(working.records[static_cast<size_t>(*row)].name,
-                    master.records[static_cast<size_t>(masterRow)].name);
-                EXPECT_EQ(masterRowOf(master, gender, fightingClass, *row), masterRow);
-            }
-            EXPECT_EQ(kept, working.count);
-            EXPECT_EQ(filteredCount(master, gender, fightingClass), working.count);
-            EXPECT_EQ(masterRowOf(master, gender, fightingClass, working.count), std::nullopt);
-            EXPECT_EQ(masterRowOf(master, gender, fightingClass, -1), std::nullopt);
-        }
-    }
-    EXPECT_EQ(workingRowOf(master, AnyGender, AnyClass, master.count), std::nullopt);
-}
-
 TEST(Filters, OutOfRangeValueSkipsItsPass)
 {
     auto catalogue = filterCatalogue();
