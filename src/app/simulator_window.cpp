@@ -17,6 +17,7 @@
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
+#include "app/set_finder_window.h"
 
 namespace varn::app {
 namespace {
@@ -101,6 +102,7 @@ SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFol
     , platform_(this)
     , dialog_(controls_, platform_, catalogue, std::move(reportFolder))
 {
+    platform_.setSetFinderOpener([this] { openSetFinder(); });
     applyWindowLook();
     createControls();
     setKeyboardOrder();
@@ -287,6 +289,14 @@ void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     windowMenu_->popup(event->globalPos());
     event->accept();
+}
+
+void SimulatorWindow::openSetFinder()
+{
+    if (!setFinder_)
+        setFinder_ = new SetFinderWindow(
+            dialog_, [this](const StoredSet& set) { return dialog_.takeSet(set); }, this);
+    setFinder_->open();
 }
 
 void SimulatorWindow::closeByButton()

@@ -28,6 +28,8 @@ class QMenu;
 
 namespace varn::app {
 
+class SetFinderWindow;
+
 class SimulatorWindow : public QDialog {
     Q_OBJECT
 public:
@@ -51,6 +53,8 @@ public:
     QtPlatform& platform() { return platform_; }
     const SimulatorDialog& logic() const { return dialog_; }
     QMenu& windowMenu() const { return *windowMenu_; }
+    // The set finder window, once it has been opened.
+    SetFinderWindow* setFinder() const { return setFinder_; }
 
     // A command of the window menu: ids 16..31 open a fresh modal about box.
     void runSystemCommand(int command);
@@ -67,6 +71,7 @@ private:
     void wireSignals();
     void buildWindowMenu();
     void closeByButton();
+    void openSetFinder();
 
     DialogUnits units_;
     QtControls controls_;
@@ -75,6 +80,7 @@ private:
     std::vector<QWidget*> rowWidgets_;
     QButtonGroup* radioGroup_ = nullptr; // the group being filled while the controls are made
     QMenu* windowMenu_ = nullptr;
+    SetFinderWindow* setFinder_ = nullptr;
 };
 
 } // namespace varn::app
