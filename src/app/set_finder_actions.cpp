@@ -229,6 +229,7 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
         return;
     }
     model_->setResult(catalogue_, outcome->options, outcome->result);
+    resultView_->resizeColumnsToContents();
     setStatus(QStringLiteral("該当 %1 件").arg(outcome->result.count()));
     if (outcome->result.count() == 0) {
         reachable_->setText(reachableText(*outcome, main_.catalogue()));

@@ -82,14 +82,15 @@ SetFinderWindow::SetFinderWindow(const SimulatorDialog& main, SetTaker takeSet, 
     top->addWidget(createTargetBox(), 3);
     auto* side = new QVBoxLayout;
     side->addWidget(createOptionBox());
-    side->addWidget(createPieceBox(), 1);
+    side->addWidget(createPieceBox());
+    side->addStretch(1);
     top->addLayout(side, 2);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(top, 0);
     layout->addWidget(createResultArea(), 1);
     wireSignals();
-    resize(1000, 680);
+    resize(1100, 760);
 }
 
 SetFinderWindow::~SetFinderWindow() = default;
@@ -128,6 +129,7 @@ QWidget* SetFinderWindow::createTargetBox()
 
     targetList_ = new QListWidget(box);
     targetList_->setObjectName(QStringLiteral("targetList"));
+    targetList_->setMaximumHeight(targetList_->fontMetrics().height() * (MaxSkillTargets + 1));
     QPushButton* remove = button("削除", "removeTarget", box);
     connect(remove, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedTarget);
     auto* deleteKey = new QShortcut(QKeySequence::Delete, targetList_, nullptr, nullptr, Qt::WidgetShortcut);
@@ -180,19 +182,26 @@ QWidget* SetFinderWindow::createPieceBox()
         auto* name = new QLabel(box);
         name->setObjectName(QStringLiteral("fixedName%1").arg(p));
         fixedNames_[static_cast<size_t>(p)] = name;
-        layout->addWidget(new QLabel(QString::fromUtf8(partNameUtf8(part)), box), p, 0);
-        layout->addWidget(fix, p, 1);
-        layout->addWidget(name, p, 2);
+        name->setWordWrap(true);
+        name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // One column per part: its name and 固定 above the piece it is fixed to.
+        auto* head = new QHBoxLayout;
+        head->addWidget(new QLabel(QString::fromUtf8(partNameUtf8(part)), box));
+        head->addWidget(fix);
+        head->addStretch(1);
+        layout->addLayout(head, 0, p);
+        layout->addWidget(name, 1, p);
+        layout->setColumnStretch(p, 1);
         connect(fix, &QCheckBox::toggled, this, [this, part](bool fixed) { onFixToggled(part, fixed); });
     }
     exclusionList_ = new QListWidget(box);
     exclusionList_->setObjectName(QStringLiteral("exclusions"));
+    exclusionList_->setMaximumHeight(exclusionList_->fontMetrics().height() * 5);
     QPushButton* restore = button("除外を解除", "removeExclusion", box);
     connect(restore, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedExclusion);
-    layout->addWidget(new QLabel(QStringLiteral("除外した防具"), box), PartCount, 0, 1, 3);
-    layout->addWidget(exclusionList_, PartCount + 1, 0, 1, 3);
-    layout->addWidget(restore, PartCount + 2, 2, Qt::AlignRight);
-    layout->setColumnStretch(2, 1);
+    layout->addWidget(new QLabel(QStringLiteral("除外した防具"), box), 2, 0, 1, PartCount);
+    layout->addWidget(exclusionList_, 3, 0, 1, PartCount);
+    layout->addWidget(restore, 4, PartCount - 2, 1, 2, Qt::AlignRight);
     return box;
 }
 
