@@ -80,9 +80,9 @@ public:
     // Sets in the finder's order: total defence highest first, then by rows (head, body, arms,
     // waist, legs) smallest first. Each set comes with the placement the finder shows: it meets
     // every target, uses the fewest slots and then the fewest decorations; among such placements
-    // the head gets the cheapest decorations it can (fewer slots, fewer decorations, smaller rows
-    // first), then the body, arms, waist, legs and the weapon. A stream holds bounded memory however
-    // far it runs; use one stream from one thread at a time.
+    // the head takes the most slots it can, then the most decorations, then the smallest rows, then
+    // the body likewise, and so on to the weapon. A stream holds bounded memory however far it
+    // runs; use one stream from one thread at a time.
     class Stream {
     public:
         Stream(Stream&&) noexcept;

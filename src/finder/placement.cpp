@@ -112,10 +112,11 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
         const int best = cheapestFrom(pools, id, at, missing);
         const size_t slot = static_cast<size_t>(at);
         const Points& least = pools.lowestFrom[slot + 1];
-        for (const PoolFilling& filling :
-            space_.decorations.fillings[static_cast<size_t>(pools.size[slot])]) {
+        const size_t size = static_cast<size_t>(pools.size[slot]);
+        for (int index : space_.decorations.preferred[size]) {
+            const PoolFilling& filling = space_.decorations.fillings[size][static_cast<size_t>(index)];
             if (filling.cost() > best)
-                break;
+                continue;
             Residual rest = missing;
             for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
                 rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], least[t]);

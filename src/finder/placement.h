@@ -31,8 +31,9 @@ public:
     // placement in pools of plan `key` (see planKey).
     bool canMeet(const WidePoints& sum, int key);
 
-    // The placement the finder shows for a set that canMeet: fewest slots, then fewest decorations,
-    // ties to the cheapest fillings of the head, then the body, and so on.
+    // The placement the finder shows for a set that canMeet: fewest slots, then fewest decorations;
+    // among those the head takes the most slots it can, then the most decorations, then the
+    // smallest rows, then the body likewise, and so on to the weapon.
     Placement place(const WidePoints& sum, const PoolSizes& sizes, int multiplier);
 
 private:

@@ -170,6 +170,12 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
         for (const PoolFilling& filling : kept)
             if (filling.slots <= n)
                 fillings.push_back(filling);
+        std::vector<int>& preferred = choice.preferred[static_cast<size_t>(n)];
+        for (size_t i = 0; i < fillings.size(); ++i)
+            preferred.push_back(static_cast<int>(i));
+        std::stable_sort(preferred.begin(), preferred.end(), [&](int a, int b) {
+            return fillings[static_cast<size_t>(a)].cost() > fillings[static_cast<size_t>(b)].cost();
+        });
         Points& highest = choice.highest[static_cast<size_t>(n)];
         Points& lowest = choice.lowest[static_cast<size_t>(n)];
         for (const PoolFilling& filling : fillings)

@@ -67,6 +67,9 @@ struct PoolFilling {
 // fillings that no other one beats on points: what the question "can it be met" needs.
 struct DecorationChoice {
     std::array<std::vector<PoolFilling>, MaxPool + 1> fillings;
+    // Indices into `fillings[n]` in the order a piece prefers them when placements cost the same:
+    // more slots first, then more decorations, then smaller rows (decorations go to early pieces).
+    std::array<std::vector<int>, MaxPool + 1> preferred;
     std::array<std::vector<Points>, MaxPool + 1> front;
     std::array<Points, MaxPool + 1> highest {}; // per target, the most a filling of n slots gives
     std::array<Points, MaxPool + 1> lowest {}; // and the least (<= 0)
