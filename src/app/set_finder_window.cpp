@@ -280,7 +280,10 @@ void SetFinderWindow::open()
         genderCombo_->setCurrentIndex(main_.genderFilter());
         classCombo_->setCurrentIndex(main_.classFilter());
     }
-    show();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
     raise();
     activateWindow();
 }
