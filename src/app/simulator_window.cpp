@@ -294,7 +294,7 @@ void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event)
 void SimulatorWindow::openSetFinder()
 {
     if (!setFinder_)
-        setFinder_ = new SetFinderWindow(
+        setFinder_ = std::make_unique<SetFinderWindow>(
             dialog_, [this](const StoredSet& set) { return dialog_.takeSet(set); }, this);
     setFinder_->open();
 }

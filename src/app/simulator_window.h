@@ -11,6 +11,7 @@
 // therefore never come back as notifications. File dialogs, the error box and the desktop's
 // "open" go through QtPlatform. The window menu's commands run runSystemCommand().
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
     const SimulatorDialog& logic() const { return dialog_; }
     QMenu& windowMenu() const { return *windowMenu_; }
     // The set finder window, once it has been opened.
-    SetFinderWindow* setFinder() const { return setFinder_; }
+    SetFinderWindow* setFinder() const { return setFinder_.get(); }
 
     // A command of the window menu: ids 16..31 open a fresh modal about box.
     void runSystemCommand(int command);
@@ -80,7 +81,8 @@ private:
     std::vector<QWidget*> rowWidgets_;
     QButtonGroup* radioGroup_ = nullptr; // the group being filled while the controls are made
     QMenu* windowMenu_ = nullptr;
-    SetFinderWindow* setFinder_ = nullptr;
+    // A child window for the desktop, but owned here so that it goes before the logic it reads.
+    std::unique_ptr<SetFinderWindow> setFinder_;
 };
 
 } // namespace varn::app
