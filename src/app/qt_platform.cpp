@@ -113,6 +113,12 @@ void QtPlatform::copyToClipboard(const std::string& utf8)
     QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
 }
 
+void QtPlatform::openSetFinder()
+{
+    if (openSetFinder_)
+        openSetFinder_();
+}
+
 QString QtPlatform::programName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

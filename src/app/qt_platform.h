@@ -1,9 +1,9 @@
 #pragma once
 
 // The desktop services of the window logic on Qt: the file dialogs, the error box, the desktop's
-// "open" action, the material list window and the clipboard. Dialogs, boxes and the "open" action
-// run through replaceable steps, so tests can answer a dialog, capture a message box or record an
-// opened document instead of waiting for a person.
+// "open" action, the material list window, the clipboard and the set finder window. Dialogs, boxes
+// and the "open" action run through replaceable steps, so tests can answer a dialog, capture a
+// message box or record an opened document instead of waiting for a person.
 
 #include <functional>
 #include <optional>
@@ -28,6 +28,7 @@ public:
     using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
     using MessageBoxRunner = std::function<void(QMessageBox&)>;
     using DocumentOpener = std::function<void(const QUrl&)>;
+    using WindowOpener = std::function<void()>;
 
     explicit QtPlatform(QWidget* owner);
 
@@ -35,6 +36,7 @@ public:
     std::optional<std::string> askOpenSetPath() override;
     void showFileError(const std::string& message) override;
     void openDocument(const std::string& path) override;
+    void openSetFinder() override;
     // One list window for the main window: opened on first use, then refilled and raised.
     void showMaterialList(const MaterialList& list) override;
     void copyToClipboard(const std::string& utf8) override;
@@ -47,6 +49,8 @@ public:
     void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
     void setMessageBoxRunner(MessageBoxRunner runner) { runMessageBox_ = std::move(runner); }
     void setDocumentOpener(DocumentOpener opener) { openUrl_ = std::move(opener); }
+    // The main window shows its set finder through this.
+    void setSetFinderOpener(WindowOpener opener) { openSetFinder_ = std::move(opener); }
 
     // The message boxes' title: the program file's name without its extension.
     static QString programName();
@@ -60,6 +64,7 @@ private:
     FileDialogRunner runFileDialog_;
     MessageBoxRunner runMessageBox_;
     DocumentOpener openUrl_;
+    WindowOpener openSetFinder_;
 };
 
 } // namespace varn::app

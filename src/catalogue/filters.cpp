@@ -73,17 +73,18 @@ void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
 
 namespace varn {
 
+bool keptByFilters(const ArmorPiece& piece, int gender, int fightingClass)
+{
+    return (fightingClass == AnyClass || keptByClass(piece, fightingClass))
+        && (gender == AnyGender || keptByGender(piece, gender));
+}
+
 int filteredCount(const PartCatalogue& master, int gender, int fightingClass)
 {
     int kept = 0;
-    for (int i = 0; i < master.count; ++i) {
-        const ArmorPiece& piece = master.records[static_cast<size_t>(i)];
-        if (fightingClass != AnyClass && !keptByClass(piece, fightingClass))
-            continue;
-        if (gender != AnyGender && !keptByGender(piece, gender))
-            continue;
-        ++kept;
-    }
+    for (int i = 0; i < master.count; ++i)
+        if (keptByFilters(master.records[static_cast<size_t>(i)], gender, fightingClass))
+            ++kept;
     return kept;
 }
 

@@ -22,4 +22,7 @@ namespace varn {
 // under the given filters, which must be 0..2.
 int filteredCount(const PartCatalogue& master, int gender, int fightingClass);
 
+// Whether the working catalogues under the given filters (0..2) keep this piece.
+bool keptByFilters(const ArmorPiece& piece, int gender, int fightingClass);
+
 } // namespace varn

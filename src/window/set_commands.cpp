@@ -107,16 +107,23 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
     set.gender = gender_; // a file too short to hold a filter keeps the current one
     set.fightingClass = class_;
     decodeSetFile(bytes, set);
-    if (std::optional<std::string> reason = outOfRange(set, catalogue_))
-        return { false, quoted(path) + " はセットファイルとして読み込めません。\n" + *reason };
+    CommandResult taken = takeSet(set);
+    if (!taken.ok)
+        return { false, quoted(path) + " はセットファイルとして読み込めません。\n" + taken.message };
+    setCaptionForFile(path);
+    return {};
+}
 
+CommandResult SimulatorDialog::takeSet(const StoredSet& set)
+{
+    if (std::optional<std::string> reason = outOfRange(set, catalogue_))
+        return { false, *reason };
     resetView();
     gender_ = set.gender;
     class_ = set.fightingClass;
     build_.parts = set.parts;
     build_.weaponSlotChoice = set.weaponSlotChoice;
     refreshFromState();
-    setCaptionForFile(path);
     return {};
 }
 
@@ -152,6 +159,7 @@ void SimulatorDialog::refreshFromState()
     }
     evaluateBuild(build_, catalogue_);
     showSkillLists();
+    showSlotWarnings();
     exchangeShow();
 }
 

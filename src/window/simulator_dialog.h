@@ -25,6 +25,7 @@ namespace varn {
 
 class Controls;
 class Platform;
+struct StoredSet;
 
 enum class Notification { Clicked, SelectionChanged, DoubleClicked };
 
@@ -106,6 +107,10 @@ public:
     void writeReport();
     CommandResult saveSetTo(const std::string& path);
     CommandResult loadSetFrom(const std::string& path);
+    // Puts a set into the window with the steps of a set-file load: its filters, pieces, levels
+    // and decorations, everything else rebuilt from them. A value out of range refuses the set
+    // (the message says which, in UTF-8) and changes nothing.
+    CommandResult takeSet(const StoredSet& set);
     CommandResult writeReportFile();
     void refreshFromState();
 
@@ -129,6 +134,9 @@ private:
     void showSlotCombos(BodyPart part, std::optional<int> usable);
     // The skill detail and activated-skill lists from the build state.
     void showSkillLists();
+    // Marks the slot combos of every piece (and the weapon) whose decorations need more slots
+    // than it has; unmarks the others.
+    void showSlotWarnings();
     void showPieceDetails(BodyPart part);
     void showDecorationDetails(int decorationRow);
     void setCaptionForFile(const std::string& path);

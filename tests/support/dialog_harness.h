@@ -31,6 +31,7 @@ public:
     std::vector<std::string> opened;
     std::vector<MaterialList> materialLists;
     std::vector<std::string> clipboard;
+    int setFinderOpenings = 0;
 
     std::optional<std::string> askSaveSetPath() override { return next(saveAnswers); }
     std::optional<std::string> askOpenSetPath() override { return next(openAnswers); }
@@ -38,6 +39,7 @@ public:
     void openDocument(const std::string& path) override { opened.push_back(path); }
     void showMaterialList(const MaterialList& list) override { materialLists.push_back(list); }
     void copyToClipboard(const std::string& utf8) override { clipboard.push_back(utf8); }
+    void openSetFinder() override { ++setFinderOpenings; }
 
 private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)

@@ -1,0 +1,143 @@
+#include "finder/finder.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "finder/search_space.h"
+#include "finder/set_count.h"
+#include "finder/set_listing.h"
+
+namespace varn::finder {
+namespace {
+
+bool raised(const SearchControl& control)
+{
+    return control.stop && control.stop->load(std::memory_order_relaxed);
+}
+
+void requireSearchable(const SearchOptions& options)
+{
+    if (const std::string reason = checkOptions(options); !reason.empty())
+        throw std::invalid_argument(reason);
+}
+
+// Whether some set meets the targets; also false once stopped.
+bool anySet(const GameCatalogue& catalogue, const SearchOptions& options, const SearchControl& control)
+{
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
+    SearchControl quiet { control.stop, {} };
+    const detail::CountResult counted = detail::countSets(*space, quiet, true);
+    return counted.count > 0 && !counted.stopped;
+}
+
+// No set can give target `index` more points than the best rows and the best decorations in every
+// slot together.
+int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, size_t index)
+{
+    SearchOptions alone = options;
+    alone.targets = { Target { options.targets[index].system, 0 } };
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, alone);
+    std::int64_t ceiling = space->high[0] - space->low[0]; // the most any placement adds, plus 1
+    for (BodyPart part : AllParts) {
+        const std::int64_t best = space->parts[static_cast<size_t>(partSlot(part))].highestPoints[0];
+        ceiling += part == BodyPart::Body ? 3 * std::max<std::int64_t>(best, 0) : best;
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(ceiling, 0, 1'000'000'000));
+}
+
+} // namespace
+
+std::string checkOptions(const SearchOptions& options)
+{
+    if (options.targets.empty())
+        return "no target given";
+    if (options.targets.size() > MaxTargets)
+        return "at most " + std::to_string(MaxTargets) + " targets";
+    for (size_t i = 0; i < options.targets.size(); ++i) {
+        const Target& target = options.targets[i];
+        if (target.system < 0 || target.system >= SkillSystemCount)
+            return "skill system " + std::to_string(target.system) + " is out of range (0..71)";
+        if (target.points < 1 || target.points > MaxTargetPoints)
+            return "points " + std::to_string(target.points) + " are out of range (1..99)";
+        for (size_t j = 0; j < i; ++j)
+            if (options.targets[j].system == target.system)
+                return "skill system " + std::to_string(target.system) + " is asked twice";
+    }
+    if (options.gender < AnyGender || options.gender > Female)
+        return "gender filter " + std::to_string(options.gender) + " is out of range (0..2)";
+    if (options.fightingClass < AnyClass || options.fightingClass > Gunner)
+        return "class filter " + std::to_string(options.fightingClass) + " is out of range (0..2)";
+    if (options.level < 1 || options.level > LevelCount)
+        return "level " + std::to_string(options.level) + " is out of range (1..7)";
+    if (options.weaponSlots < 0 || options.weaponSlots > detail::MaxPool)
+        return "weapon slots " + std::to_string(options.weaponSlots) + " are out of range (0..3)";
+    return {};
+}
+
+SearchResult::SearchResult() = default;
+
+SearchResult::Stream::Stream(std::unique_ptr<detail::ListingWalk> walk)
+    : walk_(std::move(walk))
+{
+}
+SearchResult::Stream::Stream(Stream&&) noexcept = default;
+SearchResult::Stream& SearchResult::Stream::operator=(Stream&&) noexcept = default;
+SearchResult::Stream::~Stream() = default;
+
+bool SearchResult::Stream::next(FoundSet& set)
+{
+    return walk_ && walk_->next(set);
+}
+
+SearchResult::Stream SearchResult::stream() const
+{
+    if (!space_ || !counted_)
+        return Stream(nullptr);
+    return Stream(std::make_unique<detail::ListingWalk>(space_, counted_));
+}
+
+SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    requireSearchable(options);
+    SearchResult result;
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
+    auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
+    result.count_ = counted->count;
+    result.stopped_ = counted->stopped;
+    result.space_ = space;
+    result.counted_ = std::move(counted);
+    return result;
+}
+
+int maxReachablePoints(
+    const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control)
+{
+    requireSearchable(options);
+    if (index >= options.targets.size())
+        throw std::invalid_argument("no target " + std::to_string(index));
+
+    SearchOptions asked = options;
+    if (options.targets.size() == 1) {
+        // Nothing else to meet: only a part without any allowed row leaves no set at all.
+        asked.targets[0].points = -1'000'000'000;
+    } else {
+        asked.targets.erase(asked.targets.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    if (!anySet(catalogue, asked, control))
+        return raised(control) ? 0 : -1;
+
+    asked = options;
+    int reached = 0;
+    int ceiling = pointsCeiling(catalogue, options, index);
+    while (reached < ceiling && !raised(control)) {
+        const int trial = reached + (ceiling - reached + 1) / 2;
+        asked.targets[index].points = trial;
+        if (anySet(catalogue, asked, control))
+            reached = trial;
+        else if (!raised(control))
+            ceiling = trial - 1;
+    }
+    return reached;
+}
+
+} // namespace varn::finder

@@ -1,0 +1,165 @@
+#pragma once
+
+// The set finder: every set of five pieces (one working row per part, "no piece" included) that can
+// meet a few skill targets with decorations placed in real slots, counted exactly and listed in a
+// fixed order.
+//
+// What a set may hold: each piece at the search's upgrade level, with decorations whose slot sizes
+// add up to at most the piece's slot count there (0..3); the weapon likewise with `weaponSlots`. A
+// decoration never spans two pieces. A marked ("E") head, arms, waist or legs piece counts nothing
+// and holds nothing; a marked waist and a marked legs piece each make the body (with its
+// decorations) count once more. Totals are plain sums, so negative points and the negative second
+// points of decorations count as the window counts them.
+//
+// How it is fast without dropping a set: rows that project onto the target systems alike (points,
+// usable slots, mark) form classes, and only class tuples are searched; sums are clamped where more
+// or fewer points can no longer change the outcome; a k-d tree over the merged (arms, waist, legs)
+// sums is queried for every (head, body) class pair, which gives the count and the best defence each
+// pair can still reach. The listing walks the rows in defence windows from the top, pruned by those
+// best defences, and sorts each window; memory stays bounded however long the listing runs.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/armor_piece.h"
+#include "catalogue/filters.h"
+#include "storage/set_file.h"
+
+namespace varn::finder {
+
+inline constexpr int MaxTargets = 8;
+inline constexpr int MaxTargetPoints = 99;
+
+// At least `points` in skill system `system` (0..71); points 1..99.
+struct Target {
+    int system = 0;
+    int points = 0;
+};
+
+struct SearchOptions {
+    std::vector<Target> targets; // 1..8, each system once
+    GenderFilter gender = AnyGender;
+    ClassFilter fightingClass = AnyClass;
+    int level = 7; // 1..7 as the player sees it
+    int weaponSlots = 3; // 0..3
+    // Per part (head..legs), by working row: a row may be used when the part's vector is empty or
+    // holds true at that row; rows past the end of a non-empty vector may not.
+    std::array<std::vector<bool>, PartCount> allowedRows;
+};
+
+struct FoundSet {
+    std::int64_t defence = 0; // total defence of the five pieces at the level, skills not applied
+    std::array<int, PartCount> rows {}; // working rows, head..legs (0 = no piece)
+    // Decoration rows per piece (head..legs), then the weapon, each ascending.
+    std::array<std::vector<int>, PartCount + 1> decorations;
+};
+
+// The search checks `stop` often and calls `progress` (0..1) now and then, from the searching
+// thread. Both may be left empty.
+struct SearchControl {
+    const std::atomic<bool>* stop = nullptr;
+    std::function<void(double)> progress;
+};
+
+namespace detail {
+struct SearchSpace;
+struct CountResult;
+class ListingWalk;
+} // namespace detail
+
+// What a search found: the exact count and a way to list the sets in order. It owns everything it
+// needs (no reference to the catalogue it came from), is cheap to move and to copy, and may be used
+// from another thread than the one that searched.
+class SearchResult {
+public:
+    // Sets in the finder's order: total defence highest first, then by rows (head, body, arms,
+    // waist, legs) smallest first. Each set comes with the placement the finder shows: it meets
+    // every target, uses the fewest slots and then the fewest decorations; among such placements
+    // the head takes the most slots it can, then the most decorations, then the smallest rows, then
+    // the body likewise, and so on to the weapon. A stream holds bounded memory however far it
+    // runs; use one stream from one thread at a time.
+    class Stream {
+    public:
+        Stream(Stream&&) noexcept;
+        Stream& operator=(Stream&&) noexcept;
+        ~Stream();
+        // The next set, or false after the last one (and on a stopped result's missing rest).
+        bool next(FoundSet& set);
+
+    private:
+        friend class SearchResult;
+        explicit Stream(std::unique_ptr<detail::ListingWalk> walk);
+        std::unique_ptr<detail::ListingWalk> walk_;
+    };
+
+    SearchResult();
+    std::uint64_t count() const { return count_; }
+    // True when the search was stopped: the count and the listing are then incomplete.
+    bool stopped() const { return stopped_; }
+    // A fresh stream from the first set.
+    Stream stream() const;
+
+private:
+    friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
+    std::shared_ptr<const detail::SearchSpace> space_;
+    std::shared_ptr<const detail::CountResult> counted_;
+    std::uint64_t count_ = 0;
+    bool stopped_ = false;
+};
+
+// Why options cannot be searched, in one line (English), or empty when they can.
+std::string checkOptions(const SearchOptions& options);
+
+// Searches the working rows that `options.gender` and `options.fightingClass` give (the rows the
+// window's name combos would offer). The catalogue's masters must be loaded; it is only read, and
+// nobody may change it during the call; the result does not refer to it afterwards. Runs on both
+// cores. Throws std::invalid_argument when checkOptions() finds fault with the options.
+SearchResult findSets(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
+
+// The most points target `index` can reach while every other target stays as asked: 1 or more, or 0
+// when the others can be met together but this target never reaches 1 point, or -1 when the others
+// cannot be met together. A stopped call returns what it had proved by then (possibly too little).
+// Throws std::invalid_argument as findSets does, or when `index` names no target.
+int maxReachablePoints(
+    const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control = {});
+
+// Everything a listing shows about a found set, from the normal evaluation of the set built as the
+// window builds it: the pieces at the level, each piece's decorations one per slot combo in the
+// order given, the weapon's likewise. Texts are code page 932.
+struct SetDescription {
+    std::array<std::string, PartCount> pieceNames; // empty for no piece
+    std::array<std::vector<std::string>, PartCount + 1> decorationNames; // per piece, then the weapon
+    std::array<int, PartCount + 1> freeSlots {}; // slots left per piece at the level, then the weapon
+    int defence = 0; // the grid's defence total, skill bonus included
+    std::array<int, ResistanceCount> resistance {}; // fire, water, thunder, dragon, ice totals
+    std::vector<std::string> activatedSkills;
+};
+
+SetDescription describeSet(const GameCatalogue& catalogue, const SearchOptions& options, const FoundSet& set);
+
+// The same for many sets of one search, without the cost of a scratch catalogue per set. It reads
+// `catalogue`, which must outlive it unchanged.
+class SetDescriber {
+public:
+    SetDescriber(const GameCatalogue& catalogue, const SearchOptions& options);
+    ~SetDescriber();
+    SetDescription describe(const FoundSet& set);
+
+private:
+    const GameCatalogue& catalogue_;
+    SearchOptions options_;
+    std::array<std::vector<int>, PartCount> masterOfRow_; // working row -> master record
+    std::unique_ptr<GameCatalogue> scratch_; // the five pieces at row 1 of its working catalogues
+};
+
+// The set as the window's set-file loader takes it: the search's filters, the rows, level L on all
+// five, each piece's decorations in its slots in order, the weapon's likewise.
+StoredSet toStoredSet(const SearchOptions& options, const FoundSet& set);
+
+} // namespace varn::finder

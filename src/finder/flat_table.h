@@ -1,0 +1,139 @@
+#pragma once
+
+// An open-addressing hash table for small, trivially copyable keys made of 64-bit words. The
+// finder's merges and memos insert millions of such keys; std::unordered_map allocates per node and
+// is several times slower at that.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace varn::finder::detail {
+
+template <size_t Words> using WordKey = std::array<std::uint64_t, Words>;
+
+template <size_t Words> std::uint64_t hashWords(const WordKey<Words>& key)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::uint64_t word : key) {
+        h ^= word + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+template <size_t Words, typename Value> class FlatTable {
+public:
+    using Key = WordKey<Words>;
+
+    explicit FlatTable(size_t initialCapacity = 1024)
+    {
+        size_t capacity = 16;
+        while (capacity < initialCapacity)
+            capacity *= 2;
+        slots_.resize(capacity);
+    }
+
+    size_t size() const { return size_; }
+
+    // The value stored for `key`, or nullptr.
+    const Value* find(const Key& key) const
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hashWords(key) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+
+    // The value for `key`, default-constructed when it was not there; `inserted` says which.
+    Value& findOrInsert(const Key& key, bool& inserted)
+    {
+        if (2 * (size_ + 1) > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hashWords(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.used) {
+                slot.used = true;
+                slot.key = key;
+                slot.value = Value {};
+                ++size_;
+                inserted = true;
+                return slot.value;
+            }
+            if (slot.key == key) {
+                inserted = false;
+                return slot.value;
+            }
+        }
+    }
+
+    void clear()
+    {
+        for (Slot& slot : slots_)
+            slot.used = false;
+        size_ = 0;
+    }
+
+    template <typename Visit> void forEach(Visit&& visit) const
+    {
+        for (const Slot& slot : slots_)
+            if (slot.used)
+                visit(slot.key, slot.value);
+    }
+
+private:
+    struct Slot {
+        Key key {};
+        Value value {};
+        bool used = false;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        size_ = 0;
+        bool inserted = false;
+        for (const Slot& slot : old)
+            if (slot.used)
+                findOrInsert(slot.key, inserted) = slot.value;
+    }
+
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+};
+
+// A FlatTable that forgets everything once it holds `limit` entries, so that a memo of a long
+// listing keeps bounded memory; a forgotten entry is simply computed again.
+template <size_t Words, typename Value> class BoundedMemo {
+public:
+    using Key = WordKey<Words>;
+
+    explicit BoundedMemo(size_t limit)
+        : limit_(limit)
+    {
+    }
+
+    const Value* find(const Key& key) const { return table_.find(key); }
+
+    void store(const Key& key, const Value& value)
+    {
+        if (table_.size() >= limit_)
+            table_ = FlatTable<Words, Value>();
+        bool inserted = false;
+        table_.findOrInsert(key, inserted) = value;
+    }
+
+private:
+    size_t limit_;
+    FlatTable<Words, Value> table_;
+};
+
+} // namespace varn::finder::detail

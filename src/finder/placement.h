@@ -1,0 +1,62 @@
+#pragma once
+
+// Decorations for a set whose piece points are known: can some placement meet every target, and
+// which placement does the finder show. Both are searches over the set's slot pools with memos, so
+// one oracle belongs to one thread.
+
+#include <array>
+#include <atomic>
+
+#include "finder/flat_table.h"
+#include "finder/search_space.h"
+
+namespace varn::finder::detail {
+
+// Slot sizes of head, body, arms, waist, legs (0 for a marked piece but the body), then the weapon.
+using PoolSizes = std::array<int, PartCount + 1>;
+
+struct Placement {
+    std::array<const PoolFilling*, PartCount + 1> filling {}; // per pool; never null once placed
+};
+
+class PlacementOracle {
+public:
+    // `memoLimit` bounds each memo's entries; a full memo starts over.
+    explicit PlacementOracle(const SearchSpace& space, size_t memoLimit = 1 << 20);
+
+    // Once `stop` is raised, canMeet answers false at once: a stopped search ends quickly.
+    void watch(const std::atomic<bool>* stop) { stop_ = stop; }
+
+    // Whether pieces giving `sum` (body already multiplied) can meet every target with some
+    // placement in pools of plan `key` (see planKey).
+    bool canMeet(const WidePoints& sum, int key);
+
+    // The placement the finder shows for a set that canMeet: fewest slots, then fewest decorations;
+    // among those the head takes the most slots it can, then the most decorations, then the
+    // smallest rows, then the body likewise, and so on to the weapon.
+    Placement place(const WidePoints& sum, const PoolSizes& sizes, int multiplier);
+
+private:
+    using Residual = std::array<std::int32_t, MaxTargets>;
+    struct OrderedPools {
+        int count = 0;
+        std::array<int, PartCount + 1> pool {}; // which of the six pools
+        std::array<int, PartCount + 1> size {};
+        std::array<int, PartCount + 1> multiplier {};
+        std::array<Points, PartCount + 2> highestFrom {};
+        std::array<Points, PartCount + 2> lowestFrom {};
+    };
+
+    Residual residualOf(const WidePoints& sum) const;
+    bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
+    int cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing);
+    WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
+    bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+
+    const SearchSpace& space_;
+    const std::atomic<bool>* stop_ = nullptr;
+    BoundedMemo<3, bool> meets_;
+    BoundedMemo<3, int> cheapest_;
+};
+
+} // namespace varn::finder::detail

@@ -1,0 +1,287 @@
+#include "finder/search_space.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "catalogue/decorations.h"
+
+namespace varn::finder::detail {
+namespace {
+
+std::int32_t boundedPoints(int points)
+{
+    return std::clamp<std::int32_t>(points, -PointBound, PointBound);
+}
+
+bool covers(const Points& a, const Points& b, int targets)
+{
+    for (int t = 0; t < targets; ++t)
+        if (a[static_cast<size_t>(t)] < b[static_cast<size_t>(t)])
+            return false;
+    return true;
+}
+
+// The working rows of one part under the filters, projected and grouped into classes.
+PartSpace projectPart(
+    const PartCatalogue& master, BodyPart part, const SearchSpace& space, const SearchOptions& options)
+{
+    PartSpace result;
+    std::map<std::tuple<Points, int, bool>, int> classIndex;
+    const size_t level = static_cast<size_t>(space.level - 1);
+    const std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(partSlot(part))];
+    int workingRow = 0;
+    for (int m = 0; m < master.count; ++m) {
+        const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
+        if (!keptByFilters(piece, options.gender, options.fightingClass))
+            continue;
+        const int row = workingRow++;
+        result.classOfRow.push_back(-1);
+        if (!allowed.empty()
+            && (static_cast<size_t>(row) >= allowed.size() || !allowed[static_cast<size_t>(row)]))
+            continue;
+
+        // A marked piece anywhere but on the body counts nothing and holds nothing.
+        const bool silenced = piece.isBodyRepeat() && part != BodyPart::Body;
+        Points points {};
+        int pool = 0;
+        if (!silenced) {
+            for (int t = 0; t < space.targetCount; ++t)
+                points[static_cast<size_t>(t)] = boundedPoints(
+                    piece.skillPoints[static_cast<size_t>(space.system[static_cast<size_t>(t)])]);
+            pool = std::clamp(piece.slotCount[level], 0, MaxPool);
+        }
+        const bool repeats = silenced && (part == BodyPart::Waist || part == BodyPart::Legs);
+        const auto [found, added]
+            = classIndex.try_emplace({ points, pool, repeats }, int(result.classes.size()));
+        if (added)
+            result.classes.push_back(PieceClass { points, pool, repeats, 0, NoDefence });
+        PieceClass& pieceClass = result.classes[static_cast<size_t>(found->second)];
+        const std::int64_t defence = piece.defence[level];
+        ++pieceClass.size;
+        pieceClass.bestDefence = std::max(pieceClass.bestDefence, defence);
+        result.rows.push_back(PieceRow { row, defence, found->second });
+        result.classOfRow.back() = found->second;
+    }
+
+    if (!result.rows.empty()) {
+        result.lowestDefence = result.highestDefence = result.rows.front().defence;
+        result.lowestPoints = result.highestPoints = result.classes.front().points;
+    }
+    for (const PieceRow& row : result.rows) {
+        result.lowestDefence = std::min(result.lowestDefence, row.defence);
+        result.highestDefence = std::max(result.highestDefence, row.defence);
+    }
+    for (const PieceClass& pieceClass : result.classes)
+        for (size_t t = 0; t < MaxTargets; ++t) {
+            result.lowestPoints[t] = std::min(result.lowestPoints[t], pieceClass.points[t]);
+            result.highestPoints[t] = std::max(result.highestPoints[t], pieceClass.points[t]);
+        }
+    return result;
+}
+
+struct UsefulDecoration {
+    int row;
+    int size;
+    Points points;
+};
+
+// Decorations that add to some target, less those another one makes pointless: one that gives at
+// least as much everywhere and takes fewer slots, or as many slots and comes earlier in the table.
+std::vector<UsefulDecoration> usefulDecorations(const SearchSpace& space)
+{
+    std::vector<UsefulDecoration> candidates;
+    const DecorationTable& table = decorationTable();
+    for (int row = 1; row < DecorationCount; ++row) {
+        const Decoration& decoration = table[static_cast<size_t>(row)];
+        UsefulDecoration useful { row, decoration.slotSize, {} };
+        bool helps = false;
+        for (int t = 0; t < space.targetCount; ++t) {
+            const int system = space.system[static_cast<size_t>(t)];
+            int points = 0;
+            if (decoration.system1 == system)
+                points += decoration.points1;
+            if (decoration.system2 == system)
+                points += decoration.points2;
+            useful.points[static_cast<size_t>(t)] = points;
+            helps = helps || points > 0;
+        }
+        if (helps && useful.size >= 1 && useful.size <= MaxPool)
+            candidates.push_back(useful);
+    }
+    std::vector<UsefulDecoration> kept;
+    for (const UsefulDecoration& x : candidates) {
+        const bool beaten = std::any_of(candidates.begin(), candidates.end(), [&](const UsefulDecoration& y) {
+            const bool earlier = y.size < x.size || (y.size == x.size && y.row < x.row);
+            return earlier && covers(y.points, x.points, space.targetCount);
+        });
+        if (!beaten)
+            kept.push_back(x);
+    }
+    return kept;
+}
+
+void enumerateFillings(const std::vector<UsefulDecoration>& useful, size_t from, int room,
+    PoolFilling& current, std::vector<PoolFilling>& out)
+{
+    out.push_back(current);
+    if (current.count == MaxPool)
+        return;
+    for (size_t i = from; i < useful.size(); ++i) {
+        const UsefulDecoration& decoration = useful[i];
+        if (decoration.size > room)
+            continue;
+        PoolFilling next = current;
+        for (size_t t = 0; t < MaxTargets; ++t)
+            next.points[t] += decoration.points[t];
+        next.slots += decoration.size;
+        next.rows[static_cast<size_t>(next.count++)] = decoration.row;
+        enumerateFillings(useful, i, room - decoration.size, next, out);
+    }
+}
+
+bool fillingBefore(const PoolFilling& a, const PoolFilling& b)
+{
+    if (a.cost() != b.cost())
+        return a.cost() < b.cost();
+    return std::lexicographical_compare(
+        a.rows.begin(), a.rows.begin() + a.count, b.rows.begin(), b.rows.begin() + b.count);
+}
+
+DecorationChoice chooseDecorations(const SearchSpace& space)
+{
+    const std::vector<UsefulDecoration> useful = usefulDecorations(space);
+    std::vector<PoolFilling> all;
+    PoolFilling empty;
+    enumerateFillings(useful, 0, MaxPool, empty, all);
+    std::sort(all.begin(), all.end(), fillingBefore);
+
+    std::vector<PoolFilling> kept;
+    for (const PoolFilling& x : all) {
+        const bool beaten = std::any_of(kept.begin(), kept.end(),
+            [&](const PoolFilling& y) { return covers(y.points, x.points, space.targetCount); });
+        if (!beaten)
+            kept.push_back(x);
+    }
+
+    DecorationChoice choice;
+    for (int n = 0; n <= MaxPool; ++n) {
+        std::vector<PoolFilling>& fillings = choice.fillings[static_cast<size_t>(n)];
+        for (const PoolFilling& filling : kept)
+            if (filling.slots <= n)
+                fillings.push_back(filling);
+        std::vector<int>& preferred = choice.preferred[static_cast<size_t>(n)];
+        for (size_t i = 0; i < fillings.size(); ++i)
+            preferred.push_back(static_cast<int>(i));
+        std::stable_sort(preferred.begin(), preferred.end(), [&](int a, int b) {
+            return fillings[static_cast<size_t>(a)].cost() > fillings[static_cast<size_t>(b)].cost();
+        });
+        Points& highest = choice.highest[static_cast<size_t>(n)];
+        Points& lowest = choice.lowest[static_cast<size_t>(n)];
+        for (const PoolFilling& filling : fillings)
+            for (size_t t = 0; t < MaxTargets; ++t) {
+                highest[t] = std::max(highest[t], filling.points[t]);
+                lowest[t] = std::min(lowest[t], filling.points[t]);
+            }
+        std::vector<Points>& front = choice.front[static_cast<size_t>(n)];
+        for (const PoolFilling& x : fillings) {
+            const bool beaten = std::any_of(fillings.begin(), fillings.end(), [&](const PoolFilling& y) {
+                return y.points != x.points && covers(y.points, x.points, space.targetCount);
+            });
+            if (!beaten && std::find(front.begin(), front.end(), x.points) == front.end())
+                front.push_back(x.points);
+        }
+        // Strong fillings first: the question "can it be met" then usually ends at the first try.
+        std::stable_sort(front.begin(), front.end(), [](const Points& a, const Points& b) {
+            std::int64_t sumA = 0;
+            std::int64_t sumB = 0;
+            for (size_t t = 0; t < MaxTargets; ++t) {
+                sumA += std::max(a[t], 0);
+                sumB += std::max(b[t], 0);
+            }
+            return sumA > sumB;
+        });
+    }
+    return choice;
+}
+
+PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multiplier,
+    const std::array<int, MaxPool + 1>& poolsOfSize)
+{
+    PoolPlan plan;
+    auto add = [&](int size, int times) {
+        plan.size[static_cast<size_t>(plan.poolCount)] = size;
+        plan.multiplier[static_cast<size_t>(plan.poolCount)] = times;
+        ++plan.poolCount;
+    };
+    if (bodySize > 0)
+        add(bodySize, multiplier);
+    for (int size = MaxPool; size >= 1; --size)
+        for (int k = 0; k < poolsOfSize[static_cast<size_t>(size)]; ++k)
+            add(size, 1);
+    for (int i = plan.poolCount - 1; i >= 0; --i) {
+        const size_t at = static_cast<size_t>(i);
+        const size_t size = static_cast<size_t>(plan.size[at]);
+        for (size_t t = 0; t < MaxTargets; ++t) {
+            plan.highestFrom[at][t]
+                = plan.highestFrom[at + 1][t] + plan.multiplier[at] * decorations.highest[size][t];
+            plan.lowestFrom[at][t]
+                = plan.lowestFrom[at + 1][t] + plan.multiplier[at] * std::min(0, decorations.lowest[size][t]);
+        }
+    }
+    return plan;
+}
+
+} // namespace
+
+int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
+{
+    std::array<int, MaxPool + 1> poolsOfSize {};
+    for (size_t p = 0; p < sizes.size(); ++p)
+        if (p != static_cast<size_t>(partSlot(BodyPart::Body)))
+            ++poolsOfSize[static_cast<size_t>(sizes[p])];
+    const int others = (poolsOfSize[3] * 6 + poolsOfSize[2]) * 6 + poolsOfSize[1];
+    return (others * 4 + sizes[static_cast<size_t>(partSlot(BodyPart::Body))]) * 3 + (multiplier - 1);
+}
+
+std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options)
+{
+    auto built = std::make_shared<SearchSpace>();
+    SearchSpace& space = *built;
+    space.targetCount = static_cast<int>(options.targets.size());
+    for (size_t t = 0; t < options.targets.size(); ++t) {
+        space.system[t] = options.targets[t].system;
+        space.need[t] = options.targets[t].points;
+    }
+    space.level = options.level;
+    space.weaponPool = options.weaponSlots;
+    for (BodyPart part : AllParts)
+        space.parts[static_cast<size_t>(partSlot(part))]
+            = projectPart(catalogue.master[static_cast<size_t>(partSlot(part))], part, space, options);
+    space.decorations = chooseDecorations(space);
+
+    Points mostAdded {};
+    Points leastAdded {};
+    for (int others = 0; others < 6 * 6 * 6; ++others) {
+        const std::array<int, MaxPool + 1> poolsOfSize { 0, others % 6, others / 6 % 6, others / 36 };
+        if (poolsOfSize[1] + poolsOfSize[2] + poolsOfSize[3] > PartCount)
+            continue;
+        for (int bodySize = 0; bodySize <= MaxPool; ++bodySize)
+            for (int multiplier = 1; multiplier <= 3; ++multiplier) {
+                const int key = (others * 4 + bodySize) * 3 + (multiplier - 1);
+                PoolPlan& plan = space.plans[static_cast<size_t>(key)];
+                plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
+                for (size_t t = 0; t < MaxTargets; ++t) {
+                    mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);
+                    leastAdded[t] = std::min(leastAdded[t], plan.lowestFrom[0][t]);
+                }
+            }
+    }
+    for (size_t t = 0; t < MaxTargets; ++t) {
+        space.low[t] = space.need[t] - mostAdded[t] - 1;
+        space.high[t] = space.need[t] - leastAdded[t];
+    }
+    return built;
+}
+
+} // namespace varn::finder::detail

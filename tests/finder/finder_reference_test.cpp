@@ -1,0 +1,147 @@
+// The finder against a brute-force reference on many random small catalogues: the count, the whole
+// listing in order, and every shown placement built and evaluated as the window would.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "finder/finder.h"
+#include "finder_checks.h"
+#include "reference_finder.h"
+#include "support/catalogue_builder.h"
+
+namespace varn {
+namespace {
+
+using testing::CatalogueRow;
+
+// A small reproducible generator (the standard distributions differ between libraries).
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
+    int between(int low, int high)
+    {
+        return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
+    }
+    bool chance(int percent) { return between(1, 100) <= percent; }
+    template <typename T, size_t N> T pick(const T (&items)[N]) { return items[between(0, int(N) - 1)]; }
+
+private:
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t state_;
+};
+
+// Systems whose decorations come in every size, with negative and positive second points among them.
+constexpr int TargetSystems[] = { 31, 32, 7, 38, 1, 65, 2, 36 };
+
+std::vector<CatalogueRow> randomCatalogue(Dice& dice)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts) {
+        const int pieces = dice.between(0, 4);
+        for (int i = 0; i < pieces; ++i) {
+            CatalogueRow row = CatalogueRow::piece(partNameUtf8(part), "p");
+            for (int level = 0; level < LevelCount; ++level) {
+                row.defence(level, dice.between(0, 6) + level);
+                // Mostly 0..3, now and then a count outside the usable range.
+                constexpr int SlotCounts[] = { 0, 0, 1, 1, 2, 2, 3, 3, 4, -1 };
+                row.slots(level, dice.pick(SlotCounts));
+            }
+            const int skills = dice.between(0, 3);
+            for (int k = 0; k < skills; ++k)
+                row.skill(
+                    dice.chance(80) ? dice.pick(TargetSystems) : dice.between(0, 71), dice.between(-4, 6));
+            row.marks(dice.chance(80) ? "*" : "0", dice.chance(80) ? "*" : "0", dice.chance(80) ? "*" : "0",
+                dice.chance(80) ? "*" : "0");
+            if (dice.chance(20))
+                row.bodyRepeat();
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue)
+{
+    finder::SearchOptions options;
+    const int targets = dice.between(1, 3);
+    while (static_cast<int>(options.targets.size()) < targets) {
+        const int system = dice.pick(TargetSystems);
+        bool taken = false;
+        for (const finder::Target& target : options.targets)
+            taken = taken || target.system == system;
+        if (!taken)
+            options.targets.push_back({ system, dice.chance(70) ? dice.between(1, 8) : dice.between(9, 20) });
+    }
+    options.gender = static_cast<GenderFilter>(dice.between(0, 2));
+    options.fightingClass = static_cast<ClassFilter>(dice.between(0, 2));
+    options.level = dice.between(1, 7);
+    options.weaponSlots = dice.between(0, 3);
+    for (size_t p = 0; p < PartCount; ++p) {
+        const int rows = filteredCount(catalogue.master[p], options.gender, options.fightingClass);
+        if (dice.chance(15)) {
+            options.allowedRows[p].assign(static_cast<size_t>(rows), false); // fixed to one row
+            options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = true;
+        } else if (dice.chance(15)) {
+            options.allowedRows[p].assign(static_cast<size_t>(rows), true); // a row excluded
+            options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = false;
+        }
+    }
+    return options;
+}
+
+std::string describe(const finder::SearchOptions& options)
+{
+    std::string text = "targets";
+    for (const finder::Target& target : options.targets)
+        text += " " + std::to_string(target.system) + ":" + std::to_string(target.points);
+    return text + " gender " + std::to_string(options.gender) + " class "
+        + std::to_string(options.fightingClass) + " level " + std::to_string(options.level) + " weapon "
+        + std::to_string(options.weaponSlots);
+}
+
+TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
+{
+    int withSets = 0;
+    for (std::uint64_t seed = 1; seed <= 250; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        const std::vector<testing::ReferenceSet> expected = reference.find();
+        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        EXPECT_FALSE(result.stopped());
+        EXPECT_EQ(result.count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(result);
+        ASSERT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            EXPECT_EQ(found[i].rows, expected[i].rows);
+            EXPECT_EQ(found[i].defence, expected[i].defence);
+            const testing::PlacementCost cost
+                = testing::expectBuildable(reference.working(), options, found[i]);
+            EXPECT_EQ(cost.slots, expected[i].slots);
+            EXPECT_EQ(cost.decorations, expected[i].decorations);
+        }
+        withSets += expected.empty() ? 0 : 1;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    // The cases must not all be trivial: many have sets, many have none.
+    EXPECT_GT(withSets, 60);
+    EXPECT_LT(withSets, 200);
+}
+
+} // namespace
+} // namespace varn

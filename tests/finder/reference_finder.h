@@ -1,0 +1,221 @@
+#pragma once
+
+// A brute-force set finder to check the real one against: every row tuple of the working
+// catalogues, its piece points taken from the normal evaluation, and for its decorations an
+// exhaustive search over every filling of every slot pool (memoised, pruned only where the answer
+// is plain: every target met, or a target out of reach of all the pools left). Slow, so only for
+// small catalogues, and written to share nothing with the finder but the rules.
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/decorations.h"
+#include "catalogue/filters.h"
+#include "evaluation/build_evaluation.h"
+#include "finder/finder.h"
+
+namespace varn::testing {
+
+struct ReferenceSet {
+    std::int64_t defence = 0;
+    std::array<int, PartCount> rows {};
+    int slots = 0; // of the cheapest placement: fewest slots,
+    int decorations = 0; // then fewest decorations
+};
+
+class ReferenceFinder {
+public:
+    // Derives the working catalogues of `catalogue` for the options' filters.
+    ReferenceFinder(GameCatalogue& catalogue, const finder::SearchOptions& options)
+        : options_(options)
+        , working_(catalogue)
+    {
+        applyFilterPasses(working_, options.gender, options.fightingClass);
+        collectFillings();
+    }
+
+    const GameCatalogue& working() const { return working_; }
+
+    // Every set that can meet the targets, in the finder's order.
+    std::vector<ReferenceSet> find()
+    {
+        std::vector<ReferenceSet> sets;
+        std::array<std::vector<int>, PartCount> rows;
+        for (size_t p = 0; p < PartCount; ++p) {
+            const std::vector<bool>& allowed = options_.allowedRows[p];
+            for (int row = 0; row < working_.working[p].count; ++row)
+                if (allowed.empty()
+                    || (static_cast<size_t>(row) < allowed.size() && allowed[static_cast<size_t>(row)]))
+                    rows[p].push_back(row);
+        }
+        for (int h : rows[0])
+            for (int b : rows[1])
+                for (int a : rows[2])
+                    for (int w : rows[3])
+                        for (int l : rows[4])
+                            if (std::optional<ReferenceSet> set = check({ h, b, a, w, l }))
+                                sets.push_back(*set);
+        std::sort(sets.begin(), sets.end(), [](const ReferenceSet& x, const ReferenceSet& y) {
+            return x.defence != y.defence ? x.defence > y.defence : x.rows < y.rows;
+        });
+        return sets;
+    }
+
+    // The cheapest placement's cost for the tuple, if some placement meets every target.
+    std::optional<ReferenceSet> check(const std::array<int, PartCount>& rows)
+    {
+        BuildState build;
+        ReferenceSet set;
+        set.rows = rows;
+        std::array<int, PartCount + 1> pools {};
+        for (size_t p = 0; p < PartCount; ++p) {
+            build.parts[p].pieceIndex = rows[p];
+            build.parts[p].level = options_.level - 1;
+            const ArmorPiece& piece = working_.working[p].records[static_cast<size_t>(rows[p])];
+            set.defence += piece.defence[static_cast<size_t>(options_.level - 1)];
+            // A marked piece anywhere but on the body counts none of its decorations.
+            const bool counts = !piece.isBodyRepeat() || p == static_cast<size_t>(partSlot(BodyPart::Body));
+            pools[p]
+                = counts ? std::clamp(piece.slotCount[static_cast<size_t>(options_.level - 1)], 0, 3) : 0;
+        }
+        pools[PartCount] = options_.weaponSlots;
+        evaluateBuild(build, working_);
+        Need missing {};
+        for (size_t t = 0; t < options_.targets.size(); ++t)
+            missing[t] = options_.targets[t].points
+                - build.points(PointRow::Total)[static_cast<size_t>(options_.targets[t].system)];
+        const int multiplier = build.bodyMultiplier();
+        const Cost best = cheapest(pools, multiplier, 0, missing);
+        if (best.slots == Impossible)
+            return std::nullopt;
+        set.slots = best.slots;
+        set.decorations = best.count;
+        return set;
+    }
+
+private:
+    using Need = std::array<int, finder::MaxTargets>;
+    static constexpr int Impossible = INT_MAX;
+
+    struct Cost {
+        int slots = Impossible;
+        int count = 0;
+        bool operator<(const Cost& other) const
+        {
+            return std::tie(slots, count) < std::tie(other.slots, other.count);
+        }
+    };
+    struct Filling {
+        Need points {};
+        Cost cost;
+    };
+
+    // Every filling of a pool of each size with decorations that touch a target, one per distinct
+    // point vector (the cheapest).
+    void collectFillings()
+    {
+        std::vector<int> touching;
+        const DecorationTable& table = decorationTable();
+        for (int row = 1; row < DecorationCount; ++row)
+            for (const finder::Target& target : options_.targets)
+                if (table[static_cast<size_t>(row)].system1 == target.system
+                    || table[static_cast<size_t>(row)].system2 == target.system) {
+                    touching.push_back(row);
+                    break;
+                }
+        for (int size = 0; size <= 3; ++size) {
+            std::map<Need, Cost> cheapestFor;
+            std::vector<int> chosen;
+            addFillings(touching, 0, size, chosen, cheapestFor);
+            for (const auto& [points, cost] : cheapestFor)
+                fillings_[static_cast<size_t>(size)].push_back(Filling { points, cost });
+            for (const Filling& filling : fillings_[static_cast<size_t>(size)])
+                for (size_t t = 0; t < options_.targets.size(); ++t)
+                    most_[static_cast<size_t>(size)][t]
+                        = std::max(most_[static_cast<size_t>(size)][t], filling.points[t]);
+        }
+    }
+
+    void addFillings(const std::vector<int>& touching, size_t from, int room, std::vector<int>& chosen,
+        std::map<Need, Cost>& cheapestFor)
+    {
+        Filling filling;
+        filling.cost = Cost { 0, static_cast<int>(chosen.size()) };
+        const DecorationTable& table = decorationTable();
+        for (int row : chosen) {
+            const Decoration& decoration = table[static_cast<size_t>(row)];
+            filling.cost.slots += decoration.slotSize;
+            for (size_t t = 0; t < options_.targets.size(); ++t) {
+                if (decoration.system1 == options_.targets[t].system)
+                    filling.points[t] += decoration.points1;
+                if (decoration.system2 == options_.targets[t].system)
+                    filling.points[t] += decoration.points2;
+            }
+        }
+        auto [at, added] = cheapestFor.try_emplace(filling.points, filling.cost);
+        if (!added && filling.cost < at->second)
+            at->second = filling.cost;
+        for (size_t i = from; i < touching.size(); ++i) {
+            const int size = table[static_cast<size_t>(touching[i])].slotSize;
+            if (size > room)
+                continue;
+            chosen.push_back(touching[i]);
+            addFillings(touching, i, room - size, chosen, cheapestFor);
+            chosen.pop_back();
+        }
+    }
+
+    Cost cheapest(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at, const Need& missing)
+    {
+        bool met = true;
+        for (size_t t = 0; t < options_.targets.size(); ++t)
+            met = met && missing[t] <= 0;
+        if (met)
+            return Cost { 0, 0 };
+        if (at > PartCount)
+            return Cost {};
+        for (size_t t = 0; t < options_.targets.size(); ++t) {
+            int reachable = 0;
+            for (size_t p = at; p <= PartCount; ++p)
+                reachable += (p == 1 ? multiplier : 1) * most_[static_cast<size_t>(pools[p])][t];
+            if (missing[t] > reachable)
+                return Cost {};
+        }
+        std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
+        key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
+        key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
+        if (const auto known = memo_.find(key); known != memo_.end())
+            return known->second;
+        Cost best;
+        const int times = at == 1 ? multiplier : 1;
+        for (const Filling& filling : fillings_[static_cast<size_t>(pools[at])]) {
+            Need rest = missing;
+            for (size_t t = 0; t < options_.targets.size(); ++t)
+                rest[t] -= times * filling.points[t];
+            const Cost after = cheapest(pools, multiplier, at + 1, rest);
+            if (after.slots == Impossible)
+                continue;
+            const Cost total { filling.cost.slots + after.slots, filling.cost.count + after.count };
+            if (total < best)
+                best = total;
+        }
+        memo_.emplace(key, best);
+        return best;
+    }
+
+    finder::SearchOptions options_;
+    GameCatalogue& working_;
+    std::array<std::vector<Filling>, 4> fillings_;
+    std::array<Need, 4> most_ {};
+    std::unordered_map<std::string, Cost> memo_; // by pools, missing points, multiplier and pool
+};
+
+} // namespace varn::testing
