@@ -27,6 +27,8 @@ void addCommands(std::vector<ControlEntry>& table)
         { ids::SaveButton, K::PushButton, "保存", 176, 8, 44, 12 },
         { ids::LoadButton, K::PushButton, "読込", 176, 24, 44, 12 },
         { ids::ReportButton, K::PushButton, "テキスト書出", 228, 8, 48, 12 },
+        { ids::SetFinderButton, K::PushButton, "セット検索", 228, 24, 48, 12 },
+        { ids::MaterialListButton, K::PushButton, "素材リスト", 284, 8, 48, 12 },
         { ids::CloseButton, K::PushButton, "終了", 324, 420, 50, 16, DefaultButton },
     };
     table.insert(table.end(), std::begin(rows), std::end(rows));
@@ -201,6 +203,8 @@ std::vector<int> buildTabOrder()
         { 1098, 1098 },
         { 1099, 1099 },
         { 1102, 1102 },
+        { ids::SetFinderButton, ids::SetFinderButton },
+        { ids::MaterialListButton, ids::MaterialListButton },
         { 1103, 1105 },
     };
     std::vector<int> order;

@@ -125,4 +125,24 @@ std::string QtControls::editText(int id) const
     }
 }
 
+void QtControls::setWarning(int id, const std::string& tooltip)
+{
+    QWidget* w = widget(id);
+    const QString text = QString::fromStdString(tooltip);
+    // Handlers mark every slot combo on each change; only a real change touches the widget.
+    if (!w || w->toolTip() == text)
+        return;
+    const QPalette& unmarked = unmarkedPalettes_.try_emplace(id, w->palette()).first->second;
+    if (text.isEmpty()) {
+        w->setPalette(unmarked);
+    } else {
+        QPalette marked = unmarked;
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+            for (QPalette::ColorRole role : { QPalette::ButtonText, QPalette::Text, QPalette::WindowText })
+                marked.setColor(group, role, QColor::fromRgb(WarningColour));
+        w->setPalette(marked);
+    }
+    w->setToolTip(text);
+}
+
 } // namespace varn::app

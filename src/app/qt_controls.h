@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include <QPalette>
+
 #include "window/controls.h"
 
 class QWidget;
@@ -33,6 +35,10 @@ public:
     void setCaption(const std::string& text) override;
     void setEditText(int id, const std::string& text) override;
     std::string editText(int id) const override;
+    // Red text and the tooltip.
+    void setWarning(int id, const std::string& tooltip) override;
+
+    static constexpr QRgb WarningColour = 0xD00000;
 
 private:
     QWidget& window_;
@@ -41,6 +47,8 @@ private:
     // show replacement characters, which have no way back; reading such an unchanged edit
     // returns the bytes it was given.
     std::map<int, std::string> editBytes_;
+    // The palette each marked control had before its first mark, to go back to.
+    std::map<int, QPalette> unmarkedPalettes_;
 };
 
 } // namespace varn::app

@@ -1,10 +1,14 @@
 #include "app/qt_platform.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+
+#include "app/material_list_window.h"
 
 namespace varn::app {
 namespace {
@@ -55,6 +59,22 @@ std::optional<std::string> QtPlatform::askSetPath(bool forSaving)
     dialog.setNameFilter(QStringLiteral("(*.dat)"));
     dialog.setDefaultSuffix(QStringLiteral("dat"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !forSaving);
+    return runPathDialog(dialog);
+}
+
+std::optional<std::string> QtPlatform::askSaveTextPath()
+{
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("(*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(QString::fromUtf8("素材リスト.txt"));
+    return runPathDialog(dialog);
+}
+
+std::optional<std::string> QtPlatform::runPathDialog(QFileDialog& dialog)
+{
     std::optional<QString> path = runFileDialog_(dialog);
     if (!path || path->isEmpty())
         return std::nullopt;
@@ -71,6 +91,32 @@ void QtPlatform::showFileError(const std::string& message)
 void QtPlatform::openDocument(const std::string& path)
 {
     openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
+}
+
+void QtPlatform::showMaterialList(const MaterialList& list)
+{
+    if (!materialList_)
+        materialList_ = new MaterialListWindow(*this, owner_);
+    materialList_->showList(list);
+    materialList_->show();
+    materialList_->raise();
+    materialList_->activateWindow();
+}
+
+MaterialListWindow* QtPlatform::materialListWindow() const
+{
+    return materialList_;
+}
+
+void QtPlatform::copyToClipboard(const std::string& utf8)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+}
+
+void QtPlatform::openSetFinder()
+{
+    if (openSetFinder_)
+        openSetFinder_();
 }
 
 QString QtPlatform::programName()

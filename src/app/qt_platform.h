@@ -1,12 +1,14 @@
 #pragma once
 
-// The desktop services of the window logic on Qt: the set-file dialogs, the error box and the
-// desktop's "open" action. Each runs through a replaceable step, so tests can answer a dialog,
-// capture a message box or record an opened document instead of waiting for a person.
+// The desktop services of the window logic on Qt: the file dialogs, the error box, the desktop's
+// "open" action, the material list window, the clipboard and the set finder window. Dialogs, boxes
+// and the "open" action run through replaceable steps, so tests can answer a dialog, capture a
+// message box or record an opened document instead of waiting for a person.
 
 #include <functional>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -18,12 +20,15 @@ class QWidget;
 
 namespace varn::app {
 
+class MaterialListWindow;
+
 class QtPlatform : public Platform {
 public:
     // Runs a configured file dialog; the chosen path, or nothing on cancel.
     using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
     using MessageBoxRunner = std::function<void(QMessageBox&)>;
     using DocumentOpener = std::function<void(const QUrl&)>;
+    using WindowOpener = std::function<void()>;
 
     explicit QtPlatform(QWidget* owner);
 
@@ -31,21 +36,35 @@ public:
     std::optional<std::string> askOpenSetPath() override;
     void showFileError(const std::string& message) override;
     void openDocument(const std::string& path) override;
+    void openSetFinder() override;
+    // One list window for the main window: opened on first use, then refilled and raised.
+    void showMaterialList(const MaterialList& list) override;
+    void copyToClipboard(const std::string& utf8) override;
+
+    // The save dialog for a material list as text; the chosen path, or nothing on cancel.
+    std::optional<std::string> askSaveTextPath();
+    // The list window, or null before the first 素材リスト.
+    MaterialListWindow* materialListWindow() const;
 
     void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
     void setMessageBoxRunner(MessageBoxRunner runner) { runMessageBox_ = std::move(runner); }
     void setDocumentOpener(DocumentOpener opener) { openUrl_ = std::move(opener); }
+    // The main window shows its set finder through this.
+    void setSetFinderOpener(WindowOpener opener) { openSetFinder_ = std::move(opener); }
 
     // The message boxes' title: the program file's name without its extension.
     static QString programName();
 
 private:
     std::optional<std::string> askSetPath(bool forSaving);
+    std::optional<std::string> runPathDialog(QFileDialog& dialog);
 
     QWidget* owner_;
+    QPointer<MaterialListWindow> materialList_; // a child of owner_
     FileDialogRunner runFileDialog_;
     MessageBoxRunner runMessageBox_;
     DocumentOpener openUrl_;
+    WindowOpener openSetFinder_;
 };
 
 } // namespace varn::app

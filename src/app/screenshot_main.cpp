@@ -1,5 +1,6 @@
-// varn-screenshot OUTPUT.png: opens the main window on the catalogue in the current folder, plans
-// a small set with key presses as a user would, and saves a picture of the window.
+// varn-screenshot OUTPUT.png [FINDER.png]: opens the main window on the catalogue in the current
+// folder, plans a small set with key presses as a user would, and saves a picture of the window;
+// with a second file, also searches sets for two skills in the set finder and saves its picture.
 
 #include <cstdio>
 #include <memory>
@@ -8,8 +9,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
+#include "app/set_finder_window.h"
+#include "app/set_search_runner.h"
 #include "app/simulator_window.h"
 
 namespace {
@@ -53,12 +58,37 @@ void planSampleSet(SimulatorWindow& window)
     window.control(ids::CloseButton)->setFocus();
 }
 
+// 攻撃力UP【大】 and 見切り+1, searched and the first set selected.
+bool searchSampleSets(SimulatorWindow& window)
+{
+    QTest::mouseClick(window.control(ids::SetFinderButton), Qt::LeftButton);
+    varn::app::SetFinderWindow* finder = window.setFinder();
+    if (!finder || !QTest::qWaitForWindowExposed(finder))
+        return false;
+    finder->resize(1270, 800); // wide enough for the decorations beside the pieces
+    finder->addTarget({ 31, 25 });
+    finder->addTarget({ 11, 15 });
+    QTest::mouseClick(finder->findChild<QPushButton*>(QStringLiteral("searchButton")), Qt::LeftButton);
+    if (!QTest::qWaitFor([finder] { return !finder->runner().isSearching(); }, 60000))
+        return false;
+    finder->resultView()->selectRow(0);
+    return true;
+}
+
+bool save(QWidget& widget, const char* path)
+{
+    if (widget.grab().save(QString::fromLocal8Bit(path)))
+        return true;
+    std::fprintf(stderr, "varn-screenshot: cannot write %s\n", path);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: varn-screenshot OUTPUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: varn-screenshot OUTPUT.png [FINDER.png]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -71,9 +101,14 @@ int main(int argc, char** argv)
         return 1;
     planSampleSet(window);
     QTest::qWait(200);
-    if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "varn-screenshot: cannot write %s\n", argv[1]);
+    if (!save(window, argv[1]))
         return 1;
+    if (argc == 3) {
+        if (!searchSampleSets(window))
+            return 1;
+        QTest::qWait(200);
+        if (!save(*window.setFinder(), argv[2]))
+            return 1;
     }
     return 0;
 }

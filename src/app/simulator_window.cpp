@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
+#include "app/set_finder_window.h"
 
 namespace varn::app {
 namespace {
@@ -100,6 +102,7 @@ SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFol
     , platform_(this)
     , dialog_(controls_, platform_, catalogue, std::move(reportFolder))
 {
+    platform_.setSetFinderOpener([this] { openSetFinder(); });
     applyWindowLook();
     createControls();
     setKeyboardOrder();
@@ -221,13 +224,21 @@ void SimulatorWindow::wireSignals()
                 [this, id] { dialog_.notify(id, Notification::DoubleClicked); });
         }
     }
+    // Ctrl+F is the set finder button's key.
+    auto* finderKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(finderKey, &QShortcut::activated, this,
+        [this] { dialog_.notify(ids::SetFinderButton, Notification::Clicked); });
 }
 
 void SimulatorWindow::buildWindowMenu()
 {
     // Desktops on Linux keep the title bar's menu to themselves, so the window offers its menu
-    // on a right click on its free area or on the menu key.
+    // on a right click on its free area or on the menu key. It starts with コピー, the set as text
+    // for a chat; the about item stays last.
     windowMenu_ = new QMenu(this);
+    QAction* copy = windowMenu_->addAction(fromUtf8("コピー"));
+    connect(copy, &QAction::triggered, this, [this] { dialog_.copyShareText(); });
+    windowMenu_->addSeparator();
     struct Item {
         const char* text;
         int command;
@@ -282,6 +293,14 @@ void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     windowMenu_->popup(event->globalPos());
     event->accept();
+}
+
+void SimulatorWindow::openSetFinder()
+{
+    if (!setFinder_)
+        setFinder_ = std::make_unique<SetFinderWindow>(
+            dialog_, [this](const StoredSet& set) { return dialog_.takeSet(set); }, this);
+    setFinder_->open();
 }
 
 void SimulatorWindow::closeByButton()

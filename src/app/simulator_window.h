@@ -11,6 +11,7 @@
 // therefore never come back as notifications. File dialogs, the error box and the desktop's
 // "open" go through QtPlatform. The window menu's commands run runSystemCommand().
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class QButtonGroup;
 class QMenu;
 
 namespace varn::app {
+
+class SetFinderWindow;
 
 class SimulatorWindow : public QDialog {
     Q_OBJECT
@@ -51,6 +54,8 @@ public:
     QtPlatform& platform() { return platform_; }
     const SimulatorDialog& logic() const { return dialog_; }
     QMenu& windowMenu() const { return *windowMenu_; }
+    // The set finder window, once it has been opened.
+    SetFinderWindow* setFinder() const { return setFinder_.get(); }
 
     // A command of the window menu: ids 16..31 open a fresh modal about box.
     void runSystemCommand(int command);
@@ -67,6 +72,7 @@ private:
     void wireSignals();
     void buildWindowMenu();
     void closeByButton();
+    void openSetFinder();
 
     DialogUnits units_;
     QtControls controls_;
@@ -75,6 +81,8 @@ private:
     std::vector<QWidget*> rowWidgets_;
     QButtonGroup* radioGroup_ = nullptr; // the group being filled while the controls are made
     QMenu* windowMenu_ = nullptr;
+    // A child window for the desktop, but owned here so that it goes before the logic it reads.
+    std::unique_ptr<SetFinderWindow> setFinder_;
 };
 
 } // namespace varn::app

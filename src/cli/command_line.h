@@ -9,13 +9,13 @@
 
 namespace varn::cli {
 
-enum class Command { Report, Skills, Search, Summary, Help };
+enum class Command { Report, Skills, Materials, Share, Search, Summary, Help };
 
 struct Invocation {
     Command command = Command::Help;
     std::string cataloguePath; // the window's catalogue file in the current folder unless given
     bool utf8 = false;
-    std::string setFile; // report, skills
+    std::string setFile; // report, skills, materials, share
     int skill = 0; // search: entry of the skill combo, 0..72
     int gender = 0; // search: gender filter 0..2
     int fightingClass = 0; // search: class filter 0..2

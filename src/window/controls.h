@@ -25,6 +25,9 @@ public:
     // The window title is UTF-8: it carries a file system path.
     virtual void setCaption(const std::string& text) = 0;
 
+    // A warning mark on a control, its tooltip in UTF-8; an empty text takes the mark away.
+    virtual void setWarning(int id, const std::string& tooltip) = 0;
+
     // Edit boxes.
     virtual void setEditText(int id, const std::string& text) = 0;
     virtual std::string editText(int id) const = 0;

@@ -67,6 +67,17 @@ std::string HeadlessControls::editText(int id) const
     return s ? s->text : std::string();
 }
 
+void HeadlessControls::setWarning(int id, const std::string& tooltip)
+{
+    state(id).warning = tooltip;
+}
+
+std::string HeadlessControls::warning(int id) const
+{
+    const State* s = find(id);
+    return s ? s->warning : std::string();
+}
+
 std::vector<std::string> HeadlessControls::items(int id) const
 {
     const State* s = find(id);

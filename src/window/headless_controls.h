@@ -22,11 +22,14 @@ public:
     void setCaption(const std::string& text) override { caption_ = text; }
     void setEditText(int id, const std::string& text) override;
     std::string editText(int id) const override;
+    void setWarning(int id, const std::string& tooltip) override;
 
     std::vector<std::string> items(int id) const;
     int itemCount(int id) const;
     bool isEnabled(int id) const;
     bool isChecked(int id) const;
+    // The tooltip of the control's warning mark; empty when it has none.
+    std::string warning(int id) const;
     const std::string& caption() const { return caption_; }
 
 private:
@@ -40,6 +43,7 @@ private:
         bool checked = false;
         bool used = false;
         std::string text;
+        std::string warning;
     };
     State& state(int id);
     const State* find(int id) const;

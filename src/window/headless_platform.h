@@ -1,8 +1,8 @@
 #pragma once
 
 // A desktop with no one to ask: the file dialogs are always cancelled, messages go nowhere and
-// nothing is opened. For callers that hand the window known paths (varn-cli, benchmarks,
-// fuzzing) and read the outcome themselves.
+// nothing is opened or copied, and no window opens. For callers that hand the window known paths (varn-cli,
+// benchmarks, fuzzing) and read the outcome themselves.
 
 #include "window/platform.h"
 
@@ -14,6 +14,9 @@ public:
     std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
     void showFileError(const std::string&) override { }
     void openDocument(const std::string&) override { }
+    void openSetFinder() override { }
+    void showMaterialList(const MaterialList&) override { }
+    void copyToClipboard(const std::string&) override { }
 };
 
 } // namespace varn

@@ -26,6 +26,14 @@ const std::string& emptyRowText()
     return text;
 }
 
+// The tooltip of an overfilled piece's slot combos, or empty when its decorations fit.
+std::string overfillWarning(const SlotUse& use)
+{
+    if (!use.offered || use.needed <= *use.offered)
+        return {};
+    return "スロット不足: 必要 " + std::to_string(use.needed) + " / 空き " + std::to_string(*use.offered);
+}
+
 } // namespace
 
 void SimulatorDialog::onPieceSelected(BodyPart part)
@@ -42,6 +50,7 @@ void SimulatorDialog::onPieceSelected(BodyPart part)
     computePartPoints(build_, catalogue_, pointRowOf(part));
     recomputeTotals(build_, catalogue_);
     showSkillLists();
+    showSlotWarnings();
     showDetails(static_cast<int>(part));
     exchangeShow();
 }
@@ -58,6 +67,7 @@ void SimulatorDialog::onLevelSelected(BodyPart part)
     computePartPoints(build_, catalogue_, pointRowOf(part));
     recomputeTotals(build_, catalogue_);
     showSkillLists();
+    showSlotWarnings();
     showDetails(static_cast<int>(part));
     exchangeShow();
 }
@@ -73,6 +83,7 @@ void SimulatorDialog::onSlotSelected(BodyPart part, int slot)
     computePartPoints(build_, catalogue_, pointRowOf(part));
     recomputeTotals(build_, catalogue_);
     showSkillLists();
+    showSlotWarnings();
     showDetails(slotSubject(static_cast<int>(part), slot));
     exchangeShow();
 }
@@ -87,6 +98,7 @@ void SimulatorDialog::onWeaponSlotSelected(int slot)
     computePartPoints(build_, catalogue_, PointRow::Weapon);
     recomputeTotals(build_, catalogue_);
     showSkillLists();
+    showSlotWarnings();
     showDetails(slotSubject(WeaponPart, slot));
     exchangeShow();
 }
@@ -117,6 +129,18 @@ void SimulatorDialog::showSkillLists()
         for (const std::string& line : *lines)
             controls_.append(id, line);
     }
+}
+
+void SimulatorDialog::showSlotWarnings()
+{
+    for (BodyPart part : AllParts) {
+        const std::string warning = overfillWarning(slotUse(build_, catalogue_, part));
+        for (int id : ids::SlotCombo[static_cast<size_t>(partSlot(part))])
+            controls_.setWarning(id, warning);
+    }
+    const std::string weapon = overfillWarning(weaponSlotUse(build_));
+    for (int id : ids::WeaponSlotCombo)
+        controls_.setWarning(id, weapon);
 }
 
 void SimulatorDialog::showDetails(int subject)

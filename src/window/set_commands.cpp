@@ -1,12 +1,15 @@
-// The 保存 and 読込 buttons, the text report, and rebuilding the window from a loaded set.
+// The 保存 and 読込 buttons, the text report, the material list and the share text, and
+// rebuilding the window from a loaded set.
 
 #include "catalogue/decorations.h"
 #include "catalogue/filters.h"
 #include "evaluation/build_evaluation.h"
+#include "evaluation/material_list.h"
 #include "evaluation/slot_rules.h"
 #include "storage/file_io.h"
 #include "storage/report.h"
 #include "storage/set_file.h"
+#include "storage/share_text.h"
 #include "window/controls.h"
 #include "window/platform.h"
 #include "window/simulator_dialog.h"
@@ -104,16 +107,23 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
     set.gender = gender_; // a file too short to hold a filter keeps the current one
     set.fightingClass = class_;
     decodeSetFile(bytes, set);
-    if (std::optional<std::string> reason = outOfRange(set, catalogue_))
-        return { false, quoted(path) + " はセットファイルとして読み込めません。\n" + *reason };
+    CommandResult taken = takeSet(set);
+    if (!taken.ok)
+        return { false, quoted(path) + " はセットファイルとして読み込めません。\n" + taken.message };
+    setCaptionForFile(path);
+    return {};
+}
 
+CommandResult SimulatorDialog::takeSet(const StoredSet& set)
+{
+    if (std::optional<std::string> reason = outOfRange(set, catalogue_))
+        return { false, *reason };
     resetView();
     gender_ = set.gender;
     class_ = set.fightingClass;
     build_.parts = set.parts;
     build_.weaponSlotChoice = set.weaponSlotChoice;
     refreshFromState();
-    setCaptionForFile(path);
     return {};
 }
 
@@ -149,6 +159,7 @@ void SimulatorDialog::refreshFromState()
     }
     evaluateBuild(build_, catalogue_);
     showSkillLists();
+    showSlotWarnings();
     exchangeShow();
 }
 
@@ -159,6 +170,16 @@ CommandResult SimulatorDialog::writeReportFile()
     if (!written.ok)
         return { false, quoted(path) + " に書き出せませんでした。\n" + written.error };
     return {};
+}
+
+void SimulatorDialog::showMaterialList()
+{
+    platform_.showMaterialList(buildMaterialList(build_, catalogue_));
+}
+
+void SimulatorDialog::copyShareText()
+{
+    platform_.copyToClipboard(buildShareText(build_, catalogue_));
 }
 
 } // namespace varn

@@ -71,6 +71,12 @@ void SimulatorDialog::notify(int id, Notification notification)
         case ids::ReportButton:
             writeReport();
             return;
+        case ids::SetFinderButton:
+            platform_.openSetFinder();
+            return;
+        case ids::MaterialListButton:
+            showMaterialList();
+            return;
         case ids::CloseButton:
             exchangeRead(); // the window closes afterwards
             return;
@@ -236,6 +242,7 @@ void SimulatorDialog::resetView()
     for (const auto& slots : ids::SlotCombo)
         for (int id : slots)
             controls_.enable(id, false);
+    showSlotWarnings();
 
     for (int id : ids::SearchResultList) {
         controls_.clear(id);

@@ -8,8 +8,8 @@
 // up to date (slot rules, defence and resistances, skill points, totals, both skill lists), fills
 // the detail panel, and ends with the exchange *show* (bound fields to edits). Every write to a
 // control goes through the Controls operations; the program's own selections raise no
-// notification. Desktop services (file dialogs, error box, opening the report) go through
-// Platform.
+// notification. Desktop services (file dialogs, error box, opening the report, the material list
+// window, the clipboard) go through Platform.
 
 #include <array>
 #include <memory>
@@ -25,6 +25,7 @@ namespace varn {
 
 class Controls;
 class Platform;
+struct StoredSet;
 
 enum class Notification { Clicked, SelectionChanged, DoubleClicked };
 
@@ -106,8 +107,17 @@ public:
     void writeReport();
     CommandResult saveSetTo(const std::string& path);
     CommandResult loadSetFrom(const std::string& path);
+    // Puts a set into the window with the steps of a set-file load: its filters, pieces, levels
+    // and decorations, everything else rebuilt from them. A value out of range refuses the set
+    // (the message says which, in UTF-8) and changes nothing.
+    CommandResult takeSet(const StoredSet& set);
     CommandResult writeReportFile();
     void refreshFromState();
+
+    // 素材リスト: the materials and price of the whole set, shown by the desktop.
+    void showMaterialList();
+    // コピー: the set as a short UTF-8 text onto the clipboard.
+    void copyShareText();
 
     int genderFilter() const { return gender_; }
     int classFilter() const { return class_; }
@@ -124,6 +134,9 @@ private:
     void showSlotCombos(BodyPart part, std::optional<int> usable);
     // The skill detail and activated-skill lists from the build state.
     void showSkillLists();
+    // Marks the slot combos of every piece (and the weapon) whose decorations need more slots
+    // than it has; unmarks the others.
+    void showSlotWarnings();
     void showPieceDetails(BodyPart part);
     void showDecorationDetails(int decorationRow);
     void setCaptionForFile(const std::string& path);

@@ -88,15 +88,17 @@ public:
 
     explicit WindowUnderTest(const std::vector<CatalogueRow>& rows = sampleRows(), bool writeCatalogue = true)
     {
-        qtApplication();
-        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string());
-        answerDesktopServices();
-        const std::string path = writeCatalogue ? folder.write(CatalogueFileName, catalogueFile(rows))
-                                                : folder.file(CatalogueFileName);
-        window->start(QString::fromStdString(path));
-        window->show();
-        window->activateWindow();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        open(writeCatalogue ? folder.write(CatalogueFileName, catalogueFile(rows))
+                            : folder.file(CatalogueFileName));
+    }
+
+    // A window on a catalogue file of these bytes.
+    struct CatalogueBytes {
+        std::string bytes;
+    };
+    explicit WindowUnderTest(const CatalogueBytes& catalogueBytes)
+    {
+        open(folder.write(CatalogueFileName, catalogueBytes.bytes));
     }
 
     template <class Widget = QWidget> Widget* control(int id) const
@@ -166,6 +168,17 @@ public:
     }
 
 private:
+    void open(const std::string& cataloguePath)
+    {
+        qtApplication();
+        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string());
+        answerDesktopServices();
+        window->start(QString::fromStdString(cataloguePath));
+        window->show();
+        window->activateWindow();
+        (void)QTest::qWaitForWindowExposed(window.get());
+    }
+
     void answerDesktopServices()
     {
         app::QtPlatform& platform = window->platform();

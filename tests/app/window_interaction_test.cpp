@@ -203,6 +203,30 @@ TEST(WindowSkillSearch, DoubleClickOnTheEmptyRowOfAFreshListTakesNothing)
     EXPECT_EQ(w.grid(0, 5), "0");
 }
 
+TEST(WindowSlotWarning, OverfilledSlotCombosTurnRedWithATooltipUntilTheDecorationsFit)
+{
+    WindowUnderTest w;
+    const auto& head = ids::SlotCombo[0];
+    const QColor normalText = w.combo(head[0])->palette().color(QPalette::Active, QPalette::ButtonText);
+    const QColor red = QColor::fromRgb(app::QtControls::WarningColour);
+    ASSERT_NE(normalText, red);
+
+    w.pick(ids::PieceCombo[0], 1); // one slot at level 1, two at level 4
+    w.pick(head[0], 2); // 怪力珠 needs two slots
+    for (int id : head) {
+        EXPECT_EQ(w.combo(id)->toolTip(), u("スロット不足: 必要 2 / 空き 1")) << id;
+        EXPECT_EQ(w.combo(id)->palette().color(QPalette::Active, QPalette::ButtonText), red) << id;
+    }
+    EXPECT_EQ(w.combo(ids::WeaponSlotCombo[0])->toolTip(), QString());
+    EXPECT_EQ(w.trimmedRows(ids::SkillDetailList), (QStringList { "+9  S31", "-1  S32" })); // counted in full
+
+    w.pickByKeys(ids::LevelCombo[0], 3);
+    for (int id : head) {
+        EXPECT_EQ(w.combo(id)->toolTip(), QString()) << id;
+        EXPECT_EQ(w.combo(id)->palette().color(QPalette::Active, QPalette::ButtonText), normalText) << id;
+    }
+}
+
 struct CloseCase {
     const char* name;
     int focusId;
@@ -275,7 +299,8 @@ TEST(WindowKeys, TabVisitsTheControlsInKeyboardOrder)
     const Range order[] = { { 1, 1 }, { 1001, 1005 }, { 1008, 1010 }, { 1011, 1011 }, { 1013, 1048 },
         { 1006, 1007 }, { 1050, 1051 }, { 1049, 1049 }, { 1052, 1054 }, { 1055, 1055 }, { 1056, 1062 },
         { 1063, 1070 }, { 1071, 1076 }, { 1079, 1082 }, { 1077, 1077 }, { 1078, 1078 }, { 1083, 1091 },
-        { 1092, 1092 }, { 1097, 1097 }, { 1098, 1098 }, { 1099, 1099 }, { 1102, 1102 }, { 1103, 1105 } };
+        { 1092, 1092 }, { 1097, 1097 }, { 1098, 1098 }, { 1099, 1099 }, { 1102, 1102 }, { 1106, 1106 },
+        { 1107, 1107 }, { 1103, 1105 } };
     std::vector<int> expected;
     for (const Range& range : order)
         for (int id = range.first; id <= range.last; ++id)

@@ -149,5 +149,45 @@ TEST(SlotRules, WeaponSlotsStayUsableWithEveryPieceAndAfterAFilterChange)
     }
 }
 
+TEST(SlotUse, AddsTheSlotSizesOfTheChosenDecorationsAgainstThePiecesSlots)
+{
+    // Decoration rows 1, 2, 3 need one, two and three slots.
+    auto catalogue = loadedCatalogue({ waistWithEverySlotCount() });
+    struct Case {
+        int level;
+        std::array<int, 3> choice;
+        int needed;
+        std::optional<int> offered;
+    };
+    const Case cases[] = {
+        { 0, { 0, 0, 0 }, 0, 0 },
+        { 1, { 2, 0, 0 }, 2, 1 },
+        { 2, { 1, 3, 0 }, 4, 2 },
+        { 3, { 3, 3, 3 }, 9, 3 },
+        { 3, { 1, 1, 1 }, 3, 3 },
+        { 4, { 2, 2, 0 }, 4, std::nullopt }, // a count outside 0..3 offers nothing to compare with
+        { 5, { 1, 0, 0 }, 1, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        BuildState build;
+        build.part(BodyPart::Waist) = PartSelection { 1, c.level, c.choice };
+        build.part(BodyPart::Legs).slotChoice = { 3, 3, 3 };
+        const SlotUse use = slotUse(build, *catalogue, BodyPart::Waist);
+        EXPECT_EQ(use.needed, c.needed);
+        EXPECT_EQ(use.offered, c.offered);
+    }
+}
+
+TEST(SlotUse, WeaponOffersThreeSlotsWhateverThePieces)
+{
+    BuildState build;
+    build.part(BodyPart::Head).slotChoice = { 3, 0, 0 };
+    EXPECT_EQ(weaponSlotUse(build).needed, 0);
+    build.weaponSlotChoice = { 2, 1, 3 };
+    EXPECT_EQ(weaponSlotUse(build).needed, 6);
+    EXPECT_EQ(weaponSlotUse(build).offered, 3);
+}
+
 } // namespace
 } // namespace varn

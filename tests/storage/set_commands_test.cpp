@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 
+#include "storage/set_file.h"
 #include "support/dialog_harness.h"
 #include "support/file_helpers.h"
 #include "text/cp932.h"
@@ -281,6 +282,40 @@ TEST_F(SetCommands, LoadingTheSameFileTwiceGivesTheSameWindow)
     h.choosePiece(Head, 0);
     load(path);
     expectSameWindow(viewOf(h), first);
+}
+
+TEST_F(SetCommands, TakenSetShowsWhatLoadingItsFileShowsAndKeepsTheCaption)
+{
+    chooseFullSet();
+    const std::string path = save("full.dat");
+    StoredSet set;
+    ASSERT_EQ(decodeSetFile(readBytes(path), set), SetFileValueCount);
+    load(path);
+    const WindowView loaded = viewOf(h);
+
+    DialogHarness other(catalogueRows());
+    other.click(ids::MaleRadio);
+    other.choosePiece(Head, 1);
+    other.chooseWeaponSlot(1, Goriki);
+    other.choose(ids::SkillSearchCombo, 31);
+    ASSERT_TRUE(other.dialog.takeSet(set).ok);
+    const WindowView taken = viewOf(other);
+    EXPECT_EQ(taken.choices, loaded.choices);
+    EXPECT_EQ(taken.derived, loaded.derived);
+    EXPECT_EQ(taken.cleared, loaded.cleared);
+    EXPECT_EQ(other.controls.caption(), "");
+}
+
+TEST_F(SetCommands, TakenSetWithAValueOutOfRangeIsRefusedWithTheReasonAndChangesNothing)
+{
+    chooseFullSet();
+    const WindowView before = viewOf(h);
+    StoredSet set;
+    set.parts[2].level = 7;
+    const CommandResult result = h.dialog.takeSet(set);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "腕のレベル 7 が範囲外です (0～6)");
+    expectSameWindow(viewOf(h), before);
 }
 
 TEST(SetFileCommands, ShortFilesAndExtraBytes)

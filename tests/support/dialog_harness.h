@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/material_list.h"
 #include "support/catalogue_builder.h"
 #include "window/headless_controls.h"
 #include "window/platform.h"
@@ -20,18 +21,25 @@
 
 namespace varn::testing {
 
-// Answers the file dialogs from a queue and records what the program asked of the desktop.
+// Answers the file dialogs from a queue and records what the program asked of the desktop:
+// messages, opened documents, material lists shown and texts copied.
 class FakePlatform : public Platform {
 public:
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::string>> openAnswers;
     std::vector<std::string> errors;
     std::vector<std::string> opened;
+    std::vector<MaterialList> materialLists;
+    std::vector<std::string> clipboard;
+    int setFinderOpenings = 0;
 
     std::optional<std::string> askSaveSetPath() override { return next(saveAnswers); }
     std::optional<std::string> askOpenSetPath() override { return next(openAnswers); }
     void showFileError(const std::string& message) override { errors.push_back(message); }
     void openDocument(const std::string& path) override { opened.push_back(path); }
+    void showMaterialList(const MaterialList& list) override { materialLists.push_back(list); }
+    void copyToClipboard(const std::string& utf8) override { clipboard.push_back(utf8); }
+    void openSetFinder() override { ++setFinderOpenings; }
 
 private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)

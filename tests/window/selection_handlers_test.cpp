@@ -314,6 +314,21 @@ TEST(Routing, HiddenSkillComboChangesNothing)
     EXPECT_EQ(view(), before);
 }
 
+TEST(Routing, SetFinderButtonAsksTheDesktopForTheFinderWindowAndKeepsTheSet)
+{
+    DialogHarness h(handlerCatalogue());
+    h.choosePiece(BodyPart::Head, 1);
+    h.chooseSlot(BodyPart::Head, 0, GuardJewel);
+    const BuildState before = h.dialog.build();
+    h.click(ids::SetFinderButton);
+    h.click(ids::SetFinderButton);
+    EXPECT_EQ(h.platform.setFinderOpenings, 2);
+    EXPECT_EQ(h.dialog.build().part(BodyPart::Head).pieceIndex, 1);
+    EXPECT_EQ(h.dialog.build().part(BodyPart::Head).slotChoice, before.part(BodyPart::Head).slotChoice);
+    EXPECT_EQ(h.dialog.build().pointRows, before.pointRows);
+    EXPECT_TRUE(h.platform.opened.empty());
+}
+
 TEST(DataExchange, NegativeCellsShowALeadingMinusAndSurviveLaterHandlers)
 {
     DialogHarness h(handlerCatalogue());

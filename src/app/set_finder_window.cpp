@@ -1,0 +1,299 @@
+#include "app/set_finder_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStringListModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/found_set_model.h"
+#include "app/set_search_runner.h"
+#include "text/cp932.h"
+
+namespace varn::app {
+namespace {
+
+QString fromCp932(const std::string& bytes)
+{
+    return QString::fromStdString(text::toUtf8(bytes));
+}
+
+// "攻撃力UP【大】 — 攻撃 25": the effect, its system as the catalogue names it, the least points.
+QString effectLabel(const EffectChoice& choice, const SkillNameTable& skillNames)
+{
+    return fromCp932(choice.effect) + QStringLiteral(" — ")
+        + fromCp932(skillNames[static_cast<size_t>(choice.system)]) + QLatin1Char(' ')
+        + QString::number(choice.points);
+}
+
+QComboBox* filterCombo(std::initializer_list<const char*> texts, const char* name, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const char* text : texts)
+        combo->addItem(QString::fromUtf8(text));
+    return combo;
+}
+
+QSpinBox* spin(int low, int high, int value, const char* name, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(low, high);
+    box->setValue(value);
+    return box;
+}
+
+QPushButton* button(const char* text, const char* name, QWidget* parent)
+{
+    auto* pushButton = new QPushButton(QString::fromUtf8(text), parent);
+    pushButton->setObjectName(QString::fromLatin1(name));
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+} // namespace
+
+SetFinderWindow::SetFinderWindow(const SimulatorDialog& main, SetTaker takeSet, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , main_(main)
+    , takeSet_(std::move(takeSet))
+    , runner_(new SetSearchRunner(this))
+    , model_(new FoundSetModel(this))
+{
+    setWindowTitle(QString::fromUtf8(Caption));
+    setObjectName(QStringLiteral("setFinder"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(createTargetBox(), 3);
+    auto* side = new QVBoxLayout;
+    side->addWidget(createOptionBox());
+    side->addWidget(createPieceBox());
+    side->addStretch(1);
+    top->addLayout(side, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 0);
+    layout->addWidget(createResultArea(), 1);
+    wireSignals();
+    resize(1100, 760);
+}
+
+SetFinderWindow::~SetFinderWindow() = default;
+
+QWidget* SetFinderWindow::createTargetBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("目標スキル (%1 個まで)").arg(MaxSkillTargets), this);
+    const SkillNameTable& names = main_.catalogue().skillNames;
+
+    effectField_ = new QLineEdit(box);
+    effectField_->setObjectName(QStringLiteral("effectField"));
+    effectField_->setPlaceholderText(QStringLiteral("発動スキル名で追加 (例: 攻撃)"));
+    for (const EffectChoice& choice : effectChoices())
+        effectLabels_ << effectLabel(choice, names);
+    effectCompleter_ = new QCompleter(new QStringListModel(effectLabels_, box), box);
+    effectCompleter_->setFilterMode(Qt::MatchContains);
+    effectCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
+    effectCompleter_->setCompletionMode(QCompleter::PopupCompletion);
+    effectCompleter_->setMaxVisibleItems(12);
+    effectField_->setCompleter(effectCompleter_);
+
+    systemCombo_ = new QComboBox(box);
+    systemCombo_->setObjectName(QStringLiteral("systemCombo"));
+    for (int system = 0; system < SkillSystemCount; ++system)
+        systemCombo_->addItem(fromCp932(names[static_cast<size_t>(system)]));
+    pointsSpin_ = spin(1, MaxSkillTargetPoints, 10, "pointsSpin", box);
+    QPushButton* add = button("追加", "addTarget", box);
+    connect(add, &QPushButton::clicked, this, [this] {
+        addTarget({ systemCombo_->currentIndex(), pointsSpin_->value() });
+    });
+    auto* byPoints = new QHBoxLayout;
+    byPoints->addWidget(new QLabel(QStringLiteral("系統とポイントで:"), box));
+    byPoints->addWidget(systemCombo_, 1);
+    byPoints->addWidget(pointsSpin_);
+    byPoints->addWidget(add);
+
+    targetList_ = new QListWidget(box);
+    targetList_->setObjectName(QStringLiteral("targetList"));
+    targetList_->setMaximumHeight(targetList_->fontMetrics().height() * (MaxSkillTargets + 1));
+    QPushButton* remove = button("削除", "removeTarget", box);
+    connect(remove, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedTarget);
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, targetList_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &SetFinderWindow::removeSelectedTarget);
+    targetMessage_ = new QLabel(box);
+    targetMessage_->setObjectName(QStringLiteral("targetMessage"));
+    targetMessage_->setWordWrap(true);
+    targetMessage_->setStyleSheet(QStringLiteral("color: #d00000;"));
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(effectField_);
+    layout->addLayout(byPoints);
+    layout->addWidget(targetList_, 1);
+    auto* under = new QHBoxLayout;
+    under->addWidget(targetMessage_, 1);
+    under->addWidget(remove, 0, Qt::AlignTop);
+    layout->addLayout(under);
+    return box;
+}
+
+QWidget* SetFinderWindow::createOptionBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("条件"), this);
+    genderCombo_ = filterCombo({ "指定なし", "男", "女" }, "gender", box);
+    classCombo_ = filterCombo({ "指定なし", "剣士", "ガンナー" }, "class", box);
+    levelSpin_ = spin(1, LevelCount, LevelCount, "level", box);
+    weaponSlotSpin_ = spin(0, SlotsPerPiece, SlotsPerPiece, "weaponSlots", box);
+    auto* layout = new QGridLayout(box);
+    layout->addWidget(new QLabel(QStringLiteral("性別"), box), 0, 0);
+    layout->addWidget(genderCombo_, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("職業"), box), 0, 2);
+    layout->addWidget(classCombo_, 0, 3);
+    layout->addWidget(new QLabel(QStringLiteral("レベル"), box), 1, 0);
+    layout->addWidget(levelSpin_, 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("武器スロット"), box), 1, 2);
+    layout->addWidget(weaponSlotSpin_, 1, 3);
+    return box;
+}
+
+QWidget* SetFinderWindow::createPieceBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("防具の固定と除外"), this);
+    auto* layout = new QGridLayout(box);
+    for (BodyPart part : AllParts) {
+        const int p = partSlot(part);
+        auto* fix = new QCheckBox(QStringLiteral("固定"), box);
+        fix->setObjectName(QStringLiteral("fix%1").arg(p));
+        fix->setToolTip(QStringLiteral("メインウィンドウで今選んでいる防具に固定します"));
+        fixBoxes_[static_cast<size_t>(p)] = fix;
+        auto* name = new QLabel(box);
+        name->setObjectName(QStringLiteral("fixedName%1").arg(p));
+        fixedNames_[static_cast<size_t>(p)] = name;
+        name->setWordWrap(true);
+        name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // One column per part: its name and 固定 above the piece it is fixed to.
+        auto* head = new QHBoxLayout;
+        head->addWidget(new QLabel(QString::fromUtf8(partNameUtf8(part)), box));
+        head->addWidget(fix);
+        head->addStretch(1);
+        layout->addLayout(head, 0, p);
+        layout->addWidget(name, 1, p);
+        layout->setColumnStretch(p, 1);
+        connect(fix, &QCheckBox::toggled, this, [this, part](bool fixed) { onFixToggled(part, fixed); });
+    }
+    exclusionList_ = new QListWidget(box);
+    exclusionList_->setObjectName(QStringLiteral("exclusions"));
+    exclusionList_->setMaximumHeight(exclusionList_->fontMetrics().height() * 5);
+    QPushButton* restore = button("除外を解除", "removeExclusion", box);
+    connect(restore, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedExclusion);
+    layout->addWidget(new QLabel(QStringLiteral("除外した防具"), box), 2, 0, 1, PartCount);
+    layout->addWidget(exclusionList_, 3, 0, 1, PartCount);
+    layout->addWidget(restore, 4, PartCount - 2, 1, 2, Qt::AlignRight);
+    return box;
+}
+
+QWidget* SetFinderWindow::createResultArea()
+{
+    auto* area = new QWidget(this);
+    searchButton_ = button("検索", "searchButton", area);
+    stopButton_ = button("中止", "stopButton", area);
+    stopButton_->setEnabled(false);
+    progress_ = new QProgressBar(area);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1000);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    status_ = new QLabel(area);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    reachable_ = new QLabel(area);
+    reachable_->setObjectName(QStringLiteral("reachable"));
+    reachable_->setWordWrap(true);
+    reachable_->hide();
+
+    resultView_ = new QTableView(area);
+    resultView_->setObjectName(QStringLiteral("results"));
+    resultView_->setModel(model_);
+    resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    resultView_->setWordWrap(false);
+    resultView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    resultView_->horizontalHeader()->setStretchLastSection(true);
+    useButton_ = button("このセットを使う", "useButton", area);
+
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(searchButton_);
+    commands->addWidget(stopButton_);
+    commands->addWidget(progress_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(useButton_);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(commands);
+    layout->addWidget(status_);
+    layout->addWidget(reachable_);
+    layout->addWidget(resultView_, 1);
+    layout->addLayout(bottom);
+    return area;
+}
+
+void SetFinderWindow::wireSignals()
+{
+    // Queued: the completer writes the chosen text into the field after telling us, and the
+    // field should be empty again afterwards.
+    connect(effectCompleter_, qOverload<const QString&>(&QCompleter::activated), this,
+        &SetFinderWindow::addChosenEffect, Qt::QueuedConnection);
+    connect(searchButton_, &QPushButton::clicked, this, &SetFinderWindow::startSearch);
+    connect(stopButton_, &QPushButton::clicked, this, &SetFinderWindow::stopSearch);
+    connect(runner_, &SetSearchRunner::progressed, this, &SetFinderWindow::showProgress);
+    connect(runner_, &SetSearchRunner::finished, this, &SetFinderWindow::showOutcome);
+    // A double-click, or Enter on a row, activates it.
+    connect(resultView_, &QTableView::activated, this,
+        [this](const QModelIndex& index) { takeResult(index.row()); });
+    connect(useButton_, &QPushButton::clicked, this, [this] {
+        const QModelIndex current = resultView_->currentIndex();
+        if (current.isValid())
+            takeResult(current.row());
+    });
+    connect(resultView_, &QTableView::customContextMenuRequested, this, &SetFinderWindow::showResultMenu);
+}
+
+void SetFinderWindow::open()
+{
+    if (!isVisible()) {
+        genderCombo_->setCurrentIndex(main_.genderFilter());
+        classCombo_->setCurrentIndex(main_.classFilter());
+    }
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void SetFinderWindow::closeEvent(QCloseEvent* event)
+{
+    if (runner_->isSearching()) {
+        stopSearch();
+    }
+    event->accept(); // hides the window; it keeps its state for the next opening
+}
+
+} // namespace varn::app

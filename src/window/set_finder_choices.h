@@ -1,0 +1,82 @@
+#pragma once
+
+// What the player asks of the set finder, without any toolkit: the skill targets, the effects a
+// target can be picked by, and the pieces kept or refused per part. The set finder window holds
+// these and turns them into a search; the rules for them live here so they can be tested alone.
+//
+// Pieces are named by their row in the master catalogue: the main window's rows belong to its own
+// filters and the search may use other ones, so a working row means nothing once filters differ.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/armor_piece.h"
+
+namespace varn {
+
+// A piece's row in the working catalogue that the filters (0..2) derive from this master, or
+// nothing when they drop it; and the other way round.
+std::optional<int> workingRowOf(const PartCatalogue& master, int gender, int fightingClass, int masterRow);
+std::optional<int> masterRowOf(const PartCatalogue& master, int gender, int fightingClass, int workingRow);
+
+inline constexpr int MaxSkillTargets = 8;
+inline constexpr int MaxSkillTargetPoints = 99;
+
+// At least `points` in skill system `system`.
+struct SkillTarget {
+    int system = 0;
+    int points = 0;
+    bool operator==(const SkillTarget&) const = default;
+};
+
+// A positive effect of the skill effect table and the least points that give it.
+struct EffectChoice {
+    std::string effect; // code page 932, as the activated-skill list shows it
+    int system = 0;
+    int points = 0; // 10, 15, 20 or 25
+};
+
+// Every positive effect in system order, each with the lowest band that shows it.
+const std::vector<EffectChoice>& effectChoices();
+
+// Up to MaxSkillTargets targets, each system at most once, in the order they were added.
+class SkillTargets {
+public:
+    // Adds the target, or says in UTF-8 why not (a system already asked for, the list full,
+    // points outside 1..99); `skillNames` name the systems in the message.
+    std::optional<std::string> add(SkillTarget target, const SkillNameTable& skillNames);
+    void remove(size_t index);
+    void clear() { targets_.clear(); }
+    const std::vector<SkillTarget>& list() const { return targets_; }
+
+private:
+    std::vector<SkillTarget> targets_;
+};
+
+// Pieces kept or refused, by master row (0 = no piece).
+struct PieceRules {
+    std::array<std::optional<int>, PartCount> fixed; // the only piece the part may hold
+    std::array<std::vector<int>, PartCount> excluded; // pieces the part may not hold
+
+    // Refuses a piece once; false when it was refused already.
+    bool exclude(BodyPart part, int masterRow);
+};
+
+// The working rows each part may use under the search's filters: empty for every row, else true
+// at the rows allowed. `problems` (UTF-8, one line each) says where the rules cannot be met as
+// asked: a fixed piece the filters do not offer, or one that is also refused; the search must not
+// run then. A refused piece the filters do not offer is simply not there.
+struct AllowedRows {
+    std::array<std::vector<bool>, PartCount> rows;
+    std::vector<std::string> problems;
+};
+
+AllowedRows allowedRows(
+    const GameCatalogue& catalogue, int gender, int fightingClass, const PieceRules& rules);
+
+// The piece's name in UTF-8 for lists and messages; "なし" for no piece.
+std::string pieceNameUtf8(const GameCatalogue& catalogue, BodyPart part, int masterRow);
+
+} // namespace varn

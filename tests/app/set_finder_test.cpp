@@ -1,0 +1,520 @@
+// The set finder window end to end on the real widgets (offscreen): picking targets as a player
+// does, searching in the background, taking results into the main window, keeping and refusing
+// pieces, the answer when nothing qualifies, and stopping or closing mid-search.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <QCheckBox>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+
+#include "app/found_set_model.h"
+#include "app/set_finder_window.h"
+#include "app/set_search_runner.h"
+#include "catalogue/filters.h"
+#include "catalogue/skill_effects.h"
+#include "finder/finder.h"
+#include "maximal_catalogue.h"
+#include "text/cp932.h"
+#include "window_fixture.h"
+
+namespace varn {
+namespace {
+
+using app::FoundSetModel;
+using app::SetFinderWindow;
+using testing::WindowUnderTest;
+
+constexpr int Attack = 31; // 攻撃
+constexpr int Insight = 11; // 見切り
+constexpr int Evasion = 58; // 回避性能
+constexpr int Patience = 5000; // ms; generous, only a failing test waits this long
+constexpr int LongPatience = 120000;
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Types text key by key; QTest::keyClicks knows only ASCII keys.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+std::string sampleCatalogueBytes()
+{
+    std::ifstream file(std::string(VARN_DATA_DIR) + "/varn_all_s.csv", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The main window on the bundled sample catalogue, with its set finder open.
+class SetFinder : public ::testing::Test {
+protected:
+    WindowUnderTest w { WindowUnderTest::CatalogueBytes { sampleCatalogueBytes() } };
+    SetFinderWindow* finder = nullptr;
+
+    void SetUp() override
+    {
+        w.click(ids::SetFinderButton);
+        finder = w.window->setFinder();
+        ASSERT_NE(finder, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(finder));
+    }
+
+    template <class Widget> Widget* part(const char* name) const
+    {
+        auto* widget = finder->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString status() const { return part<QLabel>("status")->text(); }
+    FoundSetModel& model() const { return finder->results(); }
+    QTableView* table() const { return finder->resultView(); }
+
+    // Types into the effect field and clicks the offered line `label`.
+    void pickEffect(const char* typed, const char* label)
+    {
+        QLineEdit* field = part<QLineEdit>("effectField");
+        const int before = part<QListWidget>("targetList")->count();
+        finder->activateWindow();
+        field->setFocus();
+        typeText(field, u(typed));
+        QAbstractItemView* popup = field->completer()->popup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, Patience));
+        const QModelIndex line = offeredLine(popup, u(label));
+        ASSERT_TRUE(line.isValid()) << label;
+        popup->scrollTo(line);
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(line).center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return part<QListWidget>("targetList")->count() == before + 1; }, Patience));
+    }
+
+    static QModelIndex offeredLine(QAbstractItemView* popup, const QString& label)
+    {
+        for (int row = 0; row < popup->model()->rowCount(); ++row) {
+            const QModelIndex index = popup->model()->index(row, 0);
+            if (index.data().toString() == label)
+                return index;
+        }
+        return {};
+    }
+
+    void search()
+    {
+        QTest::mouseClick(part<QPushButton>("searchButton"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+    }
+
+    // What the finder library answers for these targets with the window's default options.
+    finder::SearchOptions optionsFor(std::vector<finder::Target> targets) const
+    {
+        finder::SearchOptions options;
+        options.targets = std::move(targets);
+        return options;
+    }
+
+    // The main window's total of a skill system.
+    int mainTotal(int system) const
+    {
+        return w.logic().build().points(PointRow::Total)[static_cast<size_t>(system)];
+    }
+
+    QStringList mainActiveSkills() const { return w.rows(ids::ActiveSkillList); }
+
+    QString cell(int row, int column) const { return model().index(row, column).data().toString(); }
+};
+
+TEST_F(SetFinder, OpensFromTheButtonAndCtrlFAsOneNonModalWindowThatKeepsItsTargets)
+{
+    EXPECT_EQ(finder->windowTitle(), u("セット検索"));
+    EXPECT_FALSE(finder->isModal());
+    EXPECT_TRUE(finder->isWindow());
+    EXPECT_NE(finder->minimumSize(), finder->maximumSize()); // resizable
+    EXPECT_EQ(part<QSpinBox>("level")->value(), 7);
+    EXPECT_EQ(part<QSpinBox>("weaponSlots")->value(), 3);
+
+    ASSERT_TRUE(finder->addTarget({ Attack, 25 }));
+    finder->resize(900, 600);
+    finder->close();
+    EXPECT_FALSE(finder->isVisible());
+
+    // The main window's filters changed meanwhile: the finder starts from them when it reopens.
+    w.click(ids::FemaleRadio);
+    w.click(ids::GunnerRadio);
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    QTest::keyClick(w.window->focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(w.window->setFinder(), finder);
+    EXPECT_TRUE(finder->isVisible());
+    EXPECT_EQ(finder->size(), QSize(900, 600));
+    EXPECT_EQ(part<QListWidget>("targetList")->count(), 1);
+    EXPECT_EQ(part<QComboBox>("gender")->currentIndex(), 2);
+    EXPECT_EQ(part<QComboBox>("class")->currentIndex(), 2);
+
+    // The main window stays usable while the finder is open.
+    w.pick(ids::PieceCombo[0], 1);
+    EXPECT_NE(w.grid(0, 0), "0");
+}
+
+TEST_F(SetFinder, TypedSkillNameOffersItsEffectsWithSystemAndPoints)
+{
+    QLineEdit* field = part<QLineEdit>("effectField");
+    finder->activateWindow();
+    field->setFocus();
+    typeText(field, u("攻撃"));
+    QAbstractItemView* popup = field->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, Patience));
+    for (const char* label :
+        { "攻撃力UP【小】 — 攻撃 10", "攻撃力UP【中】 — 攻撃 15", "攻撃力UP【大】 — 攻撃 25" })
+        EXPECT_TRUE(offeredLine(popup, u(label)).isValid()) << label;
+    EXPECT_FALSE(offeredLine(popup, u("見切り+1 — 見切り 15")).isValid());
+}
+
+TEST_F(SetFinder, SameSystemTwiceIsRefusedWithAWordWhy)
+{
+    pickEffect("攻撃", "攻撃力UP【大】 — 攻撃 25");
+    EXPECT_EQ(part<QLineEdit>("effectField")->text(), QString());
+    part<QComboBox>("systemCombo")->setCurrentIndex(Attack);
+    part<QSpinBox>("pointsSpin")->setValue(10);
+    QTest::mouseClick(part<QPushButton>("addTarget"), Qt::LeftButton);
+    EXPECT_EQ(part<QListWidget>("targetList")->count(), 1);
+    EXPECT_TRUE(part<QLabel>("targetMessage")->text().contains(u("既に目標にあります")))
+        << part<QLabel>("targetMessage")->text().toStdString();
+
+    part<QComboBox>("systemCombo")->setCurrentIndex(Insight);
+    QTest::mouseClick(part<QPushButton>("addTarget"), Qt::LeftButton);
+    EXPECT_EQ(part<QListWidget>("targetList")->item(1)->text(), u("見切り 10 以上 (心眼)"));
+    EXPECT_EQ(part<QLabel>("targetMessage")->text(), QString());
+
+    part<QListWidget>("targetList")->setCurrentRow(0);
+    QTest::mouseClick(part<QPushButton>("removeTarget"), Qt::LeftButton);
+    EXPECT_EQ(finder->targets().list(), (std::vector<SkillTarget> { { Insight, 10 } }));
+}
+
+TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTheTargets)
+{
+    pickEffect("攻撃", "攻撃力UP【大】 — 攻撃 25");
+    pickEffect("見切", "見切り+1 — 見切り 15");
+    QSignalSpy progress(&finder->runner(), &app::SetSearchRunner::progressed);
+    search();
+
+    const finder::SearchOptions options = optionsFor({ { Attack, 25 }, { Insight, 15 } });
+    const finder::SearchResult expected = finder::findSets(*w.catalogue, options);
+    ASSERT_GT(expected.count(), static_cast<std::uint64_t>(2 * FoundSetModel::PageSize));
+    EXPECT_EQ(status(), u("該当 %1 件").arg(expected.count()));
+    ASSERT_GE(progress.count(), 1);
+    EXPECT_EQ(progress.back().at(0).toDouble(), 1.0);
+    EXPECT_EQ(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
+
+    // A page at first; scrolling to the end pulls the next one, in the library's order.
+    EXPECT_EQ(model().rowCount(), FoundSetModel::PageSize);
+    table()->scrollToBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() >= 2 * FoundSetModel::PageSize; }, Patience));
+    finder::SearchResult::Stream stream = expected.stream();
+    for (int row = 0; row < model().rowCount(); ++row) {
+        finder::FoundSet set;
+        ASSERT_TRUE(stream.next(set));
+        ASSERT_EQ(model().foundSet(row).rows, set.rows) << row;
+        ASSERT_EQ(model().foundSet(row).decorations, set.decorations) << row;
+    }
+
+    struct Way {
+        const char* name;
+        int row;
+        std::function<void(int)> take;
+    };
+    const Way ways[] = {
+        { "double-click", 0,
+            [&](int row) {
+                const QRect place = table()->visualRect(model().index(row, 1));
+                QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, place.center());
+            } },
+        { "Enter", 5,
+            [&](int row) {
+                table()->setFocus();
+                table()->setCurrentIndex(model().index(row, 0));
+                QTest::keyClick(table(), Qt::Key_Return);
+            } },
+        { "the button", 2 * FoundSetModel::PageSize - 1,
+            [&](int row) {
+                table()->setCurrentIndex(model().index(row, 0));
+                QTest::mouseClick(part<QPushButton>("useButton"), Qt::LeftButton);
+            } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        w.pick(ids::PieceCombo[0], 0); // something to undo
+        table()->scrollTo(model().index(way.row, 0));
+        way.take(way.row);
+        for (size_t p = 0; p < PartCount; ++p) {
+            const QString shown = w.combo(ids::PieceCombo[p])->currentText();
+            EXPECT_EQ(shown.isEmpty() ? u("なし") : shown,
+                cell(way.row, FoundSetModel::FirstPieceColumn + static_cast<int>(p)))
+                << p;
+            EXPECT_EQ(w.combo(ids::LevelCombo[p])->currentText(), "7") << p;
+        }
+        EXPECT_GE(mainTotal(Attack), 25);
+        EXPECT_GE(mainTotal(Insight), 15);
+        EXPECT_TRUE(mainActiveSkills().contains(u("攻撃力UP【大】")))
+            << mainActiveSkills().join(",").toStdString();
+        EXPECT_TRUE(mainActiveSkills().contains(
+            QString::fromStdString(text::toUtf8(*lookUpEffect(Insight, mainTotal(Insight))))));
+        EXPECT_EQ(cell(way.row, FoundSetModel::SkillsColumn), mainActiveSkills().join(u("、")));
+        EXPECT_TRUE(finder->isVisible());
+    }
+}
+
+TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsWhileTheOthersStayAsAsked)
+{
+    for (SkillTarget target :
+        { SkillTarget { Attack, 25 }, SkillTarget { Insight, 25 }, SkillTarget { Evasion, 15 } })
+        ASSERT_TRUE(finder->addTarget(target));
+    search();
+    EXPECT_EQ(status(), u("該当 0 件"));
+    EXPECT_EQ(model().rowCount(), 0);
+    QLabel* reachable = part<QLabel>("reachable");
+    EXPECT_TRUE(reachable->isVisible());
+
+    const finder::SearchOptions options = optionsFor({ { Attack, 25 }, { Insight, 25 }, { Evasion, 15 } });
+    ASSERT_EQ(finder::findSets(*w.catalogue, options).count(), 0u);
+    const QStringList lines = reachable->text().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    const char* names[] = { "攻撃 25 以上 → ", "見切り 25 以上 → ", "回避性能 15 以上 → " };
+    for (size_t i = 0; i < 3; ++i) {
+        const int reached = finder::maxReachablePoints(*w.catalogue, options, i);
+        const QString expected = u("・") + u(names[i])
+            + (reached < 0 ? u("ほかの目標だけでも満たせません") : u("最大 %1").arg(reached));
+        EXPECT_EQ(lines[static_cast<int>(i) + 1], expected);
+    }
+}
+
+TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
+{
+    struct Case {
+        std::vector<const char*> names;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { {}, "－" },
+        { { "怪力珠" }, "怪力珠" },
+        { { "怪力珠", "腕力珠", "怪力珠" }, "怪力珠×2 腕力珠" },
+        { { "腕力珠", "腕力珠", "腕力珠" }, "腕力珠×3" },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (const char* name : c.names)
+            names.push_back(text::cp932(name));
+        EXPECT_EQ(app::compactDecorationNames(names), u(c.shown)) << c.shown;
+    }
+}
+
+TEST(SetFinderBesideTheModalMainWindow, TakesInputWhileTheMainWindowRunsAsTheProgramRunsIt)
+{
+    WindowUnderTest w;
+    int targets = -1;
+    QTimer::singleShot(0, w.window.get(), [&] {
+        w.click(ids::SetFinderButton);
+        SetFinderWindow* finder = w.window->setFinder();
+        (void)QTest::qWaitForWindowExposed(finder);
+        EXPECT_EQ(QApplication::activeModalWidget(), w.window.get());
+        QTest::mouseClick(finder->findChild<QPushButton*>("addTarget"), Qt::LeftButton);
+        targets = static_cast<int>(finder->targets().list().size());
+        w.window->reject();
+    });
+    w.window->hide(); // exec() makes only a window it shows modal
+    w.window->exec(); // as main() runs it
+    EXPECT_EQ(targets, 1);
+}
+
+// Runs `act` on the context menu that the next right click opens, then closes the menu.
+class PopupMenuWatcher {
+public:
+    explicit PopupMenuWatcher(std::function<void(QMenu&)> act)
+        : act_(std::move(act))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                timer_.stop();
+                ++seen_;
+                act_(*menu);
+                menu->close();
+            }
+        });
+        timer_.start();
+    }
+    int seen() const { return seen_; }
+
+private:
+    std::function<void(QMenu&)> act_;
+    QTimer timer_;
+    int seen_ = 0;
+};
+
+TEST_F(SetFinder, FixedPieceIsTheOnlyOneSearchedAndARefusedPieceStaysOutUntilRestored)
+{
+    // The main window works under 男, the finder under 指定なし: their head rows differ.
+    w.click(ids::MaleRadio);
+    const int mainRow = static_cast<int>(w.comboItems(ids::PieceCombo[0]).indexOf(u("ネフィラヘルム")));
+    ASSERT_GT(mainRow, 0);
+    w.pick(ids::PieceCombo[0], mainRow);
+    part<QComboBox>("gender")->setCurrentIndex(AnyGender);
+    ASSERT_TRUE(finder->addTarget({ Attack, 25 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 15 }));
+
+    // Under 指定なし every piece is offered, so the working row is the master row.
+    const PartCatalogue& heads = w.catalogue->master[0];
+    int headRow = 0;
+    for (int row = 1; row < heads.count; ++row)
+        if (heads.records[static_cast<size_t>(row)].name == text::cp932("ネフィラヘルム"))
+            headRow = row;
+    finder::SearchOptions options = optionsFor({ { Attack, 25 }, { Insight, 15 } });
+    const std::uint64_t unrestricted = finder::findSets(*w.catalogue, options).count();
+    options.allowedRows[0].assign(static_cast<size_t>(headRow) + 1, false);
+    options.allowedRows[0][static_cast<size_t>(headRow)] = true;
+    const std::uint64_t fixedCount = finder::findSets(*w.catalogue, options).count();
+    ASSERT_GT(fixedCount, 0u);
+    ASSERT_LT(fixedCount, unrestricted);
+
+    QTest::mouseClick(part<QCheckBox>("fix0"), Qt::LeftButton);
+    EXPECT_EQ(part<QLabel>("fixedName0")->text(), u("ネフィラヘルム"));
+    search();
+    EXPECT_EQ(status(), u("該当 %1 件").arg(fixedCount));
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(cell(row, FoundSetModel::FirstPieceColumn), u("ネフィラヘルム")) << row;
+
+    // Refusing the first result's body piece from its context menu searches again without it.
+    const QString body = cell(0, FoundSetModel::FirstPieceColumn + 1);
+    const int bodyRow = model().foundSet(0).rows[1];
+    const QString refuse = u("この防具を除外: 胴 ") + body;
+    QStringList offered;
+    PopupMenuWatcher watcher([&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            offered << action->text();
+            if (action->text() == refuse)
+                action->trigger();
+        }
+    });
+    const QRect place = table()->visualRect(model().index(0, 2));
+    QTest::mouseClick(table()->viewport(), Qt::RightButton, {}, place.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1; }, Patience));
+    EXPECT_TRUE(offered.contains(u("この防具を除外: 頭 ネフィラヘルム"))) << offered.join(",").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !finder->runner().isSearching() && model().rowCount() > 0; }, LongPatience));
+    EXPECT_EQ(part<QListWidget>("exclusions")->count(), 1);
+    EXPECT_EQ(part<QListWidget>("exclusions")->item(0)->text(), u("胴: ") + body);
+    options.allowedRows[1].assign(static_cast<size_t>(w.catalogue->master[1].count), true);
+    options.allowedRows[1][static_cast<size_t>(bodyRow)] = false;
+    EXPECT_EQ(status(), u("該当 %1 件").arg(finder::findSets(*w.catalogue, options).count()));
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_NE(cell(row, FoundSetModel::FirstPieceColumn + 1), body) << row;
+
+    // Restoring the piece and loosening the head search again.
+    part<QListWidget>("exclusions")->setCurrentRow(0);
+    QTest::mouseClick(part<QPushButton>("removeExclusion"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+    EXPECT_EQ(part<QListWidget>("exclusions")->count(), 0);
+    EXPECT_EQ(status(), u("該当 %1 件").arg(fixedCount));
+    QTest::mouseClick(part<QCheckBox>("fix0"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+    EXPECT_EQ(status(), u("該当 %1 件").arg(unrestricted));
+}
+
+TEST_F(SetFinder, FixedPieceTheSearchFiltersDoNotOfferIsToldNotDropped)
+{
+    const int blademasterMaleHead
+        = static_cast<int>(w.comboItems(ids::PieceCombo[0]).indexOf(u("ザンバ大兜")));
+    ASSERT_GT(blademasterMaleHead, 0);
+    w.pick(ids::PieceCombo[0], blademasterMaleHead);
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    QTest::mouseClick(part<QCheckBox>("fix0"), Qt::LeftButton);
+    part<QComboBox>("gender")->setCurrentIndex(Female);
+    QTest::mouseClick(part<QPushButton>("searchButton"), Qt::LeftButton);
+    EXPECT_FALSE(finder->runner().isSearching());
+    EXPECT_EQ(status(), u("検索できません。\n頭: 固定した「ザンバ大兜」はこの性別・職業では選べません"));
+    EXPECT_EQ(model().rowCount(), 0);
+
+    part<QComboBox>("gender")->setCurrentIndex(Male);
+    search();
+    EXPECT_TRUE(status().startsWith(u("該当 "))) << status().toStdString();
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(cell(row, FoundSetModel::FirstPieceColumn), u("ザンバ大兜")) << row;
+}
+
+// The largest catalogue the reader takes, where an easy search runs long.
+class SetFinderOnTheLargestCatalogue : public ::testing::Test {
+protected:
+    std::unique_ptr<WindowUnderTest> w
+        = std::make_unique<WindowUnderTest>(WindowUnderTest::CatalogueBytes { bench::maximalCatalogue() });
+    SetFinderWindow* finder = nullptr;
+
+    void SetUp() override
+    {
+        w->click(ids::SetFinderButton);
+        finder = w->window->setFinder();
+        ASSERT_NE(finder, nullptr);
+        for (int system = 0; system < 3; ++system)
+            ASSERT_TRUE(finder->addTarget({ system, 5 }));
+    }
+
+    void clickSearch() const
+    {
+        QTest::mouseClick(finder->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        ASSERT_TRUE(finder->runner().isSearching());
+    }
+    QString status() const { return finder->findChild<QLabel*>("status")->text(); }
+};
+
+TEST_F(SetFinderOnTheLargestCatalogue, StopEndsTheSearchAndNothingOfItIsShown)
+{
+    clickSearch();
+    QTest::mouseClick(finder->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
+    EXPECT_EQ(status(), u("中止しました"));
+    EXPECT_FALSE(finder->findChild<QPushButton*>("stopButton")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
+    QTest::qWait(20); // anything the stopped search still queued has run by now
+    EXPECT_EQ(status(), u("中止しました"));
+    EXPECT_EQ(finder->results().rowCount(), 0);
+}
+
+TEST_F(SetFinderOnTheLargestCatalogue, WindowsStayUsableAndANewSearchOrClosingStopsTheOldOne)
+{
+    clickSearch();
+    w->pick(ids::PieceCombo[0], 1); // the main window answers while the search runs
+    EXPECT_NE(w->grid(0, 0), "0");
+    finder->findChild<QSpinBox*>("level")->setValue(3); // and so does the finder
+
+    clickSearch();
+    EXPECT_LE(finder->runner().threadCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() <= 1; }, LongPatience));
+
+    finder->close();
+    EXPECT_FALSE(finder->runner().isSearching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
+}
+
+TEST_F(SetFinderOnTheLargestCatalogue, ClosingTheProgramMidSearchEndsCleanly)
+{
+    clickSearch();
+    w->window->close();
+    w.reset(); // the main window, the finder and its runner go; the search thread is joined
+    SUCCEED();
+}
+
+} // namespace
+} // namespace varn

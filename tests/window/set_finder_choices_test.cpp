@@ -1,0 +1,199 @@
+// The set finder's rules for targets and for kept and refused pieces, without a window.
+
+#include "window/set_finder_choices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "catalogue/filters.h"
+#include "catalogue/skill_effects.h"
+#include "support/catalogue_builder.h"
+#include "text/cp932.h"
+
+namespace varn {
+namespace {
+
+using testing::CatalogueRow;
+using testing::loadedCatalogue;
+using text::cp932;
+
+// Head pieces for every combination the filters tell apart, and one body piece for gunners only.
+std::vector<CatalogueRow> filteredRows()
+{
+    return {
+        CatalogueRow::piece("頭", "all"),
+        CatalogueRow::piece("頭", "blade-male").marks("*", "", "*", ""),
+        CatalogueRow::piece("頭", "gun-female").marks("", "*", "", "*"),
+        CatalogueRow::piece("頭", "blade-female").marks("*", "", "", "*"),
+        CatalogueRow::piece("頭", "nobody").marks("", "", "", ""),
+        CatalogueRow::piece("胴", "body-gun").marks("", "*", "*", "*"),
+        CatalogueRow::piece("胴", "body-all"),
+    };
+}
+
+TEST(PieceRows, ConversionsAgreeWithTheWorkingCataloguesUnderEveryFilterPair)
+{
+    auto catalogue = loadedCatalogue(filteredRows());
+    for (BodyPart part : { BodyPart::Head, BodyPart::Body }) {
+        const PartCatalogue& master = catalogue->masterOf(part);
+        for (int gender : { AnyGender, Male, Female }) {
+            for (int fightingClass : { AnyClass, Blademaster, Gunner }) {
+                SCOPED_TRACE(::testing::Message() << partNameUtf8(part) << gender << "/" << fightingClass);
+                applyFilterPasses(*catalogue, gender, fightingClass);
+                const PartCatalogue& working = catalogue->workingOf(part);
+                int kept = 0;
+                for (int masterRow = 0; masterRow < master.count; ++masterRow) {
+                    const std::optional<int> row = workingRowOf(master, gender, fightingClass, masterRow);
+                    if (!row)
+                        continue;
+                    ++kept;
+                    ASSERT_LT(*row, working.count);
+                    EXPECT_EQ(working.records[static_cast<size_t>(*row)].name,
+                        master.records[static_cast<size_t>(masterRow)].name);
+                    EXPECT_EQ(masterRowOf(master, gender, fightingClass, *row), masterRow);
+                }
+                EXPECT_EQ(kept, working.count); // every working row is some master row
+                EXPECT_EQ(masterRowOf(master, gender, fightingClass, working.count), std::nullopt);
+            }
+        }
+        EXPECT_EQ(workingRowOf(master, AnyGender, AnyClass, master.count), std::nullopt);
+        EXPECT_EQ(workingRowOf(master, AnyGender, AnyClass, -1), std::nullopt);
+    }
+}
+
+TEST(EffectChoices, EveryPositiveEffectOnceWithTheLeastPointsThatGiveIt)
+{
+    std::map<int, std::set<std::string>> offered;
+    for (const EffectChoice& choice : effectChoices()) {
+        SCOPED_TRACE(text::toUtf8(choice.effect));
+        EXPECT_EQ(lookUpEffect(choice.system, choice.points), choice.effect);
+        EXPECT_NE(lookUpEffect(choice.system, choice.points - 5), choice.effect);
+        EXPECT_TRUE(offered[choice.system].insert(choice.effect).second) << "offered twice";
+    }
+    for (int system = 0; system < SkillSystemCount; ++system) {
+        for (int total = 10; total <= 99; ++total) {
+            if (const std::optional<std::string> effect = lookUpEffect(system, total)) {
+                EXPECT_TRUE(offered[system].count(*effect)) << system << " " << text::toUtf8(*effect);
+            }
+        }
+    }
+
+    // Effects the players ask for by name, as the table has them.
+    const auto find = [](const char* name) {
+        for (const EffectChoice& choice : effectChoices())
+            if (choice.effect == cp932(name))
+                return std::pair { choice.system, choice.points };
+        return std::pair { -1, -1 };
+    };
+    EXPECT_EQ(find("攻撃力UP【小】"), std::pair(31, 10));
+    EXPECT_EQ(find("攻撃力UP【中】"), std::pair(31, 15));
+    EXPECT_EQ(find("攻撃力UP【大】"), std::pair(31, 25));
+    EXPECT_EQ(find("見切り+1"), std::pair(11, 15));
+    EXPECT_EQ(find("防御+40"), std::pair(32, 20));
+    EXPECT_EQ(find("防御-40"), std::pair(-1, -1)); // a negative effect is no target
+}
+
+TEST(SkillTargets, RefusesASystemTwiceAFullListAndPointsOutOfRangeWithTheReason)
+{
+    SkillNameTable names;
+    for (int i = 0; i < SkillNameCount; ++i)
+        names[static_cast<size_t>(i)] = "S" + std::to_string(i);
+    names[31] = cp932("攻撃");
+
+    SkillTargets targets;
+    ASSERT_EQ(targets.add({ 31, 25 }, names), std::nullopt);
+    struct Case {
+        SkillTarget target;
+        const char* refusal;
+    };
+    const Case refused[] = {
+        { { 31, 10 }, "「攻撃」は既に目標にあります (25 ポイント)。同じ系統は一度だけ指定できます" },
+        { { 5, 0 }, "「S5」のポイントは 1～99 で指定してください" },
+        { { 5, 100 }, "「S5」のポイントは 1～99 で指定してください" },
+        { { 72, 10 }, "スキル系統 72 はありません" },
+        { { -1, 10 }, "スキル系統 -1 はありません" },
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(targets.add(c.target, names), c.refusal) << c.target.system << " " << c.target.points;
+    EXPECT_EQ(targets.list(), (std::vector<SkillTarget> { { 31, 25 } }));
+
+    for (int system = 0; system < 7; ++system)
+        EXPECT_EQ(targets.add({ system, 99 }, names), std::nullopt) << system;
+    EXPECT_EQ(targets.add({ 40, 1 }, names), "目標は 8 個までです");
+    EXPECT_EQ(targets.list().size(), 8u);
+
+    targets.remove(0);
+    EXPECT_EQ(targets.list().front(), (SkillTarget { 0, 99 }));
+    EXPECT_EQ(targets.add({ 31, 10 }, names), std::nullopt); // free again once removed
+    EXPECT_EQ(targets.list().back(), (SkillTarget { 31, 10 }));
+    targets.remove(99); // no such target: nothing happens
+    EXPECT_EQ(targets.list().size(), 8u);
+}
+
+TEST(AllowedRows, FixedAndRefusedPiecesBecomeWorkingRowsOfTheSearchFilters)
+{
+    // Master head rows: 1 all, 2 blade-male, 3 gun-female, 4 blade-female, 5 nobody; body rows:
+    // 1 body-gun, 2 body-all.
+    auto catalogue = loadedCatalogue(filteredRows());
+    using Rows = std::vector<bool>;
+    struct Case {
+        const char* what;
+        int gender;
+        int fightingClass;
+        std::function<void(PieceRules&)> rules;
+        Rows head;
+        Rows body;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        { "no rules: every row", AnyGender, AnyClass, [](PieceRules&) {}, {}, {}, {} },
+        { "a refused head under 女 剣士 (rows: blank, all, blade-female)", Female, Blademaster,
+            [](PieceRules& r) { r.exclude(BodyPart::Head, 4); }, { true, true, false }, {}, {} },
+        { "refusing no piece means the part must hold one", AnyGender, AnyClass,
+            [](PieceRules& r) { r.exclude(BodyPart::Body, 0); }, {}, { false, true, true }, {} },
+        { "a refused piece the filters do not offer changes nothing", Male, AnyClass,
+            [](PieceRules& r) { r.exclude(BodyPart::Head, 3); }, {}, {}, {} },
+        { "a fixed head is its working row alone", Female, Blademaster, [](PieceRules& r) { r.fixed[0] = 4; },
+            { false, false, true }, {}, {} },
+        { "fixed to no piece", Male, Gunner, [](PieceRules& r) { r.fixed[1] = 0; }, {}, { true }, {} },
+        { "a fixed piece the filters do not offer is a problem", Male, AnyClass,
+            [](PieceRules& r) {
+                r.fixed[0] = 3;
+                r.fixed[1] = 1;
+            },
+            {}, { false, true }, { "頭: 固定した「gun-female」はこの性別・職業では選べません" } },
+        { "a fixed piece also refused is a problem", AnyGender, AnyClass,
+            [](PieceRules& r) {
+                r.fixed[1] = 2;
+                r.exclude(BodyPart::Body, 2);
+                r.exclude(BodyPart::Head, 1);
+            },
+            { true, false, true, true, true, true }, {}, { "胴: 固定した「body-all」は除外されています" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PieceRules rules;
+        c.rules(rules);
+        const AllowedRows allowed = allowedRows(*catalogue, c.gender, c.fightingClass, rules);
+        EXPECT_EQ(allowed.rows[0], c.head);
+        EXPECT_EQ(allowed.rows[1], c.body);
+        for (size_t p = 2; p < PartCount; ++p)
+            EXPECT_TRUE(allowed.rows[p].empty()) << p;
+        EXPECT_EQ(allowed.problems, c.problems);
+    }
+}
+
+TEST(PieceRules, APieceIsRefusedOnce)
+{
+    PieceRules rules;
+    EXPECT_TRUE(rules.exclude(BodyPart::Arms, 3));
+    EXPECT_FALSE(rules.exclude(BodyPart::Arms, 3));
+    EXPECT_TRUE(rules.exclude(BodyPart::Legs, 3));
+    EXPECT_EQ(rules.excluded[2], std::vector<int> { 3 });
+}
+
+} // namespace
+} // namespace varn
