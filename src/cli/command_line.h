@@ -3,13 +3,32 @@
 // The command line of varn-cli: which command, on what, with which options. Options may stand
 // anywhere among the words; "--" ends them.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace varn::cli {
 
-enum class Command { Report, Skills, Materials, Share, Search, Summary, Help };
+enum class Command { Report, Skills, Materials, Share, Search, Find, Summary, Help };
+
+// A part (1..5, head..legs) and a working row of it.
+struct PartRow {
+    int part = 1;
+    int row = 0;
+};
+
+// What find searches for and how it lists the sets.
+struct FindRequest {
+    std::vector<std::pair<int, int>> targets; // skill system 0..71, points 1..99
+    int level = 7; // 1..7
+    int weaponSlots = 3; // 0..3
+    std::vector<PartRow> fixed; // at most one per part
+    std::vector<PartRow> excluded;
+    std::uint64_t limit = 20; // 0 lists every set
+    bool tsv = false;
+};
 
 struct Invocation {
     Command command = Command::Help;
@@ -17,8 +36,9 @@ struct Invocation {
     bool utf8 = false;
     std::string setFile; // report, skills, materials, share
     int skill = 0; // search: entry of the skill combo, 0..72
-    int gender = 0; // search: gender filter 0..2
-    int fightingClass = 0; // search: class filter 0..2
+    int gender = 0; // search, find: gender filter 0..2
+    int fightingClass = 0; // search, find: class filter 0..2
+    FindRequest find;
 };
 
 // What is wrong with the command line, in one line.

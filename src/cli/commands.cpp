@@ -109,7 +109,7 @@ std::string summaryOutput(Session& session, const Invocation& invocation)
 
 } // namespace
 
-CommandOutput runCommand(const Invocation& invocation)
+CommandOutput runCommand(const Invocation& invocation, const OutputStream& stream)
 {
     Session session;
     if (std::optional<CommandOutput> failed = startWindow(session, invocation))
@@ -141,6 +141,8 @@ CommandOutput runCommand(const Invocation& invocation)
     case Command::Search:
         output.out = searchOutput(session, invocation);
         break;
+    case Command::Find:
+        return runFind(session.dialog().catalogue(), invocation, stream);
     case Command::Summary:
         return { 0, summaryOutput(session, invocation), {} };
     case Command::Help:
