@@ -64,7 +64,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     WidePoints wide {};
     for (size_t t = 0; t < MaxTargets; ++t)
         wide[t] = missing[t];
-    if (!space_.decorations.mayCover(wide, targets, plan.slotsFrom[static_cast<size_t>(at)]))
+    if (!space_.decorations.mayCover(wide, targets, plan.worthFrom[static_cast<size_t>(at)]))
         return false;
 
     const WordKey<3> memo = memoKey(plan.ending[static_cast<size_t>(at)], 0, missing);
@@ -75,6 +75,13 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
     bool result = false;
     for (const Points& filling : space_.decorations.front[size]) {
+        // A filling that adds only to targets the later pools cannot spoil does no more than
+        // leaving the pool empty, which is tried last.
+        bool helps = false;
+        for (size_t t = 0; t < static_cast<size_t>(targets) && !helps; ++t)
+            helps = filling[t] > 0 && missing[t] > least[t];
+        if (!helps)
+            continue;
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
             rest[t] = std::max(rest[t] - times * filling[t], least[t]);
@@ -82,6 +89,12 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
             result = true;
             break;
         }
+    }
+    if (!result) {
+        Residual rest = missing;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            rest[t] = std::max(rest[t], least[t]);
+        result = meetsFrom(plan, key, at + 1, rest);
     }
     meets_.store(memo, result);
     return result;

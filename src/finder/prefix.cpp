@@ -8,7 +8,7 @@ namespace varn::finder::detail {
 double PrefixRules::worthOf(const PieceClass& piece) const
 {
     return space_.decorations.worth(piece.points, space_.targetCount)
-        + space_.decorations.sharing * piece.pool;
+        + space_.decorations.poolWorth[static_cast<size_t>(piece.pool)];
 }
 
 PrefixRules::PrefixRules(const SearchSpace& space)
@@ -96,14 +96,16 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
                 = std::max<std::int64_t>(std::int64_t { fewest } * body[t], std::int64_t { most } * body[t]);
         }
     }
-    // The most decorations can still add, and the slots they can use: the pools known so far, the
+    // The most decorations can still add, and what they can be worth: the pools known so far, the
     // largest pools for the parts to come, the body's counted as often as it may count.
     const DecorationChoice& decorations = space_.decorations;
     const int bodyPool
         = to.bodyClass >= 0 ? part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].pool : MaxPool;
     const int mostTimes = depth == WaistDepth ? 2 + (to.waistRepeats ? 1 : 0) : 3;
-    int partsToCome = LegsDepth - depth - (depth < BodyDepth ? 1 : 0);
-    int slots = partsToCome * MaxPool + space_.weaponPool + mostTimes * bodyPool;
+    const int partsToCome = LegsDepth - depth - (depth < BodyDepth ? 1 : 0);
+    double worth = partsToCome * decorations.poolWorth[MaxPool]
+        + decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
+        + mostTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
     WidePoints decorated {};
     for (size_t t = 0; t < MaxTargets; ++t)
         decorated[t] = std::int64_t { partsToCome } * decorations.highest[MaxPool][t]
@@ -111,7 +113,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
             + std::int64_t { mostTimes } * decorations.highest[static_cast<size_t>(bodyPool)][t];
     for (int size = 1; size <= MaxPool; ++size) {
         const int pools = to.poolsOfSize[static_cast<size_t>(size)];
-        slots += pools * size;
+        worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
         for (size_t t = 0; t < MaxTargets; ++t)
             decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
@@ -133,7 +135,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
         }
         to.sum[t] = static_cast<std::int32_t>(sum);
     }
-    if (!decorations.mayCover(missing, space_.targetCount, slots))
+    if (!decorations.mayCover(missing, space_.targetCount, worth))
         return false;
 
     // The value bound: what is still missing, in slots, against what the pieces to come and the
@@ -157,10 +159,11 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
 double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
 {
     const DecorationChoice& decorations = space_.decorations;
-    int knownSlots = space_.weaponPool;
+    double worth = decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
+        + bodyWorth * (prefix.waistRepeats ? 2 : 1);
     for (int size = 1; size <= MaxPool; ++size)
-        knownSlots += size * prefix.poolsOfSize[static_cast<size_t>(size)];
-    double worth = decorations.sharing * knownSlots + bodyWorth * (prefix.waistRepeats ? 2 : 1);
+        worth += prefix.poolsOfSize[static_cast<size_t>(size)]
+            * decorations.poolWorth[static_cast<size_t>(size)];
     for (int depth = prefix.depth + 1; depth <= LegsDepth; ++depth) {
         if (depth == BodyDepth)
             continue;
@@ -236,7 +239,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             before[t]
                 = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));
         }
-        if (hopeless || !space_.decorations.mayCover(missing, space_.targetCount, pools.slotsFrom[0]))
+        if (hopeless || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0]))
             continue;
 
         PrefixKey key {};

@@ -196,6 +196,9 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
         std::stable_sort(preferred.begin(), preferred.end(), [&](int a, int b) {
             return fillings[static_cast<size_t>(a)].cost() > fillings[static_cast<size_t>(b)].cost();
         });
+        for (const PoolFilling& filling : fillings)
+            choice.poolWorth[static_cast<size_t>(n)] = std::max(
+                choice.poolWorth[static_cast<size_t>(n)], choice.worth(filling.points, space.targetCount));
         Points& highest = choice.highest[static_cast<size_t>(n)];
         Points& lowest = choice.lowest[static_cast<size_t>(n)];
         for (const PoolFilling& filling : fillings)
@@ -242,7 +245,7 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
     for (int i = plan.poolCount - 1; i >= 0; --i) {
         const size_t at = static_cast<size_t>(i);
         const size_t size = static_cast<size_t>(plan.size[at]);
-        plan.slotsFrom[at] = plan.slotsFrom[at + 1] + plan.multiplier[at] * plan.size[at];
+        plan.worthFrom[at] = plan.worthFrom[at + 1] + plan.multiplier[at] * decorations.poolWorth[size];
         // Endings count their pools by size in base 6, a body pool on top (size and multiplier).
         static constexpr int Powers[] = { 0, 1, 6, 36 };
         plan.ending[at] = at == 0 && bodySize > 0

@@ -103,10 +103,12 @@ struct DecorationChoice {
         return total;
     }
 
-    // Whether decorations in pools of `slots` slots in all (the body's counted with its multiplier)
-    // could make up the missing points: a cheap test that rules out most sets that cannot be met,
-    // never one that can.
-    bool mayCover(const WidePoints& missing, int targets, int slots) const
+    // The most a filling of n slots is worth in that measure.
+    std::array<double, MaxPool + 1> poolWorth {};
+
+    // Whether decorations worth `available` could make up the missing points: a cheap test that
+    // rules out most sets that cannot be met, never one that can.
+    bool mayCover(const WidePoints& missing, int targets, double available) const
     {
         double needed = 0;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
@@ -116,7 +118,7 @@ struct DecorationChoice {
                 return false;
             needed += static_cast<double>(missing[t]) * slotsPerPoint[t];
         }
-        return needed <= sharing * slots + 1e-9;
+        return needed <= available + 1e-9;
     }
 };
 
@@ -129,8 +131,9 @@ struct PoolPlan {
     std::array<int, PartCount + 1> multiplier {};
     std::array<Points, PartCount + 2> highestFrom {}; // most the pools from i on can add
     std::array<Points, PartCount + 2> lowestFrom {}; // least (<= 0) they can add
-    std::array<int, PartCount + 2> slotsFrom {}; // slots of the pools from i on, the body's counted
-                                                 // with its multiplier
+    std::array<double, PartCount + 2> worthFrom {}; // what the pools from i on can be worth (see
+                                                    // DecorationChoice::worth), the body's counted
+                                                    // with its multiplier
     // The pools from i on as a multiset: plans that end alike share what is known about their ends.
     std::array<int, PartCount + 2> ending {};
 };
