@@ -56,8 +56,8 @@ private:
 // Systems that players ask for most, and so that armour favours.
 inline const std::vector<int>& favouredSystems()
 {
-    static const std::vector<int> systems { 31, 32, 7, 11, 10, 9, 58, 13, 14, 38, 61, 12, 65, 8, 34, 46, 68, 59,
-        16, 18, 19, 20, 22, 36, 60, 54, 51, 53, 33, 2 };
+    static const std::vector<int> systems { 31, 32, 7, 11, 10, 9, 58, 13, 14, 38, 61, 12, 65, 8, 34, 46, 68,
+        59, 16, 18, 19, 20, 22, 36, 60, 54, 51, 53, 33, 2 };
     return systems;
 }
 
@@ -69,7 +69,8 @@ inline int pickSystem(Dice& dice, int favouredPercent)
     return dice.between(0, 71);
 }
 
-inline std::string finderCatalogue()
+// `rows` data rows spread over the five parts in turn (1202, the reader's limit, by default).
+inline std::string finderCatalogue(int rows = 1202)
 {
     const char* parts[] = { "頭", "胴", "腕", "腰", "脚" };
     const char* materials[] = { "鉄鉱石", "竜の鱗", "堅い甲殻", "大地の結晶", "獣の皮", "鳥の羽根" };
@@ -83,17 +84,16 @@ inline std::string finderCatalogue()
     }
     out += "\r\n";
 
-    constexpr int Rows = 1202;
-    constexpr int SeriesCount = (Rows + 4) / 5;
-    for (int series = 0, written = 0; written < Rows; ++series) {
+    const int seriesCount = (rows + 4) / 5;
+    for (int series = 0, written = 0; written < rows; ++series) {
         const int main = pickSystem(dice, 85);
         int second = pickSystem(dice, 60);
         while (second == main)
             second = pickSystem(dice, 60);
         const int third = dice.chance(40) ? pickSystem(dice, 30) : -1;
         const int negative = dice.chance(40) ? dice.between(0, 71) : -1;
-        const int tier = series * 8 / SeriesCount;
-        for (int part = 0; part < 5 && written < Rows; ++part, ++written) {
+        const int tier = series * 8 / seriesCount;
+        for (int part = 0; part < 5 && written < rows; ++part, ++written) {
             std::vector<std::pair<int, int>> skills;
             auto add = [&](int system, int points) {
                 if (system < 0)
@@ -119,8 +119,8 @@ inline std::string finderCatalogue()
             if (skills.size() > 5)
                 skills.resize(5);
 
-            std::string line = text::cp932(parts[part]) + ","
-                + text::cp932("防具") + std::to_string(series) + "-" + std::to_string(part);
+            std::string line = text::cp932(parts[part]) + "," + text::cp932("防具") + std::to_string(series)
+                + "-" + std::to_string(part);
             const int slotsAtTop = dice.weighted({ 15, 30, 30, 25 });
             const int baseDefence = 8 + 6 * tier + dice.between(-3, 3);
             const int growth = dice.between(2, 4);
@@ -145,7 +145,8 @@ inline std::string finderCatalogue()
             line += dice.chance(markPercent) ? ",E" : ",";
             for (int level = 0; level < 7; ++level) {
                 for (int j = 0; j < 4; ++j)
-                    line += "," + text::cp932(materials[(series + level + j) % 6]) + "," + std::to_string(1 + j);
+                    line += "," + text::cp932(materials[(series + level + j) % 6]) + ","
+                        + std::to_string(1 + j);
                 line += "," + std::to_string(500 + 300 * level + 100 * tier);
             }
             out += line + "\r\n";

@@ -102,62 +102,48 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
 
 Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)
 {
-    OrderedPools pools;
-    int id = multiplier - 1;
-    for (int p = 0; p <= PartCount; ++p) {
-        const int size = sizes[static_cast<size_t>(p)];
-        id = id * 4 + size;
-        if (size == 0)
-            continue;
-        const size_t at = static_cast<size_t>(pools.count++);
-        pools.pool[at] = p;
-        pools.size[at] = size;
-        pools.multiplier[at] = p == partSlot(BodyPart::Body) ? multiplier : 1;
-        if (p == partSlot(BodyPart::Body)) {
-            pools.bodyAt = static_cast<int>(at);
-            pools.bodyMultiplier = multiplier;
-        }
-    }
-    for (int i = pools.count - 1; i >= 0; --i) {
-        const size_t at = static_cast<size_t>(i);
-        const size_t size = static_cast<size_t>(pools.size[at]);
-        for (size_t t = 0; t < MaxTargets; ++t) {
-            pools.highestFrom[at][t]
-                = pools.highestFrom[at + 1][t] + pools.multiplier[at] * space_.decorations.highest[size][t];
-            pools.lowestFrom[at][t] = pools.lowestFrom[at + 1][t]
-                + pools.multiplier[at] * std::min(0, space_.decorations.lowest[size][t]);
-        }
-    }
+    int ordered = multiplier - 1;
+    for (int size : sizes)
+        ordered = ordered * 4 + size;
+    Residual missing = residualOf(sum);
+    const WordKey<3> memo = memoKey(ordered, 0, missing);
+    if (const Placement* known = placed_.find(memo))
+        return *known;
+
     Placement placement;
     for (int p = 0; p <= PartCount; ++p)
         placement.filling[static_cast<size_t>(p)] = &space_.decorations.fillings[0].front();
-    Residual missing = residualOf(sum);
-    const WordKey<3> memo = memoKey(id, 0, missing);
-    if (const Placement* known = placed_.find(memo))
-        return *known;
     // The least cost, found with a bound that rises one slot at a time from what no placement can
     // beat: cheap placements are found without looking at dear ones.
-    int best = leastCost(pools, 0, slotsNeeded(missing));
+    const PoolPlan& all = space_.plans[static_cast<size_t>(planKey(sizes, multiplier))];
+    int best = leastCost(all, 0, slotsNeeded(missing));
     for (int bound = best + 1;; bound += 32) {
-        best = cheapestFrom(pools, id, 0, missing, bound);
+        best = cheapestFrom(all, 0, missing, bound);
         if (best < bound || best >= Unplaceable)
             break;
     }
-    for (int at = 0; at < pools.count && best < Unplaceable; ++at) {
-        const size_t slot = static_cast<size_t>(at);
-        const Points& least = pools.lowestFrom[slot + 1];
-        const size_t size = static_cast<size_t>(pools.size[slot]);
+    // Then piece by piece in the finder's order, the first filling it prefers that the pools still
+    // open can complete at the least cost.
+    PoolSizes open = sizes;
+    for (int p = 0; p <= PartCount && best < Unplaceable; ++p) {
+        const size_t pool = static_cast<size_t>(p);
+        const size_t size = static_cast<size_t>(sizes[pool]);
+        if (size == 0)
+            continue;
+        const int times = p == partSlot(BodyPart::Body) ? multiplier : 1;
+        open[pool] = 0;
+        const PoolPlan& rest = space_.plans[static_cast<size_t>(planKey(open, multiplier))];
         for (int index : space_.decorations.preferred[size]) {
             const PoolFilling& filling = space_.decorations.fillings[size][static_cast<size_t>(index)];
             if (filling.cost() > best)
                 continue;
-            Residual rest = missing;
+            Residual left = missing;
             for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-                rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], least[t]);
-            const int after = cheapestFrom(pools, id, at + 1, rest, best - filling.cost() + 1);
+                left[t] = std::max(left[t] - times * filling.points[t], rest.lowestFrom[0][t]);
+            const int after = cheapestFrom(rest, 0, left, best - filling.cost() + 1);
             if (filling.cost() + after == best) {
-                placement.filling[static_cast<size_t>(pools.pool[slot])] = &filling;
-                missing = rest;
+                placement.filling[pool] = &filling;
+                missing = left;
                 best = after;
                 break;
             }
@@ -167,8 +153,6 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     return placement;
 }
 
-// No placement in the pools from `at` on that makes up `missing` costs less: every slot serves at
-// most `sharing` targets' worth, counted as often as its pool's multiplier.
 double PlacementOracle::slotsNeeded(const Residual& missing) const
 {
     double needed = 0;
@@ -178,17 +162,19 @@ double PlacementOracle::slotsNeeded(const Residual& missing) const
     return needed;
 }
 
-int PlacementOracle::leastCost(const OrderedPools& pools, int at, double needed) const
+// No placement in the pools from `at` on that makes up what is `needed` (in the measure of
+// DecorationChoice::worth) costs less: every slot serves at most `sharing` of it, a body slot as
+// often as the multiplier (the body's pool comes first in a plan).
+int PlacementOracle::leastCost(const PoolPlan& plan, int at, double needed) const
 {
     if (needed <= 1e-9)
         return 0;
-    // Body slots count as often as the multiplier, so they are spent first.
     const double sharing = space_.decorations.sharing;
     double slots = 0;
-    if (pools.bodyAt >= at) {
-        const double bodySlots = pools.size[static_cast<size_t>(pools.bodyAt)];
-        const double bodyServes = bodySlots * pools.bodyMultiplier * sharing;
-        slots = needed <= bodyServes ? needed / (pools.bodyMultiplier * sharing)
+    if (at == 0 && plan.poolCount > 0 && plan.multiplier[0] > 1) {
+        const double bodySlots = plan.size[0];
+        const double bodyServes = bodySlots * plan.multiplier[0] * sharing;
+        slots = needed <= bodyServes ? needed / (plan.multiplier[0] * sharing)
                                      : bodySlots + (needed - bodyServes) / sharing;
     } else {
         slots = needed / sharing;
@@ -197,12 +183,13 @@ int PlacementOracle::leastCost(const OrderedPools& pools, int at, double needed)
 }
 
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
-// `bound`; otherwise some cost at or above `bound` that no placement beats.
-int PlacementOracle::cheapestFrom(
-    const OrderedPools& pools, int id, int at, const Residual& missing, int bound)
+// `bound`; otherwise some cost at or above `bound` that no placement beats. Plans that end alike
+// share what is known about their ends, whichever pieces the pools belong to.
+int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound)
 {
     const int targets = space_.targetCount;
-    const Points& most = pools.highestFrom[static_cast<size_t>(at)];
+    const size_t slot = static_cast<size_t>(at);
+    const Points& most = plan.highestFrom[slot];
     bool met = true;
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
         if (missing[t] > most[t])
@@ -211,19 +198,19 @@ int PlacementOracle::cheapestFrom(
     }
     if (met)
         return 0;
-    const int least = leastCost(pools, at, slotsNeeded(missing));
+    const int least = leastCost(plan, at, slotsNeeded(missing));
     if (least >= bound)
         return least;
 
-    const WordKey<3> memo = memoKey(id, at, missing);
+    const WordKey<3> memo = memoKey(plan.ending[slot], 0, missing);
     const Cheapest* known = cheapest_.find(memo);
     if (known && (known->exact || known->cost >= bound))
         return known->cost;
-    const size_t slot = static_cast<size_t>(at);
-    const Points& spoil = pools.lowestFrom[slot + 1];
+    const Points& spoil = plan.lowestFrom[slot + 1];
+    const int times = plan.multiplier[slot];
     int best = bound;
     bool found = false;
-    for (const PoolFilling& filling : space_.decorations.fillings[static_cast<size_t>(pools.size[slot])]) {
+    for (const PoolFilling& filling : space_.decorations.fillings[static_cast<size_t>(plan.size[slot])]) {
         if (filling.cost() >= best)
             break;
         // A filling that adds only to targets the later pools cannot spoil is never worth its cost.
@@ -235,19 +222,21 @@ int PlacementOracle::cheapestFrom(
         Residual rest = missing;
         double needed = 0;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
-            rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], spoil[t]);
+            rest[t] = std::max(rest[t] - times * filling.points[t], spoil[t]);
             if (rest[t] > 0)
                 needed += rest[t] * space_.decorations.slotsPerPoint[t];
         }
-        if (filling.cost() + leastCost(pools, at + 1, needed) >= best)
+        if (filling.cost() + leastCost(plan, at + 1, needed) >= best)
             continue;
-        const int after = cheapestFrom(pools, id, at + 1, rest, best - filling.cost());
+        const int after = cheapestFrom(plan, at + 1, rest, best - filling.cost());
         if (filling.cost() + after < best) {
             best = filling.cost() + after;
             found = true;
         }
     }
-    cheapest_.store(memo, Cheapest { best, found });
+    // A bound only when nothing cheaper than `bound` was found; a later, larger bound may do better.
+    if (!known || found || best > known->cost)
+        cheapest_.store(memo, Cheapest { best, found });
     return best;
 }
 

@@ -38,21 +38,11 @@ public:
 
 private:
     using Residual = std::array<std::int32_t, MaxTargets>;
-    struct OrderedPools {
-        int count = 0;
-        std::array<int, PartCount + 1> pool {}; // which of the six pools
-        std::array<int, PartCount + 1> size {};
-        std::array<int, PartCount + 1> multiplier {};
-        std::array<Points, PartCount + 2> highestFrom {};
-        std::array<Points, PartCount + 2> lowestFrom {};
-        int bodyAt = -1; // the body pool's place, -1 when it has none
-        int bodyMultiplier = 1;
-    };
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
-    int cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing, int bound);
-    int leastCost(const OrderedPools& pools, int at, double needed) const;
+    int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound);
+    int leastCost(const PoolPlan& plan, int at, double needed) const;
     double slotsNeeded(const Residual& missing) const;
     WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
