@@ -62,7 +62,7 @@ public:
             const Slot& slot = slots_[i];
             if (slot.empty())
                 return nullptr;
-            if (slot.key == key)
+            if (same(slot.key, key))
                 return &slot.value;
         }
     }
@@ -82,7 +82,7 @@ public:
                 inserted = true;
                 return slot.value;
             }
-            if (slot.key == key) {
+            if (same(slot.key, key)) {
                 inserted = false;
                 return slot.value;
             }
@@ -110,6 +110,14 @@ private:
         Value value {};
         bool empty() const { return key.back() == Empty; }
     };
+    // Word by word: std::array's == goes through memcmp, which costs more for a few words.
+    static bool same(const Key& a, const Key& b)
+    {
+        for (size_t i = 0; i < Words; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
     static Key emptyKey()
     {
         Key key {};

@@ -5,15 +5,7 @@
 namespace varn::finder::detail {
 namespace {
 
-constexpr size_t WindowCapacity = size_t { 1 } << 16;
-
-bool finderOrder(const std::array<std::uint8_t, PartCount>& a, std::int64_t defenceA,
-    const std::array<std::uint8_t, PartCount>& b, std::int64_t defenceB)
-{
-    if (defenceA != defenceB)
-        return defenceA > defenceB;
-    return a < b;
-}
+constexpr size_t WindowCapacity = size_t { 1 } << 20;
 
 } // namespace
 
@@ -25,6 +17,10 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     , bestLegs_(1 << 18)
     , legs_(1 << 18)
 {
+    for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
+        outlook_[static_cast<size_t>(depth)].resize(part(depth).classes.size());
+    version_.fill(1);
+    chosenClass_.fill(-1);
     legsByDefence_ = part(LegsDepth).rows;
     std::sort(legsByDefence_.begin(), legsByDefence_.end(), [](const PieceRow& a, const PieceRow& b) {
         return a.defence != b.defence ? a.defence < b.defence : a.row < b.row;
@@ -96,8 +92,9 @@ bool ListingWalk::fillWindow()
         buffer_.clear();
         width_ = std::max<std::int64_t>(1, width_ / 4);
     }
-    std::sort(buffer_.begin(), buffer_.end(),
-        [](const Hit& a, const Hit& b) { return finderOrder(a.rows, a.defence, b.rows, b.defence); });
+    std::sort(buffer_.begin(), buffer_.end(), [](const Hit& a, const Hit& b) {
+        return a.defence != b.defence ? a.defence > b.defence : a.rows < b.rows;
+    });
     // Aim at a window that holds a good part of the buffer.
     if (buffer_.size() < WindowCapacity / 8)
         width_ = buffer_.empty() ? width_ * 4 : width_ * 2;
@@ -121,16 +118,16 @@ bool ListingWalk::walkNext(Hit& hit)
         if (depth_ < 0)
             return false;
         if (depth_ == LegsDepth) {
-            const Prefix& upToWaist = prefixes_[WaistDepth];
             while (at_[LegsDepth] < legsEnd_) {
                 const PieceRow& legs = legsByDefence_[at_[LegsDepth]++];
-                if (!rules_.meets(upToWaist, legs.pieceClass, oracle_))
+                if (outlookOf(LegsDepth, legs.pieceClass).best == NoDefence)
                     continue;
                 hit.defence = defenceTo_[WaistDepth] + legs.defence;
+                hit.rows = 0;
                 for (int depth = HeadDepth; depth < LegsDepth; ++depth)
-                    hit.rows[static_cast<size_t>(depth)]
-                        = static_cast<std::uint8_t>(part(depth).rows[at_[static_cast<size_t>(depth)]].row);
-                hit.rows[LegsDepth] = static_cast<std::uint8_t>(legs.row);
+                    hit.rows = hit.rows << 8
+                        | static_cast<std::uint64_t>(part(depth).rows[at_[static_cast<size_t>(depth)]].row);
+                hit.rows = hit.rows << 8 | static_cast<std::uint64_t>(legs.row);
                 return true;
             }
             depth_ = WaistDepth;
@@ -165,33 +162,55 @@ bool ListingWalk::settleLevel(int depth)
 {
     const std::vector<PieceRow>& rows = part(depth).rows;
     const std::int64_t before = depth == HeadDepth ? 0 : defenceTo_[static_cast<size_t>(depth - 1)];
-    const Prefix parent = depth == HeadDepth ? Prefix {} : prefixes_[static_cast<size_t>(depth - 1)];
-    size_t& at = at_[static_cast<size_t>(depth)];
+    const size_t level = static_cast<size_t>(depth);
+    size_t& at = at_[level];
     for (; at < rows.size(); ++at) {
         const PieceRow& row = rows[at];
         const std::int64_t defence = before + row.defence;
-        if (defence + leastAfter_[static_cast<size_t>(depth)] > high_)
+        if (defence + leastAfter_[level] > high_)
             continue;
-        Prefix& prefix = prefixes_[static_cast<size_t>(depth)];
-        if (!rules_.extend(parent, row.pieceClass, prefix))
+        const Outlook& outlook = outlookOf(depth, row.pieceClass);
+        if (outlook.best == NoDefence || defence + outlook.best < low_)
             continue;
-        const std::int64_t best = completionBound(depth, prefix);
-        if (best == NoDefence || defence + best < low_)
-            continue;
-        defenceTo_[static_cast<size_t>(depth)] = defence;
+        prefixes_[level] = outlook.prefix;
+        defenceTo_[level] = defence;
+        if (chosenClass_[level] != row.pieceClass || chosenUnder_[level] != version_[level]) {
+            chosenClass_[level] = row.pieceClass;
+            chosenUnder_[level] = version_[level];
+            if (depth < LegsDepth)
+                version_[level + 1] = ++versions_;
+        }
         return true;
     }
     return false;
 }
 
+const ListingWalk::Outlook& ListingWalk::outlookOf(int depth, int pieceClass)
+{
+    const size_t level = static_cast<size_t>(depth);
+    Outlook& outlook = outlook_[level][static_cast<size_t>(pieceClass)];
+    if (outlook.version == version_[level])
+        return outlook;
+    outlook.version = version_[level];
+    if (depth == LegsDepth) {
+        outlook.best = rules_.meets(prefixes_[WaistDepth], pieceClass, oracle_) ? 0 : NoDefence;
+        return outlook;
+    }
+    const Prefix parent = depth == HeadDepth ? Prefix {} : prefixes_[level - 1];
+    outlook.best = rules_.extend(parent, pieceClass, outlook.prefix)
+        ? completionBound(depth, pieceClass, outlook.prefix)
+        : NoDefence;
+    return outlook;
+}
+
 // The best defence the parts after the prefix can add to a set that meets every target; NoDefence
 // when none can.
-std::int64_t ListingWalk::completionBound(int depth, const Prefix& prefix)
+std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefix& prefix)
 {
     if (prefix.certain)
         return rules_.allAfter(depth).bestDefence;
     const CountResult& counted = *counted_;
-    const size_t headClass = static_cast<size_t>(part(HeadDepth).rows[at_[HeadDepth]].pieceClass);
+    const size_t headClass = static_cast<size_t>(depth == HeadDepth ? pieceClass : chosenClass_[HeadDepth]);
     switch (depth) {
     case HeadDepth:
         return counted.headBest[headClass];
@@ -224,9 +243,9 @@ void ListingWalk::emit(const Hit& hit, FoundSet& set)
     PoolSizes sizes {};
     for (int p = 0; p < PartCount; ++p) {
         const size_t at = static_cast<size_t>(p);
-        set.rows[at] = hit.rows[at];
+        set.rows[at] = hit.row(p);
         const PartSpace& space = part(p);
-        chosen[at] = &space.classes[static_cast<size_t>(space.classOfRow[hit.rows[at]])];
+        chosen[at] = &space.classes[static_cast<size_t>(space.classOfRow[hit.row(p)])];
         sizes[at] = chosen[at]->pool;
     }
     sizes[Weapon] = space_->weaponPool;

@@ -27,14 +27,18 @@ public:
 private:
     struct Hit {
         std::int64_t defence = 0;
-        std::array<std::uint8_t, PartCount> rows {};
+        std::uint64_t rows = 0; // head..legs rows a byte each, head highest: ordered as the rows are
+        std::uint8_t row(int depth) const
+        {
+            return static_cast<std::uint8_t>(rows >> (8 * (LegsDepth - depth)));
+        }
     };
 
     bool fillWindow();
     void startWalk(std::int64_t low, std::int64_t high);
     bool walkNext(Hit& hit);
     bool settleLevel(int depth);
-    std::int64_t completionBound(int depth, const Prefix& prefix);
+    std::int64_t completionBound(int depth, int pieceClass, const Prefix& prefix);
     void emit(const Hit& hit, FoundSet& set);
     const PartSpace& part(int depth) const { return space_->parts[static_cast<size_t>(depth)]; }
 
@@ -59,6 +63,22 @@ private:
     std::array<Prefix, PartCount> prefixes_ {};
     std::array<std::int64_t, PartCount> defenceTo_ {};
     size_t legsEnd_ = 0;
+
+    // What the walk knows of each class of a part under the prefix before it: the longer prefix and
+    // its best completion (or, for the legs, whether the set meets the targets). Rows of a class
+    // share it, and so do windows, while the prefix before stays: its version says which it is.
+    struct Outlook {
+        std::uint64_t version = 0;
+        std::int64_t best = NoDefence;
+        Prefix prefix;
+    };
+    std::array<std::vector<Outlook>, PartCount> outlook_;
+    std::array<std::uint64_t, PartCount> version_ {}; // of the prefix before each depth
+    std::array<std::uint64_t, PartCount> chosenUnder_ {}; // the version a depth's class was chosen in
+    std::array<int, PartCount> chosenClass_ {};
+    std::uint64_t versions_ = 1;
+    const Outlook& outlookOf(int depth, int pieceClass);
+
     BoundedMemo<3, std::int64_t> bestLegs_; // by prefix up to the waist
     PrefixRules::LegsMemo legs_;
 };
