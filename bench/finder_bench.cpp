@@ -107,22 +107,26 @@ std::string smallCatalogueBytes()
     return bench::finderCatalogue(75);
 }
 
-void smallByFinder(benchmark::State& state)
+// `all`: every set is listed, else the count and the first 200 as a player sees them.
+void smallByFinder(benchmark::State& state, bool all)
 {
     const auto catalogue = loaded(smallCatalogueBytes());
     const finder::SearchOptions options = searchFor(SmallTargets);
-    std::uint64_t listed = 0;
+    std::uint64_t count = 0;
     for (auto _ : state) {
         const finder::SearchResult result = finder::findSets(*catalogue, options);
         finder::SearchResult::Stream stream = result.stream();
         finder::FoundSet set;
-        listed = 0;
-        while (stream.next(set))
+        std::uint64_t listed = 0;
+        while ((all || listed < 200) && stream.next(set))
             ++listed;
+        count = result.count();
+        benchmark::DoNotOptimize(listed);
     }
-    state.counters["sets"] = static_cast<double>(listed);
+    state.counters["sets"] = static_cast<double>(count);
 }
-BENCHMARK(smallByFinder)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(smallByFinder, first200, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(smallByFinder, all, true)->Unit(benchmark::kMillisecond);
 
 void smallByBruteForce(benchmark::State& state)
 {

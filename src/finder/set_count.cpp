@@ -23,7 +23,7 @@ public:
         , enough_(enough)
         , stop_(stop)
         , oracle_(rules.space(), 1 << 20)
-        , legs_(1 << 20)
+        , legs_(1 << 18)
     {
         oracle_.watch(&enough);
     }
@@ -75,7 +75,7 @@ private:
     // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
     // up to the waist are many and cheap to find again.
     std::array<FlatTable<3, Completion>, WaistDepth> memo_;
-    BoundedMemo<3, Completion> beforeLegs_ { 1 << 20 };
+    BoundedMemo<3, Completion> beforeLegs_ { 1 << 18 };
 };
 
 } // namespace
