@@ -18,6 +18,8 @@ namespace varn {
 inline constexpr int ColumnCount = 162;
 inline constexpr int DataRowCount = 1202;
 inline constexpr const char* CatalogueFileName = "varn_all_s.csv";
+// Far beyond any catalogue (1203 lines of 162 fields); a larger file is something else.
+inline constexpr size_t CatalogueSizeLimit = size_t { 64 } << 20;
 
 // Splits catalogue bytes into fields. A CR LF pair reads as one line end; a lone CR is text.
 class FieldReader {
@@ -46,7 +48,7 @@ int parseNumber(std::string_view field);
 
 struct CatalogueLoadResult {
     bool opened = false;
-    std::string error; // why the file could not be read, when it could not
+    std::string error; // why the file could not be read, when it could not (UTF-8)
 };
 
 // Reads the header into the skill names and appends every data row to the master catalogue of

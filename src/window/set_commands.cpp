@@ -4,7 +4,7 @@
 #include "catalogue/filters.h"
 #include "evaluation/build_evaluation.h"
 #include "evaluation/slot_rules.h"
-#include "storage/file_io.h"
+#include "files/file_io.h"
 #include "storage/report.h"
 #include "storage/set_file.h"
 #include "window/controls.h"
@@ -97,7 +97,7 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
 {
     // The file is read and checked before anything is reset, so a bad file loses nothing.
     std::string bytes;
-    FileResult read = readFilePrefix(path, SetFileSize, bytes);
+    const FileResult read = readRegularFile(path, SetFileSize, LongerFile::ReadItsStart, bytes);
     if (!read.ok)
         return { false, quoted(path) + " を読み込めませんでした。\n" + read.error };
     StoredSet set;

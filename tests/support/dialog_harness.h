@@ -3,17 +3,14 @@
 // Runs the window logic on the headless controls with a catalogue written by the test, and acts
 // as the user: a choice selects the row, then raises the notification the toolkit would raise.
 
-#include <unistd.h>
-
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/catalogue_builder.h"
+#include "support/file_helpers.h"
 #include "window/headless_controls.h"
 #include "window/platform.h"
 #include "window/simulator_dialog.h"
@@ -42,37 +39,6 @@ private:
         answers.pop_front();
         return answer;
     }
-};
-
-// A temporary folder, removed with everything in it when the test ends.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path()
-            / ("varn-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-        return file(name);
-    }
-
-private:
-    std::filesystem::path path_;
 };
 
 class DialogHarness {
