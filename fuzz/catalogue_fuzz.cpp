@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (master.count < 1 || master.count > varn::CatalogueCapacity)
             std::abort();
     }
-    varn::applyFilterPasses(*catalogue, static_cast<int>(size % 3), static_cast<int>((size / 3) % 3));
+    varn::applyFilterPasses(*catalogue, static_cast<varn::GenderFilter>(size % 3),
+        static_cast<varn::ClassFilter>((size / 3) % 3));
 
     // The last piece of every part, at a level taken from the input, with a decoration in each slot.
     varn::BuildState build;

@@ -63,7 +63,10 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
     const std::optional<int> filter = numberIn(*value, 0, 2);
     if (!filter)
         return UsageError { name + " must be 0, 1 or 2, not \"" + *value + "\"" };
-    (name == "--gender" ? parsed.invocation.gender : parsed.invocation.fightingClass) = *filter;
+    if (name == "--gender")
+        parsed.invocation.gender = *genderFilterOf(*filter);
+    else
+        parsed.invocation.fightingClass = *classFilterOf(*filter);
     parsed.filterGiven = true;
     return std::nullopt;
 }

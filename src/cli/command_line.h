@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "catalogue/filters.h"
+
 namespace varn::cli {
 
 enum class Command { Report, Skills, Search, Summary, Help };
@@ -17,8 +19,8 @@ struct Invocation {
     bool utf8 = false;
     std::string setFile; // report, skills
     int skill = 0; // search: entry of the skill combo, 0..72
-    int gender = 0; // search: gender filter 0..2
-    int fightingClass = 0; // search: class filter 0..2
+    GenderFilter gender = AnyGender; // search
+    ClassFilter fightingClass = AnyClass; // search
 };
 
 // What is wrong with the command line, in one line.

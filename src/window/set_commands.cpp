@@ -1,7 +1,5 @@
 // The 保存 and 読込 buttons, the text report, and rebuilding the window from a loaded set.
 
-#include "catalogue/decorations.h"
-#include "catalogue/filters.h"
 #include "evaluation/build_evaluation.h"
 #include "evaluation/slot_rules.h"
 #include "files/file_io.h"
@@ -17,34 +15,6 @@ namespace {
 std::string quoted(const std::string& path)
 {
     return "\"" + path + "\"";
-}
-
-// Why a set read from a file cannot be used, or nothing when every value is in range.
-std::optional<std::string> outOfRange(const StoredSet& set, const GameCatalogue& catalogue)
-{
-    if (set.gender < 0 || set.gender > 2)
-        return "性別の指定 " + std::to_string(set.gender) + " が範囲外です (0～2)";
-    if (set.fightingClass < 0 || set.fightingClass > 2)
-        return "職業の指定 " + std::to_string(set.fightingClass) + " が範囲外です (0～2)";
-    for (int p = 0; p < PartCount; ++p) {
-        const PartSelection& part = set.parts[static_cast<size_t>(p)];
-        const int count
-            = filteredCount(catalogue.master[static_cast<size_t>(p)], set.gender, set.fightingClass);
-        if (part.pieceIndex >= count)
-            return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "の防具番号 "
-                + std::to_string(part.pieceIndex) + " が範囲外です (0～" + std::to_string(count - 1) + ")";
-        if (part.level >= LevelCount)
-            return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "のレベル "
-                + std::to_string(part.level) + " が範囲外です (0～6)";
-        for (int slot : part.slotChoice)
-            if (slot >= DecorationCount)
-                return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "の装飾品番号 "
-                    + std::to_string(slot) + " が範囲外です (0～122)";
-    }
-    for (int slot : set.weaponSlotChoice)
-        if (slot >= DecorationCount)
-            return "武器の装飾品番号 " + std::to_string(slot) + " が範囲外です (0～122)";
-    return std::nullopt;
 }
 
 } // namespace
@@ -100,12 +70,14 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
     const FileResult read = readRegularFile(path, SetFileSize, LongerFile::ReadItsStart, bytes);
     if (!read.ok)
         return { false, quoted(path) + " を読み込めませんでした。\n" + read.error };
-    StoredSet set;
-    set.gender = gender_; // a file too short to hold a filter keeps the current one
-    set.fightingClass = class_;
-    decodeSetFile(bytes, set);
-    if (std::optional<std::string> reason = outOfRange(set, catalogue_))
+    StoredSet stored;
+    stored.gender = gender_; // a file too short to hold a filter keeps the current one
+    stored.fightingClass = class_;
+    decodeSetFile(bytes, stored);
+    const std::variant<CheckedSet, std::string> checked = checkStoredSet(stored, catalogue_);
+    if (const std::string* reason = std::get_if<std::string>(&checked))
         return { false, quoted(path) + " はセットファイルとして読み込めません。\n" + *reason };
+    const CheckedSet& set = std::get<CheckedSet>(checked);
 
     resetView();
     gender_ = set.gender;
@@ -120,17 +92,7 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
 void SimulatorDialog::refreshFromState()
 {
     applyFilters(gender_, class_);
-
-    if (gender_ >= 0 && gender_ <= 2) {
-        controls_.check(ids::MaleRadio, gender_ == Male);
-        controls_.check(ids::FemaleRadio, gender_ == Female);
-        controls_.check(ids::AnyGenderRadio, gender_ == AnyGender);
-    }
-    if (class_ >= 0 && class_ <= 2) {
-        controls_.check(ids::BlademasterRadio, class_ == Blademaster);
-        controls_.check(ids::GunnerRadio, class_ == Gunner);
-        controls_.check(ids::AnyClassRadio, class_ == AnyClass);
-    }
+    checkFilterRadios();
 
     for (int p = 0; p < PartCount; ++p)
         fillCombo(ids::PieceCombo[static_cast<size_t>(p)], static_cast<ComboKind>(p + 1));

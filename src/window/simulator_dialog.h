@@ -18,6 +18,7 @@
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/filters.h"
 #include "evaluation/build_state.h"
 #include "window/control_ids.h"
 
@@ -84,7 +85,7 @@ public:
 
     // Gender and class filter.
     void onFilterRadio(int radioId);
-    void applyFilters(int gender, int fightingClass);
+    void applyFilters(GenderFilter gender, ClassFilter fightingClass);
     void fillCombo(int id, ComboKind kind);
     void resetView();
 
@@ -109,8 +110,8 @@ public:
     CommandResult writeReportFile();
     void refreshFromState();
 
-    int genderFilter() const { return gender_; }
-    int classFilter() const { return class_; }
+    GenderFilter genderFilter() const { return gender_; }
+    ClassFilter classFilter() const { return class_; }
     const BuildState& build() const { return build_; }
     const DetailPanel& details() const { return details_; }
     const GameCatalogue& catalogue() const { return catalogue_; }
@@ -119,6 +120,8 @@ public:
 
 private:
     void clearDetails();
+    // Exactly one radio button of each group checked, as the filters say.
+    void checkFilterRadios();
     // Enables the part's first `usable` slot combos and empties and disables the rest; nothing
     // changes when the piece's slot count is outside 0..3.
     void showSlotCombos(BodyPart part, std::optional<int> usable);
@@ -132,8 +135,8 @@ private:
     Platform& platform_;
     GameCatalogue& catalogue_;
     std::string reportFolder_;
-    int gender_ = 0;
-    int class_ = 0;
+    GenderFilter gender_ = AnyGender;
+    ClassFilter class_ = AnyClass;
     BuildState build_;
     DetailPanel details_;
     std::unique_ptr<SearchResults> searchResults_;
