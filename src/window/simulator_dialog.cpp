@@ -32,7 +32,6 @@ SimulatorDialog::SimulatorDialog(
     , platform_(platform)
     , catalogue_(catalogue)
     , reportFolder_(std::move(reportFolder))
-    , searchResults_(std::make_unique<SearchResults>())
 {
 }
 
@@ -233,7 +232,7 @@ void SimulatorDialog::resetView()
         controls_.clear(id);
         controls_.append(id, std::string());
     }
-    searchCount_.fill(-1);
+    searchRows_.fill(std::nullopt);
 
     clearDetails();
 }

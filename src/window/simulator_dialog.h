@@ -12,9 +12,9 @@
 // Platform.
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/catalogue_reader.h"
@@ -60,7 +60,9 @@ struct CommandResult {
     std::string message; // UTF-8, names the file and the reason
 };
 
-using SearchResults = std::array<std::array<ArmorPiece, CatalogueCapacity>, PartCount>;
+// Per part, the working-catalogue rows that the last skill search listed, in list order; nothing
+// while the list holds only the empty row of a reset.
+using SearchRows = std::array<std::optional<std::vector<int>>, PartCount>;
 
 class SimulatorDialog {
 public:
@@ -115,7 +117,7 @@ public:
     const BuildState& build() const { return build_; }
     const DetailPanel& details() const { return details_; }
     const GameCatalogue& catalogue() const { return catalogue_; }
-    const SearchResults& searchResults() const { return *searchResults_; }
+    const SearchRows& searchRows() const { return searchRows_; }
     const std::string& reportFolder() const { return reportFolder_; }
 
 private:
@@ -139,10 +141,9 @@ private:
     ClassFilter class_ = AnyClass;
     BuildState build_;
     DetailPanel details_;
-    std::unique_ptr<SearchResults> searchResults_;
-    // Rows of each part's result list from the last search; -1 while it holds only the empty row
-    // of a reset.
-    std::array<int, PartCount> searchCount_ { -1, -1, -1, -1, -1 };
+    // Every change of the working catalogues resets the view and with it these rows, so they
+    // always name rows of the catalogues the lists were made from.
+    SearchRows searchRows_;
 };
 
 } // namespace varn
