@@ -253,12 +253,19 @@ void SimulatorWindow::buildWindowMenu()
 CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
 {
     CatalogueLoadResult result = dialog_.initialise(cataloguePath.toStdString());
+    // The launcher works in a folder the user may not know: the messages name it.
+    const QFileInfo file(cataloguePath);
+    const QString name = file.fileName();
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
     if (!result.opened) {
-        const QFileInfo file(cataloguePath);
         const QString message
             = QStringLiteral("カタログファイル \"%1\" をフォルダ \"%2\" から読み込めませんでした。\n%3")
-                  .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()),
-                      QString::fromStdString(result.error));
+                  .arg(name, folder, QString::fromStdString(result.error));
+        platform_.showFileError(message.toStdString());
+    } else if (result.textProblem) {
+        const QString message
+            = QStringLiteral("カタログファイル \"%1\"（フォルダ \"%2\"）の%3")
+                  .arg(name, folder, QString::fromStdString(describeTextProblem(*result.textProblem)));
         platform_.showFileError(message.toStdString());
     }
     control(ids::CloseButton)->setFocus();

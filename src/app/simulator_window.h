@@ -41,7 +41,8 @@ public:
 
     // Start-up: reads the catalogue and fills every control. A catalogue that cannot be read is
     // reported in a message box naming the file and the folder; the window then offers empty
-    // catalogues.
+    // catalogues. Text the file held that could not be taken as it stands is reported likewise,
+    // with its first line, and the window offers what was read.
     CatalogueLoadResult start(const QString& cataloguePath = QString::fromUtf8(CatalogueFileName));
 
     QWidget* control(int id) const { return controls_.widget(id); }

@@ -250,8 +250,10 @@ CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& ca
         result.error = read.error;
         return result;
     }
-    loadCatalogueBytes(bytes, catalogue);
+    CatalogueText text = catalogueTextOf(std::move(bytes));
+    loadCatalogueBytes(text.cp932, catalogue);
     result.opened = true;
+    result.textProblem = std::move(text.problem);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "catalogue/armor_piece.h"
+#include "catalogue/catalogue_text.h"
 
 namespace varn {
 
@@ -49,6 +50,8 @@ int parseNumber(std::string_view field);
 struct CatalogueLoadResult {
     bool opened = false;
     std::string error; // why the file could not be read, when it could not (UTF-8)
+    // Text the file held that could not be taken as it stands; the file was read all the same.
+    std::optional<TextProblem> textProblem;
 };
 
 // Reads the header into the skill names and appends every data row to the master catalogue of
@@ -56,8 +59,8 @@ struct CatalogueLoadResult {
 // load; a row cut short by it is dropped; rows beyond a part's 255 places are read and dropped.
 void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue);
 
-// Reads the file at `path` into `catalogue` as above. A file that cannot be read leaves the
-// catalogue untouched and says why.
+// Reads the file at `path` into `catalogue` as above, a UTF-8 file converted to code page 932
+// first (catalogue_text.h). A file that cannot be read leaves the catalogue untouched and says why.
 CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& catalogue);
 
 } // namespace varn

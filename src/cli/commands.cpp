@@ -40,12 +40,16 @@ CommandOutput failure(std::string message)
     return { 1, {}, "varn-cli: " + std::move(message) + "\n" };
 }
 
-// Starts the window on the catalogue; a failure when the catalogue cannot be read.
-std::optional<CommandOutput> startWindow(Session& session, const Invocation& invocation)
+// Starts the window on the catalogue; a failure when the catalogue cannot be read. Text in it that
+// could not be taken as it stands is a warning, and the command goes on.
+std::optional<CommandOutput> startWindow(Session& session, const Invocation& invocation, std::string& warning)
 {
     const CatalogueLoadResult loaded = session.dialog().initialise(invocation.cataloguePath);
     if (!loaded.opened)
         return failure("cannot read the catalogue \"" + invocation.cataloguePath + "\": " + loaded.error);
+    if (loaded.textProblem)
+        warning = "varn-cli: catalogue \"" + invocation.cataloguePath
+            + "\": " + describeTextProblem(*loaded.textProblem) + "\n";
     return std::nullopt;
 }
 
@@ -104,12 +108,11 @@ std::string summaryOutput(Session& session, const Invocation& invocation)
     return out;
 }
 
-} // namespace
-
-CommandOutput runCommand(const Invocation& invocation)
+// Runs the command; a warning about the catalogue goes to `warning`.
+CommandOutput runCollectingWarning(const Invocation& invocation, std::string& warning)
 {
     Session session;
-    if (std::optional<CommandOutput> failed = startWindow(session, invocation))
+    if (std::optional<CommandOutput> failed = startWindow(session, invocation, warning))
         return *failed;
 
     CommandOutput output;
@@ -134,6 +137,16 @@ CommandOutput runCommand(const Invocation& invocation)
     }
     if (invocation.utf8)
         output.out = text::toUtf8(output.out);
+    return output;
+}
+
+} // namespace
+
+CommandOutput runCommand(const Invocation& invocation)
+{
+    std::string warning;
+    CommandOutput output = runCollectingWarning(invocation, warning);
+    output.err = warning + output.err;
     return output;
 }
 

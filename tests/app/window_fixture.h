@@ -88,16 +88,14 @@ public:
 
     explicit WindowUnderTest(const std::vector<CatalogueRow>& rows = sampleRows(), bool writeCatalogue = true)
     {
-        qtApplication();
-        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string());
-        answerDesktopServices();
-        const std::string path = writeCatalogue ? folder.write(CatalogueFileName, catalogueFile(rows))
-                                                : folder.file(CatalogueFileName);
-        window->start(QString::fromStdString(path));
-        window->show();
-        window->activateWindow();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        open(writeCatalogue ? std::optional<std::string>(catalogueFile(rows)) : std::nullopt);
     }
+
+    // A window on a catalogue file of exactly these bytes.
+    struct CatalogueBytes {
+        std::string bytes;
+    };
+    explicit WindowUnderTest(const CatalogueBytes& file) { open(file.bytes); }
 
     template <class Widget = QWidget> Widget* control(int id) const
     {
@@ -166,6 +164,19 @@ public:
     }
 
 private:
+    void open(const std::optional<std::string>& catalogueBytes)
+    {
+        qtApplication();
+        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string());
+        answerDesktopServices();
+        const std::string path = catalogueBytes ? folder.write(CatalogueFileName, *catalogueBytes)
+                                                : folder.file(CatalogueFileName);
+        window->start(QString::fromStdString(path));
+        window->show();
+        window->activateWindow();
+        (void)QTest::qWaitForWindowExposed(window.get());
+    }
+
     void answerDesktopServices()
     {
         app::QtPlatform& platform = window->platform();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/cp932.h"
 #include "window_fixture.h"
 
 namespace varn {
@@ -72,6 +73,36 @@ TEST(WindowStartUp, MissingCatalogueIsReportedAndTheWindowStillOpens)
     EXPECT_TRUE(w.window->isVisible());
     for (int id : ids::PieceCombo)
         EXPECT_EQ(w.comboItems(id), QStringList { QString() }) << id;
+}
+
+TEST(WindowStartUp, Utf8CatalogueShowsItsNamesWithoutAWord)
+{
+    WindowUnderTest w(WindowUnderTest::CatalogueBytes {
+        "\xEF\xBB\xBF" + text::toUtf8(testing::catalogueFile(testing::sampleRows())) });
+    EXPECT_TRUE(w.messages.empty());
+    EXPECT_EQ(w.comboItems(ids::PieceCombo[0]),
+        (QStringList { "", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜") }));
+    EXPECT_EQ(w.combo(ids::SkillSearchCombo)->itemText(72), u("重ね着"));
+}
+
+TEST(WindowStartUp, TextThatCannotBeReadIsReportedWithItsLineAndTheRestIsOffered)
+{
+    // The fourth line (the third head piece) holds a byte that belongs to no character.
+    std::string bytes = testing::catalogueFile(testing::sampleRows());
+    size_t line4 = 0;
+    for (int n = 0; n < 3; ++n)
+        line4 = bytes.find('\n', line4) + 1;
+    bytes.replace(bytes.find(',', line4) + 1, 0, "\x80");
+    WindowUnderTest w(WindowUnderTest::CatalogueBytes { bytes });
+
+    ASSERT_EQ(w.messages.size(), 1u);
+    const testing::CapturedMessage& message = w.messages.front();
+    EXPECT_EQ(message.icon, QMessageBox::Critical);
+    EXPECT_TRUE(message.text.contains("varn_all_s.csv")) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QString::fromStdString(w.folder.path().string())));
+    EXPECT_TRUE(message.text.contains(u("4 行目"))) << message.text.toStdString();
+    EXPECT_EQ(w.combo(ids::PieceCombo[0])->count(), 5);
+    EXPECT_EQ(w.combo(ids::PieceCombo[0])->itemText(1), u("鉄の兜"));
 }
 
 TEST(WindowChoices, PieceLevelAndDecorationUpdateGridListsAndDetails)

@@ -254,6 +254,37 @@ TEST_F(CliSearch, OptionsMayStandAnywhere)
     }
 }
 
+// A catalogue saved as UTF-8 gives the same answers as the code page 932 original.
+TEST_F(CliSearch, Utf8CatalogueGivesTheSameAnswers)
+{
+    const Outcome original = runCli({ "search", "5" }, work.path());
+    ASSERT_EQ(original.status, 0);
+    for (const std::string& mark : { std::string(), std::string("\xEF\xBB\xBF") }) {
+        work.write(CatalogueFileName, mark + text::toUtf8(testing::catalogueFile(catalogueRows())));
+        const Outcome run = runCli({ "search", "5" }, work.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, original.out);
+    }
+}
+
+TEST(Cli, TextTheCatalogueCannotHoldIsAWarningAndTheCommandGoesOn)
+{
+    TempFolder work;
+    std::vector<CatalogueRow> rows = catalogueRows();
+    rows.push_back(CatalogueRow::piece("頭", "h-last").skill(5, 4));
+    // UTF-8 with a character code page 932 has no form for, in the name on line 7.
+    std::string utf8 = text::toUtf8(testing::catalogueFile(rows));
+    utf8.replace(utf8.find("h-last"), 6, "h-\xF0\x9F\x98\x80");
+    work.write(CatalogueFileName, utf8);
+
+    const Outcome run = runCli({ "--utf8", "search", "5" }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(contains(run.err, CatalogueFileName)) << run.err;
+    EXPECT_TRUE(contains(run.err, "7 行目")) << run.err;
+    EXPECT_TRUE(contains(run.out, "+4  h-？")) << run.out;
+}
+
 TEST(Cli, MissingCatalogueExitsOneWithNothingPrinted)
 {
     TempFolder work;
