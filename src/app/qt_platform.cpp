@@ -21,9 +21,9 @@ void execMessageBox(QMessageBox& box)
     box.exec();
 }
 
-void openWithDesktop(const QUrl& url)
+bool openWithDesktop(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace
@@ -68,9 +68,16 @@ void QtPlatform::showFileError(const std::string& message)
     runMessageBox_(box);
 }
 
-void QtPlatform::openDocument(const std::string& path)
+void QtPlatform::showInformation(const std::string& message)
 {
-    openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
+    QMessageBox box(
+        QMessageBox::Information, programName(), QString::fromStdString(message), QMessageBox::Ok, owner_);
+    runMessageBox_(box);
+}
+
+bool QtPlatform::openDocument(const std::string& path)
+{
+    return openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
 }
 
 QString QtPlatform::programName()

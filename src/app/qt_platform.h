@@ -23,14 +23,16 @@ public:
     // Runs a configured file dialog; the chosen path, or nothing on cancel.
     using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
     using MessageBoxRunner = std::function<void(QMessageBox&)>;
-    using DocumentOpener = std::function<void(const QUrl&)>;
+    // Whether the desktop could open the document.
+    using DocumentOpener = std::function<bool(const QUrl&)>;
 
     explicit QtPlatform(QWidget* owner);
 
     std::optional<std::string> askSaveSetPath() override;
     std::optional<std::string> askOpenSetPath() override;
     void showFileError(const std::string& message) override;
-    void openDocument(const std::string& path) override;
+    void showInformation(const std::string& message) override;
+    bool openDocument(const std::string& path) override;
 
     void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
     void setMessageBoxRunner(MessageBoxRunner runner) { runMessageBox_ = std::move(runner); }

@@ -16,7 +16,10 @@ public:
     virtual std::optional<std::string> askSaveSetPath() = 0;
     virtual std::optional<std::string> askOpenSetPath() = 0;
     virtual void showFileError(const std::string& message) = 0;
-    virtual void openDocument(const std::string& path) = 0;
+    // A message that something was done, for the user to take note of.
+    virtual void showInformation(const std::string& message) = 0;
+    // Asks the desktop to open the document in its viewer; false when it could not.
+    virtual bool openDocument(const std::string& path) = 0;
 };
 
 } // namespace varn

@@ -1,5 +1,7 @@
 // The 保存 and 読込 buttons, the text report, and rebuilding the window from a loaded set.
 
+#include <filesystem>
+
 #include "evaluation/build_evaluation.h"
 #include "evaluation/slot_rules.h"
 #include "files/file_io.h"
@@ -46,7 +48,11 @@ void SimulatorDialog::writeReport()
         platform_.showFileError(result.message);
         return;
     }
-    platform_.openDocument(reportFolder_ + "/" + ReportFileName);
+    // Without a viewer the user still has to find the report, maybe in a folder they do not know.
+    const std::string path = reportPath();
+    if (!platform_.openDocument(path))
+        platform_.showInformation("レポートを書き出しました。\n" + path
+            + "\nテキストビューアで開けなかったので、このファイルを直接開いてください。");
 }
 
 CommandResult SimulatorDialog::saveSetTo(const std::string& path)
@@ -114,9 +120,18 @@ void SimulatorDialog::refreshFromState()
     exchangeShow();
 }
 
+std::string SimulatorDialog::reportPath() const
+{
+    std::error_code ignored; // a folder that cannot be made absolute is named as it was given
+    std::filesystem::path folder = std::filesystem::absolute(reportFolder_, ignored);
+    if (folder.empty())
+        folder = reportFolder_;
+    return (folder.lexically_normal() / ReportFileName).string();
+}
+
 CommandResult SimulatorDialog::writeReportFile()
 {
-    const std::string path = reportFolder_ + "/" + ReportFileName;
+    const std::string path = reportPath();
     FileResult written = overwriteFile(path, buildReport(build_, catalogue_));
     if (!written.ok)
         return { false, quoted(path) + " に書き出せませんでした。\n" + written.error };

@@ -111,6 +111,8 @@ public:
     CommandResult loadSetFrom(const std::string& path);
     CommandResult writeReportFile();
     void refreshFromState();
+    // Where the report goes, as a full path.
+    std::string reportPath() const;
 
     GenderFilter genderFilter() const { return gender_; }
     ClassFilter classFilter() const { return class_; }

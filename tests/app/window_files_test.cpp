@@ -206,6 +206,20 @@ TEST(WindowReport, WritesTheReportAndAsksTheDesktopToOpenIt)
     EXPECT_TRUE(w.openedDocuments[0].isLocalFile());
 }
 
+TEST(WindowReport, WithoutAViewerTheUserIsToldWhereTheReportIs)
+{
+    WindowUnderTest w;
+    w.desktopOpens = false;
+    w.click(ids::ReportButton);
+    ASSERT_EQ(w.openedDocuments.size(), 1u);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_EQ(w.messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(w.messages[0].title, "app_tests");
+    const QString path
+        = QString::fromStdString(std::filesystem::absolute(w.folder.file("Tessel.txt")).string());
+    EXPECT_TRUE(w.messages[0].text.contains(path)) << w.messages[0].text.toStdString();
+}
+
 TEST(WindowReport, AReportThatCannotBeWrittenIsReportedAndNotOpened)
 {
     WindowUnderTest w;

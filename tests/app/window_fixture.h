@@ -85,6 +85,7 @@ public:
     std::vector<AskedDialog> askedDialogs;
     std::vector<CapturedMessage> messages;
     std::vector<QUrl> openedDocuments;
+    bool desktopOpens = true;
 
     explicit WindowUnderTest(const std::vector<CatalogueRow>& rows = sampleRows(), bool writeCatalogue = true)
     {
@@ -192,7 +193,10 @@ private:
         platform.setMessageBoxRunner([this](QMessageBox& box) {
             messages.push_back({ box.icon(), box.windowTitle(), box.text() });
         });
-        platform.setDocumentOpener([this](const QUrl& url) { openedDocuments.push_back(url); });
+        platform.setDocumentOpener([this](const QUrl& url) {
+            openedDocuments.push_back(url);
+            return desktopOpens;
+        });
     }
 };
 

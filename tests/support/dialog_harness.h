@@ -23,12 +23,19 @@ public:
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::string>> openAnswers;
     std::vector<std::string> errors;
+    std::vector<std::string> notes; // information messages
     std::vector<std::string> opened;
+    bool desktopOpens = true; // whether the desktop has a viewer for what it is asked to open
 
     std::optional<std::string> askSaveSetPath() override { return next(saveAnswers); }
     std::optional<std::string> askOpenSetPath() override { return next(openAnswers); }
     void showFileError(const std::string& message) override { errors.push_back(message); }
-    void openDocument(const std::string& path) override { opened.push_back(path); }
+    void showInformation(const std::string& message) override { notes.push_back(message); }
+    bool openDocument(const std::string& path) override
+    {
+        opened.push_back(path);
+        return desktopOpens;
+    }
 
 private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)
