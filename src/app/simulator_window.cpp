@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
@@ -94,13 +96,14 @@ void paintTextBlack(QWidget* widget, QRgb colour)
 
 } // namespace
 
-SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QWidget* parent)
+SimulatorWindow::SimulatorWindow(
+    GameCatalogue& catalogue, std::string reportFolder, QSize availableArea, QWidget* parent)
     : QDialog(parent)
     , controls_(*this)
     , platform_(this)
     , dialog_(controls_, platform_, catalogue, std::move(reportFolder))
 {
-    applyWindowLook();
+    applyWindowLook(availableArea);
     createControls();
     setKeyboardOrder();
     wireSignals();
@@ -109,13 +112,17 @@ SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFol
 
 SimulatorWindow::~SimulatorWindow() = default;
 
-void SimulatorWindow::applyWindowLook()
+void SimulatorWindow::applyWindowLook(QSize availableArea)
 {
+    if (availableArea.isEmpty()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            availableArea = screen->availableGeometry().size();
+    }
     setWindowTitle(fromUtf8(SimulatorDialog::Caption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
-    setFont(mainWindowFont());
+    setFont(fittingFont(mainWindowFont(), MainClientSize, availableArea));
     setStyleSheet(QString::fromLatin1(WindowStyle));
     units_ = DialogUnits::of(font());
     setFixedSize(units_.size(MainClientSize));

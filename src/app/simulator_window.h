@@ -36,7 +36,11 @@ public:
     static constexpr int MinimiseCommand = 0xF020;
     static constexpr int CloseCommand = 0xF060;
 
-    SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QWidget* parent = nullptr);
+    // `availableArea` is the part of the screen a window may take (the primary screen's when
+    // empty); on a small screen the window's font, and with it every control, is made smaller
+    // so that the window fits.
+    SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QSize availableArea = QSize(),
+        QWidget* parent = nullptr);
     ~SimulatorWindow() override;
 
     // Start-up: reads the catalogue and fills every control. A catalogue that cannot be read is
@@ -60,7 +64,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void applyWindowLook();
+    void applyWindowLook(QSize availableArea);
     void createControls();
     QWidget* createWidget(const ControlEntry& entry);
     void joinRadioGroup(QWidget* button, const ControlEntry& entry);

@@ -98,6 +98,16 @@ public:
     };
     explicit WindowUnderTest(const CatalogueBytes& file) { open(file.bytes); }
 
+    // A window on the sample rows, on a screen that offers only this much room.
+    struct Screen {
+        QSize available;
+    };
+    explicit WindowUnderTest(Screen screen)
+        : availableArea(screen.available)
+    {
+        open(catalogueFile(sampleRows()));
+    }
+
     template <class Widget = QWidget> Widget* control(int id) const
     {
         return qobject_cast<Widget*>(window->control(id));
@@ -165,10 +175,13 @@ public:
     }
 
 private:
+    // Room enough for the window at its own font, unless a test offers less.
+    QSize availableArea { 1920, 1200 };
+
     void open(const std::optional<std::string>& catalogueBytes)
     {
         qtApplication();
-        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string());
+        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string(), availableArea);
         answerDesktopServices();
         const std::string path = catalogueBytes ? folder.write(CatalogueFileName, *catalogueBytes)
                                                 : folder.file(CatalogueFileName);
