@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/simulator_window.h"
+#include "app/translation.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication application(argc, argv);
+    varn::app::installJapaneseQtTranslation(application);
     auto catalogue = std::make_unique<varn::GameCatalogue>();
     SimulatorWindow window(*catalogue, QDir::currentPath().toStdString());
     if (!window.start().opened)
