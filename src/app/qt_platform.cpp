@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -55,9 +56,13 @@ std::optional<std::string> QtPlatform::askSetPath(bool forSaving)
     dialog.setNameFilter(QStringLiteral("(*.dat)"));
     dialog.setDefaultSuffix(QStringLiteral("dat"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !forSaving);
+    if (!lastSetFolder_.isEmpty())
+        dialog.setDirectory(lastSetFolder_);
     std::optional<QString> path = runFileDialog_(dialog);
     if (!path || path->isEmpty())
         return std::nullopt;
+    if (const QFileInfo chosen(*path); chosen.absoluteDir().exists())
+        lastSetFolder_ = chosen.absolutePath();
     return path->toStdString();
 }
 

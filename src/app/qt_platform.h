@@ -45,6 +45,9 @@ private:
     std::optional<std::string> askSetPath(bool forSaving);
 
     QWidget* owner_;
+    // The folder of the set file chosen last, where the next dialog starts; kept while the
+    // program runs.
+    QString lastSetFolder_;
     FileDialogRunner runFileDialog_;
     MessageBoxRunner runMessageBox_;
     DocumentOpener openUrl_;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
@@ -39,6 +40,22 @@ QLabel* makeLabel(const ControlEntry& entry, QWidget* parent)
     return label;
 }
 
+// The platform's styles draw a checked push button barely sunken; in the highlight colour the
+// chosen filter is plain to see.
+void showCheckedState(QPushButton* radio, bool checked)
+{
+    if (!checked) {
+        radio->setPalette(QPalette()); // the window's colours again
+        return;
+    }
+    QPalette palette = radio->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Highlight));
+        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
+    }
+    radio->setPalette(palette);
+}
+
 QPushButton* makeRadio(const ControlEntry& entry, QWidget* parent)
 {
     auto* radio = new QPushButton(fromUtf8(entry.text), parent);
@@ -46,12 +63,32 @@ QPushButton* makeRadio(const ControlEntry& entry, QWidget* parent)
     // Enter on a radio button still means the default button, and Tab passes radios by.
     radio->setAutoDefault(false);
     radio->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(
+        radio, &QAbstractButton::toggled, radio, [radio](bool checked) { showCheckedState(radio, checked); });
     return radio;
 }
 
+// A combo takes the mouse wheel only while it has the focus: scrolling over the window must not
+// change a piece, level or decoration by the way.
+class ChoiceCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
+
 QComboBox* makeCombo(QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new ChoiceCombo(parent);
+    combo->setFocusPolicy(Qt::StrongFocus); // not focused by the wheel either
     combo->setEditable(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -68,6 +68,7 @@ struct CapturedMessage {
 };
 
 struct AskedDialog {
+    QString directory; // where it starts
     QFileDialog::AcceptMode acceptMode;
     QFileDialog::FileMode fileMode;
     QStringList nameFilters;
@@ -195,8 +196,9 @@ private:
     {
         app::QtPlatform& platform = window->platform();
         platform.setFileDialogRunner([this](QFileDialog& dialog) -> std::optional<QString> {
-            askedDialogs.push_back({ dialog.acceptMode(), dialog.fileMode(), dialog.nameFilters(),
-                dialog.defaultSuffix(), !dialog.testOption(QFileDialog::DontConfirmOverwrite) });
+            askedDialogs.push_back({ dialog.directory().absolutePath(), dialog.acceptMode(),
+                dialog.fileMode(), dialog.nameFilters(), dialog.defaultSuffix(),
+                !dialog.testOption(QFileDialog::DontConfirmOverwrite) });
             if (fileAnswers.empty())
                 return std::nullopt;
             std::optional<QString> answer = fileAnswers.front();
