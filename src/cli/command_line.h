@@ -19,6 +19,8 @@ struct Invocation {
     bool utf8 = false;
     std::string setFile; // report, skills
     int skill = 0; // search: entry of the skill combo, 0..72
+    std::string skillName; // search: the entry's name as the catalogue header writes it (UTF-8),
+                           // when given by name; it is looked up once the catalogue is read
     GenderFilter gender = AnyGender; // search
     ClassFilter fightingClass = AnyClass; // search
 };
