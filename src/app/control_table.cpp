@@ -28,6 +28,7 @@ void addCommands(std::vector<ControlEntry>& table)
         { ids::SaveButton, K::PushButton, "保存", 176, 8, 44, 12 },
         { ids::LoadButton, K::PushButton, "読込", 176, 24, 44, 12 },
         { ids::ReportButton, K::PushButton, "テキスト書出", 228, 8, 48, 12 },
+        { ids::MaterialListButton, K::PushButton, "素材リスト", 284, 8, 48, 12 },
         { ids::CloseButton, K::PushButton, "終了", 324, 420, 50, 16, DefaultButton },
     };
     table.insert(table.end(), std::begin(rows), std::end(rows));
@@ -200,7 +201,7 @@ std::vector<int> buildTabOrder()
     add({ DetailSkillName[0], DetailSkillName[1], DetailSkillName[2], DetailSkillName[3] });
     add({ DetailSkillPoints[0], DetailSkillPoints[1], DetailSkillPoints[2], DetailSkillPoints[3] });
     add({ DetailSkillName[4], DetailSkillPoints[4] });
-    add({ DecorationList, SaveButton, LoadButton, DetailRarity, ReportButton });
+    add({ DecorationList, SaveButton, LoadButton, DetailRarity, ReportButton, MaterialListButton });
     addAll(WeaponSlotCombo);
     return order;
 }

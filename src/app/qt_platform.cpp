@@ -1,11 +1,15 @@
 #include "app/qt_platform.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+
+#include "app/material_list_window.h"
 
 namespace varn::app {
 namespace {
@@ -58,11 +62,30 @@ std::optional<std::string> QtPlatform::askSetPath(bool forSaving)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !forSaving);
     if (!lastSetFolder_.isEmpty())
         dialog.setDirectory(lastSetFolder_);
+    std::optional<std::string> path = runPathDialog(dialog);
+    if (path) {
+        if (const QFileInfo chosen(QString::fromStdString(*path)); chosen.absoluteDir().exists())
+            lastSetFolder_ = chosen.absolutePath();
+    }
+    return path;
+}
+
+std::optional<std::string> QtPlatform::askSaveTextPath()
+{
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("(*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(QString::fromUtf8("素材リスト.txt"));
+    return runPathDialog(dialog);
+}
+
+std::optional<std::string> QtPlatform::runPathDialog(QFileDialog& dialog)
+{
     std::optional<QString> path = runFileDialog_(dialog);
     if (!path || path->isEmpty())
         return std::nullopt;
-    if (const QFileInfo chosen(*path); chosen.absoluteDir().exists())
-        lastSetFolder_ = chosen.absolutePath();
     return path->toStdString();
 }
 
@@ -83,6 +106,26 @@ void QtPlatform::showInformation(const std::string& message)
 bool QtPlatform::openDocument(const std::string& path)
 {
     return openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
+}
+
+void QtPlatform::showMaterialList(const MaterialList& list)
+{
+    if (!materialList_)
+        materialList_ = new MaterialListWindow(*this, owner_);
+    materialList_->showList(list);
+    materialList_->show();
+    materialList_->raise();
+    materialList_->activateWindow();
+}
+
+MaterialListWindow* QtPlatform::materialListWindow() const
+{
+    return materialList_;
+}
+
+void QtPlatform::copyToClipboard(const std::string& utf8)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
 }
 
 QString QtPlatform::programName()

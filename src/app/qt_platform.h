@@ -1,12 +1,14 @@
 #pragma once
 
-// The desktop services of the window logic on Qt: the set-file dialogs, the error box and the
-// desktop's "open" action. Each runs through a replaceable step, so tests can answer a dialog,
-// capture a message box or record an opened document instead of waiting for a person.
+// The desktop services of the window logic on Qt: the file dialogs, the error box, the desktop's
+// "open" action, the material list window and the clipboard. Dialogs, boxes and the "open" action
+// run through replaceable steps, so tests can answer a dialog, capture a message box or record an
+// opened document instead of waiting for a person.
 
 #include <functional>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -17,6 +19,8 @@ class QMessageBox;
 class QWidget;
 
 namespace varn::app {
+
+class MaterialListWindow;
 
 class QtPlatform : public Platform {
 public:
@@ -33,6 +37,14 @@ public:
     void showFileError(const std::string& message) override;
     void showInformation(const std::string& message) override;
     bool openDocument(const std::string& path) override;
+    // One list window for the main window: opened on first use, then refilled and raised.
+    void showMaterialList(const MaterialList& list) override;
+    void copyToClipboard(const std::string& utf8) override;
+
+    // The save dialog for a material list as text; the chosen path, or nothing on cancel.
+    std::optional<std::string> askSaveTextPath();
+    // The list window, or null before the first 素材リスト.
+    MaterialListWindow* materialListWindow() const;
 
     void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
     void setMessageBoxRunner(MessageBoxRunner runner) { runMessageBox_ = std::move(runner); }
@@ -43,11 +55,13 @@ public:
 
 private:
     std::optional<std::string> askSetPath(bool forSaving);
+    std::optional<std::string> runPathDialog(QFileDialog& dialog);
 
     QWidget* owner_;
     // The folder of the set file chosen last, where the next dialog starts; kept while the
     // program runs.
     QString lastSetFolder_;
+    QPointer<MaterialListWindow> materialList_; // a child of owner_
     FileDialogRunner runFileDialog_;
     MessageBoxRunner runMessageBox_;
     DocumentOpener openUrl_;

@@ -270,8 +270,12 @@ void SimulatorWindow::wireSignals()
 void SimulatorWindow::buildWindowMenu()
 {
     // Desktops on Linux keep the title bar's menu to themselves, so the window offers its menu
-    // on a right click on its free area or on the menu key.
+    // on a right click on its free area or on the menu key. It starts with コピー, the set as text
+    // for a chat; the about item stays last.
     windowMenu_ = new QMenu(this);
+    QAction* copy = windowMenu_->addAction(fromUtf8("コピー"));
+    connect(copy, &QAction::triggered, this, [this] { dialog_.copyShareText(); });
+    windowMenu_->addSeparator();
     struct Item {
         const char* text;
         int command;

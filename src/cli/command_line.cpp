@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <optional>
+#include <utility>
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/catalogue_reader.h"
@@ -78,6 +79,17 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
     return std::nullopt;
 }
 
+// The commands that load a set file and print something of it.
+std::optional<Command> setFileCommand(const std::string& word)
+{
+    static const std::pair<const char*, Command> commands[] = { { "report", Command::Report },
+        { "skills", Command::Skills }, { "materials", Command::Materials }, { "share", Command::Share } };
+    for (const auto& [name, command] : commands)
+        if (word == name)
+            return command;
+    return std::nullopt;
+}
+
 std::optional<UsageError> takeOperands(Parsed& parsed)
 {
     const std::vector<std::string>& operands = parsed.operands;
@@ -86,8 +98,8 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         return UsageError { "no command given" };
     const std::string& command = operands[0];
     size_t wanted = 2;
-    if (command == "report" || command == "skills") {
-        invocation.command = command == "report" ? Command::Report : Command::Skills;
+    if (const std::optional<Command> onSet = setFileCommand(command)) {
+        invocation.command = *onSet;
         if (operands.size() < 2)
             return UsageError { command + " needs a set file" };
         invocation.setFile = operands[1];
@@ -155,6 +167,8 @@ const std::string& usageText()
         = "Usage:\n"
           "  varn-cli [--catalogue FILE] [--utf8] report SETFILE\n"
           "  varn-cli [--catalogue FILE] [--utf8] skills SETFILE\n"
+          "  varn-cli [--catalogue FILE] [--utf8] materials SETFILE\n"
+          "  varn-cli [--catalogue FILE] share SETFILE\n"
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
           "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
@@ -165,6 +179,12 @@ const std::string& usageText()
           "  report SETFILE  load the set file as the load button does and print the text report,\n"
           "                  byte for byte what the report button writes to Tessel.txt (CR LF)\n"
           "  skills SETFILE  load the set file and print the skill detail list, one line each\n"
+          "  materials SETFILE\n"
+          "                  load the set file and print what making the set takes: a line\n"
+          "                  NAME<TAB>COUNT<TAB>USERS per material, most needed first, then\n"
+          "                  合計<TAB>PRICE with the price of every level and decoration\n"
+          "  share SETFILE   load the set file and print it as a short text to paste into a chat\n"
+          "                  (always UTF-8): pieces, levels, decorations, skills, defence\n"
           "  search SKILL    search skill combo entry SKILL and print each result list as a line [ID]\n"
           "                  and then its rows, in the order 1006 1007 1008 1009 1010 (head..legs)\n"
           "                  and 1092 (decorations). SKILL is the entry's number (0..71 a skill\n"

@@ -11,13 +11,13 @@
 
 namespace varn::cli {
 
-enum class Command { Report, Skills, Search, Summary, Help };
+enum class Command { Report, Skills, Materials, Share, Search, Summary, Help };
 
 struct Invocation {
     Command command = Command::Help;
     std::string cataloguePath; // the window's catalogue file in the current folder unless given
     bool utf8 = false;
-    std::string setFile; // report, skills
+    std::string setFile; // report, skills, materials, share
     int skill = 0; // search: entry of the skill combo, 0..72
     std::string skillName; // search: the entry's name as the catalogue header writes it (UTF-8),
                            // when given by name; it is looked up once the catalogue is read

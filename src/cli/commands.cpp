@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "catalogue/catalogue_reader.h"
+#include "evaluation/material_list.h"
+#include "storage/material_text.h"
 #include "storage/report.h"
+#include "storage/share_text.h"
 #include "text/cp932.h"
 #include "window/control_ids.h"
 #include "window/headless_controls.h"
@@ -161,6 +164,17 @@ CommandOutput runCollectingWarning(const Invocation& invocation, std::string& wa
             return *failed;
         appendLines(output.out, session.controls().items(ids::SkillDetailList));
         break;
+    case Command::Materials:
+        if (std::optional<CommandOutput> failed = loadSet(session, invocation))
+            return *failed;
+        output.out
+            = materialListText(buildMaterialList(session.dialog().build(), session.dialog().catalogue()));
+        break;
+    case Command::Share:
+        // Already UTF-8, whatever the terminal: the text is for pasting elsewhere.
+        if (std::optional<CommandOutput> failed = loadSet(session, invocation))
+            return *failed;
+        return { 0, buildShareText(session.dialog().build(), session.dialog().catalogue()), {} };
     case Command::Search: {
         const std::variant<int, CommandOutput> skill = skillEntry(session, invocation);
         if (const CommandOutput* failed = std::get_if<CommandOutput>(&skill))

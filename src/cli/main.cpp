@@ -1,5 +1,6 @@
 // varn-cli: the simulator's window logic from a terminal or a script. Checks, compares and shares
-// sets without a display: the report and the skill list of a set file, and the skill search.
+// sets without a display: the report, the skill list, the material list and the share text of a
+// set file, and the skill search.
 
 #include <cerrno>
 #include <cstdio>

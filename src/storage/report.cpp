@@ -31,19 +31,6 @@ const ReportTexts& texts()
     return t;
 }
 
-// Every line feed becomes CR LF, as the report is a text file for a desktop viewer.
-std::string withCrLf(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 std::string buildReport(const BuildState& build, const GameCatalogue& catalogue)
@@ -86,7 +73,7 @@ std::string buildReport(const BuildState& build, const GameCatalogue& catalogue)
             report += text::formatBytes("%6d[z]\n", piece.price[l]);
         }
     }
-    return withCrLf(report);
+    return text::withCrLf(report);
 }
 
 } // namespace varn

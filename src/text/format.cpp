@@ -26,4 +26,16 @@ std::string formatBytes(const char* format, ...)
     return out;
 }
 
+std::string withCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 } // namespace varn::text

@@ -10,4 +10,7 @@ namespace varn::text {
 
 std::string formatBytes(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The text with every line feed written as CR LF, as text files for a desktop viewer have them.
+std::string withCrLf(const std::string& text);
+
 } // namespace varn::text

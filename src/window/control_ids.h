@@ -22,6 +22,7 @@ inline constexpr int AnyClassRadio = 1100;
 inline constexpr int SaveButton = 1097;
 inline constexpr int LoadButton = 1098;
 inline constexpr int ReportButton = 1102;
+inline constexpr int MaterialListButton = 1107; // 素材リスト: what the whole set takes to make
 
 // Head to legs.
 inline constexpr std::array<int, PartCount> PieceCombo = { 1001, 1002, 1003, 1004, 1005 };

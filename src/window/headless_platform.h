@@ -1,7 +1,7 @@
 #pragma once
 
 // A desktop with no one to ask: the file dialogs are always cancelled, messages go nowhere and
-// nothing is opened. For callers that hand the window known paths (varn-cli, benchmarks,
+// nothing is opened or copied. For callers that hand the window known paths (varn-cli, benchmarks,
 // fuzzing) and read the outcome themselves.
 
 #include "window/platform.h"
@@ -15,6 +15,8 @@ public:
     void showFileError(const std::string&) override { }
     void showInformation(const std::string&) override { }
     bool openDocument(const std::string&) override { return false; }
+    void showMaterialList(const MaterialList&) override { }
+    void copyToClipboard(const std::string&) override { }
 };
 
 } // namespace varn

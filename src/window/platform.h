@@ -1,13 +1,16 @@
 #pragma once
 
-// Services of the desktop that the window logic asks for: the file dialogs, the error box and the
-// desktop's "open" action. The Qt shell implements them; tests and varn-cli inject answers.
-// Paths and messages are UTF-8, as the file system and the desktop use them.
+// Services of the desktop that the window logic asks for: the file dialogs, the error box, the
+// desktop's "open" action, the material list window and the clipboard. The Qt shell implements
+// them; tests and varn-cli inject answers. Paths and messages are UTF-8, as the file system and
+// the desktop use them.
 
 #include <optional>
 #include <string>
 
 namespace varn {
+
+struct MaterialList;
 
 class Platform {
 public:
@@ -20,6 +23,9 @@ public:
     virtual void showInformation(const std::string& message) = 0;
     // Asks the desktop to open the document in its viewer; false when it could not.
     virtual bool openDocument(const std::string& path) = 0;
+    // Shows the list in a window of its own, beside the main window.
+    virtual void showMaterialList(const MaterialList& list) = 0;
+    virtual void copyToClipboard(const std::string& utf8) = 0;
 };
 
 } // namespace varn

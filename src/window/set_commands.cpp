@@ -1,12 +1,15 @@
-// The 保存 and 読込 buttons, the text report, and rebuilding the window from a loaded set.
+// The 保存 and 読込 buttons, the text report, the material list and the share text, and
+// rebuilding the window from a loaded set.
 
 #include <filesystem>
 
 #include "evaluation/build_evaluation.h"
+#include "evaluation/material_list.h"
 #include "evaluation/slot_rules.h"
 #include "files/file_io.h"
 #include "storage/report.h"
 #include "storage/set_file.h"
+#include "storage/share_text.h"
 #include "window/controls.h"
 #include "window/platform.h"
 #include "window/simulator_dialog.h"
@@ -136,6 +139,16 @@ CommandResult SimulatorDialog::writeReportFile()
     if (!written.ok)
         return { false, quoted(path) + " に書き出せませんでした。\n" + written.error };
     return {};
+}
+
+void SimulatorDialog::showMaterialList()
+{
+    platform_.showMaterialList(buildMaterialList(build_, catalogue_));
+}
+
+void SimulatorDialog::copyShareText()
+{
+    platform_.copyToClipboard(buildShareText(build_, catalogue_));
 }
 
 } // namespace varn

@@ -70,6 +70,9 @@ void SimulatorDialog::notify(int id, Notification notification)
         case ids::ReportButton:
             writeReport();
             return;
+        case ids::MaterialListButton:
+            showMaterialList();
+            return;
         case ids::CloseButton:
             exchangeRead(); // the window closes afterwards
             return;

@@ -8,8 +8,8 @@
 // up to date (slot rules, defence and resistances, skill points, totals, both skill lists), fills
 // the detail panel, and ends with the exchange *show* (bound fields to edits). Every write to a
 // control goes through the Controls operations; the program's own selections raise no
-// notification. Desktop services (file dialogs, error box, opening the report) go through
-// Platform.
+// notification. Desktop services (file dialogs, error box, opening the report, the material list
+// window, the clipboard) go through Platform.
 
 #include <array>
 #include <optional>
@@ -113,6 +113,11 @@ public:
     void refreshFromState();
     // Where the report goes, as a full path.
     std::string reportPath() const;
+
+    // 素材リスト: the materials and price of the whole set, shown by the desktop.
+    void showMaterialList();
+    // コピー: the set as a short UTF-8 text onto the clipboard.
+    void copyShareText();
 
     GenderFilter genderFilter() const { return gender_; }
     ClassFilter classFilter() const { return class_; }

@@ -129,8 +129,8 @@ TEST(WindowLayout, TableHoldsEveryControlOfTheWindowOnce)
     EXPECT_EQ(labels, 72);
     EXPECT_EQ(groupBoxes, 1);
 
-    // 終了 and every id from 1001 to 1105.
-    std::set<int> expected { ids::CloseButton };
+    // 終了, every id from 1001 to 1105, and 素材リスト.
+    std::set<int> expected { ids::CloseButton, ids::MaterialListButton };
     for (int id = 1001; id <= 1105; ++id)
         expected.insert(id);
     EXPECT_EQ(seen, expected);
@@ -173,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Window, DescribedPlace,
     ::testing::Values(PlaceCase { 1096, ControlKind::RadioButton, "男", 16, 8, 44, 12 },
         PlaceCase { 1100, ControlKind::RadioButton, "指定なし", 104, 24, 44, 12 },
         PlaceCase { 1102, ControlKind::PushButton, "テキスト書出", 228, 8, 48, 12 },
+        PlaceCase { 1107, ControlKind::PushButton, "素材リスト", 284, 8, 48, 12 },
         PlaceCase { 1, ControlKind::PushButton, "終了", 324, 420, 50, 16 },
         PlaceCase { 1004, ControlKind::Combo, "", 16, 108, 92, 108 },
         PlaceCase { 1067, ControlKind::Combo, "", 236, 76, 44, 108 },

@@ -177,11 +177,53 @@ TEST_F(CliOnASet, SkillsPrintsTheSkillDetailListOfTheLoadedSet)
     EXPECT_TRUE(contains(utf8.out, "重ね着"));
 }
 
+// Counts add up over the head's two decorations, the body piece and the weapon's decoration;
+// the price is the body's level 1 and the three decorations (the other pieces cost nothing).
+TEST_F(CliOnASet, MaterialsPrintsTheListOfTheLoadedSetThenTheTotal)
+{
+    const std::string expected = "活力の種\t3\t覇力珠\n"
+                                 "大きな骨\t3\t覇力珠、怪力珠\n"
+                                 "陽翔原珠\t3\t剛力珠、覇力珠、怪力珠\n"
+                                 "竜の爪\t3\t剛力珠\n"
+                                 "剛力の種\t2\t剛力珠\n"
+                                 "雪獅子の牙\t2\t怪力珠\n"
+                                 "鉄鉱石\t2\t鎧\n"
+                                 "巨獣の大骨\t1\t剛力珠\n"
+                                 "竜の心臓\t1\t覇力珠\n"
+                                 "合計\t2700\n";
+    const Outcome run = runCli({ "--catalogue", cataloguePath(), "materials", setPath }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, cp932(expected));
+
+    const Outcome utf8
+        = runCli({ "materials", setPath, "--utf8", "--catalogue", cataloguePath() }, work.path());
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.out, expected);
+    EXPECT_TRUE(entriesOf(work.path()).empty());
+}
+
+// The text the window's コピー puts on the clipboard for the same set, UTF-8 with or without --utf8.
+TEST_F(CliOnASet, SharePrintsTheWindowsShareTextInUtf8)
+{
+    h.dialog.copyShareText();
+    ASSERT_EQ(h.platform.clipboard.size(), 1u);
+    ASSERT_TRUE(contains(h.platform.clipboard[0], "頭：h-all Lv6（剛力珠、覇力珠）\n"));
+    for (const std::vector<std::string>& args :
+        { std::vector<std::string> { "--catalogue", cataloguePath(), "share", setPath },
+            { "--utf8", "--catalogue", cataloguePath(), "share", setPath } }) {
+        const Outcome run = runCli(args, work.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, h.platform.clipboard[0]);
+    }
+}
+
 TEST_F(CliOnASet, RefusedSetFileIsNamedOnStandardErrorWithNothingPrinted)
 {
     const std::string bad = h.folder.write("bad.dat", std::string("\x03\x00", 2));
     const std::string missing = h.folder.file("missing.dat");
-    for (const std::string command : { "report", "skills" }) {
+    for (const std::string command : { "report", "skills", "materials", "share" }) {
         for (const std::string& path : { bad, missing }) {
             SCOPED_TRACE(command + " " + path);
             const Outcome run = runCli({ "--catalogue", cataloguePath(), command, path }, work.path());
@@ -334,6 +376,8 @@ TEST(Cli, MissingCatalogueExitsOneWithNothingPrinted)
         { { "search", "1" }, CatalogueFileName },
         { { "report", set }, CatalogueFileName },
         { { "--catalogue", work.file("nowhere.csv"), "skills", set }, work.file("nowhere.csv") },
+        { { "materials", set }, CatalogueFileName },
+        { { "share", set }, CatalogueFileName },
         { { "--catalogue", work.path().string(), "search", "1" }, work.path().string() },
     };
     for (const auto& [args, named] : cases) {
@@ -368,6 +412,10 @@ TEST(Cli, UsageErrorsExitTwoWithTheUsageOnStandardError)
         { "skills" },
         { "report", "a.dat", "b.dat" },
         { "report", "a.dat", "--gender", "1" },
+        { "materials" },
+        { "share" },
+        { "materials", "a.dat", "b.dat" },
+        { "share", "a.dat", "--class", "2" },
         { "--catalogue" },
         { "--utf8=yes", "search", "1" },
     };
@@ -392,11 +440,12 @@ TEST(Cli, HelpPrintsTheUsageOnStandardOutput)
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(contains(run.out, "Usage:"));
-        for (const char* form : { "report SETFILE", "skills SETFILE", "search SKILL", "] summary\n",
-                 "--catalogue FILE", "--utf8", "--gender G", "--class C" })
+        for (const char* form : { "report SETFILE", "skills SETFILE", "materials SETFILE", "share SETFILE",
+                 "search SKILL", "] summary\n", "--catalogue FILE", "--utf8", "--gender G", "--class C" })
             EXPECT_TRUE(contains(run.out, form)) << form;
         // Each command has its paragraph.
-        for (const char* command : { "\n  report ", "\n  skills ", "\n  search ", "\n  summary " })
+        for (const char* command :
+            { "\n  report ", "\n  skills ", "\n  materials ", "\n  share ", "\n  search ", "\n  summary " })
             EXPECT_TRUE(contains(run.out, command)) << command;
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/material_list.h"
 #include "support/catalogue_builder.h"
 #include "support/file_helpers.h"
 #include "window/headless_controls.h"
@@ -17,7 +18,8 @@
 
 namespace varn::testing {
 
-// Answers the file dialogs from a queue and records what the program asked of the desktop.
+// Answers the file dialogs from a queue and records what the program asked of the desktop:
+// messages, opened documents, material lists shown and texts copied.
 class FakePlatform : public Platform {
 public:
     std::deque<std::optional<std::string>> saveAnswers;
@@ -26,6 +28,8 @@ public:
     std::vector<std::string> notes; // information messages
     std::vector<std::string> opened;
     bool desktopOpens = true; // whether the desktop has a viewer for what it is asked to open
+    std::vector<MaterialList> materialLists;
+    std::vector<std::string> clipboard;
 
     std::optional<std::string> askSaveSetPath() override { return next(saveAnswers); }
     std::optional<std::string> askOpenSetPath() override { return next(openAnswers); }
@@ -36,6 +40,8 @@ public:
         opened.push_back(path);
         return desktopOpens;
     }
+    void showMaterialList(const MaterialList& list) override { materialLists.push_back(list); }
+    void copyToClipboard(const std::string& utf8) override { clipboard.push_back(utf8); }
 
 private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)
