@@ -18,6 +18,8 @@ import json, platform, subprocess, sys
 
 targets = {
     "catalogueLoad": ("catalogue load, 1202 rows of 162 fields", "at least 200 MB/s"),
+    "catalogueText/cp932": ("catalogue text check, code page 932 file", "none"),
+    "catalogueText/utf8": ("catalogue text conversion, UTF-8 file", "none"),
     "pieceChange": ("piece change (headless)", "under 50 µs"),
     "slotChange": ("slot change (headless)", "under 50 µs"),
     "filterChange": ("filter change (headless)", "none"),
@@ -34,7 +36,7 @@ for path in sys.argv[1:]:
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        name = b["run_name"].split("/")[0]
+        name = b["run_name"] if b["run_name"] in targets else b["run_name"].split("/")[0]
         value = f'{b["real_time"]:.1f} {b["time_unit"]}'
         if "bytes_per_second" in b:
             value += f' ({b["bytes_per_second"] / 1e6:.0f} MB/s)'
