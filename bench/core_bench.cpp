@@ -33,6 +33,20 @@ void catalogueLoad(benchmark::State& state)
 }
 BENCHMARK(catalogueLoad)->Unit(benchmark::kMicrosecond);
 
+// Deciding how the file is written and, for UTF-8, converting it: the step before the reader.
+void catalogueText(benchmark::State& state, bool utf8)
+{
+    const std::string cp932 = bench::maximalCatalogue();
+    const std::string bytes = utf8 ? text::toUtf8(cp932) : cp932;
+    for (auto _ : state) {
+        CatalogueText text = catalogueTextOf(bytes);
+        benchmark::DoNotOptimize(text.cp932.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK_CAPTURE(catalogueText, cp932, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(catalogueText, utf8, true)->Unit(benchmark::kMicrosecond);
+
 // The window logic started on the maximal catalogue, in a scratch folder.
 struct Window {
     std::filesystem::path folder

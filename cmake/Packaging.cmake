@@ -25,8 +25,9 @@ set(CPACK_PACKAGE_DESCRIPTION "Pick armour pieces, upgrade levels and decoration
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The shared libraries the binaries link (Qt 6, the C++ runtime) become dependencies by themselves;
-# the Japanese font is needed to read the window at all.
+# the Japanese font is needed to read the window at all, Qt's translations for its dialogs in
+# Japanese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

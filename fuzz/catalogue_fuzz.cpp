@@ -17,12 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static auto catalogue = std::make_unique<varn::GameCatalogue>();
     catalogue->resetAll();
-    varn::loadCatalogueBytes(std::string_view(reinterpret_cast<const char*>(data), size), *catalogue);
+    // Through the step that takes a UTF-8 file to code page 932, as a file from disk goes.
+    const varn::CatalogueText text
+        = varn::catalogueTextOf(std::string(reinterpret_cast<const char*>(data), size));
+    varn::loadCatalogueBytes(text.cp932, *catalogue);
     for (const varn::PartCatalogue& master : catalogue->master) {
         if (master.count < 1 || master.count > varn::CatalogueCapacity)
             std::abort();
     }
-    varn::applyFilterPasses(*catalogue, static_cast<int>(size % 3), static_cast<int>((size / 3) % 3));
+    varn::applyFilterPasses(*catalogue, static_cast<varn::GenderFilter>(size % 3),
+        static_cast<varn::ClassFilter>((size / 3) % 3));
 
     // The last piece of every part, at a level taken from the input, with a decoration in each slot.
     varn::BuildState build;

@@ -31,6 +31,8 @@ import json, platform, subprocess, sys
 
 targets = {
     "catalogueLoad": ("catalogue load, 1202 rows of 162 fields", "at least 200 MB/s"),
+    "catalogueText/cp932": ("catalogue text check, code page 932 file", "none"),
+    "catalogueText/utf8": ("catalogue text conversion, UTF-8 file", "none"),
     "pieceChange": ("piece change (headless)", "under 50 µs"),
     "slotChange": ("slot change (headless)", "under 50 µs"),
     "filterChange": ("filter change (headless)", "none"),
@@ -60,7 +62,7 @@ for path in sys.argv[1:]:
         if name in finder or name.startswith(("smallBy", "streamToFile")):
             runs[name] = b
             continue
-        name = name.split("/")[0]
+        name = name if name in targets else name.split("/")[0]
         value = f'{b["real_time"]:.1f} {b["time_unit"]}'
         if "bytes_per_second" in b:
             value += f' ({b["bytes_per_second"] / 1e6:.0f} MB/s)'

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config            # compiler and build
   qt6-base-dev                          # Qt 6 Widgets and Qt Test for the window
+  qt6-translations-l10n                 # Qt's own dialogs and buttons in Japanese
   libgl-dev                             # OpenGL headers that Qt's CMake files look for
   googletest libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev                      # benchmarks

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "evaluation/build_state.h"
 #include "window/control_ids.h"
 
 namespace varn::app {
@@ -173,44 +174,37 @@ std::vector<ControlEntry> buildTable()
     return table;
 }
 
+// The keyboard order walks the window roughly by id; the hidden second skill combo takes no focus.
 std::vector<int> buildTabOrder()
 {
-    struct IdRange {
-        int first;
-        int last;
-    };
-    // 1012 is hidden and takes no focus.
-    constexpr IdRange Ranges[] = {
-        { ids::CloseButton, ids::CloseButton },
-        { 1001, 1005 },
-        { 1008, 1010 },
-        { 1011, 1011 },
-        { 1013, 1048 },
-        { 1006, 1007 },
-        { 1050, 1051 },
-        { 1049, 1049 },
-        { 1052, 1054 },
-        { 1055, 1055 },
-        { 1056, 1062 },
-        { 1063, 1070 },
-        { 1071, 1076 },
-        { 1079, 1082 },
-        { 1077, 1077 },
-        { 1078, 1078 },
-        { 1083, 1091 },
-        { 1092, 1092 },
-        { 1097, 1097 },
-        { 1098, 1098 },
-        { 1099, 1099 },
-        { 1102, 1102 },
-        { ids::SetFinderButton, ids::SetFinderButton },
-        { ids::MaterialListButton, ids::MaterialListButton },
-        { 1103, 1105 },
-    };
     std::vector<int> order;
-    for (const IdRange& range : Ranges)
-        for (int id = range.first; id <= range.last; ++id)
-            order.push_back(id);
+    auto add = [&order](std::initializer_list<int> ids) { order.insert(order.end(), ids); };
+    auto addAll = [&order](const auto& ids) { order.insert(order.end(), std::begin(ids), std::end(ids)); };
+    using namespace ids;
+
+    add({ CloseButton });
+    addAll(PieceCombo);
+    add({ SearchResultList[2], SearchResultList[3], SearchResultList[4], SkillSearchCombo });
+    for (int cell = 0; cell < StatRowCount * StatColumnCount; ++cell)
+        order.push_back(GridFirst + cell);
+    add({ SearchResultList[0], SearchResultList[1], SkillDetailList, ActiveSkillList });
+    add({ LevelCombo[0] });
+    addAll(SlotCombo[0]);
+    add({ LevelCombo[1] });
+    add({ SlotCombo[1][0], SlotCombo[2][0], SlotCombo[3][0], SlotCombo[4][0] });
+    add({ LevelCombo[2], LevelCombo[3], LevelCombo[4] });
+    add({ SlotCombo[1][1], SlotCombo[2][1], SlotCombo[3][1], SlotCombo[4][1] });
+    add({ SlotCombo[1][2], SlotCombo[2][2], SlotCombo[3][2], SlotCombo[4][2] });
+    addAll(DetailMaterial);
+    add({ DetailName, DetailPrice });
+    addAll(DetailMaterialCount);
+    add({ DetailSlotsNeeded });
+    add({ DetailSkillName[0], DetailSkillName[1], DetailSkillName[2], DetailSkillName[3] });
+    add({ DetailSkillPoints[0], DetailSkillPoints[1], DetailSkillPoints[2], DetailSkillPoints[3] });
+    add({ DetailSkillName[4], DetailSkillPoints[4] });
+    add({ DecorationList, SaveButton, LoadButton, DetailRarity, ReportButton, SetFinderButton,
+        MaterialListButton });
+    addAll(WeaponSlotCombo);
     return order;
 }
 

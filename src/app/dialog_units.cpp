@@ -44,9 +44,9 @@ QFont japaneseFont(QStringList preferred, int pointSize)
 
 } // namespace
 
-DialogUnits DialogUnits::of(const QFont& font)
+DialogUnits DialogUnits::of(const QFont& font, const QPaintDevice* device)
 {
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
     const int letters
         = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return { (letters + 26) / 52, metrics.height() };
@@ -71,6 +71,23 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const
 QSize DialogUnits::size(DialogSize size) const
 {
     return QSize(x(size.width), y(size.height));
+}
+
+QFont fittingFont(const QFont& font, DialogSize client, QSize available, const QPaintDevice* device)
+{
+    if (available.isEmpty())
+        return font;
+    const QSize room = available - QSize(FrameAllowance, FrameAllowance);
+    QFont candidate = font;
+    // Every proportion stays: only the size of the font the units come from changes.
+    for (qreal size = font.pointSizeF(); size >= MinimumPointSize; size -= 0.5) {
+        candidate.setPointSizeF(size);
+        const QSize needed = DialogUnits::of(candidate, device).size(client);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return candidate;
+    }
+    candidate.setPointSizeF(MinimumPointSize);
+    return candidate;
 }
 
 QFont mainWindowFont()

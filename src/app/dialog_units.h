@@ -11,13 +11,16 @@
 
 #include "app/control_table.h"
 
+class QPaintDevice;
+
 namespace varn::app {
 
 struct DialogUnits {
     int baseX = 4;
     int baseY = 8;
 
-    static DialogUnits of(const QFont& font);
+    // Measured as on `device`; on the screen when there is none.
+    static DialogUnits of(const QFont& font, const QPaintDevice* device = nullptr);
 
     int x(int units) const;
     int y(int units) const;
@@ -25,6 +28,19 @@ struct DialogUnits {
     QRect rect(const ControlEntry& entry) const { return rect(entry.x, entry.y, entry.width, entry.height); }
     QSize size(DialogSize size) const;
 };
+
+// Room for the window's frame and title bar, in pixels each way, while the frame is not known yet.
+inline constexpr int FrameAllowance = 30;
+// The smallest size a window's font is shrunk to for a small screen: Japanese text stays legible
+// down to about 8 points at the usual pixel densities.
+inline constexpr qreal MinimumPointSize = 8.0;
+
+// `font` at the largest size, from its own down to MinimumPointSize in half-point steps, whose
+// dialog units make a client area of `client` fit into `available` with the frame around it. A
+// font that does not fit even at the minimum is returned at the minimum; an empty `available`
+// (no screen known) leaves the font as it is.
+QFont fittingFont(
+    const QFont& font, DialogSize client, QSize available, const QPaintDevice* device = nullptr);
 
 // The main window's font: 10 pt, the Windows Japanese proportional Gothic where it exists, then
 // IPAPGothic, then any Japanese sans-serif family on the system.

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include "app/simulator_window.h"
+#include "app/translation.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    if (!varn::app::installJapaneseQtTranslation(application))
+        std::fprintf(stderr,
+            "varn-simulator: Qt's Japanese translation is missing (Debian package qt6-translations-l10n);\n"
+            "file dialogs and message boxes stay in English.\n");
     auto catalogue = std::make_unique<varn::GameCatalogue>();
     varn::app::SimulatorWindow window(*catalogue, QDir::currentPath().toStdString());
     window.start();

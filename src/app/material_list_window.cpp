@@ -11,7 +11,7 @@
 #include "app/app_icon.h"
 #include "app/dialog_units.h"
 #include "app/qt_platform.h"
-#include "storage/file_io.h"
+#include "files/file_io.h"
 #include "storage/material_text.h"
 #include "text/cp932.h"
 

@@ -107,6 +107,8 @@ void QtControls::setEditText(int id, const std::string& text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(widget(id))) {
         edit->setText(fromCp932(text));
+        // A text longer than its edit shows from its first character, not from its end.
+        edit->setCursorPosition(0);
         editBytes_[id] = text;
     }
 }

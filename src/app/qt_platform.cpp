@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,9 +26,9 @@ void execMessageBox(QMessageBox& box)
     box.exec();
 }
 
-void openWithDesktop(const QUrl& url)
+bool openWithDesktop(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace
@@ -59,7 +60,14 @@ std::optional<std::string> QtPlatform::askSetPath(bool forSaving)
     dialog.setNameFilter(QStringLiteral("(*.dat)"));
     dialog.setDefaultSuffix(QStringLiteral("dat"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !forSaving);
-    return runPathDialog(dialog);
+    if (!lastSetFolder_.isEmpty())
+        dialog.setDirectory(lastSetFolder_);
+    std::optional<std::string> path = runPathDialog(dialog);
+    if (path) {
+        if (const QFileInfo chosen(QString::fromStdString(*path)); chosen.absoluteDir().exists())
+            lastSetFolder_ = chosen.absolutePath();
+    }
+    return path;
 }
 
 std::optional<std::string> QtPlatform::askSaveTextPath()
@@ -88,9 +96,16 @@ void QtPlatform::showFileError(const std::string& message)
     runMessageBox_(box);
 }
 
-void QtPlatform::openDocument(const std::string& path)
+void QtPlatform::showInformation(const std::string& message)
 {
-    openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
+    QMessageBox box(
+        QMessageBox::Information, programName(), QString::fromStdString(message), QMessageBox::Ok, owner_);
+    runMessageBox_(box);
+}
+
+bool QtPlatform::openDocument(const std::string& path)
+{
+    return openUrl_(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
 }
 
 void QtPlatform::showMaterialList(const MaterialList& list)

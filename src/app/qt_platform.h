@@ -27,7 +27,8 @@ public:
     // Runs a configured file dialog; the chosen path, or nothing on cancel.
     using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
     using MessageBoxRunner = std::function<void(QMessageBox&)>;
-    using DocumentOpener = std::function<void(const QUrl&)>;
+    // Whether the desktop could open the document.
+    using DocumentOpener = std::function<bool(const QUrl&)>;
     using WindowOpener = std::function<void()>;
 
     explicit QtPlatform(QWidget* owner);
@@ -35,7 +36,8 @@ public:
     std::optional<std::string> askSaveSetPath() override;
     std::optional<std::string> askOpenSetPath() override;
     void showFileError(const std::string& message) override;
-    void openDocument(const std::string& path) override;
+    void showInformation(const std::string& message) override;
+    bool openDocument(const std::string& path) override;
     void openSetFinder() override;
     // One list window for the main window: opened on first use, then refilled and raised.
     void showMaterialList(const MaterialList& list) override;
@@ -60,6 +62,9 @@ private:
     std::optional<std::string> runPathDialog(QFileDialog& dialog);
 
     QWidget* owner_;
+    // The folder of the set file chosen last, where the next dialog starts; kept while the
+    // program runs.
+    QString lastSetFolder_;
     QPointer<MaterialListWindow> materialList_; // a child of owner_
     FileDialogRunner runFileDialog_;
     MessageBoxRunner runMessageBox_;

@@ -16,6 +16,7 @@
 #include "app/set_finder_window.h"
 #include "app/set_search_runner.h"
 #include "app/simulator_window.h"
+#include "app/translation.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication application(argc, argv);
+    varn::app::installJapaneseQtTranslation(application);
     auto catalogue = std::make_unique<varn::GameCatalogue>();
     SimulatorWindow window(*catalogue, QDir::currentPath().toStdString());
     if (!window.start().opened)

@@ -8,12 +8,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QWheelEvent>
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
@@ -39,6 +42,22 @@ QLabel* makeLabel(const ControlEntry& entry, QWidget* parent)
     return label;
 }
 
+// The platform's styles draw a checked push button barely sunken; in the highlight colour the
+// chosen filter is plain to see.
+void showCheckedState(QPushButton* radio, bool checked)
+{
+    if (!checked) {
+        radio->setPalette(QPalette()); // the window's colours again
+        return;
+    }
+    QPalette palette = radio->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Highlight));
+        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
+    }
+    radio->setPalette(palette);
+}
+
 QPushButton* makeRadio(const ControlEntry& entry, QWidget* parent)
 {
     auto* radio = new QPushButton(fromUtf8(entry.text), parent);
@@ -46,12 +65,32 @@ QPushButton* makeRadio(const ControlEntry& entry, QWidget* parent)
     // Enter on a radio button still means the default button, and Tab passes radios by.
     radio->setAutoDefault(false);
     radio->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(
+        radio, &QAbstractButton::toggled, radio, [radio](bool checked) { showCheckedState(radio, checked); });
     return radio;
 }
 
+// A combo takes the mouse wheel only while it has the focus: scrolling over the window must not
+// change a piece, level or decoration by the way.
+class ChoiceCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
+
 QComboBox* makeCombo(QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new ChoiceCombo(parent);
+    combo->setFocusPolicy(Qt::StrongFocus); // not focused by the wheel either
     combo->setEditable(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -96,14 +135,15 @@ void paintTextBlack(QWidget* widget, QRgb colour)
 
 } // namespace
 
-SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QWidget* parent)
+SimulatorWindow::SimulatorWindow(
+    GameCatalogue& catalogue, std::string reportFolder, QSize availableArea, QWidget* parent)
     : QDialog(parent)
     , controls_(*this)
     , platform_(this)
     , dialog_(controls_, platform_, catalogue, std::move(reportFolder))
 {
     platform_.setSetFinderOpener([this] { openSetFinder(); });
-    applyWindowLook();
+    applyWindowLook(availableArea);
     createControls();
     setKeyboardOrder();
     wireSignals();
@@ -112,13 +152,17 @@ SimulatorWindow::SimulatorWindow(GameCatalogue& catalogue, std::string reportFol
 
 SimulatorWindow::~SimulatorWindow() = default;
 
-void SimulatorWindow::applyWindowLook()
+void SimulatorWindow::applyWindowLook(QSize availableArea)
 {
+    if (availableArea.isEmpty()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            availableArea = screen->availableGeometry().size();
+    }
     setWindowTitle(fromUtf8(SimulatorDialog::Caption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
-    setFont(mainWindowFont());
+    setFont(fittingFont(mainWindowFont(), MainClientSize, availableArea));
     setStyleSheet(QString::fromLatin1(WindowStyle));
     units_ = DialogUnits::of(font());
     setFixedSize(units_.size(MainClientSize));
@@ -264,12 +308,19 @@ void SimulatorWindow::buildWindowMenu()
 CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
 {
     CatalogueLoadResult result = dialog_.initialise(cataloguePath.toStdString());
+    // The launcher works in a folder the user may not know: the messages name it.
+    const QFileInfo file(cataloguePath);
+    const QString name = file.fileName();
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
     if (!result.opened) {
-        const QFileInfo file(cataloguePath);
         const QString message
             = QStringLiteral("カタログファイル \"%1\" をフォルダ \"%2\" から読み込めませんでした。\n%3")
-                  .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()),
-                      QString::fromStdString(result.error));
+                  .arg(name, folder, QString::fromStdString(result.error));
+        platform_.showFileError(message.toStdString());
+    } else if (result.textProblem) {
+        const QString message
+            = QStringLiteral("カタログファイル \"%1\"（フォルダ \"%2\"）の%3")
+                  .arg(name, folder, QString::fromStdString(describeTextProblem(*result.textProblem)));
         platform_.showFileError(message.toStdString());
     }
     control(ids::CloseButton)->setFocus();

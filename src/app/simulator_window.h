@@ -39,12 +39,17 @@ public:
     static constexpr int MinimiseCommand = 0xF020;
     static constexpr int CloseCommand = 0xF060;
 
-    SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QWidget* parent = nullptr);
+    // `availableArea` is the part of the screen a window may take (the primary screen's when
+    // empty); on a small screen the window's font, and with it every control, is made smaller
+    // so that the window fits.
+    SimulatorWindow(GameCatalogue& catalogue, std::string reportFolder, QSize availableArea = QSize(),
+        QWidget* parent = nullptr);
     ~SimulatorWindow() override;
 
     // Start-up: reads the catalogue and fills every control. A catalogue that cannot be read is
     // reported in a message box naming the file and the folder; the window then offers empty
-    // catalogues.
+    // catalogues. Text the file held that could not be taken as it stands is reported likewise,
+    // with its first line, and the window offers what was read.
     CatalogueLoadResult start(const QString& cataloguePath = QString::fromUtf8(CatalogueFileName));
 
     QWidget* control(int id) const { return controls_.widget(id); }
@@ -64,7 +69,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void applyWindowLook();
+    void applyWindowLook(QSize availableArea);
     void createControls();
     QWidget* createWidget(const ControlEntry& entry);
     void joinRadioGroup(QWidget* button, const ControlEntry& entry);

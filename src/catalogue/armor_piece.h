@@ -55,6 +55,8 @@ struct ArmorPiece {
 
     // Only the exact one-letter text "E" marks a body-repeat piece.
     bool isBodyRepeat() const { return bodyRepeatMark == "E"; }
+
+    bool operator==(const ArmorPiece&) const = default;
 };
 
 // Only the exact one-character text "*" allows a class or gender.

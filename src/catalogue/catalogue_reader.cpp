@@ -1,15 +1,9 @@
 #include "catalogue/catalogue_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 
-#include "text/cp932.h"
+#include "files/file_io.h"
 
 namespace varn {
 namespace {
@@ -250,38 +244,16 @@ void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue)
 CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& catalogue)
 {
     CatalogueLoadResult result;
-    // O_NONBLOCK keeps a FIFO from hanging the open; anything but a regular file is refused below.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        ::close(fd);
-        return result;
-    }
     std::string bytes;
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            result.error = std::strerror(errno);
-            ::close(fd);
-            return result;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
+    const FileResult read = readRegularFile(path, CatalogueSizeLimit, LongerFile::Refuse, bytes);
+    if (!read.ok) {
+        result.error = read.error;
+        return result;
     }
-    ::close(fd);
-    bytes.resize(done);
-    loadCatalogueBytes(bytes, catalogue);
+    CatalogueText text = catalogueTextOf(std::move(bytes));
+    loadCatalogueBytes(text.cp932, catalogue);
     result.opened = true;
+    result.textProblem = std::move(text.problem);
     return result;
 }
 

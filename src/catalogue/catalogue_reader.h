@@ -12,12 +12,15 @@
 #include <string_view>
 
 #include "catalogue/armor_piece.h"
+#include "catalogue/catalogue_text.h"
 
 namespace varn {
 
 inline constexpr int ColumnCount = 162;
 inline constexpr int DataRowCount = 1202;
 inline constexpr const char* CatalogueFileName = "varn_all_s.csv";
+// Far beyond any catalogue (1203 lines of 162 fields); a larger file is something else.
+inline constexpr size_t CatalogueSizeLimit = size_t { 64 } << 20;
 
 // Splits catalogue bytes into fields. A CR LF pair reads as one line end; a lone CR is text.
 class FieldReader {
@@ -46,7 +49,9 @@ int parseNumber(std::string_view field);
 
 struct CatalogueLoadResult {
     bool opened = false;
-    std::string error; // why the file could not be read, when it could not
+    std::string error; // why the file could not be read, when it could not (UTF-8)
+    // Text the file held that could not be taken as it stands; the file was read all the same.
+    std::optional<TextProblem> textProblem;
 };
 
 // Reads the header into the skill names and appends every data row to the master catalogue of
@@ -54,8 +59,8 @@ struct CatalogueLoadResult {
 // load; a row cut short by it is dropped; rows beyond a part's 255 places are read and dropped.
 void loadCatalogueBytes(std::string_view bytes, GameCatalogue& catalogue);
 
-// Reads the file at `path` into `catalogue` as above. A file that cannot be read leaves the
-// catalogue untouched and says why.
+// Reads the file at `path` into `catalogue` as above, a UTF-8 file converted to code page 932
+// first (catalogue_text.h). A file that cannot be read leaves the catalogue untouched and says why.
 CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& catalogue);
 
 } // namespace varn

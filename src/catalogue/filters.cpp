@@ -3,17 +3,33 @@
 namespace varn {
 namespace {
 
-bool keptByClass(const ArmorPiece& piece, int fightingClass)
+bool keptByClass(const ArmorPiece& piece, ClassFilter fightingClass)
 {
-    return fightingClass == Blademaster ? markAllows(piece.blademasterMark) : markAllows(piece.gunnerMark);
+    switch (fightingClass) {
+    case AnyClass:
+        return true;
+    case Blademaster:
+        return markAllows(piece.blademasterMark);
+    case Gunner:
+        return markAllows(piece.gunnerMark);
+    }
+    return false;
 }
 
-bool keptByGender(const ArmorPiece& piece, int gender)
+bool keptByGender(const ArmorPiece& piece, GenderFilter gender)
 {
-    return gender == Male ? markAllows(piece.maleMark) : markAllows(piece.femaleMark);
+    switch (gender) {
+    case AnyGender:
+        return true;
+    case Male:
+        return markAllows(piece.maleMark);
+    case Female:
+        return markAllows(piece.femaleMark);
+    }
+    return false;
 }
 
-void classPass(const PartCatalogue& master, PartCatalogue& working, int fightingClass)
+void classPass(const PartCatalogue& master, PartCatalogue& working, ClassFilter fightingClass)
 {
     if (fightingClass == AnyClass) {
         for (int i = 0; i < master.count; ++i)
@@ -30,7 +46,7 @@ void classPass(const PartCatalogue& master, PartCatalogue& working, int fighting
     working.count = kept;
 }
 
-void genderPass(PartCatalogue& working, int gender)
+void genderPass(PartCatalogue& working, GenderFilter gender)
 {
     int kept = 0;
     for (int i = 0; i < working.count; ++i) {
@@ -44,48 +60,49 @@ void genderPass(PartCatalogue& working, int gender)
     working.count = kept;
 }
 
-bool isFilterValue(int value)
-{
-    return value >= 0 && value <= 2;
-}
-
 } // namespace
 
-void applyFilterPasses(GameCatalogue& catalogue, int gender, int fightingClass)
+std::optional<GenderFilter> genderFilterOf(int value)
 {
-    const bool valid = isFilterValue(gender) && isFilterValue(fightingClass);
-    const int key = valid ? gender * 3 + fightingClass : -1;
-    if (valid && catalogue.workingFilterKey == key)
+    if (value < AnyGender || value > Female)
+        return std::nullopt;
+    return static_cast<GenderFilter>(value);
+}
+
+std::optional<ClassFilter> classFilterOf(int value)
+{
+    if (value < AnyClass || value > Gunner)
+        return std::nullopt;
+    return static_cast<ClassFilter>(value);
+}
+
+void applyFilterPasses(GameCatalogue& catalogue, GenderFilter gender, ClassFilter fightingClass)
+{
+    const int key = gender * 3 + fightingClass;
+    if (catalogue.workingFilterKey == key)
         return;
     catalogue.workingFilterKey = key;
-    if (isFilterValue(fightingClass)) {
-        for (int p = 0; p < PartCount; ++p)
-            classPass(catalogue.master[static_cast<size_t>(p)], catalogue.working[static_cast<size_t>(p)],
-                fightingClass);
-    }
-    if (isFilterValue(gender) && gender != AnyGender) {
+    for (int p = 0; p < PartCount; ++p)
+        classPass(catalogue.master[static_cast<size_t>(p)], catalogue.working[static_cast<size_t>(p)],
+            fightingClass);
+    if (gender != AnyGender) {
         for (PartCatalogue& working : catalogue.working)
             genderPass(working, gender);
     }
 }
 
-} // namespace varn
-
-namespace varn {
-
-bool keptByFilters(const ArmorPiece& piece, int gender, int fightingClass)
-{
-    return (fightingClass == AnyClass || keptByClass(piece, fightingClass))
-        && (gender == AnyGender || keptByGender(piece, gender));
-}
-
-int filteredCount(const PartCatalogue& master, int gender, int fightingClass)
+int filteredCount(const PartCatalogue& master, GenderFilter gender, ClassFilter fightingClass)
 {
     int kept = 0;
     for (int i = 0; i < master.count; ++i)
         if (keptByFilters(master.records[static_cast<size_t>(i)], gender, fightingClass))
             ++kept;
     return kept;
+}
+
+bool keptByFilters(const ArmorPiece& piece, GenderFilter gender, ClassFilter fightingClass)
+{
+    return keptByClass(piece, fightingClass) && keptByGender(piece, gender);
 }
 
 } // namespace varn

@@ -28,6 +28,13 @@ std::optional<int> numberIn(const std::string& word, int low, int high)
     return value;
 }
 
+// An optional sign and digits: meant as a number, whether or not it is one in range.
+bool looksLikeNumber(const std::string& word)
+{
+    const size_t digits = !word.empty() && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    return word.size() > digits && word.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 struct Parsed {
     Invocation invocation;
     std::vector<std::string> operands;
@@ -149,7 +156,10 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
     const std::optional<int> filter = numberIn(*value, 0, 2);
     if (!filter)
         return UsageError { name + " must be 0, 1 or 2, not \"" + *value + "\"" };
-    (name == "--gender" ? parsed.invocation.gender : parsed.invocation.fightingClass) = *filter;
+    if (name == "--gender")
+        parsed.invocation.gender = *genderFilterOf(*filter);
+    else
+        parsed.invocation.fightingClass = *classFilterOf(*filter);
     parsed.filterGiven = true;
     return std::nullopt;
 }
@@ -213,11 +223,18 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
     } else if (command == "search") {
         invocation.command = Command::Search;
         if (operands.size() < 2)
-            return UsageError { "search needs a skill number" };
-        const std::optional<int> skill = numberIn(operands[1], 0, SkillNameCount - 1);
-        if (!skill)
-            return UsageError { "the skill must be a number from 0 to 72, not \"" + operands[1] + "\"" };
-        invocation.skill = *skill;
+            return UsageError { "search needs a skill number or name" };
+        const std::string& skill = operands[1];
+        if (looksLikeNumber(skill)) {
+            const std::optional<int> number = numberIn(skill, 0, SkillNameCount - 1);
+            if (!number)
+                return UsageError { "the skill number must be from 0 to 72, not " + skill };
+            invocation.skill = *number;
+        } else if (skill.empty()) {
+            return UsageError { "the skill name is empty" };
+        } else {
+            invocation.skillName = skill;
+        }
     } else if (command == "find") {
         invocation.command = Command::Find;
         if (operands.size() < 2)
@@ -291,6 +308,7 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--limit K] [--tsv]\n"
+          "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
           "\n"
           "Runs the simulator's window logic without a window.\n"
@@ -305,15 +323,19 @@ const std::string& usageText()
           "                  合計<TAB>PRICE with the price of every level and decoration\n"
           "  share SETFILE   load the set file and print it as a short text to paste into a chat\n"
           "                  (always UTF-8): pieces, levels, decorations, skills, defence\n"
-          "  search SKILL    search skill combo entry SKILL (0..71 a skill system, 72 the body-repeat\n"
-          "                  pieces) and print each result list as a line [ID] and then its rows,\n"
-          "                  in the order 1006 1007 1008 1009 1010 (head..legs) and 1092 (decorations)\n"
+          "  search SKILL    search skill combo entry SKILL and print each result list as a line [ID]\n"
+          "                  and then its rows, in the order 1006 1007 1008 1009 1010 (head..legs)\n"
+          "                  and 1092 (decorations). SKILL is the entry's number (0..71 a skill\n"
+          "                  system, 72 the body-repeat pieces) or its name as the catalogue's header\n"
+          "                  writes it, such as 攻撃\n"
           "  find TARGET...  find every set of pieces that meets 1 to 8 skill targets with decorations\n"
           "                  in real slots; TARGET is S:P (skill system 0..71, at least P points,\n"
           "                  1..99) or an activated skill's name (攻撃力UP【大】: its system with the\n"
           "                  least points that show it). Prints how many sets there are, then the\n"
           "                  first K, highest defence first, each with its decorations (fewest slots)\n"
           "                  and the skills it activates\n"
+          "  summary         print the catalogue's piece count per part and every entry of the skill\n"
+          "                  combo with its number, for search (always UTF-8)\n"
           "\n"
           "Options, allowed anywhere (\"--\" ends them):\n"
           "  --catalogue FILE  catalogue to read (default: varn_all_s.csv in the current folder)\n"
@@ -329,7 +351,11 @@ const std::string& usageText()
           "                    rows and the decoration rows of each piece and the weapon (1+5, or -)\n"
           "  --help            print this help and exit\n"
           "\n"
-          "Exit status: 0 done, 1 the catalogue or the set file cannot be used, 2 wrong usage.\n";
+          "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"
+          "neither is named on standard error, with its line, and the command goes on.\n"
+          "\n"
+          "Exit status: 0 done, 1 the catalogue or the set file cannot be used, 2 wrong usage (a\n"
+          "skill name the catalogue does not have included).\n";
     return text;
 }
 

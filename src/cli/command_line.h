@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "catalogue/filters.h"
+
 namespace varn::cli {
 
 enum class Command { Report, Skills, Materials, Share, Search, Find, Summary, Help };
@@ -36,8 +38,10 @@ struct Invocation {
     bool utf8 = false;
     std::string setFile; // report, skills, materials, share
     int skill = 0; // search: entry of the skill combo, 0..72
-    int gender = 0; // search, find: gender filter 0..2
-    int fightingClass = 0; // search, find: class filter 0..2
+    std::string skillName; // search: the entry's name as the catalogue header writes it (UTF-8),
+                           // when given by name; it is looked up once the catalogue is read
+    GenderFilter gender = AnyGender; // search, find
+    ClassFilter fightingClass = AnyClass; // search, find
     FindRequest find;
 };
 

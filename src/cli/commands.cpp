@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <variant>
+#include <vector>
 
 #include "catalogue/catalogue_reader.h"
 #include "evaluation/material_list.h"
@@ -43,12 +46,16 @@ CommandOutput failure(std::string message)
     return { 1, {}, "varn-cli: " + std::move(message) + "\n" };
 }
 
-// Starts the window on the catalogue; a failure when the catalogue cannot be read.
-std::optional<CommandOutput> startWindow(Session& session, const Invocation& invocation)
+// Starts the window on the catalogue; a failure when the catalogue cannot be read. Text in it that
+// could not be taken as it stands is a warning, and the command goes on.
+std::optional<CommandOutput> startWindow(Session& session, const Invocation& invocation, std::string& warning)
 {
     const CatalogueLoadResult loaded = session.dialog().initialise(invocation.cataloguePath);
     if (!loaded.opened)
         return failure("cannot read the catalogue \"" + invocation.cataloguePath + "\": " + loaded.error);
+    if (loaded.textProblem)
+        warning = "varn-cli: catalogue \"" + invocation.cataloguePath
+            + "\": " + describeTextProblem(*loaded.textProblem) + "\n";
     return std::nullopt;
 }
 
@@ -66,7 +73,38 @@ void appendLines(std::string& out, const std::vector<std::string>& lines)
         out += line + "\n";
 }
 
-std::string searchOutput(Session& session, const Invocation& invocation)
+// The skill combo entry the search asks for; a usage failure when a name matches no entry, or
+// more than one.
+std::variant<int, CommandOutput> skillEntry(Session& session, const Invocation& invocation)
+{
+    if (invocation.skillName.empty())
+        return invocation.skill;
+    std::string wanted;
+    try {
+        wanted = text::toCp932(invocation.skillName);
+    } catch (const std::runtime_error&) {
+        // A name with a character code page 932 has not names no entry.
+    }
+    const SkillNameTable& names = session.dialog().catalogue().skillNames;
+    std::vector<int> matches;
+    for (int entry = 0; entry < SkillNameCount && !wanted.empty(); ++entry)
+        if (names[static_cast<size_t>(entry)] == wanted)
+            matches.push_back(entry);
+    if (matches.size() == 1)
+        return matches.front();
+    const std::string catalogue = "the catalogue \"" + invocation.cataloguePath + "\"";
+    std::string message
+        = catalogue + " has no skill named \"" + invocation.skillName + "\" (varn-cli summary lists them)";
+    if (!matches.empty()) {
+        message = catalogue + " names several skills \"" + invocation.skillName + "\":";
+        for (int entry : matches)
+            message += " " + std::to_string(entry);
+        message += "; give the number";
+    }
+    return CommandOutput { UsageStatus, {}, "varn-cli: " + message + "\n" };
+}
+
+std::string searchOutput(Session& session, const Invocation& invocation, int skill)
 {
     static constexpr int GenderRadio[] = { ids::AnyGenderRadio, ids::MaleRadio, ids::FemaleRadio };
     static constexpr int ClassRadio[] = { ids::AnyClassRadio, ids::BlademasterRadio, ids::GunnerRadio };
@@ -76,7 +114,7 @@ std::string searchOutput(Session& session, const Invocation& invocation)
     // As a user would: the two radio buttons, then the entry of the skill combo.
     dialog.notify(GenderRadio[invocation.gender], Notification::Clicked);
     dialog.notify(ClassRadio[invocation.fightingClass], Notification::Clicked);
-    controls.select(ids::SkillSearchCombo, invocation.skill);
+    controls.select(ids::SkillSearchCombo, skill);
     dialog.notify(ids::SkillSearchCombo, Notification::SelectionChanged);
 
     std::string out;
@@ -107,12 +145,12 @@ std::string summaryOutput(Session& session, const Invocation& invocation)
     return out;
 }
 
-} // namespace
-
-CommandOutput runCommand(const Invocation& invocation, const OutputStream& stream)
+// Runs the command; a warning about the catalogue goes to `warning`.
+CommandOutput runCollectingWarning(
+    const Invocation& invocation, const OutputStream& stream, std::string& warning)
 {
     Session session;
-    if (std::optional<CommandOutput> failed = startWindow(session, invocation))
+    if (std::optional<CommandOutput> failed = startWindow(session, invocation, warning))
         return *failed;
 
     CommandOutput output;
@@ -138,9 +176,13 @@ CommandOutput runCommand(const Invocation& invocation, const OutputStream& strea
         if (std::optional<CommandOutput> failed = loadSet(session, invocation))
             return *failed;
         return { 0, buildShareText(session.dialog().build(), session.dialog().catalogue()), {} };
-    case Command::Search:
-        output.out = searchOutput(session, invocation);
+    case Command::Search: {
+        const std::variant<int, CommandOutput> skill = skillEntry(session, invocation);
+        if (const CommandOutput* failed = std::get_if<CommandOutput>(&skill))
+            return *failed;
+        output.out = searchOutput(session, invocation, std::get<int>(skill));
         break;
+    }
     case Command::Find:
         return runFind(session.dialog().catalogue(), invocation, stream);
     case Command::Summary:
@@ -150,6 +192,16 @@ CommandOutput runCommand(const Invocation& invocation, const OutputStream& strea
     }
     if (invocation.utf8)
         output.out = text::toUtf8(output.out);
+    return output;
+}
+
+} // namespace
+
+CommandOutput runCommand(const Invocation& invocation, const OutputStream& stream)
+{
+    std::string warning;
+    CommandOutput output = runCollectingWarning(invocation, stream, warning);
+    output.err = warning + output.err;
     return output;
 }
 

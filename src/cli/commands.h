@@ -11,6 +11,8 @@
 
 namespace varn::cli {
 
+inline constexpr int UsageStatus = 2; // the exit status for wrong usage
+
 struct CommandOutput {
     int status = 0; // 0 done, 1 the catalogue or set file cannot be used, 2 wrong usage
     std::string out; // bytes for standard output

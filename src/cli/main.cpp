@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int UsageStatus = 2;
-
 // Writes the bytes unchanged; false when the stream would not take them all.
 bool writeAll(std::FILE* stream, std::string_view bytes)
 {

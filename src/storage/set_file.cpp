@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "catalogue/decorations.h"
+
 namespace varn {
 namespace {
 
@@ -48,6 +50,53 @@ int decodeSetFile(std::string_view bytes, StoredSet& set)
         *fields[k] = low | (high << 8);
     }
     return static_cast<int>(available);
+}
+
+} // namespace varn
+
+namespace varn {
+namespace {
+
+std::string outOfRange(const std::string& what, int value, int low, int high)
+{
+    return what + " " + std::to_string(value) + " が範囲外です (" + std::to_string(low) + "～"
+        + std::to_string(high) + ")";
+}
+
+} // namespace
+
+std::variant<CheckedSet, std::string> checkStoredSet(const StoredSet& set, const GameCatalogue& catalogue)
+{
+    CheckedSet checked;
+    if (std::optional<GenderFilter> gender = genderFilterOf(set.gender))
+        checked.gender = *gender;
+    else
+        return outOfRange("性別の指定", set.gender, AnyGender, Female);
+    if (std::optional<ClassFilter> fightingClass = classFilterOf(set.fightingClass))
+        checked.fightingClass = *fightingClass;
+    else
+        return outOfRange("職業の指定", set.fightingClass, AnyClass, Gunner);
+
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        const std::string name = partNameUtf8(part);
+        const PartSelection& stored = set.parts[p];
+        const int count = filteredCount(catalogue.master[p], checked.gender, checked.fightingClass);
+        if (stored.pieceIndex < 0 || stored.pieceIndex >= count)
+            return outOfRange(name + "の防具番号", stored.pieceIndex, 0, count - 1);
+        // Levels are counted as the level combo shows them.
+        if (stored.level < 0 || stored.level >= LevelCount)
+            return outOfRange(name + "のレベル", stored.level + 1, 1, LevelCount);
+        for (int slot : stored.slotChoice)
+            if (slot < 0 || slot >= DecorationCount)
+                return outOfRange(name + "の装飾品番号", slot, 0, DecorationCount - 1);
+    }
+    for (int slot : set.weaponSlotChoice)
+        if (slot < 0 || slot >= DecorationCount)
+            return outOfRange("武器の装飾品番号", slot, 0, DecorationCount - 1);
+    checked.parts = set.parts;
+    checked.weaponSlotChoice = set.weaponSlotChoice;
+    return checked;
 }
 
 } // namespace varn

@@ -13,7 +13,8 @@ public:
     std::optional<std::string> askSaveSetPath() override { return std::nullopt; }
     std::optional<std::string> askOpenSetPath() override { return std::nullopt; }
     void showFileError(const std::string&) override { }
-    void openDocument(const std::string&) override { }
+    void showInformation(const std::string&) override { }
+    bool openDocument(const std::string&) override { return false; }
     void openSetFinder() override { }
     void showMaterialList(const MaterialList&) override { }
     void copyToClipboard(const std::string&) override { }

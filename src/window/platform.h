@@ -19,7 +19,10 @@ public:
     virtual std::optional<std::string> askSaveSetPath() = 0;
     virtual std::optional<std::string> askOpenSetPath() = 0;
     virtual void showFileError(const std::string& message) = 0;
-    virtual void openDocument(const std::string& path) = 0;
+    // A message that something was done, for the user to take note of.
+    virtual void showInformation(const std::string& message) = 0;
+    // Asks the desktop to open the document in its viewer; false when it could not.
+    virtual bool openDocument(const std::string& path) = 0;
     // Shows the set finder window (opens it, or brings it to the front).
     virtual void openSetFinder() = 0;
     // Shows the list in a window of its own, beside the main window.

@@ -1,12 +1,12 @@
 // The 保存 and 読込 buttons, the text report, the material list and the share text, and
 // rebuilding the window from a loaded set.
 
-#include "catalogue/decorations.h"
-#include "catalogue/filters.h"
+#include <filesystem>
+
 #include "evaluation/build_evaluation.h"
 #include "evaluation/material_list.h"
 #include "evaluation/slot_rules.h"
-#include "storage/file_io.h"
+#include "files/file_io.h"
 #include "storage/report.h"
 #include "storage/set_file.h"
 #include "storage/share_text.h"
@@ -20,34 +20,6 @@ namespace {
 std::string quoted(const std::string& path)
 {
     return "\"" + path + "\"";
-}
-
-// Why a set read from a file cannot be used, or nothing when every value is in range.
-std::optional<std::string> outOfRange(const StoredSet& set, const GameCatalogue& catalogue)
-{
-    if (set.gender < 0 || set.gender > 2)
-        return "性別の指定 " + std::to_string(set.gender) + " が範囲外です (0～2)";
-    if (set.fightingClass < 0 || set.fightingClass > 2)
-        return "職業の指定 " + std::to_string(set.fightingClass) + " が範囲外です (0～2)";
-    for (int p = 0; p < PartCount; ++p) {
-        const PartSelection& part = set.parts[static_cast<size_t>(p)];
-        const int count
-            = filteredCount(catalogue.master[static_cast<size_t>(p)], set.gender, set.fightingClass);
-        if (part.pieceIndex >= count)
-            return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "の防具番号 "
-                + std::to_string(part.pieceIndex) + " が範囲外です (0～" + std::to_string(count - 1) + ")";
-        if (part.level >= LevelCount)
-            return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "のレベル "
-                + std::to_string(part.level) + " が範囲外です (0～6)";
-        for (int slot : part.slotChoice)
-            if (slot >= DecorationCount)
-                return std::string(PartNamesUtf8[static_cast<size_t>(p)]) + "の装飾品番号 "
-                    + std::to_string(slot) + " が範囲外です (0～122)";
-    }
-    for (int slot : set.weaponSlotChoice)
-        if (slot >= DecorationCount)
-            return "武器の装飾品番号 " + std::to_string(slot) + " が範囲外です (0～122)";
-    return std::nullopt;
 }
 
 } // namespace
@@ -79,7 +51,11 @@ void SimulatorDialog::writeReport()
         platform_.showFileError(result.message);
         return;
     }
-    platform_.openDocument(reportFolder_ + "/" + ReportFileName);
+    // Without a viewer the user still has to find the report, maybe in a folder they do not know.
+    const std::string path = reportPath();
+    if (!platform_.openDocument(path))
+        platform_.showInformation("レポートを書き出しました。\n" + path
+            + "\nテキストビューアで開けなかったので、このファイルを直接開いてください。");
 }
 
 CommandResult SimulatorDialog::saveSetTo(const std::string& path)
@@ -100,7 +76,7 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
 {
     // The file is read and checked before anything is reset, so a bad file loses nothing.
     std::string bytes;
-    FileResult read = readFilePrefix(path, SetFileSize, bytes);
+    const FileResult read = readRegularFile(path, SetFileSize, LongerFile::ReadItsStart, bytes);
     if (!read.ok)
         return { false, quoted(path) + " を読み込めませんでした。\n" + read.error };
     StoredSet set;
@@ -114,10 +90,12 @@ CommandResult SimulatorDialog::loadSetFrom(const std::string& path)
     return {};
 }
 
-CommandResult SimulatorDialog::takeSet(const StoredSet& set)
+CommandResult SimulatorDialog::takeSet(const StoredSet& stored)
 {
-    if (std::optional<std::string> reason = outOfRange(set, catalogue_))
+    const std::variant<CheckedSet, std::string> checked = checkStoredSet(stored, catalogue_);
+    if (const std::string* reason = std::get_if<std::string>(&checked))
         return { false, *reason };
+    const CheckedSet& set = std::get<CheckedSet>(checked);
     resetView();
     gender_ = set.gender;
     class_ = set.fightingClass;
@@ -130,17 +108,7 @@ CommandResult SimulatorDialog::takeSet(const StoredSet& set)
 void SimulatorDialog::refreshFromState()
 {
     applyFilters(gender_, class_);
-
-    if (gender_ >= 0 && gender_ <= 2) {
-        controls_.check(ids::MaleRadio, gender_ == Male);
-        controls_.check(ids::FemaleRadio, gender_ == Female);
-        controls_.check(ids::AnyGenderRadio, gender_ == AnyGender);
-    }
-    if (class_ >= 0 && class_ <= 2) {
-        controls_.check(ids::BlademasterRadio, class_ == Blademaster);
-        controls_.check(ids::GunnerRadio, class_ == Gunner);
-        controls_.check(ids::AnyClassRadio, class_ == AnyClass);
-    }
+    checkFilterRadios();
 
     for (int p = 0; p < PartCount; ++p)
         fillCombo(ids::PieceCombo[static_cast<size_t>(p)], static_cast<ComboKind>(p + 1));
@@ -163,9 +131,18 @@ void SimulatorDialog::refreshFromState()
     exchangeShow();
 }
 
+std::string SimulatorDialog::reportPath() const
+{
+    std::error_code ignored; // a folder that cannot be made absolute is named as it was given
+    std::filesystem::path folder = std::filesystem::absolute(reportFolder_, ignored);
+    if (folder.empty())
+        folder = reportFolder_;
+    return (folder.lexically_normal() / ReportFileName).string();
+}
+
 CommandResult SimulatorDialog::writeReportFile()
 {
-    const std::string path = reportFolder_ + "/" + ReportFileName;
+    const std::string path = reportPath();
     FileResult written = overwriteFile(path, buildReport(build_, catalogue_));
     if (!written.ok)
         return { false, quoted(path) + " に書き出せませんでした。\n" + written.error };

@@ -41,7 +41,8 @@ std::vector<EffectChoice> buildEffectChoices()
 
 } // namespace
 
-std::optional<int> workingRowOf(const PartCatalogue& master, int gender, int fightingClass, int masterRow)
+std::optional<int> workingRowOf(
+    const PartCatalogue& master, GenderFilter gender, ClassFilter fightingClass, int masterRow)
 {
     if (masterRow < 0 || masterRow >= master.count
         || !keptByFilters(master.records[static_cast<size_t>(masterRow)], gender, fightingClass))
@@ -53,7 +54,8 @@ std::optional<int> workingRowOf(const PartCatalogue& master, int gender, int fig
     return row;
 }
 
-std::optional<int> masterRowOf(const PartCatalogue& master, int gender, int fightingClass, int workingRow)
+std::optional<int> masterRowOf(
+    const PartCatalogue& master, GenderFilter gender, ClassFilter fightingClass, int workingRow)
 {
     int row = 0;
     for (int i = 0; i < master.count; ++i) {
@@ -106,7 +108,7 @@ bool PieceRules::exclude(BodyPart part, int masterRow)
 }
 
 AllowedRows allowedRows(
-    const GameCatalogue& catalogue, int gender, int fightingClass, const PieceRules& rules)
+    const GameCatalogue& catalogue, GenderFilter gender, ClassFilter fightingClass, const PieceRules& rules)
 {
     AllowedRows allowed;
     for (BodyPart part : AllParts) {

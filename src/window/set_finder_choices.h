@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "catalogue/armor_piece.h"
+#include "catalogue/filters.h"
 
 namespace varn {
 
 // A piece's row in the working catalogue that the filters (0..2) derive from this master, or
 // nothing when they drop it; and the other way round.
-std::optional<int> workingRowOf(const PartCatalogue& master, int gender, int fightingClass, int masterRow);
-std::optional<int> masterRowOf(const PartCatalogue& master, int gender, int fightingClass, int workingRow);
+std::optional<int> workingRowOf(
+    const PartCatalogue& master, GenderFilter gender, ClassFilter fightingClass, int masterRow);
+std::optional<int> masterRowOf(
+    const PartCatalogue& master, GenderFilter gender, ClassFilter fightingClass, int workingRow);
 
 inline constexpr int MaxSkillTargets = 8;
 inline constexpr int MaxSkillTargetPoints = 99;
@@ -74,7 +77,7 @@ struct AllowedRows {
 };
 
 AllowedRows allowedRows(
-    const GameCatalogue& catalogue, int gender, int fightingClass, const PieceRules& rules);
+    const GameCatalogue& catalogue, GenderFilter gender, ClassFilter fightingClass, const PieceRules& rules);
 
 // The piece's name in UTF-8 for lists and messages; "なし" for no piece.
 std::string pieceNameUtf8(const GameCatalogue& catalogue, BodyPart part, int masterRow);

@@ -32,7 +32,6 @@ SimulatorDialog::SimulatorDialog(
     , platform_(platform)
     , catalogue_(catalogue)
     , reportFolder_(std::move(reportFolder))
-    , searchResults_(std::make_unique<SearchResults>())
 {
 }
 
@@ -150,30 +149,28 @@ void SimulatorDialog::exchangeShow()
 
 void SimulatorDialog::onFilterRadio(int radioId)
 {
-    struct Radio {
-        int id;
-        bool isGender;
-        int value;
-    };
-    static constexpr Radio radios[] = { { ids::MaleRadio, true, Male }, { ids::FemaleRadio, true, Female },
-        { ids::AnyGenderRadio, true, AnyGender }, { ids::BlademasterRadio, false, Blademaster },
-        { ids::GunnerRadio, false, Gunner }, { ids::AnyClassRadio, false, AnyClass } };
+    static constexpr std::pair<int, GenderFilter> GenderRadios[]
+        = { { ids::MaleRadio, Male }, { ids::FemaleRadio, Female }, { ids::AnyGenderRadio, AnyGender } };
+    static constexpr std::pair<int, ClassFilter> ClassRadios[] = { { ids::BlademasterRadio, Blademaster },
+        { ids::GunnerRadio, Gunner }, { ids::AnyClassRadio, AnyClass } };
     exchangeRead();
-    for (const Radio& radio : radios) {
-        if (radio.id != radioId)
-            continue;
-        int& filter = radio.isGender ? gender_ : class_;
-        if (filter == radio.value)
+    auto change = [&](auto& filter, auto value) {
+        if (filter == value)
             return;
-        filter = radio.value;
+        filter = value;
         applyFilters(gender_, class_);
         resetView();
         exchangeShow();
-        return;
-    }
+    };
+    for (const auto& [id, value] : GenderRadios)
+        if (id == radioId)
+            change(gender_, value);
+    for (const auto& [id, value] : ClassRadios)
+        if (id == radioId)
+            change(class_, value);
 }
 
-void SimulatorDialog::applyFilters(int gender, int fightingClass)
+void SimulatorDialog::applyFilters(GenderFilter gender, ClassFilter fightingClass)
 {
     applyFilterPasses(catalogue_, gender, fightingClass);
     exchangeShow();
@@ -213,17 +210,7 @@ void SimulatorDialog::fillCombo(int id, ComboKind kind)
 
 void SimulatorDialog::resetView()
 {
-    // A value other than 0..2 (only a damaged set file holds one) leaves its group's marks alone.
-    if (gender_ >= 0 && gender_ <= 2) {
-        controls_.check(ids::AnyGenderRadio, gender_ == AnyGender);
-        controls_.check(ids::MaleRadio, gender_ == Male);
-        controls_.check(ids::FemaleRadio, gender_ == Female);
-    }
-    if (class_ >= 0 && class_ <= 2) {
-        controls_.check(ids::AnyClassRadio, class_ == AnyClass);
-        controls_.check(ids::BlademasterRadio, class_ == Blademaster);
-        controls_.check(ids::GunnerRadio, class_ == Gunner);
-    }
+    checkFilterRadios();
 
     for (int part = 0; part < PartCount; ++part)
         fillCombo(ids::PieceCombo[static_cast<size_t>(part)], static_cast<ComboKind>(part + 1));
@@ -252,9 +239,19 @@ void SimulatorDialog::resetView()
         controls_.clear(id);
         controls_.append(id, std::string());
     }
-    searchCount_.fill(-1);
+    searchRows_.fill(std::nullopt);
 
     clearDetails();
+}
+
+void SimulatorDialog::checkFilterRadios()
+{
+    controls_.check(ids::AnyGenderRadio, gender_ == AnyGender);
+    controls_.check(ids::MaleRadio, gender_ == Male);
+    controls_.check(ids::FemaleRadio, gender_ == Female);
+    controls_.check(ids::AnyClassRadio, class_ == AnyClass);
+    controls_.check(ids::BlademasterRadio, class_ == Blademaster);
+    controls_.check(ids::GunnerRadio, class_ == Gunner);
 }
 
 void SimulatorDialog::clearDetails()

@@ -12,12 +12,13 @@
 // window, the clipboard) go through Platform.
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/filters.h"
 #include "evaluation/build_state.h"
 #include "window/control_ids.h"
 
@@ -60,7 +61,9 @@ struct CommandResult {
     std::string message; // UTF-8, names the file and the reason
 };
 
-using SearchResults = std::array<std::array<ArmorPiece, CatalogueCapacity>, PartCount>;
+// Per part, the working-catalogue rows that the last skill search listed, in list order; nothing
+// while the list holds only the empty row of a reset.
+using SearchRows = std::array<std::optional<std::vector<int>>, PartCount>;
 
 class SimulatorDialog {
 public:
@@ -85,7 +88,7 @@ public:
 
     // Gender and class filter.
     void onFilterRadio(int radioId);
-    void applyFilters(int gender, int fightingClass);
+    void applyFilters(GenderFilter gender, ClassFilter fightingClass);
     void fillCombo(int id, ComboKind kind);
     void resetView();
 
@@ -113,22 +116,26 @@ public:
     CommandResult takeSet(const StoredSet& set);
     CommandResult writeReportFile();
     void refreshFromState();
+    // Where the report goes, as a full path.
+    std::string reportPath() const;
 
     // 素材リスト: the materials and price of the whole set, shown by the desktop.
     void showMaterialList();
     // コピー: the set as a short UTF-8 text onto the clipboard.
     void copyShareText();
 
-    int genderFilter() const { return gender_; }
-    int classFilter() const { return class_; }
+    GenderFilter genderFilter() const { return gender_; }
+    ClassFilter classFilter() const { return class_; }
     const BuildState& build() const { return build_; }
     const DetailPanel& details() const { return details_; }
     const GameCatalogue& catalogue() const { return catalogue_; }
-    const SearchResults& searchResults() const { return *searchResults_; }
+    const SearchRows& searchRows() const { return searchRows_; }
     const std::string& reportFolder() const { return reportFolder_; }
 
 private:
     void clearDetails();
+    // Exactly one radio button of each group checked, as the filters say.
+    void checkFilterRadios();
     // Enables the part's first `usable` slot combos and empties and disables the rest; nothing
     // changes when the piece's slot count is outside 0..3.
     void showSlotCombos(BodyPart part, std::optional<int> usable);
@@ -145,14 +152,13 @@ private:
     Platform& platform_;
     GameCatalogue& catalogue_;
     std::string reportFolder_;
-    int gender_ = 0;
-    int class_ = 0;
+    GenderFilter gender_ = AnyGender;
+    ClassFilter class_ = AnyClass;
     BuildState build_;
     DetailPanel details_;
-    std::unique_ptr<SearchResults> searchResults_;
-    // Rows of each part's result list from the last search; -1 while it holds only the empty row
-    // of a reset.
-    std::array<int, PartCount> searchCount_ { -1, -1, -1, -1, -1 };
+    // Every change of the working catalogues resets the view and with it these rows, so they
+    // always name rows of the catalogues the lists were made from.
+    SearchRows searchRows_;
 };
 
 } // namespace varn

@@ -32,24 +32,22 @@ void SimulatorDialog::runSkillSearch()
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         const PartCatalogue& working = catalogue_.workingOf(part);
-        auto& results = (*searchResults_)[p];
+        std::vector<int>& rows = searchRows_[p] ? *searchRows_[p] : searchRows_[p].emplace();
+        rows.clear();
         const int listId = ids::SearchResultList[p];
         controls_.clear(listId);
-        size_t found = 0;
         for (int i = 0; i < working.count; ++i) {
             const ArmorPiece& piece = working.records[static_cast<size_t>(i)];
             const bool matches
                 = byMark ? piece.isBodyRepeat() : piece.skillPoints[static_cast<size_t>(system)] != 0;
             if (!matches)
                 continue;
-            results[found] = piece;
+            rows.push_back(i);
             controls_.append(listId,
                 byMark ? text::formatBytes("E    %-22s", piece.name.c_str())
                        : text::formatBytes("%+2d  %-22s", piece.skillPoints[static_cast<size_t>(system)],
                            piece.name.c_str()));
-            ++found;
         }
-        searchCount_[p] = static_cast<int>(found);
     }
     exchangeShow();
 }
@@ -57,20 +55,15 @@ void SimulatorDialog::runSkillSearch()
 void SimulatorDialog::pickSearchResult(BodyPart part)
 {
     const size_t p = static_cast<size_t>(partSlot(part));
+    const std::optional<std::vector<int>>& rows = searchRows_[p];
     // The lone empty row a reset leaves is no result: a double-click on it does nothing.
-    if (searchCount_[p] < 0)
+    if (!rows)
         return;
     exchangeRead();
-    const int row = controls_.selection(ids::SearchResultList[p]);
-    if (row >= 0 && row < searchCount_[p]) {
-        const std::string& name = (*searchResults_)[p][static_cast<size_t>(row)].name;
-        const PartCatalogue& working = catalogue_.workingOf(part);
-        // Every record of that name is selected in turn, so the last one wins.
-        for (int i = 0; i < working.count; ++i) {
-            if (working.records[static_cast<size_t>(i)].name == name)
-                controls_.select(ids::PieceCombo[p], i);
-        }
-    }
+    const int listRow = controls_.selection(ids::SearchResultList[p]);
+    // The piece of the clicked row itself, even where another piece has the same name.
+    if (listRow >= 0 && static_cast<size_t>(listRow) < rows->size())
+        controls_.select(ids::PieceCombo[p], (*rows)[static_cast<size_t>(listRow)]);
     onPieceSelected(part);
 }
 

@@ -148,6 +148,34 @@ INSTANTIATE_TEST_SUITE_P(Load, RefusedSetFile,
         RefusedCase { "LevelOutOfRange", setBytes(14, 9) }),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+TEST(WindowSetFiles, DialogsStartInTheFolderOfTheSetUsedLast)
+{
+    WindowUnderTest w;
+    const std::filesystem::path sets = w.folder.path() / "sets";
+    const std::filesystem::path other = w.folder.path() / "other";
+    std::filesystem::create_directories(sets);
+    std::filesystem::create_directories(other);
+    const QString setsFolder = QString::fromStdString(sets.string());
+    const QString otherFolder = QString::fromStdString(other.string());
+
+    w.fileAnswers.push_back(QString::fromStdString((sets / "a.dat").string()));
+    w.click(ids::SaveButton);
+    w.click(ids::LoadButton); // cancelled
+    ASSERT_EQ(w.askedDialogs.size(), 2u);
+    EXPECT_EQ(w.askedDialogs[1].directory, setsFolder);
+
+    const std::string loaded = w.folder.write("other/b.dat", std::string(60, '\0'));
+    w.fileAnswers.push_back(QString::fromStdString(loaded));
+    w.click(ids::LoadButton);
+    w.click(ids::SaveButton); // cancelled: the folder stays
+    w.click(ids::SaveButton);
+    ASSERT_EQ(w.askedDialogs.size(), 5u);
+    EXPECT_EQ(w.askedDialogs[2].directory, setsFolder);
+    EXPECT_EQ(w.askedDialogs[3].directory, otherFolder);
+    EXPECT_EQ(w.askedDialogs[4].directory, otherFolder);
+    EXPECT_TRUE(w.messages.empty());
+}
+
 TEST(WindowSetFiles, SaveIntoAMissingFolderShowsTheMessage)
 {
     WindowUnderTest w;
@@ -204,6 +232,20 @@ TEST(WindowReport, WritesTheReportAndAsksTheDesktopToOpenIt)
     EXPECT_EQ(w.openedDocuments[0],
         QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(path).string())));
     EXPECT_TRUE(w.openedDocuments[0].isLocalFile());
+}
+
+TEST(WindowReport, WithoutAViewerTheUserIsToldWhereTheReportIs)
+{
+    WindowUnderTest w;
+    w.desktopOpens = false;
+    w.click(ids::ReportButton);
+    ASSERT_EQ(w.openedDocuments.size(), 1u);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_EQ(w.messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(w.messages[0].title, "app_tests");
+    const QString path
+        = QString::fromStdString(std::filesystem::absolute(w.folder.file("Tessel.txt")).string());
+    EXPECT_TRUE(w.messages[0].text.contains(path)) << w.messages[0].text.toStdString();
 }
 
 TEST(WindowReport, AReportThatCannotBeWrittenIsReportedAndNotOpened)

@@ -68,6 +68,7 @@ struct CapturedMessage {
 };
 
 struct AskedDialog {
+    QString directory; // where it starts
     QFileDialog::AcceptMode acceptMode;
     QFileDialog::FileMode fileMode;
     QStringList nameFilters;
@@ -85,20 +86,27 @@ public:
     std::vector<AskedDialog> askedDialogs;
     std::vector<CapturedMessage> messages;
     std::vector<QUrl> openedDocuments;
+    bool desktopOpens = true;
 
     explicit WindowUnderTest(const std::vector<CatalogueRow>& rows = sampleRows(), bool writeCatalogue = true)
     {
-        open(writeCatalogue ? folder.write(CatalogueFileName, catalogueFile(rows))
-                            : folder.file(CatalogueFileName));
+        open(writeCatalogue ? std::optional<std::string>(catalogueFile(rows)) : std::nullopt);
     }
 
-    // A window on a catalogue file of these bytes.
+    // A window on a catalogue file of exactly these bytes.
     struct CatalogueBytes {
         std::string bytes;
     };
-    explicit WindowUnderTest(const CatalogueBytes& catalogueBytes)
+    explicit WindowUnderTest(const CatalogueBytes& file) { open(file.bytes); }
+
+    // A window on the sample rows, on a screen that offers only this much room.
+    struct Screen {
+        QSize available;
+    };
+    explicit WindowUnderTest(Screen screen)
+        : availableArea(screen.available)
     {
-        open(folder.write(CatalogueFileName, catalogueBytes.bytes));
+        open(catalogueFile(sampleRows()));
     }
 
     template <class Widget = QWidget> Widget* control(int id) const
@@ -168,12 +176,17 @@ public:
     }
 
 private:
-    void open(const std::string& cataloguePath)
+    // Room enough for the window at its own font, unless a test offers less.
+    QSize availableArea { 1920, 1200 };
+
+    void open(const std::optional<std::string>& catalogueBytes)
     {
         qtApplication();
-        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string());
+        window = std::make_unique<app::SimulatorWindow>(*catalogue, folder.path().string(), availableArea);
         answerDesktopServices();
-        window->start(QString::fromStdString(cataloguePath));
+        const std::string path = catalogueBytes ? folder.write(CatalogueFileName, *catalogueBytes)
+                                                : folder.file(CatalogueFileName);
+        window->start(QString::fromStdString(path));
         window->show();
         window->activateWindow();
         (void)QTest::qWaitForWindowExposed(window.get());
@@ -183,8 +196,9 @@ private:
     {
         app::QtPlatform& platform = window->platform();
         platform.setFileDialogRunner([this](QFileDialog& dialog) -> std::optional<QString> {
-            askedDialogs.push_back({ dialog.acceptMode(), dialog.fileMode(), dialog.nameFilters(),
-                dialog.defaultSuffix(), !dialog.testOption(QFileDialog::DontConfirmOverwrite) });
+            askedDialogs.push_back({ dialog.directory().absolutePath(), dialog.acceptMode(),
+                dialog.fileMode(), dialog.nameFilters(), dialog.defaultSuffix(),
+                !dialog.testOption(QFileDialog::DontConfirmOverwrite) });
             if (fileAnswers.empty())
                 return std::nullopt;
             std::optional<QString> answer = fileAnswers.front();
@@ -194,7 +208,10 @@ private:
         platform.setMessageBoxRunner([this](QMessageBox& box) {
             messages.push_back({ box.icon(), box.windowTitle(), box.text() });
         });
-        platform.setDocumentOpener([this](const QUrl& url) { openedDocuments.push_back(url); });
+        platform.setDocumentOpener([this](const QUrl& url) {
+            openedDocuments.push_back(url);
+            return desktopOpens;
+        });
     }
 };
 

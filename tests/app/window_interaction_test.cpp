@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
+#include <QWheelEvent>
+
+#include "text/cp932.h"
 #include "window_fixture.h"
 
 namespace varn {
@@ -72,6 +78,36 @@ TEST(WindowStartUp, MissingCatalogueIsReportedAndTheWindowStillOpens)
     EXPECT_TRUE(w.window->isVisible());
     for (int id : ids::PieceCombo)
         EXPECT_EQ(w.comboItems(id), QStringList { QString() }) << id;
+}
+
+TEST(WindowStartUp, Utf8CatalogueShowsItsNamesWithoutAWord)
+{
+    WindowUnderTest w(WindowUnderTest::CatalogueBytes {
+        "\xEF\xBB\xBF" + text::toUtf8(testing::catalogueFile(testing::sampleRows())) });
+    EXPECT_TRUE(w.messages.empty());
+    EXPECT_EQ(w.comboItems(ids::PieceCombo[0]),
+        (QStringList { "", u("鉄の兜"), u("革の帽子"), u("姫の冠"), u("剣の兜") }));
+    EXPECT_EQ(w.combo(ids::SkillSearchCombo)->itemText(72), u("重ね着"));
+}
+
+TEST(WindowStartUp, TextThatCannotBeReadIsReportedWithItsLineAndTheRestIsOffered)
+{
+    // The fourth line (the third head piece) holds a byte that belongs to no character.
+    std::string bytes = testing::catalogueFile(testing::sampleRows());
+    size_t line4 = 0;
+    for (int n = 0; n < 3; ++n)
+        line4 = bytes.find('\n', line4) + 1;
+    bytes.replace(bytes.find(',', line4) + 1, 0, "\x80");
+    WindowUnderTest w(WindowUnderTest::CatalogueBytes { bytes });
+
+    ASSERT_EQ(w.messages.size(), 1u);
+    const testing::CapturedMessage& message = w.messages.front();
+    EXPECT_EQ(message.icon, QMessageBox::Critical);
+    EXPECT_TRUE(message.text.contains("varn_all_s.csv")) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QString::fromStdString(w.folder.path().string())));
+    EXPECT_TRUE(message.text.contains(u("4 行目"))) << message.text.toStdString();
+    EXPECT_EQ(w.combo(ids::PieceCombo[0])->count(), 5);
+    EXPECT_EQ(w.combo(ids::PieceCombo[0])->itemText(1), u("鉄の兜"));
 }
 
 TEST(WindowChoices, PieceLevelAndDecorationUpdateGridListsAndDetails)
@@ -314,6 +350,96 @@ TEST(WindowKeys, TabVisitsTheControlsInKeyboardOrder)
         visited.push_back(w.window->focusWidget()->objectName().mid(7).toInt());
     }
     EXPECT_EQ(visited, expected);
+}
+
+// Turns the mouse wheel over the widget by one notch.
+void turnWheelDown(QWidget* widget)
+{
+    const QPointF at = widget->rect().center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST(WindowChoices, TheWheelChangesAComboOnlyWhileItHasTheFocus)
+{
+    WindowUnderTest w;
+    const int level = ids::LevelCombo[0];
+    w.pick(ids::PieceCombo[0], 1); // 鉄の兜: defence 10 at level 1, 16 at level 4
+    QApplication::setActiveWindow(w.window.get()); // back from the combo's list
+    w.control(ids::CloseButton)->setFocus();
+    // A wheel turned over a combo that takes the focus by the wheel would focus it first.
+    EXPECT_FALSE(w.combo(level)->focusPolicy() & Qt::WheelFocus & ~Qt::StrongFocus);
+
+    for (int notch = 0; notch < 3; ++notch)
+        turnWheelDown(w.combo(level));
+    EXPECT_EQ(w.combo(level)->currentIndex(), 0);
+    EXPECT_FALSE(w.combo(level)->hasFocus());
+    EXPECT_EQ(w.logic().build().part(BodyPart::Head).level, 0);
+    EXPECT_EQ(w.grid(0, 0), "10");
+
+    w.combo(level)->setFocus();
+    for (int notch = 0; notch < 3; ++notch)
+        turnWheelDown(w.combo(level));
+    EXPECT_EQ(w.combo(level)->currentIndex(), 3);
+    EXPECT_EQ(w.logic().build().part(BodyPart::Head).level, 3);
+    EXPECT_EQ(w.grid(0, 0), "16");
+}
+
+TEST(WindowDetails, ALongNameShowsFromItsFirstCharacter)
+{
+    const char* name = "とても長い名前の付いた立派な兜の最上級品";
+    WindowUnderTest w({ testing::CatalogueRow::piece("頭", name) });
+    w.pick(ids::PieceCombo[0], 1);
+    auto* edit = w.control<QLineEdit>(ids::DetailName);
+    ASSERT_EQ(edit->text(), u(name));
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "the name is cut";
+
+    // Which character of the text stands at the left and at the right end of the edit.
+    const int middle = edit->height() / 2;
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(4, middle)), 0);
+    EXPECT_LT(edit->cursorPositionAt(QPoint(edit->width() - 4, middle)), edit->text().size() - 2);
+}
+
+// The average colour of what the widget shows.
+QColor meanColour(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    double red = 0, green = 0, blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            red += pixel.redF();
+            green += pixel.greenF();
+            blue += pixel.blueF();
+        }
+    const double count = image.width() * image.height();
+    return QColor::fromRgbF(red / count, green / count, blue / count);
+}
+
+double colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// A checked radio button looks plainly unlike itself unchecked, whether the user checked it or the
+// program (the 指定なし buttons at start-up).
+TEST(WindowLook, TheCheckedRadioButtonStandsOut)
+{
+    WindowUnderTest w;
+    auto look = [&](int id) {
+        QTest::mouseMove(w.window.get(), QPoint(1, w.window->height() - 2)); // no hover
+        return meanColour(w.control(id));
+    };
+    const QColor anyChecked = look(ids::AnyGenderRadio);
+    const QColor maleUnchecked = look(ids::MaleRadio);
+    w.click(ids::MaleRadio);
+    EXPECT_GT(colourDistance(look(ids::MaleRadio), maleUnchecked), 150);
+    EXPECT_GT(colourDistance(look(ids::AnyGenderRadio), anyChecked), 150);
+    // Back to where it started.
+    w.click(ids::AnyGenderRadio);
+    EXPECT_LT(colourDistance(look(ids::MaleRadio), maleUnchecked), 3);
+    EXPECT_LT(colourDistance(look(ids::AnyGenderRadio), anyChecked), 3);
 }
 
 } // namespace

@@ -75,9 +75,10 @@ bool hasKind(QWidget* widget, ControlKind kind)
     return false;
 }
 
-TEST(WindowLayout, EveryRowOfTheControlTableIsAWidgetInItsPlace)
+// Every row of the control table is a widget of its kind, with its text, at its place in the
+// window's dialog units.
+void expectEveryControlInPlace(const WindowUnderTest& w)
 {
-    WindowUnderTest w;
     const DialogUnits& units = w.window->units();
     const auto table = app::mainWindowControls();
     for (size_t row = 0; row < table.size(); ++row) {
@@ -104,6 +105,12 @@ TEST(WindowLayout, EveryRowOfTheControlTableIsAWidgetInItsPlace)
         }
         EXPECT_TRUE(w.window->rect().contains(widget->geometry())) << "outside the client area";
     }
+}
+
+TEST(WindowLayout, EveryRowOfTheControlTableIsAWidgetInItsPlace)
+{
+    WindowUnderTest w;
+    expectEveryControlInPlace(w);
 }
 
 TEST(WindowLayout, TableHoldsEveryControlOfTheWindowOnce)
@@ -298,6 +305,80 @@ TEST(WindowLook, IconHasBothSizesInSixteenColours)
         EXPECT_GE(colours.size(), 3u) << size;
         EXPECT_TRUE(transparent) << size;
     }
+}
+
+// An image stands in for a screen of the given pixel density.
+QImage screenOf(int dpi)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+bool windowFits(const QFont& font, QSize available, const QPaintDevice* device)
+{
+    const QSize needed = DialogUnits::of(font, device).size(app::MainClientSize)
+        + QSize(app::FrameAllowance, app::FrameAllowance);
+    return needed.width() <= available.width() && needed.height() <= available.height();
+}
+
+TEST(SmallScreens, TheFontShrinksJustEnoughForTheWindowAndItsFrameToFit)
+{
+    testing::qtApplication();
+    struct Case {
+        const char* name;
+        int dpi;
+        QSize available; // the screen less a panel
+        bool shrinks;
+    };
+    const Case cases[] = {
+        { "1920x1080", 96, { 1920, 1052 }, false },
+        { "1280x1024", 96, { 1280, 996 }, false },
+        { "1366x768", 96, { 1366, 740 }, true },
+        { "1280x1024 at 120 dpi", 120, { 1280, 996 }, true },
+        { "1920x1080 at 120 dpi", 120, { 1920, 1052 }, false },
+    };
+    const QFont font = app::mainWindowFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage screen = screenOf(c.dpi);
+        const QFont fitted = app::fittingFont(font, app::MainClientSize, c.available, &screen);
+        EXPECT_EQ(fitted.families(), font.families());
+        EXPECT_TRUE(windowFits(fitted, c.available, &screen)) << fitted.pointSizeF();
+        EXPECT_EQ(fitted.pointSizeF() < font.pointSizeF(), c.shrinks) << fitted.pointSizeF();
+        if (c.shrinks) {
+            // Half a point more would not fit: no smaller than it has to be.
+            QFont larger = fitted;
+            larger.setPointSizeF(fitted.pointSizeF() + 0.5);
+            EXPECT_FALSE(windowFits(larger, c.available, &screen)) << fitted.pointSizeF();
+            EXPECT_GE(fitted.pointSizeF(), app::MinimumPointSize);
+        }
+    }
+}
+
+TEST(SmallScreens, TheFontStaysLegibleWhereNothingFits)
+{
+    testing::qtApplication();
+    const QImage screen = screenOf(96);
+    const QFont fitted = app::fittingFont(app::mainWindowFont(), app::MainClientSize, { 640, 480 }, &screen);
+    EXPECT_EQ(fitted.pointSizeF(), app::MinimumPointSize);
+    EXPECT_EQ(app::fittingFont(app::mainWindowFont(), app::MainClientSize, {}, &screen).pointSizeF(), 10.0);
+}
+
+TEST(SmallScreens, OnALaptopScreenTheWholeWindowFitsWithEveryControlInItsPlace)
+{
+    const QSize available(1366, 740);
+    WindowUnderTest w(WindowUnderTest::Screen { available });
+    EXPECT_LT(w.window->font().pointSizeF(), 10.0);
+    EXPECT_EQ(w.window->font().families(), app::mainWindowFont().families());
+    const DialogUnits& units = w.window->units();
+    EXPECT_EQ(w.window->size(), QSize(units.x(410), units.y(445)));
+    EXPECT_LE(w.window->height() + app::FrameAllowance, available.height());
+    // The bottom row is inside the window.
+    EXPECT_TRUE(w.window->rect().contains(w.control(ids::CloseButton)->geometry()));
+    expectEveryControlInPlace(w);
 }
 
 } // namespace

@@ -41,8 +41,8 @@ std::vector<std::string> workingNames(const GameCatalogue& catalogue, BodyPart p
 TEST(Filters, KeepAllowedPiecesInFileOrderBehindTheBlankRecord)
 {
     struct Case {
-        int gender;
-        int fightingClass;
+        GenderFilter gender;
+        ClassFilter fightingClass;
         std::vector<std::string> head;
         std::vector<std::string> body;
     };
@@ -76,15 +76,34 @@ TEST(Filters, ReturningToAnyRestoresTheFullCatalogue)
     EXPECT_EQ(catalogue->workingOf(BodyPart::Head).records[2].name, "blade-male");
 }
 
-TEST(Filters, OutOfRangeValueSkipsItsPass)
+// The set-file check counts the rows a set may name without building the catalogues.
+TEST(Filters, CountingMatchesTheWorkingCatalogueUnderEveryPair)
 {
     auto catalogue = filterCatalogue();
-    applyFilterPasses(*catalogue, AnyGender, Gunner);
-    applyFilterPasses(*catalogue, 7, 9); // both passes skipped: the gunner catalogue stays
-    EXPECT_EQ(
-        workingNames(*catalogue, BodyPart::Head), (std::vector<std::string> { "", "all", "gun-female" }));
-    applyFilterPasses(*catalogue, 3, AnyClass); // class pass runs, gender pass skipped
-    EXPECT_EQ(catalogue->workingOf(BodyPart::Head).count, 7);
+    for (GenderFilter gender : { AnyGender, Male, Female }) {
+        for (ClassFilter fightingClass : { AnyClass, Blademaster, Gunner }) {
+            applyFilterPasses(*catalogue, gender, fightingClass);
+            for (BodyPart part : AllParts)
+                EXPECT_EQ(filteredCount(
+                              catalogue->master[static_cast<size_t>(partSlot(part))], gender, fightingClass),
+                    catalogue->workingOf(part).count)
+                    << gender << "/" << fightingClass << " part " << static_cast<int>(part);
+        }
+    }
+}
+
+TEST(Filters, OnlyZeroOneAndTwoAreFilterValues)
+{
+    for (int value : { -1, 3, 0x102, 0xFFFF }) {
+        EXPECT_FALSE(genderFilterOf(value)) << value;
+        EXPECT_FALSE(classFilterOf(value)) << value;
+    }
+    EXPECT_EQ(genderFilterOf(0), AnyGender);
+    EXPECT_EQ(genderFilterOf(1), Male);
+    EXPECT_EQ(genderFilterOf(2), Female);
+    EXPECT_EQ(classFilterOf(0), AnyClass);
+    EXPECT_EQ(classFilterOf(1), Blademaster);
+    EXPECT_EQ(classFilterOf(2), Gunner);
 }
 
 } // namespace

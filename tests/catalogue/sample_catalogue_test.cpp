@@ -15,6 +15,7 @@
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/catalogue_reader.h"
+#include "support/file_helpers.h"
 #include "text/cp932.h"
 
 using varn::text::cp932;
@@ -401,6 +402,37 @@ TEST_F(SampleCatalogueLoad, TwoHeadPiecesShareANameButNotTheirClass)
     EXPECT_EQ(first.gunnerMark, "0");
     EXPECT_EQ(second.blademasterMark, "0");
     EXPECT_EQ(second.gunnerMark, "*");
+}
+
+// A copy saved as UTF-8 by an editor, with or without a byte order mark, must give the window
+// exactly what the code page 932 original gives.
+TEST_F(SampleCatalogueLoad, Utf8CopiesLoadIntoTheSameCatalogue)
+{
+    ASSERT_TRUE(result_.opened) << result_.error;
+    ASSERT_FALSE(result_.textProblem);
+    const std::string utf8 = varn::text::toUtf8(readBytes(SamplePath));
+    ASSERT_EQ(utf8.find("\xEF\xBF\xBD"), std::string::npos) << "the sample is clean code page 932";
+    ASSERT_NE(utf8, readBytes(SamplePath));
+
+    varn::testing::TempFolder folder;
+    for (const std::string& mark : { std::string(), std::string("\xEF\xBB\xBF") }) {
+        SCOPED_TRACE(mark.empty() ? "without byte order mark" : "with byte order mark");
+        auto copy = std::make_unique<varn::GameCatalogue>();
+        copy->resetAll();
+        const varn::CatalogueLoadResult loaded
+            = varn::loadCatalogueFile(folder.write("utf8.csv", mark + utf8), *copy);
+        ASSERT_TRUE(loaded.opened) << loaded.error;
+        EXPECT_FALSE(loaded.textProblem);
+        EXPECT_EQ(copy->skillNames, catalogue_->skillNames);
+        for (size_t part = 0; part < varn::PartCount; ++part) {
+            ASSERT_EQ(copy->master[part].count, master(part).count) << "part " << part;
+            for (int i = 0; i < master(part).count; ++i) {
+                const varn::ArmorPiece& piece = copy->master[part].records[static_cast<size_t>(i)];
+                EXPECT_TRUE(piece == master(part).records[static_cast<size_t>(i)])
+                    << "part " << part << " record " << i << " " << varn::text::toUtf8(piece.name);
+            }
+        }
+    }
 }
 
 } // namespace

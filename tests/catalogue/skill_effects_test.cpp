@@ -198,7 +198,7 @@ TEST_P(EffectBytes, CellHoldsExactCodePageBytes)
 
 INSTANTIATE_TEST_SUITE_P(Texts, EffectBytes,
     testing::Values(BytesCase { 68, 5, "\x91\xCF\x90\x6B" }, // 耐震
-        // 通常弾ＬＶ１追加: full-width Ｌ, Ｖ and １
+                                                             // 通常弾ＬＶ１追加: full-width Ｌ, Ｖ and １
         BytesCase { 22, 4, "\x92\xCA\x8F\xED\x92\x65\x82\x6B\x82\x75\x82\x50\x92\xC7\x89\xC1" },
         // 貫通弾ＬＶ1&2追加: full-width ＬＶ, then half-width 1&2
         BytesCase { 23, 5, "\x8A\xD1\x92\xCA\x92\x65\x82\x6B\x82\x75\x31\x26\x32\x92\xC7\x89\xC1" },

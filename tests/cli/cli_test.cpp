@@ -255,6 +255,78 @@ TEST_F(CliSearch, OptionsMayStandAnywhere)
     }
 }
 
+// A catalogue saved as UTF-8 gives the same answers as the code page 932 original.
+TEST_F(CliSearch, Utf8CatalogueGivesTheSameAnswers)
+{
+    const Outcome original = runCli({ "search", "5" }, work.path());
+    ASSERT_EQ(original.status, 0);
+    for (const std::string& mark : { std::string(), std::string("\xEF\xBB\xBF") }) {
+        work.write(CatalogueFileName, mark + text::toUtf8(testing::catalogueFile(catalogueRows())));
+        const Outcome run = runCli({ "search", "5" }, work.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, original.out);
+    }
+}
+
+TEST(Cli, TextTheCatalogueCannotHoldIsAWarningAndTheCommandGoesOn)
+{
+    TempFolder work;
+    std::vector<CatalogueRow> rows = catalogueRows();
+    rows.push_back(CatalogueRow::piece("頭", "h-last").skill(5, 4));
+    // UTF-8 with a character code page 932 has no form for, in the name on line 7.
+    std::string utf8 = text::toUtf8(testing::catalogueFile(rows));
+    utf8.replace(utf8.find("h-last"), 6, "h-\xF0\x9F\x98\x80");
+    work.write(CatalogueFileName, utf8);
+
+    const Outcome run = runCli({ "--utf8", "search", "5" }, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(contains(run.err, CatalogueFileName)) << run.err;
+    EXPECT_TRUE(contains(run.err, "7 行目")) << run.err;
+    EXPECT_TRUE(contains(run.out, "+4  h-？")) << run.out;
+}
+
+// The header of the test catalogues names system i "S<i>" and the body-repeat entry 重ね着.
+TEST_F(CliSearch, ASkillCanBeGivenByItsNameInTheHeader)
+{
+    const std::pair<std::string, std::string> spellings[]
+        = { { "S5", "5" }, { "S0", "0" }, { "S31", "31" }, { "重ね着", "72" } };
+    for (const auto& [name, number] : spellings) {
+        SCOPED_TRACE(name);
+        const Outcome byName = runCli({ "search", name, "--gender", "1" }, work.path());
+        const Outcome byNumber = runCli({ "search", number, "--gender", "1" }, work.path());
+        EXPECT_EQ(byName.status, 0);
+        EXPECT_EQ(byName.err, "");
+        EXPECT_EQ(byName.out, byNumber.out);
+    }
+}
+
+TEST_F(CliSearch, ANameTheCatalogueDoesNotHaveIsWrongUsage)
+{
+    for (const std::string name : { "S72", "s5", "S5 ", "3x", "abc", "h-all", "\xF0\x9F\x98\x80" }) {
+        SCOPED_TRACE(name);
+        const Outcome run = runCli({ "search", name }, work.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, "\"" + name + "\"")) << run.err;
+        EXPECT_TRUE(contains(run.err, "varn-cli summary")) << run.err;
+    }
+}
+
+TEST(Cli, ANameTwoSkillsShareIsRefusedWithBothNumbers)
+{
+    TempFolder work;
+    CatalogueRow header;
+    for (int i = 0; i < 72; ++i)
+        header.set(26 + i, "S" + std::to_string(i));
+    header.set(26 + 40, "S7");
+    work.write(CatalogueFileName, header.line() + CatalogueRow::piece("頭", "h").skill(40, 1).line());
+    const Outcome run = runCli({ "search", "S7" }, work.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, " 7 40; give the number")) << run.err;
+}
+
 TEST(Cli, MissingCatalogueExitsOneWithNothingPrinted)
 {
     TempFolder work;
@@ -288,8 +360,7 @@ TEST(Cli, UsageErrorsExitTwoWithTheUsageOnStandardError)
         { "search" },
         { "search", "73" },
         { "search", "-1" },
-        { "search", "abc" },
-        { "search", "3x" },
+        { "search", "+80" },
         { "search", "" },
         { "search", "1", "2" },
         { "search", "1", "--gender", "3" },
@@ -328,11 +399,15 @@ TEST(Cli, HelpPrintsTheUsageOnStandardOutput)
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(contains(run.out, "Usage:"));
-        for (const char* form :
-            { "report SETFILE", "skills SETFILE", "materials SETFILE", "share SETFILE", "search SKILL",
-                "find TARGET...", "--catalogue FILE", "--utf8", "--gender G", "--class C", "--level L",
-                "--weapon-slots W", "--fix PART:ROW", "--exclude PART:ROW", "--limit K", "--tsv" })
+        for (const char* form : { "report SETFILE", "skills SETFILE", "materials SETFILE", "share SETFILE",
+                 "search SKILL", "find TARGET...", "] summary\n", "--catalogue FILE", "--utf8", "--gender G",
+                 "--class C", "--level L", "--weapon-slots W", "--fix PART:ROW", "--exclude PART:ROW",
+                 "--limit K", "--tsv" })
             EXPECT_TRUE(contains(run.out, form)) << form;
+        // Each command has its paragraph.
+        for (const char* command : { "\n  report ", "\n  skills ", "\n  materials ", "\n  share ",
+                 "\n  search ", "\n  find ", "\n  summary " })
+            EXPECT_TRUE(contains(run.out, command)) << command;
     }
 }
 

@@ -245,5 +245,41 @@ TEST(Report, ReadOnlyReportFileIsReportedAndKept)
     EXPECT_EQ(readBytes(path), "old");
 }
 
+// The installed launcher works in a folder the user does not know: without a viewer the user
+// is told where the report is, by its full path, even when the window was given a relative one.
+TEST(Report, WhenTheDesktopCannotOpenItTheUserIsToldItsFullPath)
+{
+    for (bool relative : { false, true }) {
+        SCOPED_TRACE(relative ? "relative start folder" : "absolute start folder");
+        TempFolder temp;
+        const std::string catalogue = temp.write(CatalogueFileName, testing::catalogueFile({}));
+        const std::string folder = relative ? fs::relative(temp.path()).string() : temp.path().string();
+        ASSERT_EQ(fs::path(folder).is_absolute(), !relative);
+        HeadlessControls controls;
+        FakePlatform platform;
+        platform.desktopOpens = false;
+        auto gameCatalogue = std::make_unique<GameCatalogue>();
+        SimulatorDialog dialog(controls, platform, *gameCatalogue, folder);
+        dialog.initialise(catalogue);
+
+        dialog.notify(ids::ReportButton, Notification::Clicked);
+
+        const std::string path = temp.file("Tessel.txt");
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_TRUE(platform.errors.empty());
+        EXPECT_EQ(platform.opened, std::vector<std::string> { path });
+        ASSERT_EQ(platform.notes.size(), 1u);
+        EXPECT_NE(platform.notes[0].find("\n" + path + "\n"), std::string::npos) << platform.notes[0];
+    }
+}
+
+TEST(Report, AViewerThatOpensItNeedsNoMessage)
+{
+    DialogHarness h;
+    h.click(ids::ReportButton);
+    EXPECT_EQ(h.platform.opened.size(), 1u);
+    EXPECT_TRUE(h.platform.notes.empty());
+}
+
 } // namespace
 } // namespace varn

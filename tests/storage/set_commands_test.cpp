@@ -314,7 +314,7 @@ TEST_F(SetCommands, TakenSetWithAValueOutOfRangeIsRefusedWithTheReasonAndChanges
     set.parts[2].level = 7;
     const CommandResult result = h.dialog.takeSet(set);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, "腕のレベル 7 が範囲外です (0～6)");
+    EXPECT_EQ(result.message, "腕のレベル 8 が範囲外です (1～7)");
     expectSameWindow(viewOf(h), before);
 }
 

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include "catalogue/decorations.h"
+#include "support/catalogue_builder.h"
+
 namespace varn {
 namespace {
 
@@ -135,6 +138,70 @@ TEST(SetFile, BytesAfterTheSixtiethAreIgnored)
     EXPECT_EQ(decodeSetFile(bytes, back), 30);
     EXPECT_EQ(back.gender, 0);
     EXPECT_EQ(back.weaponSlotChoice[2], 5);
+}
+
+// Two head pieces for everyone and one only for women; one body piece; nothing else.
+std::unique_ptr<GameCatalogue> checkCatalogue()
+{
+    using testing::CatalogueRow;
+    return testing::loadedCatalogue({ CatalogueRow::piece("頭", "h1"), CatalogueRow::piece("頭", "h2"),
+        CatalogueRow::piece("頭", "h-female").marks("*", "*", "0", "*"), CatalogueRow::piece("胴", "b1") });
+}
+
+TEST(SetFileCheck, EveryValueAtTheEdgeOfItsRangeIsAccepted)
+{
+    const auto catalogue = checkCatalogue();
+    StoredSet stored;
+    stored.gender = Male;
+    stored.fightingClass = Gunner;
+    stored.parts[0].pieceIndex = 2; // h2, the last head piece under 男
+    stored.parts[1].pieceIndex = 1;
+    for (PartSelection& part : stored.parts) {
+        part.level = LevelCount - 1;
+        part.slotChoice = { 0, 1, DecorationCount - 1 };
+    }
+    stored.weaponSlotChoice = { DecorationCount - 1, 0, 7 };
+
+    const auto checked = checkStoredSet(stored, *catalogue);
+    ASSERT_TRUE(std::holds_alternative<CheckedSet>(checked)) << std::get<std::string>(checked);
+    const CheckedSet& set = std::get<CheckedSet>(checked);
+    EXPECT_EQ(set.gender, Male);
+    EXPECT_EQ(set.fightingClass, Gunner);
+    EXPECT_EQ(encodeSetFile({ set.gender, set.fightingClass, set.parts, set.weaponSlotChoice }),
+        encodeSetFile(stored));
+}
+
+// The first value out of range is named as the window shows it: parts by name, levels 1..7.
+TEST(SetFileCheck, AValueOutOfRangeIsNamedWithItsRange)
+{
+    struct Case {
+        std::function<void(StoredSet&)> change;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { [](StoredSet& s) { s.gender = 3; }, "性別の指定 3 が範囲外です (0～2)" },
+        { [](StoredSet& s) { s.fightingClass = 0xFFFF; }, "職業の指定 65535 が範囲外です (0～2)" },
+        { [](StoredSet& s) { s.parts[0].pieceIndex = 4; }, "頭の防具番号 4 が範囲外です (0～3)" },
+        // Row 3 exists only while the female piece is offered.
+        { [](StoredSet& s) { s.gender = Male, s.parts[0].pieceIndex = 3; },
+            "頭の防具番号 3 が範囲外です (0～2)" },
+        { [](StoredSet& s) { s.parts[2].pieceIndex = 1; }, "腕の防具番号 1 が範囲外です (0～0)" },
+        { [](StoredSet& s) { s.parts[2].level = 7; }, "腕のレベル 8 が範囲外です (1～7)" },
+        { [](StoredSet& s) { s.parts[4].slotChoice[2] = 123; }, "脚の装飾品番号 123 が範囲外です (0～122)" },
+        { [](StoredSet& s) { s.weaponSlotChoice[0] = 200; }, "武器の装飾品番号 200 が範囲外です (0～122)" },
+        // Sets that come from elsewhere than a file may hold negative numbers.
+        { [](StoredSet& s) { s.parts[1].pieceIndex = -1; }, "胴の防具番号 -1 が範囲外です (0～1)" },
+        { [](StoredSet& s) { s.parts[3].level = -1; }, "腰のレベル 0 が範囲外です (1～7)" },
+        { [](StoredSet& s) { s.weaponSlotChoice[2] = -3; }, "武器の装飾品番号 -3 が範囲外です (0～122)" },
+    };
+    const auto catalogue = checkCatalogue();
+    for (const Case& c : cases) {
+        StoredSet stored;
+        c.change(stored);
+        const auto checked = checkStoredSet(stored, *catalogue);
+        ASSERT_TRUE(std::holds_alternative<std::string>(checked)) << c.reason;
+        EXPECT_EQ(std::get<std::string>(checked), c.reason);
+    }
 }
 
 } // namespace

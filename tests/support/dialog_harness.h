@@ -3,11 +3,7 @@
 // Runs the window logic on the headless controls with a catalogue written by the test, and acts
 // as the user: a choice selects the row, then raises the notification the toolkit would raise.
 
-#include <unistd.h>
-
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +11,7 @@
 
 #include "evaluation/material_list.h"
 #include "support/catalogue_builder.h"
+#include "support/file_helpers.h"
 #include "window/headless_controls.h"
 #include "window/platform.h"
 #include "window/simulator_dialog.h"
@@ -28,7 +25,9 @@ public:
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::string>> openAnswers;
     std::vector<std::string> errors;
+    std::vector<std::string> notes; // information messages
     std::vector<std::string> opened;
+    bool desktopOpens = true; // whether the desktop has a viewer for what it is asked to open
     std::vector<MaterialList> materialLists;
     std::vector<std::string> clipboard;
     int setFinderOpenings = 0;
@@ -36,7 +35,12 @@ public:
     std::optional<std::string> askSaveSetPath() override { return next(saveAnswers); }
     std::optional<std::string> askOpenSetPath() override { return next(openAnswers); }
     void showFileError(const std::string& message) override { errors.push_back(message); }
-    void openDocument(const std::string& path) override { opened.push_back(path); }
+    void showInformation(const std::string& message) override { notes.push_back(message); }
+    bool openDocument(const std::string& path) override
+    {
+        opened.push_back(path);
+        return desktopOpens;
+    }
     void showMaterialList(const MaterialList& list) override { materialLists.push_back(list); }
     void copyToClipboard(const std::string& utf8) override { clipboard.push_back(utf8); }
     void openSetFinder() override { ++setFinderOpenings; }
@@ -50,37 +54,6 @@ private:
         answers.pop_front();
         return answer;
     }
-};
-
-// A temporary folder, removed with everything in it when the test ends.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path()
-            / ("varn-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-        return file(name);
-    }
-
-private:
-    std::filesystem::path path_;
 };
 
 class DialogHarness {

@@ -94,18 +94,6 @@ TEST(FilterView, RowOfANameComboIsTheFilteredRecord)
     EXPECT_EQ(h.controls.editText(ids::DetailName), "gun-male");
 }
 
-TEST(FilterView, UnknownClassValueKeepsTheWorkingCataloguesAndStillFiltersByGender)
-{
-    DialogHarness h(markedCatalogue());
-    h.click(ids::FemaleRadio);
-    h.dialog.applyFilters(Male, 7);
-    const PartCatalogue& head = h.catalogue->workingOf(BodyPart::Head);
-    Names names;
-    for (int i = 0; i < head.count; ++i)
-        names.push_back(head.records[static_cast<size_t>(i)].name);
-    EXPECT_EQ(names, (Names { "", "all" })); // female pieces, then only those also for men
-}
-
 // Everything a user can see, per control id.
 std::vector<std::string> snapshot(const DialogHarness& h)
 {

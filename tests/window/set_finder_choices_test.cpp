@@ -39,8 +39,8 @@ TEST(PieceRows, ConversionsAgreeWithTheWorkingCataloguesUnderEveryFilterPair)
     auto catalogue = loadedCatalogue(filteredRows());
     for (BodyPart part : { BodyPart::Head, BodyPart::Body }) {
         const PartCatalogue& master = catalogue->masterOf(part);
-        for (int gender : { AnyGender, Male, Female }) {
-            for (int fightingClass : { AnyClass, Blademaster, Gunner }) {
+        for (GenderFilter gender : { AnyGender, Male, Female }) {
+            for (ClassFilter fightingClass : { AnyClass, Blademaster, Gunner }) {
                 SCOPED_TRACE(::testing::Message() << partNameUtf8(part) << gender << "/" << fightingClass);
                 applyFilterPasses(*catalogue, gender, fightingClass);
                 const PartCatalogue& working = catalogue->workingOf(part);
@@ -141,8 +141,8 @@ TEST(AllowedRows, FixedAndRefusedPiecesBecomeWorkingRowsOfTheSearchFilters)
     using Rows = std::vector<bool>;
     struct Case {
         const char* what;
-        int gender;
-        int fightingClass;
+        GenderFilter gender;
+        ClassFilter fightingClass;
         std::function<void(PieceRules&)> rules;
         Rows head;
         Rows body;

@@ -91,12 +91,10 @@ TEST(SkillSearch, ListsPiecesWithPointsInTheSystemWithSignedPointsAndPaddedNames
     EXPECT_EQ(h.items(ArmsList), Rows {});
     EXPECT_EQ(h.items(LegsList), Rows {});
 
-    // The results hold whole copies of the listed records, in list order.
-    const auto& results = h.dialog.searchResults()[0];
-    EXPECT_EQ(results[0].name, "h-minus");
-    EXPECT_EQ(results[1].name, "h-ten");
-    EXPECT_EQ(results[1].skillPoints[5], 10);
-    EXPECT_EQ(results[4].name, cp932(longerName));
+    // The search keeps the listed rows of the working catalogue, in list order.
+    EXPECT_EQ(h.dialog.searchRows()[0], (std::vector<int> { 1, 3, 4, 5, 6 }));
+    EXPECT_EQ(h.dialog.searchRows()[3], (std::vector<int> { 1 }));
+    EXPECT_EQ(h.dialog.searchRows()[1], std::vector<int> {});
 }
 
 TEST(SkillSearch, BodyRepeatEntryListsExactlyTheMarkedPiecesAndNoDecoration)
@@ -131,7 +129,8 @@ TEST(SkillSearch, SearchesOnlyTheFilteredCatalogue)
     EXPECT_EQ(h.items(HeadList), (Rows { "+3  for-women" + spaces(13) }));
 }
 
-TEST(SkillSearch, DuplicateNamesAreBothListedAndEitherRowPicksTheLaterPiece)
+// Looking the clicked name up again would find either twin; the row itself says which.
+TEST(SkillSearch, DuplicateNamesAreBothListedAndEachRowPicksItsOwnPiece)
 {
     DialogHarness h({
         CatalogueRow::piece("腰", "twin").skill(3, 1).defence(0, 11),
@@ -142,16 +141,22 @@ TEST(SkillSearch, DuplicateNamesAreBothListedAndEitherRowPicksTheLaterPiece)
     ASSERT_EQ(h.items(WaistList),
         (Rows { "+1  twin" + spaces(18), "+2  other" + spaces(17), "+4  twin" + spaces(18) }));
 
-    for (int row : { 0, 2 }) {
-        h.choosePiece(Waist, 0);
-        h.doubleClick(WaistList, row);
-        EXPECT_EQ(h.controls.selection(ids::PieceCombo[3]), 3) << "row " << row;
-        EXPECT_EQ(h.dialog.build().part(Waist).pieceIndex, 3) << "row " << row;
-        EXPECT_EQ(h.grid(DefenceRow, 3), 33) << "row " << row;
+    struct Pick {
+        int listRow;
+        int piece;
+        int defence;
+        int points;
+    };
+    // Each twin picked after the other, so that neither can be left over from before.
+    for (const Pick& pick :
+        { Pick { 0, 1, 11, 1 }, Pick { 2, 3, 33, 4 }, Pick { 0, 1, 11, 1 }, Pick { 1, 2, 22, 2 } }) {
+        SCOPED_TRACE(pick.listRow);
+        h.doubleClick(WaistList, pick.listRow);
+        EXPECT_EQ(h.controls.selection(ids::PieceCombo[3]), pick.piece);
+        EXPECT_EQ(h.dialog.build().part(Waist).pieceIndex, pick.piece);
+        EXPECT_EQ(h.grid(DefenceRow, 3), pick.defence);
+        EXPECT_EQ(h.dialog.build().points(PointRow::Waist)[3], pick.points);
     }
-    h.doubleClick(WaistList, 1);
-    EXPECT_EQ(h.dialog.build().part(Waist).pieceIndex, 2);
-    EXPECT_EQ(h.grid(DefenceRow, 3), 22);
     // The pick runs the piece handler in full, detail panel included.
     EXPECT_EQ(h.controls.editText(ids::DetailName), "other");
 }
@@ -219,8 +224,9 @@ TEST(SkillSearch, FilterChangeLeavesOneEmptyRowInEachListUntilTheNextSearch)
     for (int id : { HeadList, BodyList, ArmsList, WaistList, LegsList, ids::DecorationList })
         EXPECT_EQ(h.items(id), Rows { "" }) << id;
     EXPECT_EQ(h.controls.selection(ids::SkillSearchCombo), -1);
-    // The stored results stay; only a new search replaces them.
-    EXPECT_EQ(h.dialog.searchResults()[0][0].name, "h1");
+    // The rows of the old catalogue are gone with their lists.
+    for (const auto& rows : h.dialog.searchRows())
+        EXPECT_FALSE(rows.has_value());
 
     search(h, 31);
     EXPECT_EQ(h.items(HeadList), (Rows { "+2  h1" + spaces(20) }));
