@@ -101,7 +101,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<bool> enough { false };
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // Each core keeps its own memos; four of them already use most of the memory a search may take.
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<FlatTable<3, Completion>> tables(cores);
     auto work = [&](unsigned core, auto&& report) {
         PrefixCounter counter(rules, enough, control.stop);
