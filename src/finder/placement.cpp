@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace varn::finder::detail {
 namespace {
@@ -203,7 +204,10 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
         return least;
 
     const WordKey<3> memo = memoKey(plan.ending[slot], 0, missing);
-    const Cheapest* known = cheapest_.find(memo);
+    // A copy: the memo may grow or start over while the pools after this one are searched.
+    std::optional<Cheapest> known;
+    if (const Cheapest* found = cheapest_.find(memo))
+        known = *found;
     if (known && (known->exact || known->cost >= bound))
         return known->cost;
     const Points& spoil = plan.lowestFrom[slot + 1];
