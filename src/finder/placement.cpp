@@ -117,11 +117,17 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     // The least cost, found with a bound that rises one slot at a time from what no placement can
     // beat: cheap placements are found without looking at dear ones.
     const PoolPlan& all = space_.plans[static_cast<size_t>(planKey(sizes, multiplier))];
-    int best = leastCost(all, 0, slotsNeeded(missing));
-    for (int bound = best + 1;; bound += 32) {
-        best = cheapestFrom(all, 0, missing, bound);
-        if (best < bound || best >= Unplaceable)
-            break;
+    int best = greedyCost(all, missing);
+    if (best < Unplaceable) {
+        // A placement found greedily bounds the search, which then only looks for cheaper ones.
+        best = std::min(best, cheapestFrom(all, 0, missing, best + 1));
+    } else {
+        best = leastCost(all, 0, slotsNeeded(missing));
+        for (int bound = best + 1;; bound += 32) {
+            best = cheapestFrom(all, 0, missing, bound);
+            if (best < bound || best >= Unplaceable)
+                break;
+        }
     }
     // Then piece by piece in the finder's order, the first filling it prefers that the pools still
     // open can complete at the least cost.
@@ -152,6 +158,46 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     }
     placed_.store(memo, placement);
     return placement;
+}
+
+// The cost of a placement made pool by pool with the filling that makes up the most of what is
+// missing for its cost; Unplaceable when that leaves something missing.
+int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
+{
+    const DecorationChoice& decorations = space_.decorations;
+    int cost = 0;
+    for (int at = 0; at < plan.poolCount; ++at) {
+        const size_t slot = static_cast<size_t>(at);
+        const int times = plan.multiplier[slot];
+        const PoolFilling* chosen = nullptr;
+        double bestValue = 0;
+        for (const PoolFilling& filling : decorations.fillings[static_cast<size_t>(plan.size[slot])]) {
+            if (filling.count == 0)
+                continue;
+            double value = 0;
+            for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+                const int made = times * filling.points[t];
+                if (made > 0 && missing[t] > 0)
+                    value += std::min(made, missing[t]) * decorations.slotsPerPoint[t];
+                else if (made < 0)
+                    value += made * decorations.slotsPerPoint[t];
+            }
+            value /= filling.cost();
+            if (value > bestValue) {
+                bestValue = value;
+                chosen = &filling;
+            }
+        }
+        if (!chosen)
+            continue;
+        cost += chosen->cost();
+        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+            missing[t] -= times * chosen->points[t];
+    }
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+        if (missing[t] > 0)
+            return Unplaceable;
+    return cost;
 }
 
 double PlacementOracle::slotsNeeded(const Residual& missing) const

@@ -44,6 +44,7 @@ private:
     int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound);
     int leastCost(const PoolPlan& plan, int at, double needed) const;
     double slotsNeeded(const Residual& missing) const;
+    int greedyCost(const PoolPlan& plan, Residual missing) const;
     WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 

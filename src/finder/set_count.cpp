@@ -65,6 +65,7 @@ public:
     }
 
     FlatTable<3, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
+    BoundedMemo<3, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
 
 private:
     const PrefixRules& rules_;
@@ -104,6 +105,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     // Each core keeps its own memos; four of them already use most of the memory a search may take.
     const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<FlatTable<3, Completion>> tables(cores);
+    std::vector<BoundedMemo<3, Completion>> lastTables(cores, BoundedMemo<3, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {
         PrefixCounter counter(rules, enough, control.stop);
         for (;;) {
@@ -126,6 +128,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
             report();
         }
         tables[core] = counter.takeAfterArms();
+        lastTables[core] = counter.takeBeforeLegs();
     };
     std::vector<std::thread> helpers;
     for (unsigned core = 1; core < cores; ++core)
@@ -137,6 +140,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     for (std::thread& helper : helpers)
         helper.join();
     result.afterArms = std::move(tables);
+    result.beforeLegs = std::move(lastTables);
 
     for (size_t pair = 0; pair < result.pairs.size(); ++pair) {
         const Completion& after = result.pairs[pair];

@@ -22,9 +22,18 @@ struct CountResult {
     std::vector<std::int64_t> headBest;
     // What completes a prefix up to the arms, in the table of the core that counted its body class.
     std::vector<FlatTable<3, Completion>> afterArms;
+    // What the count last knew of prefixes up to the waist, by the same cores: a head start for
+    // the listing, which works out what is not there.
+    std::vector<BoundedMemo<3, Completion>> beforeLegs;
     std::vector<int> tableOfBody; // by body class
     std::uint64_t count = 0;
     bool stopped = false;
+
+    // What completes a prefix up to the waist, if the count still knows it.
+    const Completion* beforeLegsOf(const PrefixKey& key, int bodyClass) const
+    {
+        return beforeLegs[static_cast<size_t>(tableOfBody[static_cast<size_t>(bodyClass)])].find(key);
+    }
 
     // What completes a prefix up to the arms that is not certain; nothing when none does.
     Completion afterArmsOf(const PrefixKey& key, int bodyClass) const

@@ -225,6 +225,8 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
     }
     default: {
         const PrefixKey key = rules_.key(prefix);
+        if (const Completion* counted = counted_->beforeLegsOf(key, prefix.bodyClass))
+            return counted->count > 0 ? counted->bestDefence : NoDefence;
         if (const std::int64_t* known = bestLegs_.find(key))
             return *known;
         const Completion after = rules_.legsCompletion(prefix, oracle_, legs_);
