@@ -130,6 +130,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         tables[core] = counter.takeAfterArms();
         lastTables[core] = counter.takeBeforeLegs();
     };
+    if (control.progress)
+        control.progress(0.0);
     std::vector<std::thread> helpers;
     for (unsigned core = 1; core < cores; ++core)
         helpers.emplace_back([&, core] { work(core, [] {}); });

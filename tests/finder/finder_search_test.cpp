@@ -123,14 +123,24 @@ TEST(FinderControl, AStopRaisedBeforehandOrWhileSearchingEndsTheSearch)
     FoundSet set;
     EXPECT_FALSE(before.stream().next(set));
 
+    // The first report comes before any work: a stop raised there ends the search at once.
     stop = false;
-    int reports = 0;
-    const finder::SearchResult during = finder::findSets(*catalogue, options, { &stop, [&](double) {
-                                                                                   ++reports;
-                                                                                   stop = true;
-                                                                               } });
-    EXPECT_TRUE(during.stopped());
-    EXPECT_GE(reports, 1);
+    const finder::SearchResult atOnce
+        = finder::findSets(*catalogue, options, { &stop, [&](double) { stop = true; } });
+    EXPECT_TRUE(atOnce.stopped());
+
+    // Raised in the middle: the searching thread reports after each part of the work it did itself
+    // (with two cores the other may have done the rest by then, and the search is simply done).
+    stop = false;
+    bool reportedMidway = false;
+    const finder::SearchResult midway
+        = finder::findSets(*catalogue, options, { &stop, [&](double fraction) {
+                                                     if (fraction > 0 && fraction < 1) {
+                                                         reportedMidway = true;
+                                                         stop = true;
+                                                     }
+                                                 } });
+    EXPECT_EQ(midway.stopped(), reportedMidway);
 }
 
 TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
