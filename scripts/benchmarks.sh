@@ -4,16 +4,29 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench -j"$(nproc)" --target varn_core_bench varn_window_bench
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build build/bench -j"$(nproc)" --target varn_core_bench varn_window_bench varn_finder_bench varn-cli
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 build/bench/bench/varn_core_bench --benchmark_repetitions=5 --benchmark_format=json >"$out/core.json"
 QT_QPA_PLATFORM=offscreen build/bench/bench/varn_window_bench --benchmark_repetitions=5 \
   --benchmark_format=json >"$out/window.json" 2>/dev/null
+# The finder's benchmarks one a process, so that each reports its own peak memory.
+finder=()
+for name in 'targets3$' 'targets4$' 'targets6$' 'targets8$' 'targets8many$' 'targets8none$' \
+  'smallByFinder/first200$' 'smallByFinder/all$' 'smallByBruteForce' 'streamToFile'; do
+  file="$out/finder-${#finder[@]}.json"
+  repetitions=3
+  case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$) repetitions=1 ;; esac
+  build/bench/bench/varn_finder_bench --benchmark_filter="$name" --benchmark_repetitions=$repetitions \
+    --benchmark_report_aggregates_only=true --benchmark_format=json >"$file"
+  finder+=("$file")
+done
 
-python3 - "$out/core.json" "$out/window.json" >docs/performance.md <<'PY'
+python3 - "$out/core.json" "$out/window.json" "${finder[@]}" >docs/performance.md <<'PY'
 import json, platform, subprocess, sys
 
 targets = {
@@ -29,22 +42,65 @@ targets = {
     "windowStartUp": ("window start-up to the first shown frame (Qt, offscreen)", "under 300 ms"),
     "windowPieceChange": ("piece change on the Qt window with widget updates", "under 5 ms"),
 }
-rows, context = [], None
+# The set finder: what each benchmark asks, and its goal in milliseconds (None: no goal).
+finder = {
+    "countAndFirst200/targets3": ("3 targets, 攻撃力UP【中】 心眼 体力+10", 300),
+    "countAndFirst200/targets4": ("4 targets, the 3 and 防御+20", 300),
+    "countAndFirst200/targets6": ("6 targets, 10 points each", 1000),
+    "countAndFirst200/targets8": ("8 targets, 3 at 10 points and 5 at 5", 3000),
+    "countAndFirst200/targets8many": ("8 targets, 2 at 10 points and 6 at 5", 3000),
+    "countAndFirst200/targets8none": ("8 targets, 10 points each: no set", 3000),
+}
+rows, context, runs, peak = [], None, {}, 0.0
 for path in sys.argv[1:]:
     data = json.load(open(path))
     context = context or data["context"]
     for b in data["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        if b.get("aggregate_name") not in ("median", None) or b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
             continue
-        name = b["run_name"] if b["run_name"] in targets else b["run_name"].split("/")[0]
+        name = b["run_name"].split("/iterations")[0]
+        if name in finder or name.startswith(("smallBy", "streamToFile")):
+            runs[name] = b
+            continue
+        name = name if name in targets else name.split("/")[0]
         value = f'{b["real_time"]:.1f} {b["time_unit"]}'
         if "bytes_per_second" in b:
             value += f' ({b["bytes_per_second"] / 1e6:.0f} MB/s)'
         what, target = targets.get(name, (name, "none"))
         rows.append(f"| {what} | {value} | {target} |")
+
+def verdict(met):
+    return "" if met else " — **missed**"
+
+for name, (what, goal) in finder.items():
+    b = runs.get(name)
+    if not b:
+        continue
+    ms = b["real_time"]
+    peak = max(peak, b.get("peakMB", 0))
+    rows.append(f'| set finder: count and first 200 sets, {what} ({b["sets"]:.0f} sets) | '
+                f'{ms:.0f} ms, peak {b.get("peakMB", 0):.0f} MB | under {goal} ms{verdict(ms < goal)} |')
+rows.append(f"| set finder: peak memory of the searches above | {peak:.0f} MB | under 256 MB{verdict(peak < 256)} |")
+brute, first, every = runs.get("smallByBruteForce"), runs.get("smallByFinder/first200"), runs.get("smallByFinder/all")
+if brute and first and every:
+    sets = f'{brute["sets"]:.0f} sets'
+    rows.append(f'| set finder on 15 pieces a part ({sets}): brute force, count and every set | '
+                f'{brute["real_time"] / 1000:.1f} s | none |')
+    speed = brute["real_time"] / first["real_time"]
+    rows.append(f'| … the finder, count and first 200: {first["real_time"]:.1f} ms | {speed:.0f}× faster | '
+                f'at least 1000×{verdict(speed >= 1000)} |')
+    speed = brute["real_time"] / every["real_time"]
+    rows.append(f'| … the finder, count and every set with its placement: {every["real_time"]:.0f} ms | '
+                f'{speed:.0f}× faster | none |')
+stream = runs.get("streamToFile")
+if stream:
+    rate = stream["linesPerSecond"]
+    rows.append(f'| `varn-cli find --tsv --limit 0` to a file ({stream["lines"]:.0f} lines, peak '
+                f'{stream["peakMB"]:.0f} MB) | {rate / 1e6:.2f} M lines/s | at least 1 M lines/s{verdict(rate >= 1e6)} |')
 cpu = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"], capture_output=True, text=True).stdout.strip()
 print("# Performance\n")
-print("Medians of five repetitions, written by `scripts/benchmarks.sh` (Release build).\n")
+print("Medians of five repetitions (the set finder: of three, or one run for the long ones), written by")
+print("`scripts/benchmarks.sh` (Release build). The machine is shared: other builds may have been running.\n")
 print(f"Machine: {cpu or platform.processor()}, {context['num_cpus']} CPUs, {platform.system()} {platform.release()}.\n")
 print("| measurement | median | target |")
 print("|---|---|---|")

@@ -5,6 +5,9 @@
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/skill_effects.h"
+#include "text/cp932.h"
+#include "window/set_finder_choices.h"
 
 namespace varn::cli {
 namespace {
@@ -36,7 +39,80 @@ struct Parsed {
     Invocation invocation;
     std::vector<std::string> operands;
     bool filterGiven = false;
+    std::string findOption; // the first option only find takes, if any
 };
+
+// PART:ROW with PART 1..5 and ROW 0..255 (whether the part has that row is known only once the
+// catalogue is read).
+std::optional<PartRow> partRow(const std::string& word)
+{
+    const size_t colon = word.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> part = numberIn(word.substr(0, colon), 1, PartCount);
+    const std::optional<int> row = numberIn(word.substr(colon + 1), 0, CatalogueCapacity - 1);
+    if (!part || !row)
+        return std::nullopt;
+    return PartRow { *part, *row };
+}
+
+// A count of sets: plain decimal digits, at most 18 of them.
+std::optional<std::uint64_t> countOf(const std::string& word)
+{
+    if (word.empty() || word.size() > 18)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+// The options only find takes; an error when the value is not one it takes.
+std::optional<UsageError> takeFindOption(const std::string& name, const std::string& value, Parsed& parsed)
+{
+    FindRequest& find = parsed.invocation.find;
+    if (parsed.findOption.empty())
+        parsed.findOption = name;
+    if (name == "--level") {
+        const std::optional<int> level = numberIn(value, 1, LevelCount);
+        if (!level)
+            return UsageError { "--level must be 1 to 7, not \"" + value + "\"" };
+        find.level = *level;
+    } else if (name == "--weapon-slots") {
+        const std::optional<int> slots = numberIn(value, 0, SlotsPerPiece);
+        if (!slots)
+            return UsageError { "--weapon-slots must be 0 to 3, not \"" + value + "\"" };
+        find.weaponSlots = *slots;
+    } else if (name == "--limit") {
+        const std::optional<std::uint64_t> limit = countOf(value);
+        if (!limit)
+            return UsageError { "--limit must be a number of sets (0 for all), not \"" + value + "\"" };
+        find.limit = *limit;
+    } else {
+        const std::optional<PartRow> piece = partRow(value);
+        if (!piece)
+            return UsageError { name + " needs PART:ROW with PART 1 to 5 (head to legs) and a row, not \""
+                + value + "\"" };
+        if (name == "--fix") {
+            for (const PartRow& fixed : find.fixed)
+                if (fixed.part == piece->part)
+                    return UsageError { "--fix names part " + std::to_string(piece->part) + " twice" };
+            find.fixed.push_back(*piece);
+        } else {
+            find.excluded.push_back(*piece);
+        }
+    }
+    return std::nullopt;
+}
+
+bool findOnly(const std::string& name)
+{
+    return name == "--level" || name == "--weapon-slots" || name == "--fix" || name == "--exclude"
+        || name == "--limit";
+}
 
 // Takes the option at words[i] (moving i past its value); an error when it is not one.
 std::optional<UsageError> takeOption(const std::vector<std::string>& words, size_t& i, Parsed& parsed)
@@ -47,12 +123,19 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
         value = name.substr(equals + 1);
         name.resize(equals);
     }
-    const bool takesValue = name == "--catalogue" || name == "--gender" || name == "--class";
+    const bool takesValue
+        = name == "--catalogue" || name == "--gender" || name == "--class" || findOnly(name);
     if (!takesValue) {
         if (value)
             return UsageError { "option " + name + " takes no value" };
         if (name == "--utf8") {
             parsed.invocation.utf8 = true;
+            return std::nullopt;
+        }
+        if (name == "--tsv") {
+            parsed.invocation.find.tsv = true;
+            if (parsed.findOption.empty())
+                parsed.findOption = name;
             return std::nullopt;
         }
         return UsageError { "unknown option " + name };
@@ -68,6 +151,8 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
         parsed.invocation.cataloguePath = *value;
         return std::nullopt;
     }
+    if (findOnly(name))
+        return takeFindOption(name, *value, parsed);
     const std::optional<int> filter = numberIn(*value, 0, 2);
     if (!filter)
         return UsageError { name + " must be 0, 1 or 2, not \"" + *value + "\"" };
@@ -77,6 +162,38 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
         parsed.invocation.fightingClass = *classFilterOf(*filter);
     parsed.filterGiven = true;
     return std::nullopt;
+}
+
+constexpr size_t MaxFindTargets = 8;
+
+// A target of find: S:P (system 0..71, points 1..99), or an activated skill's name in UTF-8, which
+// asks for its system with the least points that show it.
+std::variant<std::pair<int, int>, UsageError> findTarget(const std::string& word)
+{
+    if (const size_t colon = word.find(':'); colon != std::string::npos) {
+        const std::optional<int> system = numberIn(word.substr(0, colon), 0, SkillSystemCount - 1);
+        const std::optional<int> points = numberIn(word.substr(colon + 1), 1, 99);
+        if (system && points)
+            return std::pair { *system, *points };
+        if (system || word.find_first_not_of("0123456789:") == std::string::npos)
+            return UsageError { "target " + word + ": the system must be 0 to 71 and the points 1 to 99" };
+    }
+    std::string name;
+    try {
+        name = text::toCp932(word);
+    } catch (const std::exception&) {
+        return UsageError { "unknown target \"" + word + "\"" };
+    }
+    for (const EffectChoice& choice : effectChoices())
+        if (choice.effect == name)
+            return std::pair { choice.system, choice.points };
+    const SkillEffectTable& effects = skillEffectTable();
+    for (const SkillEffect& effect : effects)
+        for (int level = 0; level < EffectLevelCount / 2; ++level)
+            if (name != "-" && effect[static_cast<size_t>(level)] == name)
+                return UsageError { "\"" + word
+                    + "\" is a negative effect; only positive ones can be targets" };
+    return UsageError { "unknown target \"" + word + "\": give S:P or an activated skill's name" };
 }
 
 // The commands that load a set file and print something of it.
@@ -118,6 +235,23 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         } else {
             invocation.skillName = skill;
         }
+    } else if (command == "find") {
+        invocation.command = Command::Find;
+        if (operands.size() < 2)
+            return UsageError { "find needs at least one target, S:P or an activated skill's name" };
+        if (operands.size() > 1 + MaxFindTargets)
+            return UsageError { "find takes at most 8 targets" };
+        for (size_t i = 1; i < operands.size(); ++i) {
+            const std::variant<std::pair<int, int>, UsageError> target = findTarget(operands[i]);
+            if (const UsageError* error = std::get_if<UsageError>(&target))
+                return *error;
+            const std::pair<int, int> asked = std::get<std::pair<int, int>>(target);
+            for (const auto& [system, points] : invocation.find.targets)
+                if (system == asked.first)
+                    return UsageError { "skill system " + std::to_string(system) + " is asked twice" };
+            invocation.find.targets.push_back(asked);
+        }
+        wanted = operands.size();
     } else if (command == "summary") {
         invocation.command = Command::Summary;
         wanted = 1;
@@ -126,9 +260,11 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
     }
     if (operands.size() > wanted)
         return UsageError { "unexpected argument " + operands[wanted] };
-    // The stored filters of a set file decide its pieces; only a search is run under chosen ones.
-    if (parsed.filterGiven && invocation.command != Command::Search)
-        return UsageError { "--gender and --class apply only to search" };
+    // The stored filters of a set file decide its pieces; only searches run under chosen ones.
+    if (parsed.filterGiven && invocation.command != Command::Search && invocation.command != Command::Find)
+        return UsageError { "--gender and --class apply only to search and find" };
+    if (!parsed.findOption.empty() && invocation.command != Command::Find)
+        return UsageError { parsed.findOption + " applies only to find" };
     return std::nullopt;
 }
 
@@ -170,6 +306,8 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] materials SETFILE\n"
           "  varn-cli [--catalogue FILE] share SETFILE\n"
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
+          "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
+          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--limit K] [--tsv]\n"
           "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
           "\n"
@@ -190,6 +328,12 @@ const std::string& usageText()
           "                  and 1092 (decorations). SKILL is the entry's number (0..71 a skill\n"
           "                  system, 72 the body-repeat pieces) or its name as the catalogue's header\n"
           "                  writes it, such as 攻撃\n"
+          "  find TARGET...  find every set of pieces that meets 1 to 8 skill targets with decorations\n"
+          "                  in real slots; TARGET is S:P (skill system 0..71, at least P points,\n"
+          "                  1..99) or an activated skill's name (攻撃力UP【大】: its system with the\n"
+          "                  least points that show it). Prints how many sets there are, then the\n"
+          "                  first K, highest defence first, each with its decorations (fewest slots)\n"
+          "                  and the skills it activates\n"
           "  summary         print the catalogue's piece count per part and every entry of the skill\n"
           "                  combo with its number, for search (always UTF-8)\n"
           "\n"
@@ -198,6 +342,13 @@ const std::string& usageText()
           "  --utf8            print UTF-8 instead of code page 932; line ends are kept\n"
           "  --gender G        search with gender filter G: 0 any, 1 male, 2 female (default 0)\n"
           "  --class C         search with class filter C: 0 any, 1 blademaster, 2 gunner (default 0)\n"
+          "  --level L         find: every piece at upgrade level L, 1..7 (default 7)\n"
+          "  --weapon-slots W  find: the weapon's slots, 0..3 (default 3)\n"
+          "  --fix PART:ROW    find: part PART (1 head .. 5 legs) holds working row ROW (0: no piece)\n"
+          "  --exclude PART:ROW  find: part PART never holds row ROW; as often as wanted\n"
+          "  --limit K         find: list the first K sets (default 20; 0 lists all, as they come)\n"
+          "  --tsv             find: print ASCII lines: sets<TAB>N, then per set its defence, the five\n"
+          "                    rows and the decoration rows of each piece and the weapon (1+5, or -)\n"
           "  --help            print this help and exit\n"
           "\n"
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"

@@ -3,7 +3,9 @@
 // The command line of varn-cli: which command, on what, with which options. Options may stand
 // anywhere among the words; "--" ends them.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -11,7 +13,24 @@
 
 namespace varn::cli {
 
-enum class Command { Report, Skills, Materials, Share, Search, Summary, Help };
+enum class Command { Report, Skills, Materials, Share, Search, Find, Summary, Help };
+
+// A part (1..5, head..legs) and a working row of it.
+struct PartRow {
+    int part = 1;
+    int row = 0;
+};
+
+// What find searches for and how it lists the sets.
+struct FindRequest {
+    std::vector<std::pair<int, int>> targets; // skill system 0..71, points 1..99
+    int level = 7; // 1..7
+    int weaponSlots = 3; // 0..3
+    std::vector<PartRow> fixed; // at most one per part
+    std::vector<PartRow> excluded;
+    std::uint64_t limit = 20; // 0 lists every set
+    bool tsv = false;
+};
 
 struct Invocation {
     Command command = Command::Help;
@@ -21,8 +40,9 @@ struct Invocation {
     int skill = 0; // search: entry of the skill combo, 0..72
     std::string skillName; // search: the entry's name as the catalogue header writes it (UTF-8),
                            // when given by name; it is looked up once the catalogue is read
-    GenderFilter gender = AnyGender; // search
-    ClassFilter fightingClass = AnyClass; // search
+    GenderFilter gender = AnyGender; // search, find
+    ClassFilter fightingClass = AnyClass; // search, find
+    FindRequest find;
 };
 
 // What is wrong with the command line, in one line.

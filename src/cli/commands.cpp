@@ -146,7 +146,8 @@ std::string summaryOutput(Session& session, const Invocation& invocation)
 }
 
 // Runs the command; a warning about the catalogue goes to `warning`.
-CommandOutput runCollectingWarning(const Invocation& invocation, std::string& warning)
+CommandOutput runCollectingWarning(
+    const Invocation& invocation, const OutputStream& stream, std::string& warning)
 {
     Session session;
     if (std::optional<CommandOutput> failed = startWindow(session, invocation, warning))
@@ -182,6 +183,8 @@ CommandOutput runCollectingWarning(const Invocation& invocation, std::string& wa
         output.out = searchOutput(session, invocation, std::get<int>(skill));
         break;
     }
+    case Command::Find:
+        return runFind(session.dialog().catalogue(), invocation, stream);
     case Command::Summary:
         return { 0, summaryOutput(session, invocation), {} };
     case Command::Help:
@@ -194,10 +197,10 @@ CommandOutput runCollectingWarning(const Invocation& invocation, std::string& wa
 
 } // namespace
 
-CommandOutput runCommand(const Invocation& invocation)
+CommandOutput runCommand(const Invocation& invocation, const OutputStream& stream)
 {
     std::string warning;
-    CommandOutput output = runCollectingWarning(invocation, warning);
+    CommandOutput output = runCollectingWarning(invocation, stream, warning);
     output.err = warning + output.err;
     return output;
 }

@@ -1,11 +1,12 @@
 // varn-cli: the simulator's window logic from a terminal or a script. Checks, compares and shares
 // sets without a display: the report, the skill list, the material list and the share text of a
-// set file, and the skill search.
+// set file, the skill search, and the set finder.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace {
 
 // Writes the bytes unchanged; false when the stream would not take them all.
-bool writeAll(std::FILE* stream, const std::string& bytes)
+bool writeAll(std::FILE* stream, std::string_view bytes)
 {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
         return false;
@@ -37,9 +38,10 @@ int main(int argc, char** argv)
     if (invocation.command == Command::Help)
         return writeAll(stdout, usageText()) ? 0 : 1;
 
-    const CommandOutput output = runCommand(invocation);
+    const CommandOutput output
+        = runCommand(invocation, [](std::string_view bytes) { return writeAll(stdout, bytes); });
     writeAll(stderr, output.err);
-    if (!writeAll(stdout, output.out)) {
+    if (output.writeFailed || !writeAll(stdout, output.out)) {
         writeAll(stderr, std::string("varn-cli: cannot write the output: ") + std::strerror(errno) + "\n");
         return 1;
     }

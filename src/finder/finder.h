@@ -12,11 +12,14 @@
 // points of decorations count as the window counts them.
 //
 // How it is fast without dropping a set: rows that project onto the target systems alike (points,
-// usable slots, mark) form classes, and only class tuples are searched; sums are clamped where more
-// or fewer points can no longer change the outcome; a k-d tree over the merged (arms, waist, legs)
-// sums is queried for every (head, body) class pair, which gives the count and the best defence each
-// pair can still reach. The listing walks the rows in defence windows from the top, pruned by those
-// best defences, and sorts each window; memory stays bounded however long the listing runs.
+// usable slots, mark) form classes, and only classes are searched. A set is built part by part
+// (head, body, arms, waist, legs); the points so far are clamped where more can no longer change
+// the outcome, so prefixes that look alike merge and are counted once, and a prefix is dropped only
+// where bounds prove that no completion can meet the targets (search_space.h, prefix.h). Whether
+// decorations can make up what the pieces miss is a memoised search over the slot pools
+// (placement.h). The count also learns the best defence each prefix can still reach; the listing
+// walks the rows in windows of total defence from the top, pruned by those bounds, and sorts each
+// window, so memory stays bounded however long it runs (set_listing.h).
 
 #include <array>
 #include <atomic>

@@ -2,7 +2,8 @@
 
 // An open-addressing hash table for small, trivially copyable keys made of 64-bit words. The
 // finder's merges and memos insert millions of such keys; std::unordered_map allocates per node and
-// is several times slower at that.
+// is several times slower at that. A key whose last word is all ones marks an empty slot, so no
+// key may have that last word.
 
 #include <array>
 #include <cstddef>
@@ -12,6 +13,21 @@
 namespace varn::finder::detail {
 
 template <size_t Words> using WordKey = std::array<std::uint64_t, Words>;
+
+// Memos grow to tens of megabytes within a second; touching that much memory a 4 KB page at a time
+// costs a page fault each, which on virtual machines weighs more than the hashing itself. Large
+// blocks are therefore asked for in 2 MB huge pages where the system allows it.
+void* allocateTableMemory(size_t bytes);
+void releaseTableMemory(void* memory, size_t bytes) noexcept;
+
+template <typename T> struct TableAllocator {
+    using value_type = T;
+    TableAllocator() = default;
+    template <typename U> TableAllocator(const TableAllocator<U>&) noexcept { }
+    T* allocate(size_t n) { return static_cast<T*>(allocateTableMemory(n * sizeof(T))); }
+    void deallocate(T* memory, size_t n) noexcept { releaseTableMemory(memory, n * sizeof(T)); }
+    template <typename U> bool operator==(const TableAllocator<U>&) const noexcept { return true; }
+};
 
 template <size_t Words> std::uint64_t hashWords(const WordKey<Words>& key)
 {
@@ -44,9 +60,9 @@ public:
         const size_t mask = slots_.size() - 1;
         for (size_t i = hashWords(key) & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
-            if (!slot.used)
+            if (slot.empty())
                 return nullptr;
-            if (slot.key == key)
+            if (same(slot.key, key))
                 return &slot.value;
         }
     }
@@ -59,15 +75,14 @@ public:
         const size_t mask = slots_.size() - 1;
         for (size_t i = hashWords(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
-            if (!slot.used) {
-                slot.used = true;
+            if (slot.empty()) {
                 slot.key = key;
                 slot.value = Value {};
                 ++size_;
                 inserted = true;
                 return slot.value;
             }
-            if (slot.key == key) {
+            if (same(slot.key, key)) {
                 inserted = false;
                 return slot.value;
             }
@@ -77,36 +92,51 @@ public:
     void clear()
     {
         for (Slot& slot : slots_)
-            slot.used = false;
+            slot.key.back() = Empty;
         size_ = 0;
     }
 
     template <typename Visit> void forEach(Visit&& visit) const
     {
         for (const Slot& slot : slots_)
-            if (slot.used)
+            if (!slot.empty())
                 visit(slot.key, slot.value);
     }
 
 private:
+    static constexpr std::uint64_t Empty = ~std::uint64_t { 0 };
     struct Slot {
-        Key key {};
+        Key key = emptyKey();
         Value value {};
-        bool used = false;
+        bool empty() const { return key.back() == Empty; }
     };
+    // Word by word: std::array's == goes through memcmp, which costs more for a few words.
+    static bool same(const Key& a, const Key& b)
+    {
+        for (size_t i = 0; i < Words; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    static Key emptyKey()
+    {
+        Key key {};
+        key.back() = Empty;
+        return key;
+    }
 
     void grow()
     {
-        std::vector<Slot> old(slots_.size() * 2);
+        std::vector<Slot, TableAllocator<Slot>> old(slots_.size() * 2);
         old.swap(slots_);
         size_ = 0;
         bool inserted = false;
         for (const Slot& slot : old)
-            if (slot.used)
+            if (!slot.empty())
                 findOrInsert(slot.key, inserted) = slot.value;
     }
 
-    std::vector<Slot> slots_;
+    std::vector<Slot, TableAllocator<Slot>> slots_;
     size_t size_ = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace varn::finder::detail {
 namespace {
@@ -15,6 +17,7 @@ PlacementOracle::PlacementOracle(const SearchSpace& space, size_t memoLimit)
     : space_(space)
     , meets_(memoLimit)
     , cheapest_(memoLimit)
+    , placed_(memoLimit / 16)
 {
 }
 
@@ -59,8 +62,13 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     }
     if (met)
         return true;
+    WidePoints wide {};
+    for (size_t t = 0; t < MaxTargets; ++t)
+        wide[t] = missing[t];
+    if (!space_.decorations.mayCover(wide, targets, plan.worthFrom[static_cast<size_t>(at)]))
+        return false;
 
-    const WordKey<3> memo = memoKey(key, at, missing);
+    const WordKey<3> memo = memoKey(plan.ending[static_cast<size_t>(at)], 0, missing);
     if (const bool* known = meets_.find(memo))
         return *known;
     const size_t size = static_cast<size_t>(plan.size[static_cast<size_t>(at)]);
@@ -68,6 +76,13 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
     bool result = false;
     for (const Points& filling : space_.decorations.front[size]) {
+        // A filling that adds only to targets the later pools cannot spoil does no more than
+        // leaving the pool empty, which is tried last.
+        bool helps = false;
+        for (size_t t = 0; t < static_cast<size_t>(targets) && !helps; ++t)
+            helps = filling[t] > 0 && missing[t] > least[t];
+        if (!helps)
+            continue;
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
             rest[t] = std::max(rest[t] - times * filling[t], least[t]);
@@ -76,65 +91,152 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
             break;
         }
     }
+    if (!result) {
+        Residual rest = missing;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            rest[t] = std::max(rest[t], least[t]);
+        result = meetsFrom(plan, key, at + 1, rest);
+    }
     meets_.store(memo, result);
     return result;
 }
 
 Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)
 {
-    OrderedPools pools;
-    int id = multiplier - 1;
-    for (int p = 0; p <= PartCount; ++p) {
-        const int size = sizes[static_cast<size_t>(p)];
-        id = id * 4 + size;
-        if (size == 0)
-            continue;
-        const size_t at = static_cast<size_t>(pools.count++);
-        pools.pool[at] = p;
-        pools.size[at] = size;
-        pools.multiplier[at] = p == partSlot(BodyPart::Body) ? multiplier : 1;
-    }
-    for (int i = pools.count - 1; i >= 0; --i) {
-        const size_t at = static_cast<size_t>(i);
-        const size_t size = static_cast<size_t>(pools.size[at]);
-        for (size_t t = 0; t < MaxTargets; ++t) {
-            pools.highestFrom[at][t]
-                = pools.highestFrom[at + 1][t] + pools.multiplier[at] * space_.decorations.highest[size][t];
-            pools.lowestFrom[at][t] = pools.lowestFrom[at + 1][t]
-                + pools.multiplier[at] * std::min(0, space_.decorations.lowest[size][t]);
-        }
-    }
+    int ordered = multiplier - 1;
+    for (int size : sizes)
+        ordered = ordered * 4 + size;
+    Residual missing = residualOf(sum);
+    const WordKey<3> memo = memoKey(ordered, 0, missing);
+    if (const Placement* known = placed_.find(memo))
+        return *known;
+
     Placement placement;
     for (int p = 0; p <= PartCount; ++p)
         placement.filling[static_cast<size_t>(p)] = &space_.decorations.fillings[0].front();
-    Residual missing = residualOf(sum);
-    for (int at = 0; at < pools.count; ++at) {
-        const int best = cheapestFrom(pools, id, at, missing);
-        const size_t slot = static_cast<size_t>(at);
-        const Points& least = pools.lowestFrom[slot + 1];
-        const size_t size = static_cast<size_t>(pools.size[slot]);
+    // The least cost, found with a bound that rises one slot at a time from what no placement can
+    // beat: cheap placements are found without looking at dear ones.
+    const PoolPlan& all = space_.plans[static_cast<size_t>(planKey(sizes, multiplier))];
+    int best = greedyCost(all, missing);
+    if (best < Unplaceable) {
+        // A placement found greedily bounds the search, which then only looks for cheaper ones.
+        best = std::min(best, cheapestFrom(all, 0, missing, best + 1));
+    } else {
+        best = leastCost(all, 0, slotsNeeded(missing));
+        for (int bound = best + 1;; bound += 32) {
+            best = cheapestFrom(all, 0, missing, bound);
+            if (best < bound || best >= Unplaceable)
+                break;
+        }
+    }
+    // Then piece by piece in the finder's order, the first filling it prefers that the pools still
+    // open can complete at the least cost.
+    PoolSizes open = sizes;
+    for (int p = 0; p <= PartCount && best < Unplaceable; ++p) {
+        const size_t pool = static_cast<size_t>(p);
+        const size_t size = static_cast<size_t>(sizes[pool]);
+        if (size == 0)
+            continue;
+        const int times = p == partSlot(BodyPart::Body) ? multiplier : 1;
+        open[pool] = 0;
+        const PoolPlan& rest = space_.plans[static_cast<size_t>(planKey(open, multiplier))];
         for (int index : space_.decorations.preferred[size]) {
             const PoolFilling& filling = space_.decorations.fillings[size][static_cast<size_t>(index)];
             if (filling.cost() > best)
                 continue;
-            Residual rest = missing;
+            Residual left = missing;
             for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-                rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], least[t]);
-            const int after = cheapestFrom(pools, id, at + 1, rest);
-            if (after != Unplaceable && filling.cost() + after == best) {
-                placement.filling[static_cast<size_t>(pools.pool[slot])] = &filling;
-                missing = rest;
+                left[t] = std::max(left[t] - times * filling.points[t], rest.lowestFrom[0][t]);
+            const int after = cheapestFrom(rest, 0, left, best - filling.cost() + 1);
+            if (filling.cost() + after == best) {
+                placement.filling[pool] = &filling;
+                missing = left;
+                best = after;
                 break;
             }
         }
     }
+    placed_.store(memo, placement);
     return placement;
 }
 
-int PlacementOracle::cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing)
+// The cost of a placement made pool by pool with the filling that makes up the most of what is
+// missing for its cost; Unplaceable when that leaves something missing.
+int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
+{
+    const DecorationChoice& decorations = space_.decorations;
+    int cost = 0;
+    for (int at = 0; at < plan.poolCount; ++at) {
+        const size_t slot = static_cast<size_t>(at);
+        const int times = plan.multiplier[slot];
+        const PoolFilling* chosen = nullptr;
+        double bestValue = 0;
+        for (const PoolFilling& filling : decorations.fillings[static_cast<size_t>(plan.size[slot])]) {
+            if (filling.count == 0)
+                continue;
+            double value = 0;
+            for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+                const int made = times * filling.points[t];
+                if (made > 0 && missing[t] > 0)
+                    value += std::min(made, missing[t]) * decorations.slotsPerPoint[t];
+                else if (made < 0)
+                    value += made * decorations.slotsPerPoint[t];
+            }
+            value /= filling.cost();
+            if (value > bestValue) {
+                bestValue = value;
+                chosen = &filling;
+            }
+        }
+        if (!chosen)
+            continue;
+        cost += chosen->cost();
+        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+            missing[t] -= times * chosen->points[t];
+    }
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+        if (missing[t] > 0)
+            return Unplaceable;
+    return cost;
+}
+
+double PlacementOracle::slotsNeeded(const Residual& missing) const
+{
+    double needed = 0;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+        if (missing[t] > 0)
+            needed += missing[t] * space_.decorations.slotsPerPoint[t];
+    return needed;
+}
+
+// No placement in the pools from `at` on that makes up what is `needed` (in the measure of
+// DecorationChoice::worth) costs less: every slot serves at most `sharing` of it, a body slot as
+// often as the multiplier (the body's pool comes first in a plan).
+int PlacementOracle::leastCost(const PoolPlan& plan, int at, double needed) const
+{
+    if (needed <= 1e-9)
+        return 0;
+    const double sharing = space_.decorations.sharing;
+    double slots = 0;
+    if (at == 0 && plan.poolCount > 0 && plan.multiplier[0] > 1) {
+        const double bodySlots = plan.size[0];
+        const double bodyServes = bodySlots * plan.multiplier[0] * sharing;
+        slots = needed <= bodyServes ? needed / (plan.multiplier[0] * sharing)
+                                     : bodySlots + (needed - bodyServes) / sharing;
+    } else {
+        slots = needed / sharing;
+    }
+    return std::max(static_cast<int>(std::ceil(slots - 1e-9)), 1) * 32 + 1; // and one decoration at least
+}
+
+// The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
+// `bound`; otherwise some cost at or above `bound` that no placement beats. Plans that end alike
+// share what is known about their ends, whichever pieces the pools belong to.
+int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound)
 {
     const int targets = space_.targetCount;
-    const Points& most = pools.highestFrom[static_cast<size_t>(at)];
+    const size_t slot = static_cast<size_t>(at);
+    const Points& most = plan.highestFrom[slot];
     bool met = true;
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
         if (missing[t] > most[t])
@@ -143,24 +245,48 @@ int PlacementOracle::cheapestFrom(const OrderedPools& pools, int id, int at, con
     }
     if (met)
         return 0;
+    const int least = leastCost(plan, at, slotsNeeded(missing));
+    if (least >= bound)
+        return least;
 
-    const WordKey<3> memo = memoKey(id, at, missing);
-    if (const int* known = cheapest_.find(memo))
-        return *known;
-    const size_t slot = static_cast<size_t>(at);
-    const Points& least = pools.lowestFrom[slot + 1];
-    int best = Unplaceable;
-    for (const PoolFilling& filling : space_.decorations.fillings[static_cast<size_t>(pools.size[slot])]) {
+    const WordKey<3> memo = memoKey(plan.ending[slot], 0, missing);
+    // A copy: the memo may grow or start over while the pools after this one are searched.
+    std::optional<Cheapest> known;
+    if (const Cheapest* found = cheapest_.find(memo))
+        known = *found;
+    if (known && (known->exact || known->cost >= bound))
+        return known->cost;
+    const Points& spoil = plan.lowestFrom[slot + 1];
+    const int times = plan.multiplier[slot];
+    int best = bound;
+    bool found = false;
+    for (const PoolFilling& filling : space_.decorations.fillings[static_cast<size_t>(plan.size[slot])]) {
         if (filling.cost() >= best)
             break;
+        // A filling that adds only to targets the later pools cannot spoil is never worth its cost.
+        bool helps = filling.count == 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets) && !helps; ++t)
+            helps = filling.points[t] > 0 && missing[t] > spoil[t];
+        if (!helps)
+            continue;
         Residual rest = missing;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-            rest[t] = std::max(rest[t] - pools.multiplier[slot] * filling.points[t], least[t]);
-        const int after = cheapestFrom(pools, id, at + 1, rest);
-        if (after != Unplaceable)
-            best = std::min(best, filling.cost() + after);
+        double needed = 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+            rest[t] = std::max(rest[t] - times * filling.points[t], spoil[t]);
+            if (rest[t] > 0)
+                needed += rest[t] * space_.decorations.slotsPerPoint[t];
+        }
+        if (filling.cost() + leastCost(plan, at + 1, needed) >= best)
+            continue;
+        const int after = cheapestFrom(plan, at + 1, rest, best - filling.cost());
+        if (filling.cost() + after < best) {
+            best = filling.cost() + after;
+            found = true;
+        }
     }
-    cheapest_.store(memo, best);
+    // A bound only when nothing cheaper than `bound` was found; a later, larger bound may do better.
+    if (!known || found || best > known->cost)
+        cheapest_.store(memo, Cheapest { best, found });
     return best;
 }
 

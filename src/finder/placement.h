@@ -38,25 +38,25 @@ public:
 
 private:
     using Residual = std::array<std::int32_t, MaxTargets>;
-    struct OrderedPools {
-        int count = 0;
-        std::array<int, PartCount + 1> pool {}; // which of the six pools
-        std::array<int, PartCount + 1> size {};
-        std::array<int, PartCount + 1> multiplier {};
-        std::array<Points, PartCount + 2> highestFrom {};
-        std::array<Points, PartCount + 2> lowestFrom {};
-    };
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
-    int cheapestFrom(const OrderedPools& pools, int id, int at, const Residual& missing);
+    int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound);
+    int leastCost(const PoolPlan& plan, int at, double needed) const;
+    double slotsNeeded(const Residual& missing) const;
+    int greedyCost(const PoolPlan& plan, Residual missing) const;
     WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
     const SearchSpace& space_;
     const std::atomic<bool>* stop_ = nullptr;
     BoundedMemo<3, bool> meets_;
-    BoundedMemo<3, int> cheapest_;
+    struct Cheapest {
+        int cost = 0; // the least cost when exact, else a cost no placement beats
+        bool exact = false;
+    };
+    BoundedMemo<3, Cheapest> cheapest_;
+    BoundedMemo<3, Placement> placed_; // by pools and what the pieces leave missing
 };
 
 } // namespace varn::finder::detail

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 
 #include "catalogue/decorations.h"
@@ -9,10 +11,7 @@
 namespace varn::finder::detail {
 namespace {
 
-std::int32_t boundedPoints(int points)
-{
-    return std::clamp<std::int32_t>(points, -PointBound, PointBound);
-}
+constexpr const char* PartWords[] = { "head", "body", "arms", "waist", "legs" };
 
 bool covers(const Points& a, const Points& b, int targets)
 {
@@ -46,9 +45,16 @@ PartSpace projectPart(
         Points points {};
         int pool = 0;
         if (!silenced) {
-            for (int t = 0; t < space.targetCount; ++t)
-                points[static_cast<size_t>(t)] = boundedPoints(
-                    piece.skillPoints[static_cast<size_t>(space.system[static_cast<size_t>(t)])]);
+            for (int t = 0; t < space.targetCount; ++t) {
+                const int system = space.system[static_cast<size_t>(t)];
+                const int value = piece.skillPoints[static_cast<size_t>(system)];
+                if (value < -PointBound || value > PointBound)
+                    throw std::invalid_argument(std::string("the ") + PartWords[partSlot(part)]
+                        + " piece at row " + std::to_string(row) + " has " + std::to_string(value)
+                        + " points in skill system " + std::to_string(system) + "; the search takes "
+                        + std::to_string(-PointBound) + " to " + std::to_string(PointBound));
+                points[static_cast<size_t>(t)] = value;
+            }
             pool = std::clamp(piece.slotCount[level], 0, MaxPool);
         }
         const bool repeats = silenced && (part == BodyPart::Waist || part == BodyPart::Legs);
@@ -165,6 +171,20 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
     }
 
     DecorationChoice choice;
+    for (const UsefulDecoration& decoration : useful)
+        for (size_t t = 0; t < MaxTargets; ++t)
+            choice.pointsPerSlot[t] = std::max(
+                choice.pointsPerSlot[t], static_cast<double>(decoration.points[t]) / decoration.size);
+    for (size_t t = 0; t < MaxTargets; ++t)
+        choice.slotsPerPoint[t] = choice.pointsPerSlot[t] > 0 ? 1.0 / choice.pointsPerSlot[t] : 0.0;
+    for (const UsefulDecoration& decoration : useful) {
+        double served = 0;
+        for (size_t t = 0; t < MaxTargets; ++t)
+            if (decoration.points[t] > 0)
+                served
+                    += static_cast<double>(decoration.points[t]) / decoration.size / choice.pointsPerSlot[t];
+        choice.sharing = std::max(choice.sharing, served);
+    }
     for (int n = 0; n <= MaxPool; ++n) {
         std::vector<PoolFilling>& fillings = choice.fillings[static_cast<size_t>(n)];
         for (const PoolFilling& filling : kept)
@@ -176,6 +196,9 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
         std::stable_sort(preferred.begin(), preferred.end(), [&](int a, int b) {
             return fillings[static_cast<size_t>(a)].cost() > fillings[static_cast<size_t>(b)].cost();
         });
+        for (const PoolFilling& filling : fillings)
+            choice.poolWorth[static_cast<size_t>(n)] = std::max(
+                choice.poolWorth[static_cast<size_t>(n)], choice.worth(filling.points, space.targetCount));
         Points& highest = choice.highest[static_cast<size_t>(n)];
         Points& lowest = choice.lowest[static_cast<size_t>(n)];
         for (const PoolFilling& filling : fillings)
@@ -222,6 +245,12 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
     for (int i = plan.poolCount - 1; i >= 0; --i) {
         const size_t at = static_cast<size_t>(i);
         const size_t size = static_cast<size_t>(plan.size[at]);
+        plan.worthFrom[at] = plan.worthFrom[at + 1] + plan.multiplier[at] * decorations.poolWorth[size];
+        // Endings count their pools by size in base 6, a body pool on top (size and multiplier).
+        static constexpr int Powers[] = { 0, 1, 6, 36 };
+        plan.ending[at] = at == 0 && bodySize > 0
+            ? plan.ending[at + 1] + 216 * (bodySize * 3 + multiplier - 1)
+            : plan.ending[at + 1] + Powers[plan.size[at]];
         for (size_t t = 0; t < MaxTargets; ++t) {
             plan.highestFrom[at][t]
                 = plan.highestFrom[at + 1][t] + plan.multiplier[at] * decorations.highest[size][t];
@@ -234,14 +263,19 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
 
 } // namespace
 
+int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int multiplier)
+{
+    const int others = (poolsOfSize[3] * 6 + poolsOfSize[2]) * 6 + poolsOfSize[1];
+    return (others * 4 + bodySize) * 3 + (multiplier - 1);
+}
+
 int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
 {
     std::array<int, MaxPool + 1> poolsOfSize {};
     for (size_t p = 0; p < sizes.size(); ++p)
         if (p != static_cast<size_t>(partSlot(BodyPart::Body)))
             ++poolsOfSize[static_cast<size_t>(sizes[p])];
-    const int others = (poolsOfSize[3] * 6 + poolsOfSize[2]) * 6 + poolsOfSize[1];
-    return (others * 4 + sizes[static_cast<size_t>(partSlot(BodyPart::Body))]) * 3 + (multiplier - 1);
+    return planKey(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier);
 }
 
 std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options)

@@ -18,13 +18,25 @@ namespace varn::finder::detail {
 // Points per target (targets beyond the search's count stay 0).
 using Points = std::array<std::int32_t, MaxTargets>;
 
+// Sums of points in 64 bits.
+using WidePoints = std::array<std::int64_t, MaxTargets>;
+
 inline constexpr std::int64_t NoDefence = INT64_MIN;
 inline constexpr int MaxPool = 3; // slots a piece or the weapon can offer
 inline constexpr int Weapon = PartCount; // index of the weapon among the six slot pools
 
-// Projected piece points are kept within this bound so that no sum of the finder can overflow; a
-// real catalogue stays far below it (see the search space builder).
-inline constexpr std::int32_t PointBound = 10'000'000;
+// The search takes pieces with at most this many points (either sign) in a target system: every
+// partial sum it keeps then fits in 16 bits, which halves its memos. A real catalogue's points are
+// a few dozen at most; buildSearchSpace refuses a catalogue beyond the bound.
+inline constexpr std::int32_t PointBound = 4000;
+
+// Points packed 16 bits a target into two words, for memo keys; exact for sums of the search.
+inline void packPoints(const std::array<std::int32_t, 8>& points, std::uint64_t* words)
+{
+    words[0] = words[1] = 0;
+    for (size_t t = 0; t < 8; ++t)
+        words[t / 4] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(points[t])) << (16 * (t % 4));
+}
 
 // Rows of one part that behave alike for every target: the same projected points, usable slots and
 // mark. A marked head, arms, waist or legs piece projects to nothing and holds nothing.
@@ -73,6 +85,41 @@ struct DecorationChoice {
     std::array<std::vector<Points>, MaxPool + 1> front;
     std::array<Points, MaxPool + 1> highest {}; // per target, the most a filling of n slots gives
     std::array<Points, MaxPool + 1> lowest {}; // and the least (<= 0)
+
+    // Per target, the most points a decoration gives per slot it takes (0 when none gives any), and
+    // how many targets' worth a slot can serve at once (1 unless a decoration adds to two).
+    std::array<double, MaxTargets> pointsPerSlot {};
+    std::array<double, MaxTargets> slotsPerPoint {}; // the inverse, 0 where no decoration helps
+    double sharing = 1.0;
+
+    // What points in a target are worth in slots of its best decoration (0 when no decoration
+    // gives the target any): the common measure of the value bound in prefix.cpp.
+    double worth(const Points& points, int targets) const
+    {
+        double total = 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            if (points[t] > 0)
+                total += points[t] * slotsPerPoint[t];
+        return total;
+    }
+
+    // The most a filling of n slots is worth in that measure.
+    std::array<double, MaxPool + 1> poolWorth {};
+
+    // Whether decorations worth `available` could make up the missing points: a cheap test that
+    // rules out most sets that cannot be met, never one that can.
+    bool mayCover(const WidePoints& missing, int targets, double available) const
+    {
+        double needed = 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+            if (missing[t] <= 0)
+                continue;
+            if (slotsPerPoint[t] <= 0)
+                return false;
+            needed += static_cast<double>(missing[t]) * slotsPerPoint[t];
+        }
+        return needed <= available + 1e-9;
+    }
 };
 
 // The slot pools of a set as the question "can it be met" sees them: what matters is the body pool
@@ -84,6 +131,11 @@ struct PoolPlan {
     std::array<int, PartCount + 1> multiplier {};
     std::array<Points, PartCount + 2> highestFrom {}; // most the pools from i on can add
     std::array<Points, PartCount + 2> lowestFrom {}; // least (<= 0) they can add
+    std::array<double, PartCount + 2> worthFrom {}; // what the pools from i on can be worth (see
+                                                    // DecorationChoice::worth), the body's counted
+                                                    // with its multiplier
+    // The pools from i on as a multiset: plans that end alike share what is known about their ends.
+    std::array<int, PartCount + 2> ending {};
 };
 
 inline constexpr int PlanKeyCount = 6 * 6 * 6 * 4 * 3;
@@ -91,6 +143,8 @@ inline constexpr int PlanKeyCount = 6 * 6 * 6 * 4 * 3;
 // The canonical plan key of a set's pools: sizes of head, body, arms, waist, legs (0 for a marked
 // piece other than the body), the weapon's, and the body multiplier 1..3.
 int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier);
+// The same from how many of the pools but the body's have 1, 2 or 3 slots (entry 0 is ignored).
+int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int multiplier);
 
 struct SearchSpace {
     int targetCount = 0;
@@ -108,7 +162,8 @@ struct SearchSpace {
 };
 
 // Builds the space for the options (which must have passed checkOptions, save that the points may
-// be any number here) from the catalogue's masters.
+// be any number here) from the catalogue's masters. Throws std::invalid_argument, naming the piece,
+// when an allowed piece has more than PointBound points (either sign) in a target system.
 // The space is large (every pool plan), so it lives on the heap.
 std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options);
 
@@ -117,8 +172,5 @@ inline int bodyMultiplier(const PieceClass& waist, const PieceClass& legs)
 {
     return 1 + (waist.repeatsBody ? 1 : 0) + (legs.repeatsBody ? 1 : 0);
 }
-
-// a + factor * b, per target, in 64 bits.
-using WidePoints = std::array<std::int64_t, MaxTargets>;
 
 } // namespace varn::finder::detail

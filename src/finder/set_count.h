@@ -1,35 +1,47 @@
 #pragma once
 
-// The count: merged (waist, legs) and (arms, waist, legs) sums in k-d trees, queried for every
-// (head, body) class pair on all cores. What it learns about each pair also bounds the listing.
+// The count: every prefix of a set (head, body, arms, waist) is extended class by class, and what
+// can complete it is counted once per distinct prefix (see prefix.h). Body classes are shared out
+// among the cores; what the count learns also bounds the listing.
 
 #include <cstdint>
 #include <vector>
 
 #include "finder/finder.h"
+#include "finder/flat_table.h"
+#include "finder/prefix.h"
 #include "finder/search_space.h"
-#include "finder/vector_tree.h"
 
 namespace varn::finder::detail {
 
-// Merged sums of some parts that share their slot pool sizes and the body multiplier they make.
-struct SumGroup {
-    std::array<int, 3> pools {}; // slot pool sizes of the parts merged (unused ones 0)
-    int multiplier = 1;
-    VectorTree tree;
-};
-
 struct CountResult {
-    std::vector<SumGroup> waistLegs; // (waist, legs) sums, for the listing
     int bodyClasses = 0;
-    // By head class * bodyClasses + body class: the row tuples (arms, waist, legs) that complete the
-    // pair, and the best defence among them (NoDefence when none does).
-    std::vector<std::uint64_t> pairCount;
-    std::vector<std::int64_t> pairBest;
+    // By head class * bodyClasses + body class: what completes the pair.
+    std::vector<Completion> pairs;
     // By head class: the best defence of (body, arms, waist, legs) rows that complete it.
     std::vector<std::int64_t> headBest;
+    // What completes a prefix up to the arms, in the table of the core that counted its body class.
+    std::vector<FlatTable<3, Completion>> afterArms;
+    // What the count last knew of prefixes up to the waist, by the same cores: a head start for
+    // the listing, which works out what is not there.
+    std::vector<BoundedMemo<3, Completion>> beforeLegs;
+    std::vector<int> tableOfBody; // by body class
     std::uint64_t count = 0;
     bool stopped = false;
+
+    // What completes a prefix up to the waist, if the count still knows it.
+    const Completion* beforeLegsOf(const PrefixKey& key, int bodyClass) const
+    {
+        return beforeLegs[static_cast<size_t>(tableOfBody[static_cast<size_t>(bodyClass)])].find(key);
+    }
+
+    // What completes a prefix up to the arms that is not certain; nothing when none does.
+    Completion afterArmsOf(const PrefixKey& key, int bodyClass) const
+    {
+        const Completion* known
+            = afterArms[static_cast<size_t>(tableOfBody[static_cast<size_t>(bodyClass)])].find(key);
+        return known ? *known : Completion {};
+    }
 };
 
 // Counts every row tuple that can meet the targets. With `firstOnly` it ends as soon as one is

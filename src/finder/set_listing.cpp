@@ -5,27 +5,23 @@
 namespace varn::finder::detail {
 namespace {
 
-constexpr size_t WindowCapacity = size_t { 1 } << 16;
-constexpr size_t RememberedBounds = size_t { 1 } << 22;
-constexpr std::int64_t Unknown = NoDefence + 1;
-constexpr int Legs = 4;
-
-bool finderOrder(const std::array<std::uint8_t, PartCount>& a, std::int64_t defenceA,
-    const std::array<std::uint8_t, PartCount>& b, std::int64_t defenceB)
-{
-    if (defenceA != defenceB)
-        return defenceA > defenceB;
-    return a < b;
-}
+constexpr size_t WindowCapacity = size_t { 1 } << 20;
 
 } // namespace
 
 ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted)
     : space_(std::move(space))
     , counted_(std::move(counted))
+    , rules_(*space_)
     , oracle_(*space_, 1 << 18)
+    , bestLegs_(1 << 18)
+    , legs_(1 << 18)
 {
-    legsByDefence_ = part(Legs).rows;
+    for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
+        outlook_[static_cast<size_t>(depth)].resize(part(depth).classes.size());
+    version_.fill(1);
+    chosenClass_.fill(-1);
+    legsByDefence_ = part(LegsDepth).rows;
     std::sort(legsByDefence_.begin(), legsByDefence_.end(), [](const PieceRow& a, const PieceRow& b) {
         return a.defence != b.defence ? a.defence < b.defence : a.row < b.row;
     });
@@ -96,8 +92,9 @@ bool ListingWalk::fillWindow()
         buffer_.clear();
         width_ = std::max<std::int64_t>(1, width_ / 4);
     }
-    std::sort(buffer_.begin(), buffer_.end(),
-        [](const Hit& a, const Hit& b) { return finderOrder(a.rows, a.defence, b.rows, b.defence); });
+    std::sort(buffer_.begin(), buffer_.end(), [](const Hit& a, const Hit& b) {
+        return a.defence != b.defence ? a.defence > b.defence : a.rows < b.rows;
+    });
     // Aim at a window that holds a good part of the buffer.
     if (buffer_.size() < WindowCapacity / 8)
         width_ = buffer_.empty() ? width_ * 4 : width_ * 2;
@@ -120,24 +117,25 @@ bool ListingWalk::walkNext(Hit& hit)
     for (;;) {
         if (depth_ < 0)
             return false;
-        if (depth_ == Legs) {
-            while (at_[Legs] < legsEnd_) {
-                const PieceRow& legs = legsByDefence_[at_[Legs]++];
-                if (!leafMeets(legs.pieceClass))
+        if (depth_ == LegsDepth) {
+            while (at_[LegsDepth] < legsEnd_) {
+                const PieceRow& legs = legsByDefence_[at_[LegsDepth]++];
+                if (outlookOf(LegsDepth, legs.pieceClass).best == NoDefence)
                     continue;
-                hit.defence = defenceTo_[Legs - 1] + legs.defence;
-                for (int depth = 0; depth < Legs; ++depth)
-                    hit.rows[static_cast<size_t>(depth)]
-                        = static_cast<std::uint8_t>(part(depth).rows[at_[static_cast<size_t>(depth)]].row);
-                hit.rows[Legs] = static_cast<std::uint8_t>(legs.row);
+                hit.defence = defenceTo_[WaistDepth] + legs.defence;
+                hit.rows = 0;
+                for (int depth = HeadDepth; depth < LegsDepth; ++depth)
+                    hit.rows = hit.rows << 8
+                        | static_cast<std::uint64_t>(part(depth).rows[at_[static_cast<size_t>(depth)]].row);
+                hit.rows = hit.rows << 8 | static_cast<std::uint64_t>(legs.row);
                 return true;
             }
-            depth_ = Legs - 1;
-            ++at_[Legs - 1];
+            depth_ = WaistDepth;
+            ++at_[WaistDepth];
             continue;
         }
         if (!settleLevel(depth_)) {
-            if (depth_ == 0) {
+            if (depth_ == HeadDepth) {
                 depth_ = -1;
                 return false;
             }
@@ -145,17 +143,14 @@ bool ListingWalk::walkNext(Hit& hit)
             ++at_[static_cast<size_t>(depth_)];
             continue;
         }
-        if (depth_ == Legs - 1) {
-            const std::int64_t before = defenceTo_[Legs - 1];
+        if (depth_ == WaistDepth) {
+            const std::int64_t before = defenceTo_[WaistDepth];
             const auto first = std::lower_bound(legsByDefence_.begin(), legsByDefence_.end(), low_ - before,
                 [](const PieceRow& row, std::int64_t defence) { return row.defence < defence; });
             const auto last = std::upper_bound(first, legsByDefence_.end(), high_ - before,
                 [](std::int64_t defence, const PieceRow& row) { return defence < row.defence; });
-            at_[Legs] = static_cast<size_t>(first - legsByDefence_.begin());
+            at_[LegsDepth] = static_cast<size_t>(first - legsByDefence_.begin());
             legsEnd_ = static_cast<size_t>(last - legsByDefence_.begin());
-            for (size_t t = 0; t < MaxTargets; ++t)
-                beforeLegs_[t]
-                    = std::int64_t { classAt(0).points[t] } + classAt(2).points[t] + classAt(3).points[t];
         } else {
             at_[static_cast<size_t>(depth_ + 1)] = 0;
         }
@@ -166,102 +161,80 @@ bool ListingWalk::walkNext(Hit& hit)
 bool ListingWalk::settleLevel(int depth)
 {
     const std::vector<PieceRow>& rows = part(depth).rows;
-    const std::int64_t before = depth == 0 ? 0 : defenceTo_[static_cast<size_t>(depth - 1)];
-    size_t& at = at_[static_cast<size_t>(depth)];
+    const std::int64_t before = depth == HeadDepth ? 0 : defenceTo_[static_cast<size_t>(depth - 1)];
+    const size_t level = static_cast<size_t>(depth);
+    size_t& at = at_[level];
     for (; at < rows.size(); ++at) {
         const PieceRow& row = rows[at];
         const std::int64_t defence = before + row.defence;
-        if (defence + leastAfter_[static_cast<size_t>(depth)] > high_)
+        if (defence + leastAfter_[level] > high_)
             continue;
-        const std::int64_t best = completionBound(depth, row.pieceClass);
-        if (best == NoDefence || defence + best < low_)
+        const Outlook& outlook = outlookOf(depth, row.pieceClass);
+        if (outlook.best == NoDefence || defence + outlook.best < low_)
             continue;
-        defenceTo_[static_cast<size_t>(depth)] = defence;
-        classes_[static_cast<size_t>(depth)] = row.pieceClass;
+        prefixes_[level] = outlook.prefix;
+        defenceTo_[level] = defence;
+        if (chosenClass_[level] != row.pieceClass || chosenUnder_[level] != version_[level]) {
+            chosenClass_[level] = row.pieceClass;
+            chosenUnder_[level] = version_[level];
+            if (depth < LegsDepth)
+                version_[level + 1] = ++versions_;
+        }
         return true;
     }
     return false;
 }
 
-// The best defence the parts after `depth` can add to a set that can still meet every target,
-// given the classes chosen so far and `pieceClass` at `depth`; NoDefence when none can.
-std::int64_t ListingWalk::completionBound(int depth, int pieceClass)
+const ListingWalk::Outlook& ListingWalk::outlookOf(int depth, int pieceClass)
 {
+    const size_t level = static_cast<size_t>(depth);
+    Outlook& outlook = outlook_[level][static_cast<size_t>(pieceClass)];
+    if (outlook.version == version_[level])
+        return outlook;
+    outlook.version = version_[level];
+    if (depth == LegsDepth) {
+        outlook.best = rules_.meets(prefixes_[WaistDepth], pieceClass, oracle_) ? 0 : NoDefence;
+        return outlook;
+    }
+    const Prefix parent = depth == HeadDepth ? Prefix {} : prefixes_[level - 1];
+    outlook.best = rules_.extend(parent, pieceClass, outlook.prefix)
+        ? completionBound(depth, pieceClass, outlook.prefix)
+        : NoDefence;
+    return outlook;
+}
+
+// The best defence the parts after the prefix can add to a set that meets every target; NoDefence
+// when none can.
+std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefix& prefix)
+{
+    if (prefix.certain)
+        return rules_.allAfter(depth).bestDefence;
     const CountResult& counted = *counted_;
+    const size_t headClass = static_cast<size_t>(depth == HeadDepth ? pieceClass : chosenClass_[HeadDepth]);
     switch (depth) {
-    case 0:
-        return counted.headBest[static_cast<size_t>(pieceClass)];
-    case 1: {
-        const size_t pair = static_cast<size_t>(classes_[0] * counted.bodyClasses + pieceClass);
-        if (counted.pairCount[pair] == 0)
-            return NoDefence;
-        return counted.pairBest[pair];
+    case HeadDepth:
+        return counted.headBest[headClass];
+    case BodyDepth: {
+        const Completion& after = counted.pairs[headClass * static_cast<size_t>(counted.bodyClasses)
+            + static_cast<size_t>(prefix.bodyClass)];
+        return after.count > 0 ? after.bestDefence : NoDefence;
     }
-    case 2:
-        return bestWaistLegs(pieceClass);
-    default:
-        return part(Legs).highestDefence;
+    case ArmsDepth: {
+        const Completion after = counted.afterArmsOf(rules_.key(prefix), prefix.bodyClass);
+        return after.count > 0 ? after.bestDefence : NoDefence;
     }
-}
-
-std::int64_t ListingWalk::bestWaistLegs(int armsClass)
-{
-    const int armsClasses = static_cast<int>(part(2).classes.size());
-    const WordKey<1> key { static_cast<std::uint64_t>(classes_[0]) << 32
-        | static_cast<std::uint64_t>(classes_[1]) };
-    bool inserted = false;
-    if (bestWaistLegs_.size() + static_cast<size_t>(armsClasses) > RememberedBounds) {
-        bestWaistLegsAt_.clear();
-        bestWaistLegs_.clear();
-    }
-    std::uint32_t& base = bestWaistLegsAt_.findOrInsert(key, inserted);
-    if (inserted) {
-        base = static_cast<std::uint32_t>(bestWaistLegs_.size());
-        bestWaistLegs_.resize(bestWaistLegs_.size() + static_cast<size_t>(armsClasses), Unknown);
-    }
-    std::int64_t& best = bestWaistLegs_[base + static_cast<size_t>(armsClass)];
-    if (best != Unknown)
+    default: {
+        const PrefixKey key = rules_.key(prefix);
+        if (const Completion* counted = counted_->beforeLegsOf(key, prefix.bodyClass))
+            return counted->count > 0 ? counted->bestDefence : NoDefence;
+        if (const std::int64_t* known = bestLegs_.find(key))
+            return *known;
+        const Completion after = rules_.legsCompletion(prefix, oracle_, legs_);
+        const std::int64_t best = after.count > 0 ? after.bestDefence : NoDefence;
+        bestLegs_.store(key, best);
         return best;
-
-    const PieceClass& head = classAt(0);
-    const PieceClass& body = classAt(1);
-    const PieceClass& arms = part(2).classes[static_cast<size_t>(armsClass)];
-    std::int64_t found = NoDefence;
-    for (const SumGroup& group : counted_->waistLegs) {
-        WidePoints base3 {};
-        for (size_t t = 0; t < MaxTargets; ++t)
-            base3[t] = std::int64_t { head.points[t] } + arms.points[t]
-                + std::int64_t { group.multiplier } * body.points[t];
-        // A (waist, legs) group's pools are sorted with the unused 0 first.
-        const int plan
-            = planKey({ head.pool, body.pool, arms.pool, group.pools[1], group.pools[2], space_->weaponPool },
-                group.multiplier);
-        found = group.tree.bestDefence(
-            [&](const Points& rest) {
-                WidePoints sum = base3;
-                for (size_t t = 0; t < MaxTargets; ++t)
-                    sum[t] += rest[t];
-                return oracle_.canMeet(sum, plan);
-            },
-            found);
     }
-    best = found;
-    return found;
-}
-
-bool ListingWalk::leafMeets(int legsClass)
-{
-    const PieceClass& body = classAt(1);
-    const PieceClass& waist = classAt(3);
-    const PieceClass& legs = part(Legs).classes[static_cast<size_t>(legsClass)];
-    const int multiplier = bodyMultiplier(waist, legs);
-    WidePoints sum = beforeLegs_;
-    for (size_t t = 0; t < MaxTargets; ++t)
-        sum[t] += legs.points[t] + std::int64_t { multiplier } * body.points[t];
-    const int plan
-        = planKey({ classAt(0).pool, body.pool, classAt(2).pool, waist.pool, legs.pool, space_->weaponPool },
-            multiplier);
-    return oracle_.canMeet(sum, plan);
+    }
 }
 
 void ListingWalk::emit(const Hit& hit, FoundSet& set)
@@ -272,9 +245,9 @@ void ListingWalk::emit(const Hit& hit, FoundSet& set)
     PoolSizes sizes {};
     for (int p = 0; p < PartCount; ++p) {
         const size_t at = static_cast<size_t>(p);
-        set.rows[at] = hit.rows[at];
+        set.rows[at] = hit.row(p);
         const PartSpace& space = part(p);
-        chosen[at] = &space.classes[static_cast<size_t>(space.classOfRow[hit.rows[at]])];
+        chosen[at] = &space.classes[static_cast<size_t>(space.classOfRow[hit.row(p)])];
         sizes[at] = chosen[at]->pool;
     }
     sizes[Weapon] = space_->weaponPool;

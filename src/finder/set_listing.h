@@ -2,10 +2,10 @@
 
 // The listing: found sets in order (defence highest first, then rows smallest first) with bounded
 // memory. Rows are walked head, body, arms, waist, legs inside a window of total defences, skipping
-// every prefix whose best feasible completion (known from the count, or asked of the (waist, legs)
-// trees) cannot reach the window; a window's sets are sorted and handed out, and its width adapts
-// so that a window holds a bounded number of sets. A single defence with more sets than that is
-// walked in row order, which is already the finder's order there.
+// every prefix whose best completion that meets the targets (known from the count, or worked out
+// for the waist) cannot reach the window; a window's sets are sorted and handed out, and its width
+// adapts so that a window holds a bounded number of sets. A single defence with more sets than that
+// is walked in row order, which is already the finder's order there.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "finder/flat_table.h"
 #include "finder/placement.h"
+#include "finder/prefix.h"
 #include "finder/set_count.h"
 
 namespace varn::finder::detail {
@@ -26,25 +27,24 @@ public:
 private:
     struct Hit {
         std::int64_t defence = 0;
-        std::array<std::uint8_t, PartCount> rows {};
+        std::uint64_t rows = 0; // head..legs rows a byte each, head highest: ordered as the rows are
+        std::uint8_t row(int depth) const
+        {
+            return static_cast<std::uint8_t>(rows >> (8 * (LegsDepth - depth)));
+        }
     };
 
     bool fillWindow();
     void startWalk(std::int64_t low, std::int64_t high);
     bool walkNext(Hit& hit);
     bool settleLevel(int depth);
-    std::int64_t completionBound(int depth, int pieceClass);
-    std::int64_t bestWaistLegs(int armsClass);
-    bool leafMeets(int legsClass);
+    std::int64_t completionBound(int depth, int pieceClass, const Prefix& prefix);
     void emit(const Hit& hit, FoundSet& set);
     const PartSpace& part(int depth) const { return space_->parts[static_cast<size_t>(depth)]; }
-    const PieceClass& classAt(int depth) const
-    {
-        return part(depth).classes[static_cast<size_t>(classes_[static_cast<size_t>(depth)])];
-    }
 
     std::shared_ptr<const SearchSpace> space_;
     std::shared_ptr<const CountResult> counted_;
+    PrefixRules rules_;
     PlacementOracle oracle_;
     std::vector<PieceRow> legsByDefence_; // sorted by defence, then row
     std::array<std::int64_t, PartCount> leastAfter_ {}; // least defence of the parts after a depth
@@ -60,15 +60,27 @@ private:
     bool rowOrder_ = false; // the window holds one defence only and is walked in the finder's order
     int depth_ = -1;
     std::array<size_t, PartCount> at_ {};
-    std::array<int, PartCount> classes_ {};
+    std::array<Prefix, PartCount> prefixes_ {};
     std::array<std::int64_t, PartCount> defenceTo_ {};
     size_t legsEnd_ = 0;
-    WidePoints beforeLegs_ {}; // head + arms + waist points
 
-    // Best (waist, legs) defence per arms class for the current (head, body) class pair, kept for
-    // recently seen pairs.
-    FlatTable<1, std::uint32_t> bestWaistLegsAt_;
-    std::vector<std::int64_t> bestWaistLegs_;
+    // What the walk knows of each class of a part under the prefix before it: the longer prefix and
+    // its best completion (or, for the legs, whether the set meets the targets). Rows of a class
+    // share it, and so do windows, while the prefix before stays: its version says which it is.
+    struct Outlook {
+        std::uint64_t version = 0;
+        std::int64_t best = NoDefence;
+        Prefix prefix;
+    };
+    std::array<std::vector<Outlook>, PartCount> outlook_;
+    std::array<std::uint64_t, PartCount> version_ {}; // of the prefix before each depth
+    std::array<std::uint64_t, PartCount> chosenUnder_ {}; // the version a depth's class was chosen in
+    std::array<int, PartCount> chosenClass_ {};
+    std::uint64_t versions_ = 1;
+    const Outlook& outlookOf(int depth, int pieceClass);
+
+    BoundedMemo<3, std::int64_t> bestLegs_; // by prefix up to the waist
+    PrefixRules::LegsMemo legs_;
 };
 
 } // namespace varn::finder::detail

@@ -1,9 +1,5 @@
 // varn-cli run as a separate process, the way a script uses it.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +7,7 @@
 #include <iterator>
 #include <set>
 
+#include "cli_runner.h"
 #include "support/dialog_harness.h"
 #include "support/file_helpers.h"
 #include "text/cp932.h"
@@ -24,48 +21,10 @@ using testing::TempFolder;
 using text::cp932;
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 using testing::entriesOf;
+using testing::Outcome;
 using testing::readBytes;
-
-// Runs varn-cli with `args` in `workFolder`; standard output and error go to files elsewhere.
-Outcome runCli(const std::vector<std::string>& args, const fs::path& workFolder)
-{
-    static TempFolder captures;
-    const std::string outPath = captures.file("out");
-    const std::string errPath = captures.file("err");
-    std::vector<char*> argv;
-    std::string program = VARN_CLI;
-    argv.push_back(program.data());
-    std::vector<std::string> words = args;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0
-            || ::chdir(workFolder.c_str()) != 0)
-            ::_exit(125);
-        ::execv(argv[0], argv.data());
-        ::_exit(126);
-    }
-    Outcome outcome;
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return outcome;
-    outcome.status = WEXITSTATUS(status);
-    outcome.out = readBytes(outPath);
-    outcome.err = readBytes(errPath);
-    return outcome;
-}
+using testing::runCli;
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -441,11 +400,13 @@ TEST(Cli, HelpPrintsTheUsageOnStandardOutput)
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(contains(run.out, "Usage:"));
         for (const char* form : { "report SETFILE", "skills SETFILE", "materials SETFILE", "share SETFILE",
-                 "search SKILL", "] summary\n", "--catalogue FILE", "--utf8", "--gender G", "--class C" })
+                 "search SKILL", "find TARGET...", "] summary\n", "--catalogue FILE", "--utf8", "--gender G",
+                 "--class C", "--level L", "--weapon-slots W", "--fix PART:ROW", "--exclude PART:ROW",
+                 "--limit K", "--tsv" })
             EXPECT_TRUE(contains(run.out, form)) << form;
         // Each command has its paragraph.
-        for (const char* command :
-            { "\n  report ", "\n  skills ", "\n  materials ", "\n  share ", "\n  search ", "\n  summary " })
+        for (const char* command : { "\n  report ", "\n  skills ", "\n  materials ", "\n  share ",
+                 "\n  search ", "\n  find ", "\n  summary " })
             EXPECT_TRUE(contains(run.out, command)) << command;
     }
 }

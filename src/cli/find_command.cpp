@@ -1,0 +1,205 @@
+#include "cli/find_command.h"
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+#include "catalogue/filters.h"
+#include "cli/commands.h"
+#include "finder/finder.h"
+#include "text/cp932.h"
+#include "text/format.h"
+
+namespace varn::cli {
+namespace {
+
+constexpr size_t FlushAt = size_t { 1 } << 16;
+constexpr const char* PartWords[] = { "head", "body", "arms", "waist", "legs" };
+
+// Collects output and hands it on in blocks that end with a whole line, converted to UTF-8 when
+// asked; after a failed write it drops everything.
+class Writer {
+public:
+    Writer(const OutputStream& out, bool utf8)
+        : out_(out)
+        , utf8_(utf8)
+    {
+        buffer_.reserve(FlushAt + 4096);
+    }
+
+    std::string& buffer() { return buffer_; }
+    // Call after whole lines only.
+    bool lineDone() { return buffer_.size() < FlushAt || flush(); }
+    bool flush()
+    {
+        if (ok_ && !buffer_.empty())
+            ok_ = out_(utf8_ ? text::toUtf8(buffer_) : buffer_);
+        buffer_.clear();
+        return ok_;
+    }
+
+private:
+    const OutputStream& out_;
+    bool utf8_;
+    bool ok_ = true;
+    std::string buffer_;
+};
+
+void appendNumber(std::string& out, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// One line of --tsv: defence, the five rows, then the decoration rows of each piece and the weapon.
+void appendTsvLine(std::string& out, const finder::FoundSet& set)
+{
+    appendNumber(out, set.defence);
+    for (int row : set.rows) {
+        out += '\t';
+        appendNumber(out, row);
+    }
+    for (const std::vector<int>& decorations : set.decorations) {
+        out += '\t';
+        if (decorations.empty())
+            out += '-';
+        for (size_t i = 0; i < decorations.size(); ++i) {
+            if (i > 0)
+                out += '+';
+            appendNumber(out, decorations[i]);
+        }
+    }
+    out += '\n';
+}
+
+std::string joined(const std::vector<std::string>& texts, const std::string& between, const std::string& none)
+{
+    if (texts.empty())
+        return none;
+    std::string out = texts.front();
+    for (size_t i = 1; i < texts.size(); ++i)
+        out += between + texts[i];
+    return out;
+}
+
+// One set for people, in code page 932: its rank and defence, each piece with its decorations and
+// free slots, the weapon's, and the skills it activates.
+void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set,
+    const finder::SetDescription& description)
+{
+    static const std::string header = text::cp932("%llu. 防御力 %lld\n");
+    static const std::string row = text::cp932("  %-4s %-34s %-26s 空き %d\n");
+    static const std::string noPiece = text::cp932("なし");
+    static const std::string noDecoration = text::cp932("－");
+    static const std::string comma = text::cp932("、");
+    static const std::string weapon = text::cp932("武器");
+    static const std::string skills = text::cp932("  発動スキル  ");
+    out += text::formatBytes(
+        header.c_str(), static_cast<unsigned long long>(rank), static_cast<long long>(set.defence));
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        const std::string& name = description.pieceNames[p].empty() ? noPiece : description.pieceNames[p];
+        out += text::formatBytes(row.c_str(), partName(part).c_str(), name.c_str(),
+            joined(description.decorationNames[p], comma, noDecoration).c_str(), description.freeSlots[p]);
+    }
+    out += text::formatBytes(row.c_str(), weapon.c_str(), "",
+        joined(description.decorationNames[PartCount], comma, noDecoration).c_str(),
+        description.freeSlots[PartCount]);
+    out += skills + joined(description.activatedSkills, " ", noPiece) + "\n\n";
+}
+
+CommandOutput usageError(const std::string& reason)
+{
+    return { 2, {}, "varn-cli: " + reason + "\n\n" + usageText() };
+}
+
+// The options of the search, or why the rows asked for do not exist under the filters.
+std::variant<finder::SearchOptions, CommandOutput> searchOptions(
+    const GameCatalogue& catalogue, const Invocation& invocation)
+{
+    const FindRequest& request = invocation.find;
+    finder::SearchOptions options;
+    for (const auto& [system, points] : request.targets)
+        options.targets.push_back({ system, points });
+    options.gender = static_cast<GenderFilter>(invocation.gender);
+    options.fightingClass = static_cast<ClassFilter>(invocation.fightingClass);
+    options.level = request.level;
+    options.weaponSlots = request.weaponSlots;
+
+    std::array<int, PartCount> rows {};
+    for (size_t p = 0; p < PartCount; ++p)
+        rows[p] = filteredCount(catalogue.master[p], invocation.gender, invocation.fightingClass);
+    auto check = [&](const PartRow& piece) -> std::optional<CommandOutput> {
+        const int count = rows[static_cast<size_t>(piece.part - 1)];
+        if (piece.row < count)
+            return std::nullopt;
+        return usageError("the " + std::string(PartWords[piece.part - 1]) + " (part "
+            + std::to_string(piece.part) + ") has rows 0 to " + std::to_string(count - 1)
+            + " under these filters, not " + std::to_string(piece.row));
+    };
+    for (const PartRow& fixed : request.fixed) {
+        if (std::optional<CommandOutput> wrong = check(fixed))
+            return *wrong;
+        std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(fixed.part - 1)];
+        allowed.assign(static_cast<size_t>(rows[static_cast<size_t>(fixed.part - 1)]), false);
+        allowed[static_cast<size_t>(fixed.row)] = true;
+    }
+    for (const PartRow& excluded : request.excluded) {
+        if (std::optional<CommandOutput> wrong = check(excluded))
+            return *wrong;
+        std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(excluded.part - 1)];
+        if (allowed.empty())
+            allowed.assign(static_cast<size_t>(rows[static_cast<size_t>(excluded.part - 1)]), true);
+        allowed[static_cast<size_t>(excluded.row)] = false;
+    }
+    return options;
+}
+
+} // namespace
+
+CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out)
+{
+    const std::variant<finder::SearchOptions, CommandOutput> prepared = searchOptions(catalogue, invocation);
+    if (const CommandOutput* wrong = std::get_if<CommandOutput>(&prepared))
+        return *wrong;
+    const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
+    finder::SearchResult result;
+    try {
+        result = finder::findSets(catalogue, options);
+    } catch (const std::invalid_argument& error) {
+        return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
+    }
+
+    const FindRequest& request = invocation.find;
+    Writer writer(out, invocation.utf8 && !request.tsv);
+    std::string& buffer = writer.buffer();
+    if (request.tsv) {
+        buffer += "sets\t";
+        appendNumber(buffer, static_cast<std::int64_t>(result.count()));
+        buffer += '\n';
+    } else {
+        buffer += text::formatBytes(
+            text::cp932("該当 %llu 件\n\n").c_str(), static_cast<unsigned long long>(result.count()));
+    }
+    std::optional<finder::SetDescriber> describer;
+    if (!request.tsv)
+        describer.emplace(catalogue, options);
+    finder::SearchResult::Stream stream = result.stream();
+    finder::FoundSet set;
+    for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(set); ++rank) {
+        if (request.tsv)
+            appendTsvLine(buffer, set);
+        else
+            appendSet(buffer, rank, set, describer->describe(set));
+        if (!writer.lineDone())
+            break;
+    }
+    CommandOutput output;
+    output.writeFailed = !writer.flush();
+    output.status = output.writeFailed ? 1 : 0;
+    return output;
+}
+
+} // namespace varn::cli

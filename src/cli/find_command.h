@@ -1,0 +1,23 @@
+#pragma once
+
+// varn-cli find: the set finder on the catalogue, its sets written out as they come, so that an
+// answer of any size streams with flat memory.
+
+#include <functional>
+#include <string_view>
+
+#include "catalogue/armor_piece.h"
+#include "cli/command_line.h"
+
+namespace varn::cli {
+
+struct CommandOutput;
+
+// Takes the next bytes of standard output; false when they could not be written.
+using OutputStream = std::function<bool(std::string_view bytes)>;
+
+// Runs find on the loaded catalogue. A row that the part does not have under the filters is wrong
+// usage (status 2), found only now that the catalogue is read; nothing is written then.
+CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out);
+
+} // namespace varn::cli

@@ -1,0 +1,96 @@
+#pragma once
+
+// A set chosen part by part in the listing's order (head, body, arms, waist, then legs), as the rest
+// of the search sees it: the clamped points of the chosen pieces but the body (whose multiplier
+// the waist and legs decide), the body's class, the slot pools so far. Prefixes that look alike
+// here have the same completions, which is what lets the count merge them.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "finder/flat_table.h"
+#include "finder/placement.h"
+#include "finder/search_space.h"
+
+namespace varn::finder::detail {
+
+inline constexpr int HeadDepth = 0;
+inline constexpr int BodyDepth = 1;
+inline constexpr int ArmsDepth = 2;
+inline constexpr int WaistDepth = 3;
+inline constexpr int LegsDepth = 4;
+
+struct Prefix {
+    int depth = -1; // the last part chosen, -1 for none
+    Points sum {}; // head, arms and waist points, clamped
+    int bodyClass = -1;
+    std::array<int, MaxPool + 1> poolsOfSize {}; // pools of the chosen pieces but the body
+    bool waistRepeats = false;
+    bool certain = false; // every completion meets every target with any placement
+};
+
+// Row tuples that complete a prefix, and the best defence they add.
+struct Completion {
+    std::uint64_t count = 0;
+    std::int64_t bestDefence = NoDefence;
+};
+
+using PrefixKey = WordKey<3>;
+
+class PrefixRules {
+public:
+    explicit PrefixRules(const SearchSpace& space);
+
+    // `from` with class `pieceClass` of the next part; false when no completion can meet the
+    // targets.
+    bool extend(const Prefix& from, int pieceClass, Prefix& to) const;
+    PrefixKey key(const Prefix& prefix) const;
+
+    // Whether the prefix (up to the waist) with a legs class can meet the targets.
+    bool meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const;
+    // Every legs class tried. What a group of legs classes gives depends only on the points before
+    // the legs (the body multiplied) and the pools, so `memo` keeps it across prefixes.
+    using LegsMemo = BoundedMemo<3, Completion>;
+    Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const;
+
+    // Everything after `depth` when every completion meets the targets.
+    const Completion& allAfter(int depth) const { return allAfter_[static_cast<size_t>(depth)]; }
+
+    const SearchSpace& space() const { return space_; }
+    const PartSpace& part(int depth) const { return space_.parts[static_cast<size_t>(depth)]; }
+
+private:
+    // Legs classes with the same slots and mark share the pools' plan; a group is skipped at once
+    // when even the best points of its classes cannot do.
+    struct LegsGroup {
+        int pool = 0;
+        bool repeatsBody = false;
+        Points lowest {};
+        Points highest {};
+        std::vector<int> classes;
+        std::uint64_t rows = 0;
+        std::int64_t bestDefence = NoDefence;
+    };
+    double worthOf(const PieceClass& piece) const;
+    WidePoints legsSum(const Prefix& upToWaist, const Points& legs, int multiplier) const;
+    int legsPlan(const Prefix& upToWaist, int legsPool, int multiplier) const;
+
+    const SearchSpace& space_;
+    std::vector<LegsGroup> legsGroups_;
+    // The least and the most the parts after a depth add, the body left out.
+    std::array<WidePoints, PartCount> restLowest_ {};
+    std::array<WidePoints, PartCount> restHighest_ {};
+    WidePoints anyBodyLowest_ {}; // the body's least and most, any class, any multiplier
+    WidePoints anyBodyHighest_ {};
+    std::array<Completion, PartCount> allAfter_ {};
+    // The most a piece of a part can be worth: its points in decoration slots, plus its own slots.
+    // A marked waist or legs piece is worth nothing itself but the body once more.
+    std::array<double, PartCount> partWorth_ {}; // unmarked pieces
+    std::array<bool, PartCount> hasRepeater_ {}; // waist, legs: a marked piece is allowed
+    std::vector<double> bodyWorth_; // by body class
+    double anyBodyWorth_ = 0;
+    double worthToCome(const Prefix& prefix, double bodyWorth) const;
+};
+
+} // namespace varn::finder::detail

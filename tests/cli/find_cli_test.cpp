@@ -1,0 +1,270 @@
+// varn-cli find run as a separate process: its command line, its exit codes and both outputs.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli_runner.h"
+#include "support/catalogue_builder.h"
+#include "text/cp932.h"
+
+namespace varn {
+namespace {
+
+using testing::CatalogueRow;
+using testing::Outcome;
+using testing::runCli;
+using testing::TempFolder;
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+CatalogueRow piece(BodyPart part, const char* name, int defence, int slots = 0)
+{
+    return CatalogueRow::piece(partNameUtf8(part), name).defence(0, defence).slots(0, slots);
+}
+
+// Level 1 throughout: two heads, three bodies, an arms piece, no waist piece, two legs pieces (the
+// second one for men only).
+std::vector<CatalogueRow> catalogueRows()
+{
+    return {
+        piece(BodyPart::Head, "鉢金", 3, 1).skill(31, 4),
+        piece(BodyPart::Head, "兜", 5, 2).skill(32, 3),
+        piece(BodyPart::Body, "鎧", 7).skill(31, 3).skill(32, 2),
+        piece(BodyPart::Body, "胴着", 4).skill(32, 5),
+        piece(BodyPart::Body, "法衣", 2, 1),
+        piece(BodyPart::Arms, "籠手", 4, 2),
+        piece(BodyPart::Legs, "脛当", 2).skill(32, 1),
+        piece(BodyPart::Legs, "具足", 6).skill(38, 2).marks("*", "*", "*", "0"),
+    };
+}
+
+class CliFind : public ::testing::Test {
+protected:
+    TempFolder work;
+    std::string catalogue = work.write(CatalogueFileName, testing::catalogueFile(catalogueRows()));
+
+    Outcome find(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "find");
+        return runCli(args, work.path());
+    }
+};
+
+// 10 has points only from a one-slot decoration: three of them need the head's two slots and the
+// weapon's one; 31 comes from the pieces alone. Two sets: with and without the legs piece.
+class CliFindTwoSets : public ::testing::Test {
+protected:
+    TempFolder work;
+    CliFindTwoSets()
+    {
+        work.write(CatalogueFileName,
+            testing::catalogueFile({ piece(BodyPart::Head, "鉢金", 3, 2).skill(31, 6),
+                piece(BodyPart::Body, "鎧", 7).skill(31, 4), piece(BodyPart::Legs, "脛当", 2) }));
+    }
+    Outcome find(std::vector<std::string> args)
+    {
+        for (const char* word : { "find", "31:10", "10:3", "--level", "1", "--weapon-slots", "1" })
+            args.push_back(word);
+        return runCli(args, work.path());
+    }
+};
+
+TEST_F(CliFindTwoSets, TsvGivesTheCountThenEachSetWithItsDecorations)
+{
+    const Outcome run = find({ "--tsv" });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+        "sets\t2\n"
+        "12\t1\t1\t0\t0\t1\t25+25\t-\t-\t-\t-\t25\n"
+        "10\t1\t1\t0\t0\t0\t25+25\t-\t-\t-\t-\t25\n");
+}
+
+TEST_F(CliFindTwoSets, ListsSetsForPeopleInCodePage932OrUtf8)
+{
+    const Outcome run = find({ "--utf8", "--limit", "1" });
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 11u) << run.out;
+    EXPECT_EQ(lines[0], "該当 2 件");
+    EXPECT_EQ(lines[2], "1. 防御力 12");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        { lines[3], { "頭", "鉢金", "匠珠、匠珠", "空き 0" } },
+        { lines[4], { "胴", "鎧", "－", "空き 0" } },
+        { lines[5], { "腕", "なし", "－", "空き 0" } },
+        { lines[6], { "腰", "なし", "－", "空き 0" } },
+        { lines[7], { "脚", "脛当", "－", "空き 0" } },
+        { lines[8], { "武器", "匠珠", "空き 0" } },
+        { lines[9], { "発動スキル", "攻撃力UP【小】" } },
+    };
+    for (const auto& [line, parts] : expected)
+        for (const std::string& part : parts)
+            EXPECT_TRUE(contains(line, part)) << line << " lacks " << part;
+
+    const Outcome cp932 = find({ "--limit", "1" });
+    EXPECT_EQ(cp932.status, 0);
+    EXPECT_EQ(text::toUtf8(cp932.out), run.out);
+}
+
+// The fields of the --tsv lines after the first.
+std::vector<std::vector<std::string>> setLines(const std::string& out)
+{
+    std::vector<std::vector<std::string>> sets;
+    const std::vector<std::string> lines = linesOf(out);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        std::istringstream in(lines[i]);
+        for (std::string field; std::getline(in, field, '\t');)
+            fields.push_back(field);
+        sets.push_back(fields);
+    }
+    return sets;
+}
+
+TEST_F(CliFind, CountsEveryTupleWhenEveryTupleQualifies)
+{
+    // The weapon's decoration gives every set its point: (2+1) heads x (3+1) bodies x 2 arms x
+    // 1 waist x (2+1) legs; the legs piece for men only drops out for women.
+    struct Case {
+        std::vector<std::string> args;
+        std::string first;
+    };
+    const Case cases[] = {
+        { { "31:1", "--tsv", "--weapon-slots", "1", "--limit", "0" }, "sets\t72" },
+        { { "31:1", "--tsv", "--weapon-slots", "1", "--limit", "0", "--gender", "2" }, "sets\t48" },
+    };
+    for (const Case& c : cases) {
+        const Outcome run = find(c.args);
+        EXPECT_EQ(run.status, 0);
+        const std::vector<std::string> lines = linesOf(run.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.first);
+        EXPECT_EQ(lines.size(), std::stoul(c.first.substr(5)) + 1);
+    }
+}
+
+TEST_F(CliFind, FixedAndExcludedRowsLimitTheSets)
+{
+    const Outcome run = find({ "31:1", "--tsv", "--weapon-slots", "1", "--limit", "0", "--fix", "1:2",
+        "--exclude", "2:0", "--exclude=5:1" });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesOf(run.out).front(), "sets\t12");
+    const auto sets = setLines(run.out);
+    ASSERT_EQ(sets.size(), 12u);
+    for (const auto& fields : sets) {
+        ASSERT_EQ(fields.size(), 12u);
+        EXPECT_EQ(fields[1], "2"); // the head fixed to 兜
+        EXPECT_NE(fields[2], "0"); // a body piece required
+        EXPECT_NE(fields[5], "1"); // no 脛当
+    }
+}
+
+TEST_F(CliFind, TakesAnActivatedSkillsNameAsItsSystemWithTheLeastPoints)
+{
+    const Outcome byName = find({ "攻撃力UP【小】", "--tsv", "--limit", "0" });
+    const Outcome byNumber = find({ "31:10", "--tsv", "--limit", "0" });
+    EXPECT_EQ(byName.status, 0);
+    EXPECT_NE(linesOf(byName.out).front(), "sets\t0");
+    EXPECT_EQ(byName.out, byNumber.out);
+}
+
+TEST_F(CliFind, OptionsMayStandAnywhere)
+{
+    const Outcome expected
+        = find({ "31:1", "--tsv", "--weapon-slots", "1", "--limit", "3", "--gender", "2" });
+    ASSERT_EQ(expected.status, 0);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
+             { "--tsv", "--gender=2", "find", "--limit=3", "31:1", "--weapon-slots", "1" },
+             { "--catalogue", catalogue, "find", "31:1", "--weapon-slots=1", "--tsv", "--gender", "2",
+                 "--limit", "3" },
+         }) {
+        const Outcome run = runCli(args, work.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected.out);
+    }
+}
+
+TEST_F(CliFind, RowsThePartsDoNotHaveAreWrongUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        { "31:1", "--fix", "1:3" }, // heads: rows 0..2
+        { "31:1", "--exclude", "4:1" }, // no waist piece at all
+        { "31:1", "--gender", "2", "--exclude", "5:2" }, // legs for women: rows 0..1
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[2] + " " + args.back());
+        const Outcome run = find(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, "under these filters")) << run.err;
+    }
+}
+
+// Usage is checked first: every case runs where there is no catalogue, which alone would give 1.
+TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
+{
+    TempFolder work;
+    const std::vector<std::vector<std::string>> cases = {
+        { "find" },
+        { "find", "0:1", "1:1", "2:1", "3:1", "4:1", "5:1", "6:1", "7:1", "8:1" },
+        { "find", "72:10" },
+        { "find", "31:0" },
+        { "find", "31:100" },
+        { "find", "31:" },
+        { "find", "31" },
+        { "find", "x:10" },
+        { "find", "攻撃力UP" },
+        { "find", "麻痺倍加" }, // a negative effect
+        { "find", "31:10", "攻撃力UP【中】" }, // system 31 twice
+        { "find", "31:10", "--level", "0" },
+        { "find", "31:10", "--level", "8" },
+        { "find", "31:10", "--weapon-slots", "4" },
+        { "find", "31:10", "--limit", "-1" },
+        { "find", "31:10", "--limit", "x" },
+        { "find", "31:10", "--fix", "6:1" },
+        { "find", "31:10", "--fix", "1" },
+        { "find", "31:10", "--fix", "1:1", "--fix", "1:2" },
+        { "find", "31:10", "--exclude", "0:1" },
+        { "find", "31:10", "--exclude", "1:256" },
+        { "find", "31:10", "--tsv=yes" },
+        { "find", "31:10", "--gender", "3" },
+        { "search", "1", "--level", "2" },
+        { "report", "a.dat", "--tsv" },
+        { "find", "31:10", "--verbose" },
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const std::string& arg : args)
+            line += "[" + arg + "]";
+        SCOPED_TRACE(line);
+        const Outcome run = runCli(args, work.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, "Usage:")) << run.err;
+    }
+}
+
+TEST(CliFindUsage, AnUnreadableCatalogueExitsOne)
+{
+    TempFolder work;
+    const Outcome run = runCli({ "find", "31:10" }, work.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, CatalogueFileName)) << run.err;
+}
+
+} // namespace
+} // namespace varn

@@ -1,0 +1,263 @@
+// The finder as its callers use it: options checked, a search stopped from outside, a result that
+// outlives its catalogue, the most points a target can reach, and a found set described and taken
+// into the window as a loaded set file would be.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "bench/finder_catalogue.h"
+#include "catalogue/skill_effects.h"
+#include "finder/finder.h"
+#include "finder_checks.h"
+#include "storage/set_file.h"
+#include "support/dialog_harness.h"
+
+namespace varn {
+namespace {
+
+using finder::FoundSet;
+using finder::SearchOptions;
+using finder::Target;
+using testing::CatalogueRow;
+
+SearchOptions searchFor(std::vector<Target> targets, int weaponSlots = 0)
+{
+    SearchOptions options;
+    options.targets = std::move(targets);
+    options.level = 1;
+    options.weaponSlots = weaponSlots;
+    return options;
+}
+
+CatalogueRow piece(BodyPart part, const char* name, int defence, int slots = 0)
+{
+    return CatalogueRow::piece(partNameUtf8(part), name).defence(0, defence).slots(0, slots);
+}
+
+TEST(FinderOptions, RefusesWhatCannotBeSearched)
+{
+    const auto catalogue = testing::loadedCatalogue({ piece(BodyPart::Head, "h", 1) });
+    struct Case {
+        const char* what;
+        SearchOptions options;
+    };
+    std::vector<Case> cases;
+    auto with = [](const char* what, auto change) {
+        SearchOptions options = searchFor({ { 31, 10 } });
+        change(options);
+        return Case { what, options };
+    };
+    cases.push_back(with("no target", [](SearchOptions& o) { o.targets.clear(); }));
+    cases.push_back(with("nine targets", [](SearchOptions& o) {
+        o.targets.clear();
+        for (int s = 0; s < 9; ++s)
+            o.targets.push_back({ s, 10 });
+    }));
+    cases.push_back(with("a system twice", [](SearchOptions& o) { o.targets.push_back({ 31, 5 }); }));
+    cases.push_back(with("system 72", [](SearchOptions& o) { o.targets[0].system = 72; }));
+    cases.push_back(with("system -1", [](SearchOptions& o) { o.targets[0].system = -1; }));
+    cases.push_back(with("0 points", [](SearchOptions& o) { o.targets[0].points = 0; }));
+    cases.push_back(with("100 points", [](SearchOptions& o) { o.targets[0].points = 100; }));
+    cases.push_back(with("level 0", [](SearchOptions& o) { o.level = 0; }));
+    cases.push_back(with("level 8", [](SearchOptions& o) { o.level = 8; }));
+    cases.push_back(with("weapon slots 4", [](SearchOptions& o) { o.weaponSlots = 4; }));
+    cases.push_back(with("gender 3", [](SearchOptions& o) { o.gender = static_cast<GenderFilter>(3); }));
+    cases.push_back(
+        with("class -1", [](SearchOptions& o) { o.fightingClass = static_cast<ClassFilter>(-1); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(finder::checkOptions(c.options).empty());
+        EXPECT_THROW(finder::findSets(*catalogue, c.options), std::invalid_argument);
+        EXPECT_THROW(finder::maxReachablePoints(*catalogue, c.options, 0), std::invalid_argument);
+    }
+    const SearchOptions eight = with("eight targets, every bound", [](SearchOptions& o) {
+        o.targets.clear();
+        for (int s = 0; s < 8; ++s)
+            o.targets.push_back({ s * 9, s % 2 ? 1 : 99 });
+        o.level = 7;
+        o.weaponSlots = 3;
+        o.gender = Female;
+        o.fightingClass = Gunner;
+    }).options;
+    EXPECT_EQ(finder::checkOptions(eight), "");
+    EXPECT_NO_THROW(finder::findSets(*catalogue, eight));
+    EXPECT_THROW(finder::maxReachablePoints(*catalogue, eight, 8), std::invalid_argument);
+}
+
+TEST(FinderOptions, RefusesPointsBeyondItsBoundOnlyWhereTheyCount)
+{
+    const auto catalogue = testing::loadedCatalogue({
+        piece(BodyPart::Arms, "huge", 1).skill(5, 5000).skill(31, 2),
+        piece(BodyPart::Waist, "huge but marked", 1).skill(31, -5000).bodyRepeat(),
+    });
+    try {
+        finder::findSets(*catalogue, searchFor({ { 5, 10 } }));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("arms piece at row 1"), std::string::npos) << error.what();
+    }
+    // System 5 is no target here, and a marked waist piece counts nothing.
+    EXPECT_EQ(finder::findSets(*catalogue, searchFor({ { 31, 2 } })).count(), 2u);
+}
+
+// A catalogue large enough that a search takes a while.
+std::unique_ptr<GameCatalogue> largeCatalogue()
+{
+    auto catalogue = std::make_unique<GameCatalogue>();
+    catalogue->resetAll();
+    loadCatalogueBytes(bench::finderCatalogue(), *catalogue);
+    return catalogue;
+}
+
+TEST(FinderControl, AStopRaisedBeforehandOrWhileSearchingEndsTheSearch)
+{
+    const auto catalogue = largeCatalogue();
+    const SearchOptions options = searchFor({ { 31, 15 }, { 11, 10 }, { 7, 10 } }, 3);
+
+    std::atomic<bool> stop { true };
+    const finder::SearchResult before = finder::findSets(*catalogue, options, { &stop, {} });
+    EXPECT_TRUE(before.stopped());
+    FoundSet set;
+    EXPECT_FALSE(before.stream().next(set));
+
+    // The first report comes before any work: a stop raised there ends the search at once.
+    stop = false;
+    const finder::SearchResult atOnce
+        = finder::findSets(*catalogue, options, { &stop, [&](double) { stop = true; } });
+    EXPECT_TRUE(atOnce.stopped());
+
+    // Raised in the middle: the searching thread reports after each part of the work it did itself
+    // (with two cores the other may have done the rest by then, and the search is simply done).
+    stop = false;
+    bool reportedMidway = false;
+    const finder::SearchResult midway
+        = finder::findSets(*catalogue, options, { &stop, [&](double fraction) {
+                                                     if (fraction > 0 && fraction < 1) {
+                                                         reportedMidway = true;
+                                                         stop = true;
+                                                     }
+                                                 } });
+    EXPECT_EQ(midway.stopped(), reportedMidway);
+}
+
+TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 6; ++i)
+            rows.push_back(piece(part, "p", i, i % 4).skill(31 + i % 2, i - 1));
+    const auto catalogue = testing::loadedCatalogue(rows);
+    std::vector<double> reported;
+    const finder::SearchResult result = finder::findSets(*catalogue, searchFor({ { 31, 4 }, { 32, 3 } }, 2),
+        { nullptr, [&](double f) { reported.push_back(f); } });
+    EXPECT_FALSE(result.stopped());
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_GE(reported.front(), 0.0);
+    EXPECT_EQ(reported.back(), 1.0);
+}
+
+TEST(FinderResult, OutlivesItsCatalogueAndStreamsAnywhereFromTheStart)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 5; ++i)
+            rows.push_back(piece(part, "p", (i * 7) % 5, i % 4).skill(31, i % 3));
+    auto catalogue = testing::loadedCatalogue(rows);
+    const finder::SearchResult result = finder::findSets(*catalogue, searchFor({ { 31, 5 } }, 1));
+    catalogue.reset();
+
+    const std::vector<FoundSet> here = testing::listAll(result);
+    ASSERT_EQ(here.size(), result.count());
+    ASSERT_GT(here.size(), 10u);
+    std::vector<FoundSet> there;
+    std::thread([&] { there = testing::listAll(result); }).join();
+    ASSERT_EQ(there.size(), here.size());
+    for (size_t i = 0; i < here.size(); ++i) {
+        EXPECT_EQ(there[i].rows, here[i].rows);
+        EXPECT_EQ(there[i].decorations, here[i].decorations);
+    }
+}
+
+TEST(FinderReach, TheMostATargetReachesWhileTheOthersStayAsAsked)
+{
+    // Head: 31 +3 and one slot; body: 31 +2, 32 +4. The one slot takes 31 +1 at the cost of 32 -1,
+    // or 32 +1.
+    const auto catalogue = testing::loadedCatalogue({
+        piece(BodyPart::Head, "h", 1, 1).skill(31, 3),
+        piece(BodyPart::Body, "b", 1).skill(31, 2).skill(32, 4),
+    });
+    struct Case {
+        std::vector<Target> targets;
+        size_t index;
+        int most;
+    };
+    const Case cases[] = {
+        { { { 31, 20 }, { 32, 1 } }, 0, 6 }, { { { 31, 20 }, { 32, 4 } }, 0, 5 },
+        { { { 31, 20 }, { 32, 5 } }, 0, 5 }, { { { 31, 20 }, { 32, 6 } }, 0, -1 }, // 32 cannot reach 6 at all
+        { { { 31, 6 }, { 32, 50 } }, 1, 3 }, { { { 31, 7 }, { 32, 50 } }, 1, -1 }, { { { 32, 50 } }, 0, 5 },
+        { { { 31, 1 }, { 17, 10 } }, 1, 0 }, // nothing gives 17 a point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+            << c.targets[0].system << ":" << c.targets[0].points << " index " << c.index);
+        EXPECT_EQ(finder::maxReachablePoints(*catalogue, searchFor(c.targets), c.index), c.most);
+    }
+}
+
+TEST(FinderDescription, AgreesWithTheWindowLoadingTheSetAsASetFile)
+{
+    const std::vector<CatalogueRow> rows {
+        piece(BodyPart::Head, "兜", 5, 2).skill(31, 4).resistance(0, 2),
+        piece(BodyPart::Body, "鎧", 8, 1).skill(31, 3).skill(32, 6).resistance(1, -1),
+        piece(BodyPart::Arms, "籠手", 4, 3).skill(7, 5),
+        piece(BodyPart::Waist, "帯", 2, 1).bodyRepeat(),
+        piece(BodyPart::Legs, "具足", 6, 2).skill(38, 4),
+    };
+    const auto catalogue = testing::loadedCatalogue(rows);
+    SearchOptions options = searchFor({ { 31, 15 }, { 32, 10 }, { 7, 10 } }, 3);
+    finder::SearchResult::Stream stream = finder::findSets(*catalogue, options).stream();
+    FoundSet set;
+    ASSERT_TRUE(stream.next(set));
+    EXPECT_EQ(set.rows, (std::array<int, PartCount> { 1, 1, 1, 1, 1 }));
+
+    const finder::SetDescription description = finder::describeSet(*catalogue, options, set);
+    EXPECT_EQ(description.pieceNames[0], text::cp932("兜"));
+    EXPECT_EQ(description.pieceNames[3], text::cp932("帯"));
+    for (size_t pool = 0; pool <= PartCount; ++pool) {
+        ASSERT_EQ(description.decorationNames[pool].size(), set.decorations[pool].size());
+        for (size_t i = 0; i < set.decorations[pool].size(); ++i)
+            EXPECT_EQ(description.decorationNames[pool][i],
+                decorationTable()[static_cast<size_t>(set.decorations[pool][i])].name);
+    }
+    const std::array<int, PartCount + 1> slots { 2, 1, 3, 1, 2, 3 };
+    for (size_t pool = 0; pool <= PartCount; ++pool) {
+        int used = 0;
+        for (int row : set.decorations[pool])
+            used += decorationTable()[static_cast<size_t>(row)].slotSize;
+        EXPECT_EQ(description.freeSlots[pool], slots[pool] - used) << pool;
+    }
+
+    // The same set loaded into the window as a set file.
+    testing::DialogHarness h(rows);
+    const std::string path = h.folder.write("found.dat", encodeSetFile(finder::toStoredSet(options, set)));
+    ASSERT_TRUE(h.dialog.loadSetFrom(path).ok);
+    EXPECT_EQ(h.items(ids::ActiveSkillList), description.activatedSkills);
+    EXPECT_EQ(h.grid(DefenceRow, TotalColumn), description.defence);
+    for (int k = 0; k < ResistanceCount; ++k)
+        EXPECT_EQ(h.grid(FireRow + k, TotalColumn), description.resistance[static_cast<size_t>(k)]) << k;
+    for (const Target& target : options.targets)
+        EXPECT_GE(
+            h.dialog.build().points(PointRow::Total)[static_cast<size_t>(target.system)], target.points);
+    for (const char* effect : { "攻撃力UP【中】", "防御+20", "体力+10" })
+        EXPECT_NE(std::find(description.activatedSkills.begin(), description.activatedSkills.end(),
+                      text::cp932(effect)),
+            description.activatedSkills.end())
+            << effect;
+}
+
+} // namespace
+} // namespace varn
