@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +55,23 @@ inline Outcome runCli(const std::vector<std::string>& args, const std::filesyste
     outcome.out = readBytes(outPath);
     outcome.err = readBytes(errPath);
     return outcome;
+}
+
+// Runs each command line and expects it refused as wrong usage: exit 2, nothing on standard
+// output, the usage text on standard error.
+inline void expectUsageErrors(
+    const std::vector<std::vector<std::string>>& cases, const std::filesystem::path& workFolder)
+{
+    for (const std::vector<std::string>& args : cases) {
+        std::string line;
+        for (const std::string& arg : args)
+            line += "[" + arg + "]";
+        SCOPED_TRACE(line);
+        const Outcome run = runCli(args, workFolder);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
+    }
 }
 
 } // namespace varn::testing

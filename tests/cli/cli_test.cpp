@@ -22,6 +22,7 @@ using text::cp932;
 namespace fs = std::filesystem;
 
 using testing::entriesOf;
+using testing::expectUsageErrors;
 using testing::Outcome;
 using testing::readBytes;
 using testing::runCli;
@@ -378,16 +379,7 @@ TEST(Cli, UsageErrorsExitTwoWithTheUsageOnStandardError)
         { "--catalogue" },
         { "--utf8=yes", "search", "1" },
     };
-    for (const auto& args : cases) {
-        std::string line;
-        for (const std::string& arg : args)
-            line += "[" + arg + "]";
-        SCOPED_TRACE(line);
-        const Outcome run = runCli(args, work.path());
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(contains(run.err, "Usage:")) << run.err;
-    }
+    expectUsageErrors(cases, work.path());
 }
 
 TEST(Cli, HelpPrintsTheUsageOnStandardOutput)

@@ -12,6 +12,7 @@ namespace varn {
 namespace {
 
 using testing::CatalogueRow;
+using testing::expectUsageErrors;
 using testing::Outcome;
 using testing::runCli;
 using testing::TempFolder;
@@ -245,16 +246,7 @@ TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
         { "report", "a.dat", "--tsv" },
         { "find", "31:10", "--verbose" },
     };
-    for (const auto& args : cases) {
-        std::string line;
-        for (const std::string& arg : args)
-            line += "[" + arg + "]";
-        SCOPED_TRACE(line);
-        const Outcome run = runCli(args, work.path());
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(contains(run.err, "Usage:")) << run.err;
-    }
+    expectUsageErrors(cases, work.path());
 }
 
 TEST(CliFindUsage, AnUnreadableCatalogueExitsOne)
