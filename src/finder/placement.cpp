@@ -10,6 +10,8 @@ namespace varn::finder::detail {
 namespace {
 
 constexpr int Unplaceable = INT_MAX / 2;
+// Worths are sums of doubles in varying order; bounds drawn from them keep this much slack.
+constexpr double WorthMargin = 1e-6;
 
 } // namespace
 
@@ -65,7 +67,9 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     WidePoints wide {};
     for (size_t t = 0; t < MaxTargets; ++t)
         wide[t] = missing[t];
-    if (!space_.decorations.mayCover(wide, targets, plan.worthFrom[static_cast<size_t>(at)]))
+    if (!space_.decorations.mayCover(wide, targets, plan.worthFrom[static_cast<size_t>(at)])
+        || space_.decorations.slotsToCover(missing, targets)
+            > plan.slotsFrom[static_cast<size_t>(at)] + WorthMargin)
         return false;
 
     const WordKey<3> memo = memoKey(plan.ending[static_cast<size_t>(at)], 0, missing);
@@ -74,8 +78,14 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const size_t size = static_cast<size_t>(plan.size[static_cast<size_t>(at)]);
     const int times = plan.multiplier[static_cast<size_t>(at)];
     const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
+    // A filling worth less than what the later pools cannot make up leaves too much missing
+    // (worth falls by at most the filling's worth), and so does every filling after it.
+    const double mustAdd = slotsNeeded(missing) - plan.worthFrom[static_cast<size_t>(at + 1)] - WorthMargin;
+    const std::vector<Points>& front = space_.decorations.front[size];
+    const std::vector<double>& frontWorth = space_.decorations.frontWorth[size];
     bool result = false;
-    for (const Points& filling : space_.decorations.front[size]) {
+    for (size_t i = 0; i < front.size() && times * frontWorth[i] >= mustAdd; ++i) {
+        const Points& filling = front[i];
         // A filling that adds only to targets the later pools cannot spoil does no more than
         // leaving the pool empty, which is tried last.
         bool helps = false;
