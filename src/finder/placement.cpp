@@ -80,7 +80,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
     // A filling worth less than what the later pools cannot make up leaves too much missing
     // (worth falls by at most the filling's worth), and so does every filling after it.
-    const double mustAdd = slotsNeeded(missing) - plan.worthFrom[static_cast<size_t>(at + 1)] - WorthMargin;
+    const double mustAdd = worthMissing(missing) - plan.worthFrom[static_cast<size_t>(at + 1)] - WorthMargin;
     const std::vector<Points>& front = space_.decorations.front[size];
     const std::vector<double>& frontWorth = space_.decorations.frontWorth[size];
     bool result = false;
@@ -132,7 +132,7 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
         // A placement found greedily bounds the search, which then only looks for cheaper ones.
         best = std::min(best, cheapestFrom(all, 0, missing, best + 1));
     } else {
-        best = leastCost(all, 0, slotsNeeded(missing));
+        best = leastCost(all, 0, missing);
         for (int bound = best + 1;; bound += 32) {
             best = cheapestFrom(all, 0, missing, bound);
             if (best < bound || best >= Unplaceable)
@@ -210,7 +210,7 @@ int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
     return cost;
 }
 
-double PlacementOracle::slotsNeeded(const Residual& missing) const
+double PlacementOracle::worthMissing(const Residual& missing) const
 {
     double needed = 0;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
@@ -219,24 +219,26 @@ double PlacementOracle::slotsNeeded(const Residual& missing) const
     return needed;
 }
 
-// No placement in the pools from `at` on that makes up what is `needed` (in the measure of
-// DecorationChoice::worth) costs less: every slot serves at most `sharing` of it, a body slot as
-// often as the multiplier (the body's pool comes first in a plan).
-int PlacementOracle::leastCost(const PoolPlan& plan, int at, double needed) const
+// No placement in the pools from `at` on that makes up `missing` costs less. It takes at least as
+// many slots as the targets' whole slots add up to, and as their worth asks when every slot serves
+// `sharing` of it; a body slot counts as often as the multiplier (the body's pool comes first in a
+// plan).
+int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
 {
+    const double needed = std::max(worthMissing(missing) / space_.decorations.sharing,
+        space_.decorations.slotsToCover(missing, space_.targetCount));
     if (needed <= 1e-9)
         return 0;
-    const double sharing = space_.decorations.sharing;
-    double slots = 0;
+    if (!(needed <= 3 * MaxPool * (PartCount + 1)))
+        return Unplaceable; // more than all pools hold, the body's three times
+    double slots = needed;
     if (at == 0 && plan.poolCount > 0 && plan.multiplier[0] > 1) {
         const double bodySlots = plan.size[0];
-        const double bodyServes = bodySlots * plan.multiplier[0] * sharing;
-        slots = needed <= bodyServes ? needed / (plan.multiplier[0] * sharing)
-                                     : bodySlots + (needed - bodyServes) / sharing;
-    } else {
-        slots = needed / sharing;
+        const double bodyServes = bodySlots * plan.multiplier[0];
+        slots = needed <= bodyServes ? needed / plan.multiplier[0] : bodySlots + (needed - bodyServes);
     }
-    return std::max(static_cast<int>(std::ceil(slots - 1e-9)), 1) * 32 + 1; // and one decoration at least
+    return std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1) * 32
+        + 1; // and one decoration at least
 }
 
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
@@ -255,7 +257,7 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     }
     if (met)
         return 0;
-    const int least = leastCost(plan, at, slotsNeeded(missing));
+    const int least = leastCost(plan, at, missing);
     if (least >= bound)
         return least;
 
@@ -280,13 +282,9 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
         if (!helps)
             continue;
         Residual rest = missing;
-        double needed = 0;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
             rest[t] = std::max(rest[t] - times * filling.points[t], spoil[t]);
-            if (rest[t] > 0)
-                needed += rest[t] * space_.decorations.slotsPerPoint[t];
-        }
-        if (filling.cost() + leastCost(plan, at + 1, needed) >= best)
+        if (filling.cost() + leastCost(plan, at + 1, rest) >= best)
             continue;
         const int after = cheapestFrom(plan, at + 1, rest, best - filling.cost());
         if (filling.cost() + after < best) {
