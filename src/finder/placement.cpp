@@ -130,7 +130,7 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     int best = greedyCost(all, missing);
     if (best < Unplaceable) {
         // A placement found greedily bounds the search, which then only looks for cheaper ones.
-        best = std::min(best, cheapestFrom(all, 0, missing, best + 1));
+        best = std::min(best, cheapestFrom(all, 0, missing, best));
     } else {
         best = leastCost(all, 0, missing);
         for (int bound = best + 1;; bound += 32) {
@@ -221,24 +221,26 @@ double PlacementOracle::worthMissing(const Residual& missing) const
 
 // No placement in the pools from `at` on that makes up `missing` costs less. It takes at least as
 // many slots as the targets' whole slots add up to, and as their worth asks when every slot serves
-// `sharing` of it; a body slot counts as often as the multiplier (the body's pool comes first in a
-// plan).
+// `sharing` of it, and at least as many decorations as theirs add up to; a body slot and a body
+// decoration count as often as the multiplier (the body's pool comes first in a plan).
 int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
 {
-    const double needed = std::max(worthMissing(missing) / space_.decorations.sharing,
-        space_.decorations.slotsToCover(missing, space_.targetCount));
-    if (needed <= 1e-9)
+    const DecorationChoice::Covering least = space_.decorations.leastCovering(missing, space_.targetCount);
+    double slots = std::max(worthMissing(missing) / space_.decorations.sharing, least.slots);
+    double count = least.decorations;
+    if (slots <= 1e-9)
         return 0;
-    if (!(needed <= 3 * MaxPool * (PartCount + 1)))
+    if (!(slots <= 3 * MaxPool * (PartCount + 1)))
         return Unplaceable; // more than all pools hold, the body's three times
-    double slots = needed;
     if (at == 0 && plan.poolCount > 0 && plan.multiplier[0] > 1) {
+        // The body's slots, and the decorations in them (no more than its slots), count more often.
         const double bodySlots = plan.size[0];
-        const double bodyServes = bodySlots * plan.multiplier[0];
-        slots = needed <= bodyServes ? needed / plan.multiplier[0] : bodySlots + (needed - bodyServes);
+        const int times = plan.multiplier[0];
+        slots = std::max(slots / times, slots - (times - 1) * bodySlots);
+        count = std::max(count / times, count - (times - 1) * bodySlots);
     }
     return std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1) * 32
-        + 1; // and one decoration at least
+        + std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1);
 }
 
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below

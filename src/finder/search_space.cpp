@@ -225,15 +225,17 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
     return choice;
 }
 
-// Fills DecorationChoice::slotsFor: per target a knapsack over the useful decorations, each
-// charged the share of its slots that its points in the target are worth among its points.
+// Fills DecorationChoice::slotsFor and decorationsFor: per target two knapsacks over the useful
+// decorations, each decoration charged the share of its slots (and of itself) that its points in
+// the target are worth among all its points.
 void countSlotsPerTarget(const std::vector<UsefulDecoration>& useful, const Points& mostAdded, int targets,
     DecorationChoice& choice)
 {
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
         struct Option {
             int points;
-            double slots;
+            double share;
+            int size;
         };
         std::vector<Option> options;
         for (const UsefulDecoration& decoration : useful) {
@@ -241,16 +243,20 @@ void countSlotsPerTarget(const std::vector<UsefulDecoration>& useful, const Poin
                 continue;
             const double whole = choice.worth(decoration.points, targets);
             const double part = decoration.points[t] * choice.slotsPerPoint[t];
-            options.push_back(Option { decoration.points[t], decoration.size * part / whole });
+            options.push_back(Option { decoration.points[t], part / whole, decoration.size });
         }
+        const size_t length = static_cast<size_t>(std::max(mostAdded[t], 0)) + 1;
         std::vector<double>& slots = choice.slotsFor[t];
-        slots.assign(static_cast<size_t>(std::max(mostAdded[t], 0)) + 1, HUGE_VAL);
-        slots[0] = 0;
-        for (size_t k = 1; k < slots.size(); ++k)
+        std::vector<double>& count = choice.decorationsFor[t];
+        slots.assign(length, HUGE_VAL);
+        count.assign(length, HUGE_VAL);
+        slots[0] = count[0] = 0;
+        for (size_t k = 1; k < length; ++k)
             for (const Option& option : options) {
                 const size_t rest
                     = k > static_cast<size_t>(option.points) ? k - static_cast<size_t>(option.points) : 0;
-                slots[k] = std::min(slots[k], option.slots + slots[rest]);
+                slots[k] = std::min(slots[k], option.size * option.share + slots[rest]);
+                count[k] = std::min(count[k], option.share + count[rest]);
             }
     }
 }

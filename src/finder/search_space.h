@@ -128,6 +128,8 @@ struct DecorationChoice {
     // of its slots). No placement that makes up `missing` takes fewer slots than their sum over the
     // targets: whole slots, where `worth` counts fractions of them, so small deficits weigh right.
     std::array<std::vector<double>, MaxTargets> slotsFor;
+    // The same for the number of decorations (a decoration that adds to two counts its share).
+    std::array<std::vector<double>, MaxTargets> decorationsFor;
 
     template <typename Missing> double slotsToCover(const Missing& missing, int targets) const
     {
@@ -141,6 +143,26 @@ struct DecorationChoice {
             slots += slotsFor[t][points];
         }
         return slots;
+    }
+
+    // Both sums at once; HUGE_VAL slots when decorations cannot make up `missing`.
+    struct Covering {
+        double slots = 0;
+        double decorations = 0;
+    };
+    template <typename Missing> Covering leastCovering(const Missing& missing, int targets) const
+    {
+        Covering least;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+            if (missing[t] <= 0)
+                continue;
+            const size_t points = static_cast<size_t>(missing[t]);
+            if (points >= slotsFor[t].size())
+                return Covering { HUGE_VAL, HUGE_VAL };
+            least.slots += slotsFor[t][points];
+            least.decorations += decorationsFor[t][points];
+        }
+        return least;
     }
 };
 
