@@ -17,17 +17,17 @@ QT_QPA_PLATFORM=offscreen build/bench/bench/varn_window_bench --benchmark_repeti
 # The finder's benchmarks one a process, so that each reports its own peak memory.
 finder=()
 for name in 'targets3$' 'targets4$' 'targets6$' 'targets8$' 'targets8many$' 'targets8other$' \
-  'targets8half$' 'targets8none$' \
+  'targets8half(/|$)' 'targets8none$' \
   'smallByFinder/first200$' 'smallByFinder/all$' 'smallByBruteForce' 'streamToFile'; do
   file="$out/finder-${#finder[@]}.json"
   repetitions=3
-  case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$ | targets8half\$) repetitions=1 ;; esac
+  case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$ | 'targets8half(/|$)') repetitions=1 ;; esac
   build/bench/bench/varn_finder_bench --benchmark_filter="$name" --benchmark_repetitions=$repetitions \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$file"
   finder+=("$file")
 done
 
-python3 - "$out/core.json" "$out/window.json" "${finder[@]}" >docs/performance.md <<'PY'
+python3 - "$out/core.json" "$out/window.json" "${finder[@]}" >"$out/performance.md" <<'PY'
 import json, platform, subprocess, sys
 
 targets = {
@@ -109,4 +109,6 @@ print("| measurement | median | target |")
 print("|---|---|---|")
 print("\n".join(rows))
 PY
+# Written only once the table is whole: a failed run keeps the last table.
+cp "$out/performance.md" docs/performance.md
 cat docs/performance.md
