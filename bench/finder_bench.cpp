@@ -94,6 +94,15 @@ BENCHMARK_CAPTURE(countAndFirst200, targets8,
 BENCHMARK_CAPTURE(countAndFirst200, targets8many,
     { { 31, 10 }, { 11, 10 }, { 7, 5 }, { 32, 5 }, { 10, 5 }, { 58, 5 }, { 13, 5 }, { 38, 5 } })
     ->Unit(benchmark::kMillisecond);
+// Two more mixes of eight: other skills, and all eight half of the way (5 points), which leaves by
+// far the most sets and the most prefixes that cannot be settled before the decorations.
+BENCHMARK_CAPTURE(countAndFirst200, targets8other,
+    { { 31, 10 }, { 32, 10 }, { 7, 5 }, { 38, 5 }, { 9, 5 }, { 14, 5 }, { 61, 5 }, { 12, 5 } })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(countAndFirst200, targets8half,
+    { { 31, 5 }, { 11, 5 }, { 7, 5 }, { 32, 5 }, { 10, 5 }, { 58, 5 }, { 13, 5 }, { 38, 5 } })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(countAndFirst200, targets8none,
     { { 31, 10 }, { 11, 10 }, { 7, 10 }, { 32, 10 }, { 10, 10 }, { 58, 10 }, { 13, 10 }, { 38, 10 } })
     ->Unit(benchmark::kMillisecond);

@@ -16,17 +16,18 @@ QT_QPA_PLATFORM=offscreen build/bench/bench/varn_window_bench --benchmark_repeti
   --benchmark_format=json >"$out/window.json" 2>/dev/null
 # The finder's benchmarks one a process, so that each reports its own peak memory.
 finder=()
-for name in 'targets3$' 'targets4$' 'targets6$' 'targets8$' 'targets8many$' 'targets8none$' \
+for name in 'targets3$' 'targets4$' 'targets6$' 'targets8$' 'targets8many$' 'targets8other$' \
+  'targets8half(/|$)' 'targets8none$' \
   'smallByFinder/first200$' 'smallByFinder/all$' 'smallByBruteForce' 'streamToFile'; do
   file="$out/finder-${#finder[@]}.json"
   repetitions=3
-  case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$) repetitions=1 ;; esac
+  case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$ | 'targets8half(/|$)') repetitions=1 ;; esac
   build/bench/bench/varn_finder_bench --benchmark_filter="$name" --benchmark_repetitions=$repetitions \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$file"
   finder+=("$file")
 done
 
-python3 - "$out/core.json" "$out/window.json" "${finder[@]}" >docs/performance.md <<'PY'
+python3 - "$out/core.json" "$out/window.json" "${finder[@]}" >"$out/performance.md" <<'PY'
 import json, platform, subprocess, sys
 
 targets = {
@@ -49,6 +50,8 @@ finder = {
     "countAndFirst200/targets6": ("6 targets, 10 points each", 1000),
     "countAndFirst200/targets8": ("8 targets, 3 at 10 points and 5 at 5", 3000),
     "countAndFirst200/targets8many": ("8 targets, 2 at 10 points and 6 at 5", 3000),
+    "countAndFirst200/targets8other": ("8 targets, other skills, 2 at 10 points and 6 at 5", 3000),
+    "countAndFirst200/targets8half": ("8 targets, 5 points each", 3000),
     "countAndFirst200/targets8none": ("8 targets, 10 points each: no set", 3000),
 }
 rows, context, runs, peak = [], None, {}, 0.0
@@ -106,4 +109,6 @@ print("| measurement | median | target |")
 print("|---|---|---|")
 print("\n".join(rows))
 PY
+# Written only once the table is whole: a failed run keeps the last table.
+cp "$out/performance.md" docs/performance.md
 cat docs/performance.md

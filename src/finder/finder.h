@@ -17,9 +17,13 @@
 // the outcome, so prefixes that look alike merge and are counted once, and a prefix is dropped only
 // where bounds prove that no completion can meet the targets (search_space.h, prefix.h). Whether
 // decorations can make up what the pieces miss is a memoised search over the slot pools
-// (placement.h). The count also learns the best defence each prefix can still reach; the listing
-// walks the rows in windows of total defence from the top, pruned by those bounds, and sorts each
-// window, so memory stays bounded however long it runs (set_listing.h).
+// (placement.h); it and the prefixes are cut short by two bounds that never drop a set: what is
+// missing, weighed in slots of each target's best decoration, and the whole slots (and decorations)
+// each target needs at the least, summed over the targets, against the slots to come. The cheapest
+// placement shown is a branch and bound search with the same bounds. The count also learns the
+// best defence each prefix can still reach; the listing walks the rows in windows of total defence
+// from the top, pruned by those bounds, and sorts each window, so memory stays bounded however
+// long it runs (set_listing.h).
 
 #include <array>
 #include <atomic>

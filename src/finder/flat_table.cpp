@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -10,8 +11,16 @@ namespace {
 
 constexpr size_t HugePage = size_t { 2 } << 20;
 
+size_t roundedUp(size_t bytes)
+{
+    return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+
 } // namespace
 
+// Large blocks come straight from the system and go straight back to it: a search's memos grow,
+// start over and are freed many times, and the C library would keep what it got back, so that peak
+// memory rose with every search a process ran.
 void* allocateTableMemory(size_t bytes)
 {
     if (bytes < HugePage) {
@@ -19,17 +28,29 @@ void* allocateTableMemory(size_t bytes)
             return memory;
         throw std::bad_alloc();
     }
-    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* memory = std::aligned_alloc(HugePage, rounded);
-    if (!memory)
+    const size_t rounded = roundedUp(bytes);
+    // One huge page more than asked, so that an aligned block lies inside; the rest is given back.
+    void* mapped
+        = ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    if (const size_t tail = start + HugePage - aligned; tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + rounded), tail);
+    void* memory = reinterpret_cast<void*>(aligned);
     ::madvise(memory, rounded, MADV_HUGEPAGE); // only a hint: without huge pages it works as before
     return memory;
 }
 
-void releaseTableMemory(void* memory, size_t) noexcept
+void releaseTableMemory(void* memory, size_t bytes) noexcept
 {
-    std::free(memory);
+    if (bytes < HugePage)
+        std::free(memory);
+    else
+        ::munmap(memory, roundedUp(bytes));
 }
 
 } // namespace varn::finder::detail

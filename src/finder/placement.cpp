@@ -10,6 +10,8 @@ namespace varn::finder::detail {
 namespace {
 
 constexpr int Unplaceable = INT_MAX / 2;
+// Worths are sums of doubles in varying order; bounds drawn from them keep this much slack.
+constexpr double WorthMargin = 1e-6;
 
 } // namespace
 
@@ -65,7 +67,9 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     WidePoints wide {};
     for (size_t t = 0; t < MaxTargets; ++t)
         wide[t] = missing[t];
-    if (!space_.decorations.mayCover(wide, targets, plan.worthFrom[static_cast<size_t>(at)]))
+    if (!space_.decorations.mayCover(wide, targets, plan.worthFrom[static_cast<size_t>(at)])
+        || space_.decorations.slotsToCover(missing, targets)
+            > plan.slotsFrom[static_cast<size_t>(at)] + WorthMargin)
         return false;
 
     const WordKey<3> memo = memoKey(plan.ending[static_cast<size_t>(at)], 0, missing);
@@ -74,8 +78,14 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const size_t size = static_cast<size_t>(plan.size[static_cast<size_t>(at)]);
     const int times = plan.multiplier[static_cast<size_t>(at)];
     const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
+    // A filling worth less than what the later pools cannot make up leaves too much missing
+    // (worth falls by at most the filling's worth), and so does every filling after it.
+    const double mustAdd = worthMissing(missing) - plan.worthFrom[static_cast<size_t>(at + 1)] - WorthMargin;
+    const std::vector<Points>& front = space_.decorations.front[size];
+    const std::vector<double>& frontWorth = space_.decorations.frontWorth[size];
     bool result = false;
-    for (const Points& filling : space_.decorations.front[size]) {
+    for (size_t i = 0; i < front.size() && times * frontWorth[i] >= mustAdd; ++i) {
+        const Points& filling = front[i];
         // A filling that adds only to targets the later pools cannot spoil does no more than
         // leaving the pool empty, which is tried last.
         bool helps = false;
@@ -120,9 +130,9 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     int best = greedyCost(all, missing);
     if (best < Unplaceable) {
         // A placement found greedily bounds the search, which then only looks for cheaper ones.
-        best = std::min(best, cheapestFrom(all, 0, missing, best + 1));
+        best = std::min(best, cheapestFrom(all, 0, missing, best));
     } else {
-        best = leastCost(all, 0, slotsNeeded(missing));
+        best = leastCost(all, 0, missing);
         for (int bound = best + 1;; bound += 32) {
             best = cheapestFrom(all, 0, missing, bound);
             if (best < bound || best >= Unplaceable)
@@ -200,7 +210,7 @@ int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
     return cost;
 }
 
-double PlacementOracle::slotsNeeded(const Residual& missing) const
+double PlacementOracle::worthMissing(const Residual& missing) const
 {
     double needed = 0;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
@@ -209,24 +219,28 @@ double PlacementOracle::slotsNeeded(const Residual& missing) const
     return needed;
 }
 
-// No placement in the pools from `at` on that makes up what is `needed` (in the measure of
-// DecorationChoice::worth) costs less: every slot serves at most `sharing` of it, a body slot as
-// often as the multiplier (the body's pool comes first in a plan).
-int PlacementOracle::leastCost(const PoolPlan& plan, int at, double needed) const
+// No placement in the pools from `at` on that makes up `missing` costs less. It takes at least as
+// many slots as the targets' whole slots add up to, and as their worth asks when every slot serves
+// `sharing` of it, and at least as many decorations as theirs add up to; a body slot and a body
+// decoration count as often as the multiplier (the body's pool comes first in a plan).
+int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
 {
-    if (needed <= 1e-9)
+    const DecorationChoice::Covering least = space_.decorations.leastCovering(missing, space_.targetCount);
+    double slots = std::max(worthMissing(missing) / space_.decorations.sharing, least.slots);
+    double count = least.decorations;
+    if (slots <= 1e-9)
         return 0;
-    const double sharing = space_.decorations.sharing;
-    double slots = 0;
+    if (!(slots <= 3 * MaxPool * (PartCount + 1)))
+        return Unplaceable; // more than all pools hold, the body's three times
     if (at == 0 && plan.poolCount > 0 && plan.multiplier[0] > 1) {
+        // The body's slots, and the decorations in them (no more than its slots), count more often.
         const double bodySlots = plan.size[0];
-        const double bodyServes = bodySlots * plan.multiplier[0] * sharing;
-        slots = needed <= bodyServes ? needed / (plan.multiplier[0] * sharing)
-                                     : bodySlots + (needed - bodyServes) / sharing;
-    } else {
-        slots = needed / sharing;
+        const int times = plan.multiplier[0];
+        slots = std::max(slots / times, slots - (times - 1) * bodySlots);
+        count = std::max(count / times, count - (times - 1) * bodySlots);
     }
-    return std::max(static_cast<int>(std::ceil(slots - 1e-9)), 1) * 32 + 1; // and one decoration at least
+    return std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1) * 32
+        + std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1);
 }
 
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
@@ -245,7 +259,7 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     }
     if (met)
         return 0;
-    const int least = leastCost(plan, at, slotsNeeded(missing));
+    const int least = leastCost(plan, at, missing);
     if (least >= bound)
         return least;
 
@@ -270,13 +284,9 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
         if (!helps)
             continue;
         Residual rest = missing;
-        double needed = 0;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
             rest[t] = std::max(rest[t] - times * filling.points[t], spoil[t]);
-            if (rest[t] > 0)
-                needed += rest[t] * space_.decorations.slotsPerPoint[t];
-        }
-        if (filling.cost() + leastCost(plan, at + 1, needed) >= best)
+        if (filling.cost() + leastCost(plan, at + 1, rest) >= best)
             continue;
         const int after = cheapestFrom(plan, at + 1, rest, best - filling.cost());
         if (filling.cost() + after < best) {

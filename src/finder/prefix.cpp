@@ -4,6 +4,12 @@
 #include <cstring>
 
 namespace varn::finder::detail {
+namespace {
+
+// Slot counts per target are sums of shares (doubles); comparisons with them keep this slack.
+constexpr double SlotMargin = 1e-6;
+
+} // namespace
 
 double PrefixRules::worthOf(const PieceClass& piece) const
 {
@@ -106,6 +112,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     double worth = partsToCome * decorations.poolWorth[MaxPool]
         + decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
         + mostTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
+    int slots = partsToCome * MaxPool + space_.weaponPool + mostTimes * bodyPool;
     WidePoints decorated {};
     for (size_t t = 0; t < MaxTargets; ++t)
         decorated[t] = std::int64_t { partsToCome } * decorations.highest[MaxPool][t]
@@ -114,6 +121,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     for (int size = 1; size <= MaxPool; ++size) {
         const int pools = to.poolsOfSize[static_cast<size_t>(size)];
         worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
+        slots += pools * size;
         for (size_t t = 0; t < MaxTargets; ++t)
             decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
@@ -135,7 +143,8 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
         }
         to.sum[t] = static_cast<std::int32_t>(sum);
     }
-    if (!decorations.mayCover(missing, space_.targetCount, worth))
+    if (!decorations.mayCover(missing, space_.targetCount, worth)
+        || decorations.slotsToCover(missing, space_.targetCount) > slots + SlotMargin)
         return false;
 
     // The value bound: what is still missing, in slots, against what the pieces to come and the
@@ -239,7 +248,8 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             before[t]
                 = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));
         }
-        if (hopeless || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0]))
+        if (hopeless || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
+            || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
             continue;
 
         PrefixKey key {};

@@ -214,18 +214,51 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
             if (!beaten && std::find(front.begin(), front.end(), x.points) == front.end())
                 front.push_back(x.points);
         }
-        // Strong fillings first: the question "can it be met" then usually ends at the first try.
-        std::stable_sort(front.begin(), front.end(), [](const Points& a, const Points& b) {
-            std::int64_t sumA = 0;
-            std::int64_t sumB = 0;
-            for (size_t t = 0; t < MaxTargets; ++t) {
-                sumA += std::max(a[t], 0);
-                sumB += std::max(b[t], 0);
-            }
-            return sumA > sumB;
+        // Strong fillings first: the question "can it be met" then usually ends at the first try,
+        // and it stops trying once the rest are worth too little to make up what is missing.
+        std::stable_sort(front.begin(), front.end(), [&](const Points& a, const Points& b) {
+            return choice.worth(a, space.targetCount) > choice.worth(b, space.targetCount);
         });
+        for (const Points& points : front)
+            choice.frontWorth[static_cast<size_t>(n)].push_back(choice.worth(points, space.targetCount));
     }
     return choice;
+}
+
+// Fills DecorationChoice::slotsFor and decorationsFor: per target two knapsacks over the useful
+// decorations, each decoration charged the share of its slots (and of itself) that its points in
+// the target are worth among all its points.
+void countSlotsPerTarget(const std::vector<UsefulDecoration>& useful, const Points& mostAdded, int targets,
+    DecorationChoice& choice)
+{
+    for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+        struct Option {
+            int points;
+            double share;
+            int size;
+        };
+        std::vector<Option> options;
+        for (const UsefulDecoration& decoration : useful) {
+            if (decoration.points[t] <= 0)
+                continue;
+            const double whole = choice.worth(decoration.points, targets);
+            const double part = decoration.points[t] * choice.slotsPerPoint[t];
+            options.push_back(Option { decoration.points[t], part / whole, decoration.size });
+        }
+        const size_t length = static_cast<size_t>(std::max(mostAdded[t], 0)) + 1;
+        std::vector<double>& slots = choice.slotsFor[t];
+        std::vector<double>& count = choice.decorationsFor[t];
+        slots.assign(length, HUGE_VAL);
+        count.assign(length, HUGE_VAL);
+        slots[0] = count[0] = 0;
+        for (size_t k = 1; k < length; ++k)
+            for (const Option& option : options) {
+                const size_t rest
+                    = k > static_cast<size_t>(option.points) ? k - static_cast<size_t>(option.points) : 0;
+                slots[k] = std::min(slots[k], option.size * option.share + slots[rest]);
+                count[k] = std::min(count[k], option.share + count[rest]);
+            }
+    }
 }
 
 PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multiplier,
@@ -246,6 +279,7 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
         const size_t at = static_cast<size_t>(i);
         const size_t size = static_cast<size_t>(plan.size[at]);
         plan.worthFrom[at] = plan.worthFrom[at + 1] + plan.multiplier[at] * decorations.poolWorth[size];
+        plan.slotsFrom[at] = plan.slotsFrom[at + 1] + plan.multiplier[at] * plan.size[at];
         // Endings count their pools by size in base 6, a body pool on top (size and multiplier).
         static constexpr int Powers[] = { 0, 1, 6, 36 };
         plan.ending[at] = at == 0 && bodySize > 0
@@ -315,6 +349,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
         space.low[t] = space.need[t] - mostAdded[t] - 1;
         space.high[t] = space.need[t] - leastAdded[t];
     }
+    countSlotsPerTarget(usefulDecorations(space), mostAdded, space.targetCount, space.decorations);
     return built;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -82,7 +83,8 @@ struct DecorationChoice {
     // Indices into `fillings[n]` in the order a piece prefers them when placements cost the same:
     // more slots first, then more decorations, then smaller rows (decorations go to early pieces).
     std::array<std::vector<int>, MaxPool + 1> preferred;
-    std::array<std::vector<Points>, MaxPool + 1> front;
+    std::array<std::vector<Points>, MaxPool + 1> front; // by worth (see below), highest first
+    std::array<std::vector<double>, MaxPool + 1> frontWorth; // the worth of each
     std::array<Points, MaxPool + 1> highest {}; // per target, the most a filling of n slots gives
     std::array<Points, MaxPool + 1> lowest {}; // and the least (<= 0)
 
@@ -120,6 +122,48 @@ struct DecorationChoice {
         }
         return needed <= available + 1e-9;
     }
+
+    // Per target, the fewest slots that decorations giving it k points take, for k = 0 up to the
+    // most any set's decorations add (a decoration that adds to two targets charges each its share
+    // of its slots). No placement that makes up `missing` takes fewer slots than their sum over the
+    // targets: whole slots, where `worth` counts fractions of them, so small deficits weigh right.
+    std::array<std::vector<double>, MaxTargets> slotsFor;
+    // The same for the number of decorations (a decoration that adds to two counts its share).
+    std::array<std::vector<double>, MaxTargets> decorationsFor;
+
+    template <typename Missing> double slotsToCover(const Missing& missing, int targets) const
+    {
+        double slots = 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+            if (missing[t] <= 0)
+                continue;
+            const size_t points = static_cast<size_t>(missing[t]);
+            if (points >= slotsFor[t].size())
+                return HUGE_VAL;
+            slots += slotsFor[t][points];
+        }
+        return slots;
+    }
+
+    // Both sums at once; HUGE_VAL slots when decorations cannot make up `missing`.
+    struct Covering {
+        double slots = 0;
+        double decorations = 0;
+    };
+    template <typename Missing> Covering leastCovering(const Missing& missing, int targets) const
+    {
+        Covering least;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+            if (missing[t] <= 0)
+                continue;
+            const size_t points = static_cast<size_t>(missing[t]);
+            if (points >= slotsFor[t].size())
+                return Covering { HUGE_VAL, HUGE_VAL };
+            least.slots += slotsFor[t][points];
+            least.decorations += decorationsFor[t][points];
+        }
+        return least;
+    }
 };
 
 // The slot pools of a set as the question "can it be met" sees them: what matters is the body pool
@@ -134,6 +178,7 @@ struct PoolPlan {
     std::array<double, PartCount + 2> worthFrom {}; // what the pools from i on can be worth (see
                                                     // DecorationChoice::worth), the body's counted
                                                     // with its multiplier
+    std::array<int, PartCount + 2> slotsFrom {}; // their slots, the body's times its multiplier
     // The pools from i on as a multiset: plans that end alike share what is known about their ends.
     std::array<int, PartCount + 2> ending {};
 };

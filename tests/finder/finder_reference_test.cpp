@@ -70,17 +70,27 @@ std::vector<CatalogueRow> randomCatalogue(Dice& dice)
     return rows;
 }
 
-finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue)
+// How many targets a random search asks for, and how many points each.
+struct TargetMix {
+    int fewest = 1;
+    int most = 3;
+    int usualPoints = 8; // 70 % of the targets ask 1 to this many points
+    int rarePoints = 20; // the others up to this many
+};
+
+finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, const TargetMix& mix)
 {
     finder::SearchOptions options;
-    const int targets = dice.between(1, 3);
+    const int targets = dice.between(mix.fewest, mix.most);
     while (static_cast<int>(options.targets.size()) < targets) {
         const int system = dice.pick(TargetSystems);
         bool taken = false;
         for (const finder::Target& target : options.targets)
             taken = taken || target.system == system;
         if (!taken)
-            options.targets.push_back({ system, dice.chance(70) ? dice.between(1, 8) : dice.between(9, 20) });
+            options.targets.push_back({ system,
+                dice.chance(70) ? dice.between(1, mix.usualPoints)
+                                : dice.between(mix.usualPoints + 1, mix.rarePoints) });
     }
     options.gender = static_cast<GenderFilter>(dice.between(0, 2));
     options.fightingClass = static_cast<ClassFilter>(dice.between(0, 2));
@@ -109,13 +119,14 @@ std::string describe(const finder::SearchOptions& options)
         + std::to_string(options.weaponSlots);
 }
 
-TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
+// Compares the finder with the reference on the catalogues of seeds `first` to `last`; counts in
+// `withSets` the searches that have sets.
+void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets)
 {
-    int withSets = 0;
-    for (std::uint64_t seed = 1; seed <= 250; ++seed) {
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
         const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
-        const finder::SearchOptions options = randomOptions(dice, *catalogue);
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
 
         testing::ReferenceFinder reference(*catalogue, options);
@@ -138,9 +149,26 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
         if (::testing::Test::HasFailure())
             return;
     }
+}
+
+TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
+{
+    int withSets = 0;
+    compareWithReference(1, 250, TargetMix {}, withSets);
     // The cases must not all be trivial: many have sets, many have none.
     EXPECT_GT(withSets, 60);
     EXPECT_LT(withSets, 200);
+}
+
+// Many targets at once: where the bounds that cut the decoration search short have the least
+// slack, and where one decoration serving two targets or spoiling another matters most. (Seeds
+// whose brute force stays quick in a debug build; placement_test.cpp goes up to eight targets.)
+TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeWithManyTargets)
+{
+    int withSets = 0;
+    compareWithReference(1015, 1063, TargetMix { 4, 6, 3, 7 }, withSets);
+    EXPECT_GT(withSets, 12);
+    EXPECT_LT(withSets, 48);
 }
 
 } // namespace

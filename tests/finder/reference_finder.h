@@ -3,8 +3,9 @@
 // A brute-force set finder to check the real one against: every row tuple of the working
 // catalogues, its piece points taken from the normal evaluation, and for its decorations an
 // exhaustive search over every filling of every slot pool (memoised, pruned only where the answer
-// is plain: every target met, or a target out of reach of all the pools left). Slow, so only for
-// small catalogues, and written to share nothing with the finder but the rules.
+// is plain: every target met, a target out of reach of all the pools left, or a filling that
+// another one matches everywhere for no more slots and decorations). Slow, so only for small
+// catalogues, and written to share nothing with the finder but the rules.
 
 #include <algorithm>
 #include <array>
@@ -135,13 +136,28 @@ private:
             std::map<Need, Cost> cheapestFor;
             std::vector<int> chosen;
             addFillings(touching, 0, size, chosen, cheapestFor);
-            for (const auto& [points, cost] : cheapestFor)
-                fillings_[static_cast<size_t>(size)].push_back(Filling { points, cost });
+            // A filling that another one matches everywhere at no higher cost never makes a
+            // placement possible or cheaper: swapping it for the other keeps every total as high.
+            for (const auto& [points, cost] : cheapestFor) {
+                bool beaten = false;
+                for (const auto& [other, otherCost] : cheapestFor)
+                    beaten = beaten || (other != points && !(cost < otherCost) && covers(other, points));
+                if (!beaten)
+                    fillings_[static_cast<size_t>(size)].push_back(Filling { points, cost });
+            }
             for (const Filling& filling : fillings_[static_cast<size_t>(size)])
                 for (size_t t = 0; t < options_.targets.size(); ++t)
                     most_[static_cast<size_t>(size)][t]
                         = std::max(most_[static_cast<size_t>(size)][t], filling.points[t]);
         }
+    }
+
+    bool covers(const Need& a, const Need& b) const
+    {
+        for (size_t t = 0; t < options_.targets.size(); ++t)
+            if (a[t] < b[t])
+                return false;
+        return true;
     }
 
     void addFillings(const std::vector<int>& touching, size_t from, int room, std::vector<int>& chosen,
