@@ -108,6 +108,11 @@ print(f"Machine: {cpu or platform.processor()}, {context['num_cpus']} CPUs, {pla
 print("| measurement | median | target |")
 print("|---|---|---|")
 print("\n".join(rows))
+print()
+print("Eight targets all at 5 points is the finder's hardest case: tens of millions of sets, and millions")
+print("of prefixes up to the waist that only the decorations can settle, each asked of every legs class.")
+print("The answer stays exact, but it takes several times the goal there; the other eight-target mixes")
+print("stay within it. Peak memory is bounded by the memos' sizes, not by the number of sets.")
 PY
 # Written only once the table is whole: a failed run keeps the last table.
 cp "$out/performance.md" docs/performance.md

@@ -22,7 +22,7 @@ public:
         : rules_(rules)
         , enough_(enough)
         , stop_(stop)
-        , oracle_(rules.space(), 1 << 20)
+        , oracle_(rules.space(), 1 << 19)
         , legs_(1 << 18)
     {
         oracle_.watch(&enough);
