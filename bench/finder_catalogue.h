@@ -12,46 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/maximal_catalogue.h"
+#include "support/dice.h"
 #include "text/cp932.h"
 
 namespace varn::bench {
 
-class Dice {
-public:
-    explicit Dice(std::uint64_t seed)
-        : state_(seed)
-    {
-    }
-    int between(int low, int high)
-    {
-        return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
-    }
-    bool chance(int percent) { return between(1, 100) <= percent; }
-    // An index into `weights`, drawn in proportion to them.
-    int weighted(const std::vector<int>& weights)
-    {
-        int total = 0;
-        for (int w : weights)
-            total += w;
-        int roll = between(1, total);
-        for (size_t i = 0; i < weights.size(); ++i) {
-            roll -= weights[i];
-            if (roll <= 0)
-                return static_cast<int>(i);
-        }
-        return 0;
-    }
-
-private:
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t state_;
-};
+using testing::Dice;
 
 // Systems that players ask for most, and so that armour favours.
 inline const std::vector<int>& favouredSystems()
@@ -75,14 +42,7 @@ inline std::string finderCatalogue(int rows = 1202)
     const char* parts[] = { "頭", "胴", "腕", "腰", "脚" };
     const char* materials[] = { "鉄鉱石", "竜の鱗", "堅い甲殻", "大地の結晶", "獣の皮", "鳥の羽根" };
     Dice dice(20240611);
-    std::string out;
-    for (int column = 0; column < 162; ++column) {
-        if (column > 0)
-            out += ',';
-        out += (column >= 26 && column < 98) ? text::cp932("スキル") + std::to_string(column - 26)
-                                             : "h" + std::to_string(column);
-    }
-    out += "\r\n";
+    std::string out = catalogueHeader();
 
     const int seriesCount = (rows + 4) / 5;
     for (int series = 0, written = 0; written < rows; ++series) {

@@ -9,11 +9,9 @@
 
 namespace varn::bench {
 
-inline std::string maximalCatalogue()
+// The header line: 162 column names, the 72 skill columns named as the reader expects.
+inline std::string catalogueHeader()
 {
-    const std::string parts[]
-        = { text::cp932("頭"), text::cp932("胴"), text::cp932("腕"), text::cp932("腰"), text::cp932("脚") };
-    const std::string material = text::cp932("竜の鱗");
     std::string out;
     for (int column = 0; column < 162; ++column) {
         if (column > 0)
@@ -21,7 +19,15 @@ inline std::string maximalCatalogue()
         out += (column >= 26 && column < 98) ? text::cp932("スキル") + std::to_string(column - 26)
                                              : "h" + std::to_string(column);
     }
-    out += "\r\n";
+    return out + "\r\n";
+}
+
+inline std::string maximalCatalogue()
+{
+    const std::string parts[]
+        = { text::cp932("頭"), text::cp932("胴"), text::cp932("腕"), text::cp932("腰"), text::cp932("脚") };
+    const std::string material = text::cp932("竜の鱗");
+    std::string out = catalogueHeader();
     for (int row = 0; row < 1202; ++row) {
         std::string line = parts[row % 5] + "," + text::cp932("防具") + std::to_string(row);
         for (int level = 0; level < 7; ++level)

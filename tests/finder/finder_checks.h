@@ -6,13 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/decorations.h"
 #include "evaluation/build_evaluation.h"
 #include "finder/finder.h"
+#include "support/catalogue_builder.h"
 
 namespace varn::testing {
+
+// Options for `targets` at level 1, where the small test catalogues keep their defence and slots.
+inline finder::SearchOptions searchFor(std::vector<finder::Target> targets, int weaponSlots = 0)
+{
+    finder::SearchOptions options;
+    options.targets = std::move(targets);
+    options.level = 1;
+    options.weaponSlots = weaponSlots;
+    return options;
+}
+
+inline CatalogueRow piece(BodyPart part, const char* name, int defence, int slots = 0)
+{
+    return CatalogueRow::piece(partNameUtf8(part), name).defence(0, defence).slots(0, slots);
+}
 
 inline std::vector<finder::FoundSet> listAll(const finder::SearchResult& result)
 {

@@ -9,36 +9,13 @@
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"
+#include "support/dice.h"
 
 namespace varn {
 namespace {
 
 using testing::CatalogueRow;
-
-// A small reproducible generator (the standard distributions differ between libraries).
-class Dice {
-public:
-    explicit Dice(std::uint64_t seed)
-        : state_(seed)
-    {
-    }
-    int between(int low, int high)
-    {
-        return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
-    }
-    bool chance(int percent) { return between(1, 100) <= percent; }
-    template <typename T, size_t N> T pick(const T (&items)[N]) { return items[between(0, int(N) - 1)]; }
-
-private:
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t state_;
-};
+using testing::Dice;
 
 // Systems whose decorations come in every size, with negative and positive second points among them.
 constexpr int TargetSystems[] = { 31, 32, 7, 38, 1, 65, 2, 36 };

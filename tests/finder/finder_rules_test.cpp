@@ -15,6 +15,8 @@ using finder::FoundSet;
 using finder::SearchOptions;
 using finder::Target;
 using testing::CatalogueRow;
+using testing::piece;
+using testing::searchFor;
 using Rows = std::array<int, PartCount>;
 using Decorations = std::array<std::vector<int>, PartCount + 1>;
 
@@ -32,20 +34,6 @@ Decorations placed(std::vector<int> head = {}, std::vector<int> body = {}, std::
 {
     return Decorations { std::move(head), std::move(body), std::move(arms), std::move(waist), std::move(legs),
         std::move(weapon) };
-}
-
-SearchOptions searchFor(std::vector<Target> targets, int weaponSlots = 0)
-{
-    SearchOptions options;
-    options.targets = std::move(targets);
-    options.level = 1;
-    options.weaponSlots = weaponSlots;
-    return options;
-}
-
-CatalogueRow piece(BodyPart part, const char* name, int defence, int slots = 0)
-{
-    return CatalogueRow::piece(partNameUtf8(part), name).defence(0, defence).slots(0, slots);
 }
 
 struct Listing {

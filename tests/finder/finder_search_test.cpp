@@ -22,20 +22,8 @@ using finder::FoundSet;
 using finder::SearchOptions;
 using finder::Target;
 using testing::CatalogueRow;
-
-SearchOptions searchFor(std::vector<Target> targets, int weaponSlots = 0)
-{
-    SearchOptions options;
-    options.targets = std::move(targets);
-    options.level = 1;
-    options.weaponSlots = weaponSlots;
-    return options;
-}
-
-CatalogueRow piece(BodyPart part, const char* name, int defence, int slots = 0)
-{
-    return CatalogueRow::piece(partNameUtf8(part), name).defence(0, defence).slots(0, slots);
-}
+using testing::piece;
+using testing::searchFor;
 
 TEST(FinderOptions, RefusesWhatCannotBeSearched)
 {
