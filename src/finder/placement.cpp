@@ -78,14 +78,18 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const size_t size = static_cast<size_t>(plan.size[static_cast<size_t>(at)]);
     const int times = plan.multiplier[static_cast<size_t>(at)];
     const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
-    // A filling worth less than what the later pools cannot make up leaves too much missing
-    // (worth falls by at most the filling's worth), and so does every filling after it.
+    // A filling worth less in the missing targets than what the later pools cannot make up leaves
+    // too much missing (worth falls by at most that), and so does every filling after it.
     const double mustAdd = worthMissing(missing) - plan.worthFrom[static_cast<size_t>(at + 1)] - WorthMargin;
+    size_t missingTargets = 0;
+    for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+        if (missing[t] > 0)
+            missingTargets |= size_t { 1 } << t;
     const std::vector<Points>& front = space_.decorations.front[size];
-    const std::vector<double>& frontWorth = space_.decorations.frontWorth[size];
+    const std::vector<DecorationChoice::Ranked>& ranked = space_.decorations.frontFor[size][missingTargets];
     bool result = false;
-    for (size_t i = 0; i < front.size() && times * frontWorth[i] >= mustAdd; ++i) {
-        const Points& filling = front[i];
+    for (size_t i = 0; i < ranked.size() && times * ranked[i].worth >= mustAdd; ++i) {
+        const Points& filling = front[static_cast<size_t>(ranked[i].index)];
         // A filling that adds only to targets the later pools cannot spoil does no more than
         // leaving the pool empty, which is tried last.
         bool helps = false;

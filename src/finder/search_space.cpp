@@ -221,6 +221,19 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
         });
         for (const Points& points : front)
             choice.frontWorth[static_cast<size_t>(n)].push_back(choice.worth(points, space.targetCount));
+        std::vector<std::vector<DecorationChoice::Ranked>>& ranked = choice.frontFor[static_cast<size_t>(n)];
+        ranked.resize(size_t { 1 } << space.targetCount);
+        for (size_t mask = 0; mask < ranked.size(); ++mask) {
+            for (size_t i = 0; i < front.size(); ++i) {
+                double worth = 0;
+                for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t)
+                    if ((mask >> t & 1) != 0 && front[i][t] > 0)
+                        worth += front[i][t] * choice.slotsPerPoint[t];
+                ranked[mask].push_back({ worth, static_cast<int>(i) });
+            }
+            std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
+                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) { return a.worth > b.worth; });
+        }
     }
     return choice;
 }

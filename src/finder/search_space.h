@@ -85,6 +85,14 @@ struct DecorationChoice {
     std::array<std::vector<int>, MaxPool + 1> preferred;
     std::array<std::vector<Points>, MaxPool + 1> front; // by worth (see below), highest first
     std::array<std::vector<double>, MaxPool + 1> frontWorth; // the worth of each
+    // The front again for each set of targets still missing (bit t for target t), ranked by what a
+    // filling is worth in those targets alone, highest first: a filling worth less there than what
+    // the later pools cannot make up leaves too much missing, whatever it adds elsewhere.
+    struct Ranked {
+        double worth = 0;
+        int index = 0; // into front[n]
+    };
+    std::array<std::vector<std::vector<Ranked>>, MaxPool + 1> frontFor;
     std::array<Points, MaxPool + 1> highest {}; // per target, the most a filling of n slots gives
     std::array<Points, MaxPool + 1> lowest {}; // and the least (<= 0)
 
