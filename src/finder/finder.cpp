@@ -71,6 +71,16 @@ std::string checkOptions(const SearchOptions& options)
         return "level " + std::to_string(options.level) + " is out of range (1..7)";
     if (options.weaponSlots < 0 || options.weaponSlots > detail::MaxPool)
         return "weapon slots " + std::to_string(options.weaponSlots) + " are out of range (0..3)";
+    if (options.minDefence < 0 || options.minDefence > MaxMinDefence)
+        return "least defence " + std::to_string(options.minDefence) + " is out of range (0.."
+            + std::to_string(MaxMinDefence) + ")";
+    for (const std::optional<int>& least : options.minResistance)
+        if (least && (*least < -ResistanceConditionBound || *least > ResistanceConditionBound))
+            return "least resistance " + std::to_string(*least) + " is out of range (-"
+                + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound) + ")";
+    if (options.minFreeSlots < 0 || options.minFreeSlots > MaxFreeSlots)
+        return "free slots " + std::to_string(options.minFreeSlots) + " are out of range (0.."
+            + std::to_string(MaxFreeSlots) + ")";
     return {};
 }
 

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ namespace varn::finder {
 
 inline constexpr int MaxTargets = 8;
 inline constexpr int MaxTargetPoints = 99;
+inline constexpr int MaxMinDefence = 100000;
+inline constexpr int ResistanceConditionBound = 999; // a least resistance sum is -999..999
+inline constexpr int MaxFreeSlots = 18; // five pieces and the weapon, three slots each
 
 // At least `points` in skill system `system` (0..71); points 1..99.
 struct Target {
@@ -57,6 +61,17 @@ struct SearchOptions {
     // Per part (head..legs), by working row: a row may be used when the part's vector is empty or
     // holds true at that row; rows past the end of a non-empty vector may not.
     std::array<std::vector<bool>, PartCount> allowedRows;
+
+    // Conditions besides the targets; each is part of the search, so the count stays exact.
+    // No skill system may end in an activated negative effect (decorations may lift one out).
+    bool noNegativeSkills = false;
+    // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
+    int minDefence = 0;
+    // The five pieces' resistance sums (fire, water, thunder, dragon, ice; no skill bonus).
+    std::array<std::optional<int>, ResistanceCount> minResistance {};
+    // Some qualifying placement leaves at least this many slots free over the pieces and the
+    // weapon; a marked head, arms, waist or legs piece has none to leave.
+    int minFreeSlots = 0;
 };
 
 struct FoundSet {
@@ -71,6 +86,7 @@ struct FoundSet {
 struct SearchControl {
     const std::atomic<bool>* stop = nullptr;
     std::function<void(double)> progress;
+    int threads = 0; // counting threads; 0 lets the finder choose
 };
 
 namespace detail {
