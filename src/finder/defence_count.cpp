@@ -116,7 +116,7 @@ private:
         if (prefix.depth == WaistDepth && !prefix.certain)
             return legsOf(prefix)[static_cast<size_t>(need - lowestLegs())];
 
-        WordKey<4> key {};
+        WordKey<PrefixWords + 1> key {};
         if (prefix.depth >= 0) {
             const PrefixKey words = rules_.key(prefix);
             std::copy(words.begin(), words.end(), key.begin());
@@ -124,7 +124,7 @@ private:
         // Prefixes that fix the head class alike share their completions, but not the certain
         // flag, which the key leaves out.
         key[2] ^= prefix.certain ? std::uint64_t { 1 } << 62 : 0;
-        key[3] = static_cast<std::uint64_t>(need - NoDefence / 2);
+        key[PrefixWords] = static_cast<std::uint64_t>(need - NoDefence / 2);
         if (const std::uint64_t* found = memo_.find(key))
             return *found;
 
@@ -154,7 +154,7 @@ private:
     std::array<std::vector<std::vector<PieceRow>>, PartCount> rowsOfClass_;
     std::array<std::int64_t, PartCount + 1> leastAfter_ {}; // by depth + 1
     std::vector<Completion> headAfter_; // by head class
-    BoundedMemo<4, std::uint64_t> memo_;
+    BoundedMemo<PrefixWords + 1, std::uint64_t> memo_;
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
 };
 

@@ -64,6 +64,7 @@ struct SearchOptions {
 
     // Conditions besides the targets; each is part of the search, so the count stays exact.
     // No skill system may end in an activated negative effect (decorations may lift one out).
+    // Not searched yet: checkOptions refuses it.
     bool noNegativeSkills = false;
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
     int minDefence = 0;

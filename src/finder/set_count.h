@@ -22,10 +22,10 @@ struct CountResult {
     // By head class: the best defence of (body, arms, waist, legs) rows that complete it.
     std::vector<std::int64_t> headBest;
     // What completes a prefix up to the arms, in the table of the core that counted its body class.
-    std::vector<FlatTable<3, Completion>> afterArms;
+    std::vector<FlatTable<PrefixWords, Completion>> afterArms;
     // What the count last knew of prefixes up to the waist, by the same cores: a head start for
     // the listing, which works out what is not there.
-    std::vector<BoundedMemo<3, Completion>> beforeLegs;
+    std::vector<BoundedMemo<PrefixWords, Completion>> beforeLegs;
     std::vector<int> tableOfBody; // by body class
     std::uint64_t count = 0; // every defence
     std::int64_t bestDefence = NoDefence; // of any set counted
