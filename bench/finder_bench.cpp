@@ -183,7 +183,10 @@ void jumpToRank(benchmark::State& state, std::vector<Target> targets, double fra
     const finder::SearchResult result = finder::findSets(catalogue, searchFor(std::move(targets)));
     const std::uint64_t rank = static_cast<std::uint64_t>(static_cast<double>(result.count()) * fraction);
     int counts = 0;
+    double searchSeconds = 0;
+    std::uint64_t skipped = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         // The least defence whose count at or above it passes the rank: sets from it hold it.
         std::int64_t low = 0;
         std::int64_t high = 2000;
@@ -197,13 +200,18 @@ void jumpToRank(benchmark::State& state, std::vector<Target> targets, double fra
                 high = middle - 1;
         }
         const std::uint64_t before = result.countAtLeast(low + 1);
+        searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        skipped = rank - before;
         finder::SearchResult::Stream stream = result.streamFrom(low);
         finder::FoundSet set;
-        for (std::uint64_t at = before; at <= rank && stream.next(set); ++at)
-            benchmark::DoNotOptimize(set);
+        stream.skip(rank - before);
+        stream.next(set);
+        benchmark::DoNotOptimize(set);
     }
     state.counters["rank"] = static_cast<double>(rank);
     state.counters["countCalls"] = counts + 1;
+    state.counters["countSeconds"] = searchSeconds; // the binary search alone, the rest is the skip
+    state.counters["skipped"] = static_cast<double>(skipped);
 }
 BENCHMARK_CAPTURE(jumpToRank, targets3_tenth, Three, 0.1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(jumpToRank, targets3_half, Three, 0.5)->Unit(benchmark::kMillisecond)->Iterations(1);

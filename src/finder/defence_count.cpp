@@ -109,50 +109,63 @@ private:
         return legs_.emplace(key, std::move(counts)).first->second;
     }
 
-    // The same for a prefix up to the arms and its waist and legs rows, by their defence above the
-    // least a waist and legs row add.
-    const std::vector<std::uint64_t>& afterArms(const Prefix& upToArms)
+    // The same for a prefix up to the body, the arms or the waist and the rows after it, by their
+    // defence above the least those parts add.
+    const std::vector<std::uint64_t>& tableAfter(const Prefix& prefix)
     {
-        const PrefixKey key = rules_.key(upToArms);
-        if (const auto found = arms_.find(key); found != arms_.end())
+        const size_t level = static_cast<size_t>(prefix.depth);
+        if (prefix.certain)
+            return allAfter(prefix.depth);
+        if (prefix.depth == WaistDepth)
+            return legsOf(prefix);
+        auto& tables = tables_[level];
+        const PrefixKey key = rules_.key(prefix);
+        if (const auto found = tables.find(key); found != tables.end())
             return found->second;
-        if (arms_.size() >= (1 << 16))
-            arms_.clear();
+        // Tables after the body are longer and fewer.
+        if (tables.size() >= (prefix.depth == BodyDepth ? (1u << 14) : (1u << 16)))
+            tables.clear();
         std::vector<std::uint64_t> counts;
-        const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[WaistDepth];
-        const std::int64_t lowestWaist = rules_.part(WaistDepth).lowestDefence;
+        const int next = prefix.depth + 1;
+        const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(next)];
         for (size_t c = 0; c < byClass.size() && !stopped(); ++c) {
             Prefix child;
-            if (byClass[c].empty() || !rules_.extend(upToArms, static_cast<int>(c), child))
+            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child))
                 continue;
-            const std::vector<std::uint64_t>& legs = child.certain ? allLegs() : legsOf(child);
-            for (const PieceRow& row : byClass[c]) {
-                const size_t shift = static_cast<size_t>(row.defence - lowestWaist);
-                if (counts.size() < shift + legs.size())
-                    counts.resize(shift + legs.size());
-                for (size_t j = 0; j < legs.size(); ++j)
-                    counts[shift + j] += legs[j] - (j + 1 < legs.size() ? legs[j + 1] : 0);
-            }
+            add(byClass[c], next, tableAfter(child), counts);
         }
         for (size_t i = counts.size(); i-- > 1;)
             counts[i - 1] += counts[i];
-        return arms_.emplace(key, std::move(counts)).first->second;
+        return tables.emplace(key, std::move(counts)).first->second;
     }
 
-    // Every legs row, as legsOf counts them.
-    const std::vector<std::uint64_t>& allLegs()
+    // Adds to `counts` (exact, not summed) each row of part `depth` followed by the completions in
+    // `after` (summed), by defence above the least.
+    void add(const std::vector<PieceRow>& rows, int depth, const std::vector<std::uint64_t>& after,
+        std::vector<std::uint64_t>& counts) const
     {
-        if (allLegs_.empty()) {
-            for (const PieceRow& row : rules_.part(LegsDepth).rows) {
-                const size_t at = static_cast<size_t>(row.defence - lowestLegs());
-                if (allLegs_.size() <= at)
-                    allLegs_.resize(at + 1);
-                ++allLegs_[at];
-            }
-            for (size_t i = allLegs_.size(); i-- > 1;)
-                allLegs_[i - 1] += allLegs_[i];
+        const std::int64_t lowest = rules_.part(depth).lowestDefence;
+        for (const PieceRow& row : rows) {
+            const size_t shift = static_cast<size_t>(row.defence - lowest);
+            if (counts.size() < shift + after.size())
+                counts.resize(shift + after.size());
+            for (size_t j = 0; j < after.size(); ++j)
+                counts[shift + j] += after[j] - (j + 1 < after.size() ? after[j + 1] : 0);
         }
-        return allLegs_;
+    }
+
+    // Every row tuple of the parts after `depth`, as tableAfter counts them.
+    const std::vector<std::uint64_t>& allAfter(int depth)
+    {
+        std::vector<std::uint64_t>& table = allAfter_[static_cast<size_t>(depth)];
+        if (table.empty()) {
+            const std::vector<std::uint64_t> one { 1 };
+            add(rules_.part(depth + 1).rows, depth + 1, depth + 1 == LegsDepth ? one : allAfter(depth + 1),
+                table);
+            for (size_t i = table.size(); i-- > 1;)
+                table[i - 1] += table[i];
+        }
+        return table;
     }
 
     // Completions of `prefix` (the head class chosen being `headClass`) whose parts add at least
@@ -165,11 +178,9 @@ private:
             return 0;
         if (need <= leastAfter_[level])
             return all.count;
-        if (prefix.depth == WaistDepth && !prefix.certain)
-            return legsOf(prefix)[static_cast<size_t>(need - lowestLegs())];
-        if (prefix.depth == ArmsDepth && !prefix.certain) {
-            const std::vector<std::uint64_t>& after = afterArms(prefix);
-            const size_t at = static_cast<size_t>(need - leastAfter_[ArmsDepth + 1]);
+        if (prefix.depth >= BodyDepth && prefix.depth <= WaistDepth) {
+            const std::vector<std::uint64_t>& after = tableAfter(prefix);
+            const size_t at = static_cast<size_t>(need - leastAfter_[level]);
             return at < after.size() ? after[at] : 0;
         }
 
@@ -213,8 +224,8 @@ private:
     std::vector<Completion> headAfter_; // by head class
     BoundedMemo<PrefixWords + 1, std::uint64_t> memo_;
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
-    std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> arms_;
-    std::vector<std::uint64_t> allLegs_;
+    std::array<std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash>, WaistDepth> tables_;
+    std::array<std::vector<std::uint64_t>, LegsDepth> allAfter_;
 };
 
 DefenceCache::DefenceCache() = default;

@@ -104,6 +104,11 @@ bool SearchResult::Stream::next(FoundSet& set)
     return walk_ && walk_->next(set);
 }
 
+std::uint64_t SearchResult::Stream::skip(std::uint64_t count)
+{
+    return walk_ ? walk_->skip(count) : 0;
+}
+
 SearchResult::Stream SearchResult::stream() const
 {
     if (!space_ || !counted_)

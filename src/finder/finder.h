@@ -115,6 +115,9 @@ public:
         ~Stream();
         // The next set, or false after the last one (and on a stopped result's missing rest).
         bool next(FoundSet& set);
+        // Passes over up to `count` sets, much faster than next() (no placement is worked out);
+        // returns how many it passed, fewer only at the end.
+        std::uint64_t skip(std::uint64_t count);
 
     private:
         friend class SearchResult;

@@ -231,6 +231,20 @@ TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
                 EXPECT_EQ(set.decorations, expected->decorations);
             }
             EXPECT_FALSE(stream.next(set));
+            // Skipping lands where listing one by one does, placements included.
+            const std::uint64_t left = static_cast<std::uint64_t>(all.end() - from);
+            for (std::uint64_t skip : { std::uint64_t { 0 }, std::uint64_t { 1 }, left / 2, left }) {
+                finder::SearchResult::Stream skipping = result.streamFrom(defence);
+                EXPECT_EQ(skipping.skip(skip), std::min(skip, left));
+                if (skip < left) {
+                    ASSERT_TRUE(skipping.next(set));
+                    EXPECT_EQ(set.rows, from[static_cast<std::ptrdiff_t>(skip)].rows);
+                    EXPECT_EQ(set.decorations, from[static_cast<std::ptrdiff_t>(skip)].decorations);
+                } else {
+                    EXPECT_FALSE(skipping.next(set));
+                }
+            }
+            EXPECT_EQ(result.streamFrom(defence).skip(left + 5), left);
         }
         checked += all.size() > 3 ? 1 : 0;
         if (::testing::Test::HasFailure())
