@@ -255,3 +255,57 @@ TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
 
 } // namespace
 } // namespace varn
+
+namespace varn {
+namespace {
+
+// The closest miss under the conditions: the most points the first target reaches while the other
+// targets and every condition hold, found with the reference by a binary search over the points.
+TEST(FinderAgainstReference, TheMostATargetReachesHonoursTheConditions)
+{
+    int changed = 0;
+    for (std::uint64_t seed = 4001; seed <= 4080; ++seed) {
+        Dice dice(seed);
+        TargetMix mix;
+        mix.most = 2;
+        mix.conditions = true;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, true));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        auto hasSets = [&](const finder::SearchOptions& asked) {
+            return !testing::ReferenceFinder(*catalogue, asked).find().empty();
+        };
+        finder::SearchOptions others = options;
+        if (others.targets.size() == 1)
+            others.targets[0].points = -1000; // nothing else to meet but the conditions
+        else
+            others.targets.erase(others.targets.begin());
+        int expected = -1;
+        if (hasSets(others)) {
+            int low = 0;
+            int high = 200;
+            finder::SearchOptions asked = options;
+            while (low < high) {
+                asked.targets[0].points = (low + high + 1) / 2;
+                if (hasSets(asked))
+                    low = asked.targets[0].points;
+                else
+                    high = asked.targets[0].points - 1;
+            }
+            expected = low;
+        }
+        EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), expected);
+
+        finder::SearchOptions plain = options;
+        plain.minDefence = 0;
+        plain.minFreeSlots = 0;
+        plain.minResistance = {};
+        changed += finder::maxReachablePoints(*catalogue, plain, 0) != expected ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(changed, 15); // the conditions must often change the answer
+}
+
+} // namespace
+} // namespace varn
