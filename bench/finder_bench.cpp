@@ -115,12 +115,15 @@ void conditioned(benchmark::State& state, std::vector<Target> targets, Condition
 {
     const GameCatalogue& catalogue = largeCatalogue();
     finder::SearchOptions options = searchFor(std::move(targets));
+    // Least defences below the best set's: a few of the sets, and a good part of them.
+    finder::FoundSet best;
+    finder::findSets(catalogue, options).stream().next(best);
     switch (condition) {
     case Condition::HighDefence:
-        options.minDefence = 340; // a few percent of the sets at most
+        options.minDefence = static_cast<int>(best.defence) - 15;
         break;
     case Condition::MiddleDefence:
-        options.minDefence = 300; // about half of them
+        options.minDefence = static_cast<int>(best.defence) - 50;
         break;
     case Condition::Fire:
         options.minResistance[0] = 5;
@@ -133,7 +136,7 @@ void conditioned(benchmark::State& state, std::vector<Target> targets, Condition
         options.minFreeSlots = 3;
         break;
     case Condition::All:
-        options.minDefence = 300;
+        options.minDefence = static_cast<int>(best.defence) - 50;
         options.minResistance[0] = 3;
         options.minFreeSlots = 2;
         break;
@@ -150,6 +153,7 @@ void conditioned(benchmark::State& state, std::vector<Target> targets, Condition
         benchmark::DoNotOptimize(listed);
     }
     state.counters["sets"] = static_cast<double>(count);
+    state.counters["minDefence"] = options.minDefence;
     state.counters["peakMB"] = peakMegabytes();
 }
 const std::vector<Target> Three { { 31, 15 }, { 11, 10 }, { 7, 10 } };

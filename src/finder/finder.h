@@ -24,6 +24,11 @@
 // best defence each prefix can still reach; the listing walks the rows in windows of total defence
 // from the top, pruned by those bounds, and sorts each window, so memory stays bounded however
 // long it runs (set_listing.h).
+//
+// Conditions are part of the search, never a filter over a cut list: least resistances split the
+// classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
+// slots ask the placement search for a cheap enough placement; a least defence bounds the listing
+// and its count is worked out by defence (defence_count.h), which also serves jumps into a listing.
 
 #include <array>
 #include <atomic>
