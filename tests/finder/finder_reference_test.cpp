@@ -147,6 +147,13 @@ void compareWithReference(
         }
         withSets += expected.empty() ? 0 : 1;
         if (narrowed) {
+            // One counting thread or three split the work otherwise and must agree.
+            for (int threads : { 1, 3 }) {
+                finder::SearchControl control;
+                control.threads = threads;
+                EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected.size())
+                    << threads << " threads";
+            }
             finder::SearchOptions plain = options;
             plain.minDefence = 0;
             plain.minFreeSlots = 0;
