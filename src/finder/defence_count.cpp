@@ -94,10 +94,9 @@ private:
             legs_.clear();
         std::vector<std::uint64_t> counts;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[LegsDepth];
-        for (size_t c = 0; c < byClass.size(); ++c) {
-            if (byClass[c].empty() || !rules_.meets(upToWaist, static_cast<int>(c), oracle_))
-                continue;
-            for (const PieceRow& row : byClass[c]) {
+        rules_.meetingLegs(upToWaist, oracle_, meeting_);
+        for (int c : meeting_) {
+            for (const PieceRow& row : byClass[static_cast<size_t>(c)]) {
                 const size_t at = static_cast<size_t>(row.defence - lowestLegs());
                 if (counts.size() <= at)
                     counts.resize(at + 1);
@@ -226,6 +225,7 @@ private:
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
     std::array<std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash>, WaistDepth> tables_;
     std::array<std::vector<std::uint64_t>, LegsDepth> allAfter_;
+    std::vector<int> meeting_; // legs classes, for legsOf
 };
 
 DefenceCache::DefenceCache() = default;
