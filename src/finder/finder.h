@@ -24,6 +24,11 @@
 // best defence each prefix can still reach; the listing walks the rows in windows of total defence
 // from the top, pruned by those bounds, and sorts each window, so memory stays bounded however
 // long it runs (set_listing.h).
+//
+// Conditions are part of the search, never a filter over a cut list: least resistances split the
+// classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
+// slots ask the placement search for a cheap enough placement; a least defence bounds the listing
+// and its count is worked out by defence (defence_count.h), which also serves jumps into a listing.
 
 #include <array>
 #include <atomic>
@@ -64,6 +69,7 @@ struct SearchOptions {
 
     // Conditions besides the targets; each is part of the search, so the count stays exact.
     // No skill system may end in an activated negative effect (decorations may lift one out).
+    // Not searched yet: checkOptions refuses it.
     bool noNegativeSkills = false;
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
     int minDefence = 0;
@@ -93,6 +99,7 @@ namespace detail {
 struct SearchSpace;
 struct CountResult;
 class ListingWalk;
+class DefenceCache;
 } // namespace detail
 
 // What a search found: the exact count and a way to list the sets in order. It owns everything it
@@ -113,6 +120,9 @@ public:
         ~Stream();
         // The next set, or false after the last one (and on a stopped result's missing rest).
         bool next(FoundSet& set);
+        // Passes over up to `count` sets, much faster than next() (no placement is worked out);
+        // returns how many it passed, fewer only at the end.
+        std::uint64_t skip(std::uint64_t count);
 
     private:
         friend class SearchResult;
@@ -126,11 +136,17 @@ public:
     bool stopped() const { return stopped_; }
     // A fresh stream from the first set.
     Stream stream() const;
+    // A stream from the first set whose defence is at most `defence` (the finder's order).
+    Stream streamFrom(std::int64_t defence) const;
+    // How many sets have a defence of at least `defence`; a count of its own, as long as a search.
+    // A stopped call answers what it had counted by then (too little).
+    std::uint64_t countAtLeast(std::int64_t defence, SearchControl control = {}) const;
 
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     std::shared_ptr<const detail::SearchSpace> space_;
     std::shared_ptr<const detail::CountResult> counted_;
+    std::shared_ptr<detail::DefenceCache> defences_; // shared by copies, so it serves them all
     std::uint64_t count_ = 0;
     bool stopped_ = false;
 };

@@ -42,7 +42,7 @@ public:
         }
         if (raised(stop_))
             enough_ = true;
-        FlatTable<3, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
+        FlatTable<PrefixWords, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         if (const Completion* known = memo.find(key))
             return *known;
         Completion total;
@@ -64,8 +64,8 @@ public:
         return total;
     }
 
-    FlatTable<3, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
-    BoundedMemo<3, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
+    FlatTable<PrefixWords, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
+    BoundedMemo<PrefixWords, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
 
 private:
     const PrefixRules& rules_;
@@ -75,8 +75,8 @@ private:
     PrefixRules::LegsMemo legs_;
     // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
     // up to the waist are many and cheap to find again.
-    std::array<FlatTable<3, Completion>, WaistDepth> memo_;
-    BoundedMemo<3, Completion> beforeLegs_ { 1 << 18 };
+    std::array<FlatTable<PrefixWords, Completion>, WaistDepth> memo_;
+    BoundedMemo<PrefixWords, Completion> beforeLegs_ { 1 << 18 };
 };
 
 } // namespace
@@ -103,9 +103,11 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
     // Each core keeps its own memos; four of them already use most of the memory a search may take.
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<FlatTable<3, Completion>> tables(cores);
-    std::vector<BoundedMemo<3, Completion>> lastTables(cores, BoundedMemo<3, Completion>(1));
+    const unsigned cores = control.threads > 0 ? static_cast<unsigned>(std::min(control.threads, 4))
+                                               : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<FlatTable<PrefixWords, Completion>> tables(cores);
+    std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
+        cores, BoundedMemo<PrefixWords, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {
         PrefixCounter counter(rules, enough, control.stop);
         for (;;) {
@@ -121,7 +123,10 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                     continue;
                 const Completion after = counter.completions(prefix);
                 result.pairs[h * bodies.size() + body] = after;
-                if (firstOnly && after.count > 0)
+                // Only a set at or above the least defence asked for ends a search for any set.
+                if (firstOnly && after.count > 0
+                    && heads[h].bestDefence + bodies[body].bestDefence + after.bestDefence
+                        >= space.minDefence)
                     enough = true;
             }
             ++bodiesDone;
@@ -153,6 +158,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         result.count += head.size * body.size * after.count;
         std::int64_t& best = result.headBest[pair / bodies.size()];
         best = std::max(best, body.bestDefence + after.bestDefence);
+        result.bestDefence
+            = std::max(result.bestDefence, head.bestDefence + body.bestDefence + after.bestDefence);
     }
     result.stopped = raised(control.stop);
     if (control.progress && !result.stopped)

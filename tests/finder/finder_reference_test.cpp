@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "finder/finder.h"
@@ -20,7 +21,8 @@ using testing::Dice;
 // Systems whose decorations come in every size, with negative and positive second points among them.
 constexpr int TargetSystems[] = { 31, 32, 7, 38, 1, 65, 2, 36 };
 
-std::vector<CatalogueRow> randomCatalogue(Dice& dice)
+// With `resistances`, pieces carry resistances of either sign as well.
+std::vector<CatalogueRow> randomCatalogue(Dice& dice, bool resistances = false)
 {
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts) {
@@ -33,6 +35,9 @@ std::vector<CatalogueRow> randomCatalogue(Dice& dice)
                 constexpr int SlotCounts[] = { 0, 0, 1, 1, 2, 2, 3, 3, 4, -1 };
                 row.slots(level, dice.pick(SlotCounts));
             }
+            for (int element = 0; element < ResistanceCount && resistances; ++element)
+                if (dice.chance(60))
+                    row.resistance(element, dice.between(-5, 5));
             const int skills = dice.between(0, 3);
             for (int k = 0; k < skills; ++k)
                 row.skill(
@@ -53,6 +58,7 @@ struct TargetMix {
     int most = 3;
     int usualPoints = 8; // 70 % of the targets ask 1 to this many points
     int rarePoints = 20; // the others up to this many
+    bool conditions = false; // now and then a least defence or free slots as well
 };
 
 finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, const TargetMix& mix)
@@ -83,6 +89,15 @@ finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, 
             options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = false;
         }
     }
+    if (mix.conditions) {
+        if (dice.chance(50))
+            options.minDefence = dice.between(1, 5 * (6 + options.level));
+        if (dice.chance(50))
+            options.minFreeSlots = dice.between(1, 8);
+        for (std::optional<int>& least : options.minResistance)
+            if (dice.chance(25))
+                least = dice.between(-12, 8);
+    }
     return options;
 }
 
@@ -91,6 +106,13 @@ std::string describe(const finder::SearchOptions& options)
     std::string text = "targets";
     for (const finder::Target& target : options.targets)
         text += " " + std::to_string(target.system) + ":" + std::to_string(target.points);
+    if (options.minDefence > 0)
+        text += " defence >= " + std::to_string(options.minDefence);
+    if (options.minFreeSlots > 0)
+        text += " free >= " + std::to_string(options.minFreeSlots);
+    for (size_t k = 0; k < ResistanceCount; ++k)
+        if (options.minResistance[k])
+            text += " resistance " + std::to_string(k) + " >= " + std::to_string(*options.minResistance[k]);
     return text + " gender " + std::to_string(options.gender) + " class "
         + std::to_string(options.fightingClass) + " level " + std::to_string(options.level) + " weapon "
         + std::to_string(options.weaponSlots);
@@ -98,11 +120,12 @@ std::string describe(const finder::SearchOptions& options)
 
 // Compares the finder with the reference on the catalogues of seeds `first` to `last`; counts in
 // `withSets` the searches that have sets.
-void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets)
+void compareWithReference(
+    std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets, int* narrowed = nullptr)
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
-        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
         const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
 
@@ -123,6 +146,20 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetM
             EXPECT_EQ(cost.decorations, expected[i].decorations);
         }
         withSets += expected.empty() ? 0 : 1;
+        if (narrowed) {
+            // One counting thread or three split the work otherwise and must agree.
+            for (int threads : { 1, 3 }) {
+                finder::SearchControl control;
+                control.threads = threads;
+                EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected.size())
+                    << threads << " threads";
+            }
+            finder::SearchOptions plain = options;
+            plain.minDefence = 0;
+            plain.minFreeSlots = 0;
+            plain.minResistance = {};
+            *narrowed += testing::ReferenceFinder(*catalogue, plain).find().size() > expected.size() ? 1 : 0;
+        }
         if (::testing::Test::HasFailure())
             return;
     }
@@ -146,6 +183,135 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeWithManyTargets)
     compareWithReference(1015, 1063, TargetMix { 4, 6, 3, 7 }, withSets);
     EXPECT_GT(withSets, 12);
     EXPECT_LT(withSets, 48);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+TEST(FinderAgainstReference, LeastDefenceResistancesAndFreeSlotsAgreeOnRandomCatalogues)
+{
+    int withSets = 0;
+    TargetMix mix;
+    mix.conditions = true;
+    int narrowed = 0;
+    compareWithReference(2001, 2250, mix, withSets, &narrowed);
+    EXPECT_GT(narrowed, 40); // the conditions must matter often, not only on empty answers
+    EXPECT_GT(withSets, 40);
+    EXPECT_LT(withSets, 200);
+}
+
+// A jump into the listing: the count at or above each defence the listing shows (and just past
+// it), and the stream from there, against the whole listing.
+TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
+{
+    int checked = 0;
+    for (std::uint64_t seed = 3001; seed <= 3300; ++seed) {
+        Dice dice(seed);
+        TargetMix mix;
+        mix.conditions = true;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        const std::vector<finder::FoundSet> all = testing::listAll(result);
+        ASSERT_EQ(all.size(), result.count());
+        std::vector<std::int64_t> defences { -1, 0, 1, options.minDefence - 1, 1000 };
+        for (const finder::FoundSet& set : all)
+            for (std::int64_t near : { set.defence - 1, set.defence, set.defence + 1 })
+                defences.push_back(near);
+        for (std::int64_t defence : defences) {
+            SCOPED_TRACE("defence " + std::to_string(defence));
+            const auto from = std::find_if(
+                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence <= defence; });
+            const auto below = std::find_if(
+                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence < defence; });
+            EXPECT_EQ(result.countAtLeast(defence), static_cast<std::uint64_t>(below - all.begin()));
+            finder::SearchResult::Stream stream = result.streamFrom(defence);
+            finder::FoundSet set;
+            for (auto expected = from; expected != all.end(); ++expected) {
+                ASSERT_TRUE(stream.next(set));
+                EXPECT_EQ(set.rows, expected->rows);
+                EXPECT_EQ(set.defence, expected->defence);
+                EXPECT_EQ(set.decorations, expected->decorations);
+            }
+            EXPECT_FALSE(stream.next(set));
+            // Skipping lands where listing one by one does, placements included.
+            const std::uint64_t left = static_cast<std::uint64_t>(all.end() - from);
+            for (std::uint64_t skip : { std::uint64_t { 0 }, std::uint64_t { 1 }, left / 2, left }) {
+                finder::SearchResult::Stream skipping = result.streamFrom(defence);
+                EXPECT_EQ(skipping.skip(skip), std::min(skip, left));
+                if (skip < left) {
+                    ASSERT_TRUE(skipping.next(set));
+                    EXPECT_EQ(set.rows, from[static_cast<std::ptrdiff_t>(skip)].rows);
+                    EXPECT_EQ(set.decorations, from[static_cast<std::ptrdiff_t>(skip)].decorations);
+                } else {
+                    EXPECT_FALSE(skipping.next(set));
+                }
+            }
+            EXPECT_EQ(result.streamFrom(defence).skip(left + 5), left);
+        }
+        checked += all.size() > 3 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(checked, 30);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+// The closest miss under the conditions: the most points the first target reaches while the other
+// targets and every condition hold, found with the reference by a binary search over the points.
+TEST(FinderAgainstReference, TheMostATargetReachesHonoursTheConditions)
+{
+    int changed = 0;
+    for (std::uint64_t seed = 4001; seed <= 4080; ++seed) {
+        Dice dice(seed);
+        TargetMix mix;
+        mix.most = 2;
+        mix.conditions = true;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, true));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        auto hasSets = [&](const finder::SearchOptions& asked) {
+            return !testing::ReferenceFinder(*catalogue, asked).find().empty();
+        };
+        finder::SearchOptions others = options;
+        if (others.targets.size() == 1)
+            others.targets[0].points = -1000; // nothing else to meet but the conditions
+        else
+            others.targets.erase(others.targets.begin());
+        int expected = -1;
+        if (hasSets(others)) {
+            int low = 0;
+            int high = 200;
+            finder::SearchOptions asked = options;
+            while (low < high) {
+                asked.targets[0].points = (low + high + 1) / 2;
+                if (hasSets(asked))
+                    low = asked.targets[0].points;
+                else
+                    high = asked.targets[0].points - 1;
+            }
+            expected = low;
+        }
+        EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), expected);
+
+        finder::SearchOptions plain = options;
+        plain.minDefence = 0;
+        plain.minFreeSlots = 0;
+        plain.minResistance = {};
+        changed += finder::maxReachablePoints(*catalogue, plain, 0) != expected ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(changed, 15); // the conditions must often change the answer
 }
 
 } // namespace
