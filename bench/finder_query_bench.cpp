@@ -4,7 +4,7 @@
 // slow one cannot hang the run; a capped query is reported as over the cap.
 //
 //   varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]
-//                           [--threads N] [--cap SECONDS]
+//                           [--threads N] [--cap SECONDS] [--query "31:10 11:15"]
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue and one thread count a process, so that the peak is theirs).
@@ -129,6 +129,7 @@ volatile std::size_t descriptionSink = 0;
 
 struct Outcome {
     double milliseconds = 0;
+    double countMilliseconds = 0; // of which the search before the listing
     std::uint64_t sets = 0;
     int listed = 0;
     bool capped = false;
@@ -147,6 +148,8 @@ Outcome run(const GameCatalogue& catalogue, const Query& query, int threads, dou
     {
         Watchdog watchdog(stop, cap);
         const finder::SearchResult result = finder::findSets(catalogue, options, control);
+        outcome.countMilliseconds
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         finder::SetDescriber describer(catalogue, options);
         finder::SearchResult::Stream stream = result.stream();
         finder::FoundSet set;
@@ -183,7 +186,7 @@ int usage()
 {
     std::fputs(
         "usage: varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]"
-        " [--threads N] [--cap SECONDS]\n",
+        " [--threads N] [--cap SECONDS] [--query \"31:10 11:15\"]\n",
         stderr);
     return 2;
 }
@@ -196,6 +199,7 @@ int main(int argc, char** argv)
     std::string groups = "random,loose,eight";
     int threads = 0;
     double cap = 10;
+    std::string single; // one query, as "31:10 11:15", instead of the groups
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--catalogue")
@@ -204,6 +208,8 @@ int main(int argc, char** argv)
             groups = argv[i + 1];
         else if (option == "--threads")
             threads = std::atoi(argv[i + 1]);
+        else if (option == "--query")
+            single = argv[i + 1];
         else if (option == "--cap")
             cap = std::atof(argv[i + 1]);
         else
@@ -223,6 +229,16 @@ int main(int argc, char** argv)
 
     std::vector<Query> queries;
     auto wanted = [&](const char* group) { return groups.find(group) != std::string::npos; };
+    if (!single.empty()) {
+        Query query { "single", {} };
+        std::istringstream words(single);
+        std::string word;
+        while (words >> word)
+            query.targets.push_back(
+                { std::atoi(word.c_str()), std::atoi(word.c_str() + word.find(':') + 1) });
+        queries.push_back(std::move(query));
+        groups.clear();
+    }
     if (wanted("random"))
         for (Query& query : randomQueries(100))
             queries.push_back(std::move(query));
@@ -236,10 +252,10 @@ int main(int argc, char** argv)
     for (const Query& query : queries) {
         const Outcome outcome = run(catalogue, query, threads, cap);
         std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
-                    "\"sets\":%llu,\"listed\":%d,\"capped\":%s,\"cap\":%.0f}\n",
+                    "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"capped\":%s,\"cap\":%.0f}\n",
             named->name, threads, query.group.c_str(), describeTargets(query.targets).c_str(),
-            outcome.milliseconds, static_cast<unsigned long long>(outcome.sets), outcome.listed,
-            outcome.capped ? "true" : "false", cap);
+            outcome.milliseconds, outcome.countMilliseconds, static_cast<unsigned long long>(outcome.sets),
+            outcome.listed, outcome.capped ? "true" : "false", cap);
         std::fflush(stdout);
     }
     std::printf(
