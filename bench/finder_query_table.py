@@ -40,7 +40,8 @@ def main():
             if name not in order:
                 order.append(name)
             if "peakMB" in record:
-                peaks[(name, record["threads"])] = record["peakMB"]
+                key = (name, record["threads"])
+                peaks[key] = max(peaks.get(key, 0), record["peakMB"])
             else:
                 runs.append(record)
 
