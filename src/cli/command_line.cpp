@@ -86,6 +86,16 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
         if (!slots)
             return UsageError { "--weapon-slots must be 0 to 3, not \"" + value + "\"" };
         find.weaponSlots = *slots;
+    } else if (name == "--min-defence") {
+        const std::optional<std::uint64_t> least = value.size() <= 6 ? countOf(value) : std::nullopt;
+        if (!least || *least > 100000)
+            return UsageError { "--min-defence must be 0 to 100000, not \"" + value + "\"" };
+        find.minDefence = static_cast<int>(*least);
+    } else if (name == "--min-free-slots") {
+        const std::optional<int> free = numberIn(value, 0, 18);
+        if (!free)
+            return UsageError { "--min-free-slots must be 0 to 18, not \"" + value + "\"" };
+        find.minFreeSlots = *free;
     } else if (name == "--limit") {
         const std::optional<std::uint64_t> limit = countOf(value);
         if (!limit)
@@ -111,7 +121,7 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
 bool findOnly(const std::string& name)
 {
     return name == "--level" || name == "--weapon-slots" || name == "--fix" || name == "--exclude"
-        || name == "--limit";
+        || name == "--limit" || name == "--min-defence" || name == "--min-free-slots";
 }
 
 // Takes the option at words[i] (moving i past its value); an error when it is not one.
@@ -307,7 +317,8 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] share SETFILE\n"
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
-          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--limit K] [--tsv]\n"
+          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
+          "           [--min-free-slots K] [--limit K] [--tsv]\n"
           "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
           "\n"
@@ -346,6 +357,11 @@ const std::string& usageText()
           "  --weapon-slots W  find: the weapon's slots, 0..3 (default 3)\n"
           "  --fix PART:ROW    find: part PART (1 head .. 5 legs) holds working row ROW (0: no piece)\n"
           "  --exclude PART:ROW  find: part PART never holds row ROW; as often as wanted\n"
+          "  --min-defence D   find: only sets whose pieces' defence at the level (no skill) is at\n"
+          "                    least D, 0..100000 (default 0)\n"
+          "  --min-free-slots K  find: only sets where some placement that meets the targets leaves at\n"
+          "                    least K of the pieces' and the weapon's slots free, 0..18 (a marked\n"
+          "                    head, arms, waist or legs piece has none); the one shown leaves the most\n"
           "  --limit K         find: list the first K sets (default 20; 0 lists all, as they come)\n"
           "  --tsv             find: print ASCII lines: sets<TAB>N, then per set its defence, the five\n"
           "                    rows and the decoration rows of each piece and the weapon (1+5, or -)\n"

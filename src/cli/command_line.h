@@ -28,6 +28,8 @@ struct FindRequest {
     int weaponSlots = 3; // 0..3
     std::vector<PartRow> fixed; // at most one per part
     std::vector<PartRow> excluded;
+    int minDefence = 0; // 0..100000
+    int minFreeSlots = 0; // 0..18
     std::uint64_t limit = 20; // 0 lists every set
     bool tsv = false;
 };

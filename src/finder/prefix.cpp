@@ -160,7 +160,8 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
         = to.bodyClass >= 0 ? bodyWorth_[static_cast<size_t>(to.bodyClass)] : anyBodyWorth_;
     if (decorations.worth(stillMissing, space_.targetCount) > worthToCome(to, bodyWorth) + 1e-9)
         return false;
-    to.certain = capped == space_.targetCount;
+    // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
+    to.certain = capped == space_.targetCount && space_.minFreeSlots == 0;
     return true;
 }
 

@@ -232,7 +232,9 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
                 ranked[mask].push_back({ worth, static_cast<int>(i) });
             }
             std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
-                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) { return a.worth > b.worth; });
+                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) {
+                    return a.worth > b.worth;
+                });
         }
     }
     return choice;
@@ -336,6 +338,8 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
     }
     space.level = options.level;
     space.weaponPool = options.weaponSlots;
+    space.minDefence = options.minDefence;
+    space.minFreeSlots = options.minFreeSlots;
     for (BodyPart part : AllParts)
         space.parts[static_cast<size_t>(partSlot(part))]
             = projectPart(catalogue.master[static_cast<size_t>(partSlot(part))], part, space, options);

@@ -212,6 +212,8 @@ struct SearchSpace {
     Points low {};
     Points high {};
     std::array<PoolPlan, PlanKeyCount> plans; // by planKey
+    std::int64_t minDefence = 0; // a found set's defence is at least this
+    int minFreeSlots = 0; // some placement that meets the targets leaves this many slots free
 };
 
 // Builds the space for the options (which must have passed checkOptions, save that the points may

@@ -134,7 +134,10 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                     continue;
                 const Completion after = counter.completions(prefix);
                 result.pairs[h * bodies.size() + body] = after;
-                if (firstOnly && after.count > 0)
+                // Only a set at or above the least defence asked for ends a search for any set.
+                if (firstOnly && after.count > 0
+                    && heads[h].bestDefence + bodies[body].bestDefence + after.bestDefence
+                        >= space.minDefence)
                     enough = true;
             }
             ++bodiesDone;
@@ -166,6 +169,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         result.count += head.size * body.size * after.count;
         std::int64_t& best = result.headBest[pair / bodies.size()];
         best = std::max(best, body.bestDefence + after.bestDefence);
+        result.bestDefence
+            = std::max(result.bestDefence, head.bestDefence + body.bestDefence + after.bestDefence);
     }
     result.stopped = raised(control.stop);
     if (control.progress && !result.stopped)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "finder/finder.h"
@@ -53,6 +54,7 @@ struct TargetMix {
     int most = 3;
     int usualPoints = 8; // 70 % of the targets ask 1 to this many points
     int rarePoints = 20; // the others up to this many
+    bool conditions = false; // now and then a least defence or free slots as well
 };
 
 finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, const TargetMix& mix)
@@ -83,6 +85,12 @@ finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, 
             options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = false;
         }
     }
+    if (mix.conditions) {
+        if (dice.chance(50))
+            options.minDefence = dice.between(1, 5 * (6 + options.level));
+        if (dice.chance(50))
+            options.minFreeSlots = dice.between(1, 8);
+    }
     return options;
 }
 
@@ -91,6 +99,10 @@ std::string describe(const finder::SearchOptions& options)
     std::string text = "targets";
     for (const finder::Target& target : options.targets)
         text += " " + std::to_string(target.system) + ":" + std::to_string(target.points);
+    if (options.minDefence > 0)
+        text += " defence >= " + std::to_string(options.minDefence);
+    if (options.minFreeSlots > 0)
+        text += " free >= " + std::to_string(options.minFreeSlots);
     return text + " gender " + std::to_string(options.gender) + " class "
         + std::to_string(options.fightingClass) + " level " + std::to_string(options.level) + " weapon "
         + std::to_string(options.weaponSlots);
@@ -98,7 +110,8 @@ std::string describe(const finder::SearchOptions& options)
 
 // Compares the finder with the reference on the catalogues of seeds `first` to `last`; counts in
 // `withSets` the searches that have sets.
-void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets)
+void compareWithReference(
+    std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets, int* narrowed = nullptr)
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
@@ -123,6 +136,12 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetM
             EXPECT_EQ(cost.decorations, expected[i].decorations);
         }
         withSets += expected.empty() ? 0 : 1;
+        if (narrowed && (options.minDefence > 0 || options.minFreeSlots > 0)) {
+            finder::SearchOptions plain = options;
+            plain.minDefence = 0;
+            plain.minFreeSlots = 0;
+            *narrowed += testing::ReferenceFinder(*catalogue, plain).find().size() > expected.size() ? 1 : 0;
+        }
         if (::testing::Test::HasFailure())
             return;
     }
@@ -146,6 +165,67 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeWithManyTargets)
     compareWithReference(1015, 1063, TargetMix { 4, 6, 3, 7 }, withSets);
     EXPECT_GT(withSets, 12);
     EXPECT_LT(withSets, 48);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+TEST(FinderAgainstReference, LeastDefenceAndFreeSlotsAgreeOnRandomCatalogues)
+{
+    int withSets = 0;
+    TargetMix mix;
+    mix.conditions = true;
+    int narrowed = 0;
+    compareWithReference(2001, 2250, mix, withSets, &narrowed);
+    EXPECT_GT(narrowed, 40); // the conditions must matter often, not only on empty answers
+    EXPECT_GT(withSets, 40);
+    EXPECT_LT(withSets, 200);
+}
+
+// A jump into the listing: the count at or above each defence the listing shows (and just past
+// it), and the stream from there, against the whole listing.
+TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
+{
+    int checked = 0;
+    for (std::uint64_t seed = 3001; seed <= 3150; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        TargetMix mix;
+        mix.conditions = true;
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        const std::vector<finder::FoundSet> all = testing::listAll(result);
+        ASSERT_EQ(all.size(), result.count());
+        std::vector<std::int64_t> defences { -1, 0, 1, options.minDefence - 1, 1000 };
+        for (const finder::FoundSet& set : all)
+            for (std::int64_t near : { set.defence - 1, set.defence, set.defence + 1 })
+                defences.push_back(near);
+        for (std::int64_t defence : defences) {
+            SCOPED_TRACE("defence " + std::to_string(defence));
+            const auto from = std::find_if(
+                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence <= defence; });
+            const auto below = std::find_if(
+                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence < defence; });
+            EXPECT_EQ(result.countAtLeast(defence), static_cast<std::uint64_t>(below - all.begin()));
+            finder::SearchResult::Stream stream = result.streamFrom(defence);
+            finder::FoundSet set;
+            for (auto expected = from; expected != all.end(); ++expected) {
+                ASSERT_TRUE(stream.next(set));
+                EXPECT_EQ(set.rows, expected->rows);
+                EXPECT_EQ(set.defence, expected->defence);
+                EXPECT_EQ(set.decorations, expected->decorations);
+            }
+            EXPECT_FALSE(stream.next(set));
+        }
+        checked += all.size() > 3 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(checked, 30);
 }
 
 } // namespace

@@ -88,6 +88,8 @@ public:
                 = counts ? std::clamp(piece.slotCount[static_cast<size_t>(options_.level - 1)], 0, 3) : 0;
         }
         pools[PartCount] = options_.weaponSlots;
+        if (set.defence < options_.minDefence)
+            return std::nullopt;
         evaluateBuild(build, working_);
         Need missing {};
         for (size_t t = 0; t < options_.targets.size(); ++t)
@@ -95,7 +97,11 @@ public:
                 - build.points(PointRow::Total)[static_cast<size_t>(options_.targets[t].system)];
         const int multiplier = build.bodyMultiplier();
         const Cost best = cheapest(pools, multiplier, 0, missing);
-        if (best.slots == Impossible)
+        int usable = 0;
+        for (int pool : pools)
+            usable += pool;
+        // The cheapest placement leaves the most slots free.
+        if (best.slots == Impossible || usable - best.slots < options_.minFreeSlots)
             return std::nullopt;
         set.slots = best.slots;
         set.decorations = best.count;
