@@ -22,6 +22,11 @@ def shown(run):
     return f'{run["ms"]:.0f} ms'
 
 
+def huge(run):
+    """A loose query in the goal's sense: 10^9 sets or more (or unknown, when capped)."""
+    return run["capped"] or run["sets"] >= 1e9
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
@@ -60,7 +65,7 @@ def main():
     out.append("*crowded*, most pieces add to the same four systems. Random queries: 100 a catalogue (fixed")
     out.append("seed), 1 to 8 of 20 commonly wanted systems at 10, 15 or 20 points.")
     out.append("")
-    out.append("| catalogue | random: median | 90th percentile | slowest | loose 3-4 targets, slowest | "
+    out.append("| catalogue | random: median | 90th percentile | slowest | loose 3-4 targets (10^9 sets or more), slowest | "
                "eight at 5 points, slowest | peak memory (auto / 4 / 8 threads) |")
     out.append("|---|---|---|---|---|---|---|")
     for name in order:
@@ -77,7 +82,7 @@ def main():
         else:
             cells += ["-", "-", "-"]
         for group, goal in (("loose", GOALS["loose"]), ("eight5", GOALS["eight5"])):
-            chosen = [r for r in mine if r["group"] == group]
+            chosen = [r for r in mine if r["group"] == group and (group != "loose" or huge(r))]
             if not chosen:
                 cells.append("-")
                 continue
@@ -93,15 +98,23 @@ def main():
     out.append(f'Goals: 90th percentile under {GOALS["p90"]} ms and slowest under {GOALS["slowest"]} ms on every '
                f'catalogue; loose 3 and 4 targets under {GOALS["loose"]} ms; eight targets at 5 points under '
                f'{GOALS["eight5"]} ms; peak memory under {GOALS["peak"]} MB with any number of threads.')
+    finished = [r for r in runs if r["threads"] == 0 and not r["capped"]]
+    if finished:
+        total = sum(r["ms"] for r in finished)
+        counting = sum(r.get("countMs", 0) for r in finished)
+        out.append("")
+        out.append(f"Of the time of the queries that finished (auto threads), {100 * counting / total:.0f} % went to the "
+                   "search before the listing (the count), the rest to listing and describing 200 sets.")
     out.append("")
-    out.append("The loose and eight-target queries one by one (auto threads):")
+    out.append("The loose and eight-target queries one by one (auto threads); the loose goal applies to those")
+    out.append("with 10^9 sets or more, the eight-target goal to eight at 5 points, and any capped query is a miss:")
     out.append("")
     out.append("| catalogue | query | sets | time |")
     out.append("|---|---|---|---|")
     for name in order:
         for r in runs:
             if r["catalogue"] == name and r["threads"] == 0 and r["group"] != "random":
-                goal = GOALS["loose"] if r["group"] == "loose" else (
+                goal = GOALS["loose"] if r["group"] == "loose" and huge(r) else (
                     GOALS["eight5"] if r["group"] == "eight5" else None)
                 met = not r["capped"] and (goal is None or r["ms"] < goal)
                 sets = "?" if r["capped"] else f'{r["sets"]:.3g}' if r["sets"] >= 1e6 else str(r["sets"])

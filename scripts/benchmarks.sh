@@ -26,6 +26,9 @@ finder_queries() {
     done
   done
   python3 bench/finder_query_table.py "$1" "${runs[@]}"
+  # The raw runs stay for a closer look (one JSON object a query).
+  mkdir -p build/bench/finder-queries
+  cp "${runs[@]}" build/bench/finder-queries/
 }
 
 if $only_queries; then
