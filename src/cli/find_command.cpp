@@ -129,6 +129,7 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
     options.weaponSlots = request.weaponSlots;
     options.minDefence = request.minDefence;
     options.minFreeSlots = request.minFreeSlots;
+    options.minResistance = request.minResistance;
 
     std::array<int, PartCount> rows {};
     for (size_t p = 0; p < PartCount; ++p)

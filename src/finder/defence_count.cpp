@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "finder/defence_count.h"
+
 #include "finder/placement.h"
-#include "finder/set_count.h"
 
 namespace varn::finder::detail {
 namespace {
@@ -11,19 +12,19 @@ struct KeyHash {
     size_t operator()(const PrefixKey& key) const { return static_cast<size_t>(hashWords(key)); }
 };
 
+} // namespace
+
 // Counts completions of a prefix whose defence reaches a given sum. Rows of a class share what
-// completes them but not their defence, so the walk goes row by row down to the waist and counts
-// the legs from a table of the rows that complete each waist prefix, by defence.
+// completes them but not their defence, so the walk goes row by row down to the arms and counts
+// the waist and legs from a table per prefix of the rows that complete it, by defence.
 class DefenceCounter {
 public:
-    DefenceCounter(const SearchSpace& space, const CountResult& counted, const std::atomic<bool>* stop)
+    DefenceCounter(const SearchSpace& space, const CountResult& counted)
         : rules_(space)
         , counted_(counted)
-        , stop_(stop)
         , oracle_(space, 1 << 18)
         , memo_(1 << 20)
     {
-        oracle_.watch(stop);
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
             const PartSpace& part = rules_.part(depth);
             std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(depth)];
@@ -48,7 +49,12 @@ public:
         }
     }
 
-    std::uint64_t count(std::int64_t least) { return atLeast(Prefix {}, least, -1); }
+    std::uint64_t count(std::int64_t least, const std::atomic<bool>* stop)
+    {
+        stop_ = stop;
+        oracle_.watch(stop);
+        return atLeast(Prefix {}, least, -1);
+    }
 
 private:
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
@@ -103,6 +109,52 @@ private:
         return legs_.emplace(key, std::move(counts)).first->second;
     }
 
+    // The same for a prefix up to the arms and its waist and legs rows, by their defence above the
+    // least a waist and legs row add.
+    const std::vector<std::uint64_t>& afterArms(const Prefix& upToArms)
+    {
+        const PrefixKey key = rules_.key(upToArms);
+        if (const auto found = arms_.find(key); found != arms_.end())
+            return found->second;
+        if (arms_.size() >= (1 << 16))
+            arms_.clear();
+        std::vector<std::uint64_t> counts;
+        const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[WaistDepth];
+        const std::int64_t lowestWaist = rules_.part(WaistDepth).lowestDefence;
+        for (size_t c = 0; c < byClass.size() && !stopped(); ++c) {
+            Prefix child;
+            if (byClass[c].empty() || !rules_.extend(upToArms, static_cast<int>(c), child))
+                continue;
+            const std::vector<std::uint64_t>& legs = child.certain ? allLegs() : legsOf(child);
+            for (const PieceRow& row : byClass[c]) {
+                const size_t shift = static_cast<size_t>(row.defence - lowestWaist);
+                if (counts.size() < shift + legs.size())
+                    counts.resize(shift + legs.size());
+                for (size_t j = 0; j < legs.size(); ++j)
+                    counts[shift + j] += legs[j] - (j + 1 < legs.size() ? legs[j + 1] : 0);
+            }
+        }
+        for (size_t i = counts.size(); i-- > 1;)
+            counts[i - 1] += counts[i];
+        return arms_.emplace(key, std::move(counts)).first->second;
+    }
+
+    // Every legs row, as legsOf counts them.
+    const std::vector<std::uint64_t>& allLegs()
+    {
+        if (allLegs_.empty()) {
+            for (const PieceRow& row : rules_.part(LegsDepth).rows) {
+                const size_t at = static_cast<size_t>(row.defence - lowestLegs());
+                if (allLegs_.size() <= at)
+                    allLegs_.resize(at + 1);
+                ++allLegs_[at];
+            }
+            for (size_t i = allLegs_.size(); i-- > 1;)
+                allLegs_[i - 1] += allLegs_[i];
+        }
+        return allLegs_;
+    }
+
     // Completions of `prefix` (the head class chosen being `headClass`) whose parts add at least
     // `need` defence.
     std::uint64_t atLeast(const Prefix& prefix, std::int64_t need, int headClass)
@@ -115,8 +167,13 @@ private:
             return all.count;
         if (prefix.depth == WaistDepth && !prefix.certain)
             return legsOf(prefix)[static_cast<size_t>(need - lowestLegs())];
+        if (prefix.depth == ArmsDepth && !prefix.certain) {
+            const std::vector<std::uint64_t>& after = afterArms(prefix);
+            const size_t at = static_cast<size_t>(need - leastAfter_[ArmsDepth + 1]);
+            return at < after.size() ? after[at] : 0;
+        }
 
-        WordKey<4> key {};
+        WordKey<PrefixWords + 1> key {};
         if (prefix.depth >= 0) {
             const PrefixKey words = rules_.key(prefix);
             std::copy(words.begin(), words.end(), key.begin());
@@ -124,7 +181,7 @@ private:
         // Prefixes that fix the head class alike share their completions, but not the certain
         // flag, which the key leaves out.
         key[2] ^= prefix.certain ? std::uint64_t { 1 } << 62 : 0;
-        key[3] = static_cast<std::uint64_t>(need - NoDefence / 2);
+        key[PrefixWords] = static_cast<std::uint64_t>(need - NoDefence / 2);
         if (const std::uint64_t* found = memo_.find(key))
             return *found;
 
@@ -149,23 +206,33 @@ private:
 
     PrefixRules rules_;
     const CountResult& counted_;
-    const std::atomic<bool>* stop_;
+    const std::atomic<bool>* stop_ = nullptr;
     PlacementOracle oracle_;
     std::array<std::vector<std::vector<PieceRow>>, PartCount> rowsOfClass_;
     std::array<std::int64_t, PartCount + 1> leastAfter_ {}; // by depth + 1
     std::vector<Completion> headAfter_; // by head class
-    BoundedMemo<4, std::uint64_t> memo_;
+    BoundedMemo<PrefixWords + 1, std::uint64_t> memo_;
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
+    std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> arms_;
+    std::vector<std::uint64_t> allLegs_;
 };
 
-} // namespace
+DefenceCache::DefenceCache() = default;
+DefenceCache::~DefenceCache() = default;
 
-std::uint64_t countAtLeast(
+std::uint64_t DefenceCache::countAtLeast(
     const SearchSpace& space, const CountResult& counted, std::int64_t least, const std::atomic<bool>* stop)
 {
     if (least <= NoDefence / 2)
         return counted.count;
-    return DefenceCounter(space, counted, stop).count(least);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!counter_)
+        counter_ = std::make_unique<DefenceCounter>(space, counted);
+    const std::uint64_t count = counter_->count(least, stop);
+    // A stopped count leaves partial sums in the memos.
+    if (stop && stop->load(std::memory_order_relaxed))
+        counter_.reset();
+    return count;
 }
 
 } // namespace varn::finder::detail

@@ -4,6 +4,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "finder/defence_count.h"
 #include "finder/search_space.h"
 #include "finder/set_count.h"
 #include "finder/set_listing.h"
@@ -80,6 +81,8 @@ std::string checkOptions(const SearchOptions& options)
             return "least resistance " + std::to_string(*least) + " is out of range (-"
                 + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound)
                 + ")";
+    if (options.noNegativeSkills)
+        return "no negative skills is not searched yet";
     if (options.minFreeSlots < 0 || options.minFreeSlots > MaxFreeSlots)
         return "free slots " + std::to_string(options.minFreeSlots) + " are out of range (0.."
             + std::to_string(MaxFreeSlots) + ")";
@@ -121,7 +124,7 @@ std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl con
         return 0;
     if (defence <= space_->minDefence)
         return count_;
-    return detail::countAtLeast(*space_, *counted_, defence, control.stop);
+    return defences_->countAtLeast(*space_, *counted_, defence, control.stop);
 }
 
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
@@ -131,8 +134,9 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
     auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
     result.count_ = counted->count;
+    result.defences_ = std::make_shared<detail::DefenceCache>();
     if (space->minDefence > 0 && !counted->stopped)
-        result.count_ = detail::countAtLeast(*space, *counted, space->minDefence, control.stop);
+        result.count_ = result.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
     result.stopped_ = counted->stopped || raised(control);
     result.space_ = space;
     result.counted_ = std::move(counted);

@@ -64,6 +64,7 @@ struct SearchOptions {
 
     // Conditions besides the targets; each is part of the search, so the count stays exact.
     // No skill system may end in an activated negative effect (decorations may lift one out).
+    // Not searched yet: checkOptions refuses it.
     bool noNegativeSkills = false;
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
     int minDefence = 0;
@@ -93,6 +94,7 @@ namespace detail {
 struct SearchSpace;
 struct CountResult;
 class ListingWalk;
+class DefenceCache;
 } // namespace detail
 
 // What a search found: the exact count and a way to list the sets in order. It owns everything it
@@ -136,6 +138,7 @@ private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     std::shared_ptr<const detail::SearchSpace> space_;
     std::shared_ptr<const detail::CountResult> counted_;
+    std::shared_ptr<detail::DefenceCache> defences_; // shared by copies, so it serves them all
     std::uint64_t count_ = 0;
     bool stopped_ = false;
 };

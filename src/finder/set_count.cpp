@@ -54,7 +54,7 @@ public:
         }
         if (raised(stop_))
             enough_ = true;
-        FlatTable<3, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
+        FlatTable<PrefixWords, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         if (const Completion* known = memo.find(key))
             return *known;
         Completion total;
@@ -76,8 +76,8 @@ public:
         return total;
     }
 
-    FlatTable<3, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
-    BoundedMemo<3, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
+    FlatTable<PrefixWords, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
+    BoundedMemo<PrefixWords, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
 
 private:
     const PrefixRules& rules_;
@@ -87,8 +87,8 @@ private:
     PrefixRules::LegsMemo legs_;
     // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
     // up to the waist are many and cheap to find again.
-    std::array<FlatTable<3, Completion>, WaistDepth> memo_;
-    BoundedMemo<3, Completion> beforeLegs_;
+    std::array<FlatTable<PrefixWords, Completion>, WaistDepth> memo_;
+    BoundedMemo<PrefixWords, Completion> beforeLegs_;
 };
 
 } // namespace
@@ -117,8 +117,9 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     // Each core keeps its own memos within its share of one budget.
     const unsigned cores = control.threads > 0 ? static_cast<unsigned>(std::min(control.threads, 64))
                                                : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<FlatTable<3, Completion>> tables(cores);
-    std::vector<BoundedMemo<3, Completion>> lastTables(cores, BoundedMemo<3, Completion>(1));
+    std::vector<FlatTable<PrefixWords, Completion>> tables(cores);
+    std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
+        cores, BoundedMemo<PrefixWords, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {
         PrefixCounter counter(rules, enough, control.stop, cores);
         for (;;) {

@@ -83,7 +83,7 @@ private:
     std::uint64_t versions_ = 1;
     const Outlook& outlookOf(int depth, int pieceClass);
 
-    BoundedMemo<3, std::int64_t> bestLegs_; // by prefix up to the waist
+    BoundedMemo<PrefixWords, std::int64_t> bestLegs_; // by prefix up to the waist
     PrefixRules::LegsMemo legs_;
 };
 

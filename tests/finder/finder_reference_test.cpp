@@ -21,7 +21,8 @@ using testing::Dice;
 // Systems whose decorations come in every size, with negative and positive second points among them.
 constexpr int TargetSystems[] = { 31, 32, 7, 38, 1, 65, 2, 36 };
 
-std::vector<CatalogueRow> randomCatalogue(Dice& dice)
+// With `resistances`, pieces carry resistances of either sign as well.
+std::vector<CatalogueRow> randomCatalogue(Dice& dice, bool resistances = false)
 {
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts) {
@@ -34,6 +35,9 @@ std::vector<CatalogueRow> randomCatalogue(Dice& dice)
                 constexpr int SlotCounts[] = { 0, 0, 1, 1, 2, 2, 3, 3, 4, -1 };
                 row.slots(level, dice.pick(SlotCounts));
             }
+            for (int element = 0; element < ResistanceCount && resistances; ++element)
+                if (dice.chance(60))
+                    row.resistance(element, dice.between(-5, 5));
             const int skills = dice.between(0, 3);
             for (int k = 0; k < skills; ++k)
                 row.skill(
@@ -90,6 +94,9 @@ finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, 
             options.minDefence = dice.between(1, 5 * (6 + options.level));
         if (dice.chance(50))
             options.minFreeSlots = dice.between(1, 8);
+        for (std::optional<int>& least : options.minResistance)
+            if (dice.chance(25))
+                least = dice.between(-12, 8);
     }
     return options;
 }
@@ -103,6 +110,9 @@ std::string describe(const finder::SearchOptions& options)
         text += " defence >= " + std::to_string(options.minDefence);
     if (options.minFreeSlots > 0)
         text += " free >= " + std::to_string(options.minFreeSlots);
+    for (size_t k = 0; k < ResistanceCount; ++k)
+        if (options.minResistance[k])
+            text += " resistance " + std::to_string(k) + " >= " + std::to_string(*options.minResistance[k]);
     return text + " gender " + std::to_string(options.gender) + " class "
         + std::to_string(options.fightingClass) + " level " + std::to_string(options.level) + " weapon "
         + std::to_string(options.weaponSlots);
@@ -115,7 +125,7 @@ void compareWithReference(
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
-        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
         const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
 
@@ -136,10 +146,11 @@ void compareWithReference(
             EXPECT_EQ(cost.decorations, expected[i].decorations);
         }
         withSets += expected.empty() ? 0 : 1;
-        if (narrowed && (options.minDefence > 0 || options.minFreeSlots > 0)) {
+        if (narrowed) {
             finder::SearchOptions plain = options;
             plain.minDefence = 0;
             plain.minFreeSlots = 0;
+            plain.minResistance = {};
             *narrowed += testing::ReferenceFinder(*catalogue, plain).find().size() > expected.size() ? 1 : 0;
         }
         if (::testing::Test::HasFailure())
@@ -173,7 +184,7 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeWithManyTargets)
 namespace varn {
 namespace {
 
-TEST(FinderAgainstReference, LeastDefenceAndFreeSlotsAgreeOnRandomCatalogues)
+TEST(FinderAgainstReference, LeastDefenceResistancesAndFreeSlotsAgreeOnRandomCatalogues)
 {
     int withSets = 0;
     TargetMix mix;
@@ -190,11 +201,11 @@ TEST(FinderAgainstReference, LeastDefenceAndFreeSlotsAgreeOnRandomCatalogues)
 TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
 {
     int checked = 0;
-    for (std::uint64_t seed = 3001; seed <= 3150; ++seed) {
+    for (std::uint64_t seed = 3001; seed <= 3300; ++seed) {
         Dice dice(seed);
-        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
         TargetMix mix;
         mix.conditions = true;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
         const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
         const finder::SearchResult result = finder::findSets(*catalogue, options);

@@ -90,6 +90,13 @@ public:
         pools[PartCount] = options_.weaponSlots;
         if (set.defence < options_.minDefence)
             return std::nullopt;
+        for (size_t k = 0; k < ResistanceCount; ++k) {
+            int sum = 0;
+            for (size_t p = 0; p < PartCount; ++p)
+                sum += working_.working[p].records[static_cast<size_t>(rows[p])].resistance[k];
+            if (options_.minResistance[k] && sum < *options_.minResistance[k])
+                return std::nullopt;
+        }
         evaluateBuild(build, working_);
         Need missing {};
         for (size_t t = 0; t < options_.targets.size(); ++t)
