@@ -226,6 +226,14 @@ int main(int argc, char** argv)
     GameCatalogue catalogue;
     catalogue.resetAll();
     loadCatalogueBytes(named->bytes(DataRowCount), catalogue);
+    // A generated line with a field too many or too few shifts every later field, and the reader
+    // then skips rows silently: a benchmark on such a catalogue would time something else.
+    for (const PartCatalogue& part : catalogue.master)
+        if (part.count - 1 < DataRowCount / PartCount) {
+            std::fprintf(stderr, "catalogue %s: a part holds %d pieces, not %d\n", named->name,
+                part.count - 1, DataRowCount / PartCount);
+            return 1;
+        }
 
     std::vector<Query> queries;
     auto wanted = [&](const char* group) { return groups.find(group) != std::string::npos; };
