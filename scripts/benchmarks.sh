@@ -1,16 +1,50 @@
 #!/usr/bin/env bash
 # Builds in Release, runs every benchmark and writes the medians with their targets into
-# docs/performance.md.
+# docs/performance.md. With --finder-queries only the finder's query benchmark runs, and only its
+# section of docs/performance.md is rewritten.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+only_queries=false
+if [[ "${1:-}" == --finder-queries ]]; then only_queries=true; fi
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build build/bench -j"$(nproc)" --target varn_core_bench varn_window_bench varn_finder_bench varn-cli
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+
+# The finder on three catalogues: each catalogue and thread count in a process of its own, so that
+# the peak memory is theirs; threads 4 and 8 only for the heavy queries, where memory peaks.
+finder_queries() {
+  local runs=()
+  for catalogue in general series crowded; do
+    build/bench/bench/varn_finder_query_bench --catalogue "$catalogue" --cap 10 >"$out/q-$catalogue-0.jsonl"
+    runs+=("$out/q-$catalogue-0.jsonl")
+    for threads in 4 8; do
+      build/bench/bench/varn_finder_query_bench --catalogue "$catalogue" --threads $threads \
+        --queries loose,eight --cap 10 >"$out/q-$catalogue-$threads.jsonl"
+      runs+=("$out/q-$catalogue-$threads.jsonl")
+    done
+  done
+  python3 bench/finder_query_table.py "$1" "${runs[@]}"
+  # The raw runs stay for a closer look (one JSON object a query).
+  mkdir -p build/bench/finder-queries
+  cp "${runs[@]}" build/bench/finder-queries/
+}
+
+if $only_queries; then
+  cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+  cmake --build build/bench -j"$(nproc)" --target varn_finder_query_bench
+  cp docs/performance.md "$out/performance.md"
+  finder_queries "$out/performance.md"
+  cp "$out/performance.md" docs/performance.md
+  cat docs/performance.md
+  exit 0
+fi
+
+scripts/install-deps.sh
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build build/bench -j"$(nproc)" --target varn_core_bench varn_window_bench varn_finder_bench \
+  varn_finder_query_bench varn-cli
 build/bench/bench/varn_core_bench --benchmark_repetitions=5 --benchmark_format=json >"$out/core.json"
 QT_QPA_PLATFORM=offscreen build/bench/bench/varn_window_bench --benchmark_repetitions=5 \
   --benchmark_format=json >"$out/window.json" 2>/dev/null
@@ -114,6 +148,7 @@ print("of prefixes up to the waist that only the decorations can settle, each as
 print("The answer stays exact, but it takes several times the goal there; the other eight-target mixes")
 print("stay within it. Peak memory is bounded by the memos' sizes, not by the number of sets.")
 PY
+finder_queries "$out/performance.md"
 # Written only once the table is whole: a failed run keeps the last table.
 cp "$out/performance.md" docs/performance.md
 cat docs/performance.md

@@ -14,16 +14,28 @@ bool raised(const std::atomic<bool>* flag)
     return flag && flag->load(std::memory_order_relaxed);
 }
 
+// Entries that all cores' bounded memos of one kind hold together.
+constexpr size_t PlacementBudget = size_t { 1 } << 20;
+constexpr size_t LegsBudget = size_t { 1 } << 19;
+
+size_t memoLimit(size_t budget, unsigned share)
+{
+    return std::max<size_t>(budget / share, 1 << 12);
+}
+
 // Counts the completions of prefixes on one core, remembering every prefix it has met.
 class PrefixCounter {
 public:
     // `enough` ends the work of every core; the caller's `stop` raises it.
-    PrefixCounter(const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop)
+    // `share` divides the memos' budget: the count takes the same memory on any number of cores.
+    PrefixCounter(
+        const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop, unsigned share)
         : rules_(rules)
         , enough_(enough)
         , stop_(stop)
-        , oracle_(rules.space(), 1 << 19)
-        , legs_(1 << 18)
+        , oracle_(rules.space(), memoLimit(PlacementBudget, share))
+        , legs_(memoLimit(LegsBudget, share))
+        , beforeLegs_(memoLimit(LegsBudget, share))
     {
         oracle_.watch(&enough);
     }
@@ -76,7 +88,7 @@ private:
     // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
     // up to the waist are many and cheap to find again.
     std::array<FlatTable<PrefixWords, Completion>, WaistDepth> memo_;
-    BoundedMemo<PrefixWords, Completion> beforeLegs_ { 1 << 18 };
+    BoundedMemo<PrefixWords, Completion> beforeLegs_;
 };
 
 } // namespace
@@ -102,14 +114,15 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<bool> enough { false };
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
-    // Each core keeps its own memos; four of them already use most of the memory a search may take.
+    // Each core keeps its own memos within its share of one budget; more than four cores gain
+    // little here and each adds tables of its own.
     const unsigned cores = control.threads > 0 ? static_cast<unsigned>(std::min(control.threads, 4))
                                                : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<FlatTable<PrefixWords, Completion>> tables(cores);
     std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
         cores, BoundedMemo<PrefixWords, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {
-        PrefixCounter counter(rules, enough, control.stop);
+        PrefixCounter counter(rules, enough, control.stop, cores);
         for (;;) {
             if (raised(control.stop))
                 enough = true;
