@@ -110,6 +110,11 @@ void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set
     out += skills + joined(description.activatedSkills, " ", noPiece) + "\n\n";
 }
 
+CommandOutput searchFailed(const finder::SearchFailed& failure)
+{
+    return { 1, {}, std::string("varn-cli: the search failed: ") + failure.what() + "\n" };
+}
+
 CommandOutput usageError(const std::string& reason)
 {
     return { 2, {}, "varn-cli: " + reason + "\n\n" + usageText() };
@@ -159,7 +164,8 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
 
 } // namespace
 
-CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out)
+CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
+    const finder::SearchControl& control)
 {
     const std::variant<finder::SearchOptions, CommandOutput> prepared = searchOptions(catalogue, invocation);
     if (const CommandOutput* wrong = std::get_if<CommandOutput>(&prepared))
@@ -167,9 +173,11 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
     finder::SearchResult result;
     try {
-        result = finder::findSets(catalogue, options);
+        result = finder::findSets(catalogue, options, control);
     } catch (const std::invalid_argument& error) {
         return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
+    } catch (const finder::SearchFailed& failure) {
+        return searchFailed(failure);
     }
 
     const FindRequest& request = invocation.find;
@@ -188,17 +196,23 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         describer.emplace(catalogue, options);
     finder::SearchResult::Stream stream = result.stream();
     finder::FoundSet set;
-    for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(set); ++rank) {
-        if (request.tsv)
-            appendTsvLine(buffer, set);
-        else
-            appendSet(buffer, rank, set, describer->describe(set));
-        if (!writer.lineDone())
-            break;
-    }
     CommandOutput output;
+    try {
+        for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(set);
+             ++rank) {
+            if (request.tsv)
+                appendTsvLine(buffer, set);
+            else
+                appendSet(buffer, rank, set, describer->describe(set));
+            if (!writer.lineDone())
+                break;
+        }
+    } catch (const finder::SearchFailed& failure) {
+        output = searchFailed(failure); // the sets listed so far still go out
+    }
     output.writeFailed = !writer.flush();
-    output.status = output.writeFailed ? 1 : 0;
+    if (output.writeFailed)
+        output.status = 1;
     return output;
 }
 

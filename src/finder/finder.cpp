@@ -1,6 +1,7 @@
 #include "finder/finder.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "finder/search_space.h"
@@ -15,6 +16,16 @@ bool raised(const SearchControl& control)
     return control.stop && control.stop->load(std::memory_order_relaxed);
 }
 
+// Memory that runs out on the caller's thread ends the search as it does on a counting thread.
+template <typename Work> auto outOfMemoryFails(Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory for the search");
+    }
+}
+
 void requireSearchable(const SearchOptions& options)
 {
     if (const std::string reason = checkOptions(options); !reason.empty())
@@ -25,7 +36,8 @@ void requireSearchable(const SearchOptions& options)
 bool anySet(const GameCatalogue& catalogue, const SearchOptions& options, const SearchControl& control)
 {
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
-    SearchControl quiet { control.stop, {} };
+    SearchControl quiet = control;
+    quiet.progress = {};
     const detail::CountResult counted = detail::countSets(*space, quiet, true);
     return counted.count > 0 && !counted.stopped;
 }
@@ -43,6 +55,34 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
         ceiling += part == BodyPart::Body ? 3 * std::max<std::int64_t>(best, 0) : best;
     }
     return static_cast<int>(std::clamp<std::int64_t>(ceiling, 0, 1'000'000'000));
+}
+
+// maxReachablePoints once its arguments are known to be sound.
+int reachablePoints(
+    const GameCatalogue& catalogue, const SearchOptions& options, size_t index, const SearchControl& control)
+{
+    SearchOptions asked = options;
+    if (options.targets.size() == 1) {
+        // Nothing else to meet: only a part without any allowed row leaves no set at all.
+        asked.targets[0].points = -1'000'000'000;
+    } else {
+        asked.targets.erase(asked.targets.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    if (!anySet(catalogue, asked, control))
+        return raised(control) ? 0 : -1;
+
+    asked = options;
+    int reached = 0;
+    int ceiling = pointsCeiling(catalogue, options, index);
+    while (reached < ceiling && !raised(control)) {
+        const int trial = reached + (ceiling - reached + 1) / 2;
+        asked.targets[index].points = trial;
+        if (anySet(catalogue, asked, control))
+            reached = trial;
+        else if (!raised(control))
+            ceiling = trial - 1;
+    }
+    return reached;
 }
 
 } // namespace
@@ -77,7 +117,8 @@ std::string checkOptions(const SearchOptions& options)
     for (const std::optional<int>& least : options.minResistance)
         if (least && (*least < -ResistanceConditionBound || *least > ResistanceConditionBound))
             return "least resistance " + std::to_string(*least) + " is out of range (-"
-                + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound) + ")";
+                + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound)
+                + ")";
     if (options.minFreeSlots < 0 || options.minFreeSlots > MaxFreeSlots)
         return "free slots " + std::to_string(options.minFreeSlots) + " are out of range (0.."
             + std::to_string(MaxFreeSlots) + ")";
@@ -96,7 +137,14 @@ SearchResult::Stream::~Stream() = default;
 
 bool SearchResult::Stream::next(FoundSet& set)
 {
-    return walk_ && walk_->next(set);
+    if (!walk_)
+        return false;
+    try {
+        return walk_->next(set);
+    } catch (const std::bad_alloc&) {
+        walk_.reset(); // half way through a window it could not go on in order
+        throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory to list the sets");
+    }
 }
 
 SearchResult::Stream SearchResult::stream() const
@@ -109,14 +157,16 @@ SearchResult::Stream SearchResult::stream() const
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
-    SearchResult result;
-    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
-    auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
-    result.count_ = counted->count;
-    result.stopped_ = counted->stopped;
-    result.space_ = space;
-    result.counted_ = std::move(counted);
-    return result;
+    return outOfMemoryFails([&] {
+        SearchResult result;
+        const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
+        auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
+        result.count_ = counted->count;
+        result.stopped_ = counted->stopped;
+        result.space_ = space;
+        result.counted_ = std::move(counted);
+        return result;
+    });
 }
 
 int maxReachablePoints(
@@ -125,29 +175,7 @@ int maxReachablePoints(
     requireSearchable(options);
     if (index >= options.targets.size())
         throw std::invalid_argument("no target " + std::to_string(index));
-
-    SearchOptions asked = options;
-    if (options.targets.size() == 1) {
-        // Nothing else to meet: only a part without any allowed row leaves no set at all.
-        asked.targets[0].points = -1'000'000'000;
-    } else {
-        asked.targets.erase(asked.targets.begin() + static_cast<std::ptrdiff_t>(index));
-    }
-    if (!anySet(catalogue, asked, control))
-        return raised(control) ? 0 : -1;
-
-    asked = options;
-    int reached = 0;
-    int ceiling = pointsCeiling(catalogue, options, index);
-    while (reached < ceiling && !raised(control)) {
-        const int trial = reached + (ceiling - reached + 1) / 2;
-        asked.targets[index].points = trial;
-        if (anySet(catalogue, asked, control))
-            reached = trial;
-        else if (!raised(control))
-            ceiling = trial - 1;
-    }
-    return reached;
+    return outOfMemoryFails([&] { return reachablePoints(catalogue, options, index, control); });
 }
 
 } // namespace varn::finder

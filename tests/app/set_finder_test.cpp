@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <system_error>
 
 #include <QCheckBox>
 #include <QCompleter>
@@ -301,6 +303,40 @@ TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsWhileTheOthersStayAsAsked)
             + (reached < 0 ? u("ほかの目標だけでも満たせません") : u("最大 %1").arg(reached));
         EXPECT_EQ(lines[static_cast<int>(i) + 1], expected);
     }
+}
+
+// A search that runs out of memory or cannot start its threads tells the player so in the window,
+// which stays usable: the next search runs as usual.
+TEST_F(SetFinder, ASearchThatFailsSaysWhyAndTheNextOneRuns)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    struct Case {
+        const char* what;
+        bool atCreation;
+        const char* told;
+    };
+    for (const Case& c : { Case { "memory runs out", false, "メモリが足りず" },
+             Case { "a thread cannot be created", true, "検索用のスレッドを作れず" } }) {
+        SCOPED_TRACE(c.what);
+        finder::SearchControl counting;
+        counting.threads = 3;
+        auto fail = [atCreation = c.atCreation](int thread) {
+            if (thread != 2)
+                return;
+            if (atCreation)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            throw std::bad_alloc();
+        };
+        (c.atCreation ? counting.beforeThread : counting.threadStarted) = fail;
+        finder->runner().setCounting(counting);
+        search();
+        EXPECT_TRUE(status().startsWith(u("検索できません: ") + u(c.told))) << status().toStdString();
+        EXPECT_EQ(model().rowCount(), 0);
+    }
+    finder->runner().setCounting({});
+    search();
+    EXPECT_EQ(status(),
+        u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } })).count()));
 }
 
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)

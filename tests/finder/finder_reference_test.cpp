@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <tuple>
 
 #include "finder/finder.h"
 #include "finder_checks.h"
@@ -97,8 +99,9 @@ std::string describe(const finder::SearchOptions& options)
 }
 
 // Compares the finder with the reference on the catalogues of seeds `first` to `last`; counts in
-// `withSets` the searches that have sets.
-void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets)
+// `withSets` the searches that have sets. `threads` counting threads (0: the finder's choice).
+void compareWithReference(
+    std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets, int threads = 0)
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
@@ -108,8 +111,15 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetM
 
         testing::ReferenceFinder reference(*catalogue, options);
         const std::vector<testing::ReferenceSet> expected = reference.find();
-        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        finder::SearchControl control;
+        control.threads = threads;
+        std::atomic<int> started { 0 };
+        control.threadStarted = [&](int) { ++started; };
+        const finder::SearchResult result = finder::findSets(*catalogue, options, control);
         EXPECT_FALSE(result.stopped());
+        if (threads > 0) {
+            EXPECT_EQ(started, threads);
+        }
         EXPECT_EQ(result.count(), expected.size());
         const std::vector<finder::FoundSet> found = testing::listAll(result);
         ASSERT_EQ(found.size(), expected.size());
@@ -135,6 +145,19 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
     // The cases must not all be trivial: many have sets, many have none.
     EXPECT_GT(withSets, 60);
     EXPECT_LT(withSets, 200);
+}
+
+// The count shares body classes out among the threads and the listing reads each class's memo
+// from the thread that counted it: one thread, and more threads than this machine has cores.
+TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCountingThreads)
+{
+    for (const auto& [threads, first, last] : { std::tuple { 1, 1, 80 }, { 3, 81, 165 }, { 4, 166, 250 } }) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        int withSets = 0;
+        compareWithReference(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last),
+            TargetMix {}, withSets, threads);
+        EXPECT_GT(withSets, 15);
+    }
 }
 
 // Many targets at once: where the bounds that cut the decoration search short have the least

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "bench/finder_catalogue.h"
@@ -146,6 +148,64 @@ TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_GE(reported.front(), 0.0);
     EXPECT_EQ(reported.back(), 1.0);
+}
+
+// Memory running out on a counting thread, or a thread that cannot be created, must end the
+// search with SearchFailed once every thread is joined, never end the program; the next search
+// runs as usual.
+TEST(FinderFailure, AFailedCountingThreadOrThreadCreationEndsTheSearchWithSearchFailed)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 8; ++i)
+            rows.push_back(piece(part, "p", i, i % 4).skill(31 + i % 3, i - 2));
+    const auto catalogue = testing::loadedCatalogue(rows);
+    const SearchOptions options = searchFor({ { 31, 6 }, { 32, 3 } }, 1);
+    const std::uint64_t expected = finder::findSets(*catalogue, options).count();
+    ASSERT_GT(expected, 0u);
+
+    using Cause = finder::SearchFailed::Cause;
+    struct Case {
+        const char* what;
+        int threads;
+        int failing;
+        bool atCreation;
+        Cause cause;
+    };
+    const Case cases[] = {
+        { "the only thread runs out of memory", 1, 0, false, Cause::OutOfMemory },
+        { "the caller's thread of three runs out of memory", 3, 0, false, Cause::OutOfMemory },
+        { "the last of four runs out of memory", 4, 3, false, Cause::OutOfMemory },
+        { "the second of two cannot be created", 2, 1, true, Cause::NoThread },
+        { "the third of four cannot be created", 4, 2, true, Cause::NoThread },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finder::SearchControl control;
+        control.threads = c.threads;
+        auto fail = [c](int thread) {
+            if (thread != c.failing)
+                return;
+            if (c.atCreation)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            throw std::bad_alloc();
+        };
+        (c.atCreation ? control.beforeThread : control.threadStarted) = fail;
+        for (size_t call = 0; call < 2; ++call) {
+            try {
+                if (call == 0)
+                    finder::findSets(*catalogue, options, control);
+                else
+                    finder::maxReachablePoints(*catalogue, options, 1, control);
+                ADD_FAILURE() << "no failure reported, call " << call;
+            } catch (const finder::SearchFailed& failure) {
+                EXPECT_EQ(failure.cause(), c.cause);
+                EXPECT_STRNE(failure.what(), "");
+            }
+        }
+        control.beforeThread = control.threadStarted = {};
+        EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected);
+    }
 }
 
 TEST(FinderResult, OutlivesItsCatalogueAndStreamsAnywhereFromTheStart)
