@@ -61,13 +61,9 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
 int reachablePoints(
     const GameCatalogue& catalogue, const SearchOptions& options, size_t index, const SearchControl& control)
 {
+    // The others alone; with no other target, only a part without any allowed row leaves no set.
     SearchOptions asked = options;
-    if (options.targets.size() == 1) {
-        // Nothing else to meet: only a part without any allowed row leaves no set at all.
-        asked.targets[0].points = -1'000'000'000;
-    } else {
-        asked.targets.erase(asked.targets.begin() + static_cast<std::ptrdiff_t>(index));
-    }
+    asked.targets.erase(asked.targets.begin() + static_cast<std::ptrdiff_t>(index));
     if (!anySet(catalogue, asked, control))
         return raised(control) ? 0 : -1;
 

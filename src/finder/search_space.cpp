@@ -232,7 +232,9 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
                 ranked[mask].push_back({ worth, static_cast<int>(i) });
             }
             std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
-                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) { return a.worth > b.worth; });
+                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) {
+                    return a.worth > b.worth;
+                });
         }
     }
     return choice;
@@ -333,6 +335,9 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
     for (size_t t = 0; t < options.targets.size(); ++t) {
         space.system[t] = options.targets[t].system;
         space.need[t] = options.targets[t].points;
+        if (space.need[t] < 0) // clamped sums would leave the 16 bits of the memo keys
+            throw std::invalid_argument("a target asks for " + std::to_string(space.need[t])
+                + " points; the search takes 0 and more");
     }
     space.level = options.level;
     space.weaponPool = options.weaponSlots;

@@ -25,6 +25,7 @@ public:
     bool next(FoundSet& set);
 
 private:
+    static_assert(CatalogueCapacity <= 256 && PartCount * 8 <= 64, "a set's rows fit a byte each in a word");
     struct Hit {
         std::int64_t defence = 0;
         std::uint64_t rows = 0; // head..legs rows a byte each, head highest: ordered as the rows are
