@@ -1,5 +1,6 @@
 #include "cli/find_command.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "finder/finder.h"
 #include "text/cp932.h"
 #include "text/format.h"
+#include "window/part_rows.h"
 
 namespace varn::cli {
 namespace {
@@ -144,20 +146,24 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
             + std::to_string(piece.part) + ") has rows 0 to " + std::to_string(count - 1)
             + " under these filters, not " + std::to_string(piece.row));
     };
-    for (const PartRow& fixed : request.fixed) {
-        if (std::optional<CommandOutput> wrong = check(fixed))
+    std::array<std::optional<int>, PartCount> fixed;
+    std::array<std::vector<int>, PartCount> excluded;
+    for (const PartRow& piece : request.fixed) {
+        if (std::optional<CommandOutput> wrong = check(piece))
             return *wrong;
-        std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(fixed.part - 1)];
-        allowed.assign(static_cast<size_t>(rows[static_cast<size_t>(fixed.part - 1)]), false);
-        allowed[static_cast<size_t>(fixed.row)] = true;
+        fixed[static_cast<size_t>(piece.part - 1)] = piece.row;
     }
-    for (const PartRow& excluded : request.excluded) {
-        if (std::optional<CommandOutput> wrong = check(excluded))
+    for (const PartRow& piece : request.excluded) {
+        if (std::optional<CommandOutput> wrong = check(piece))
             return *wrong;
-        std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(excluded.part - 1)];
-        if (allowed.empty())
-            allowed.assign(static_cast<size_t>(rows[static_cast<size_t>(excluded.part - 1)]), true);
-        allowed[static_cast<size_t>(excluded.row)] = false;
+        excluded[static_cast<size_t>(piece.part - 1)].push_back(piece.row);
+    }
+    for (size_t p = 0; p < PartCount; ++p) {
+        std::optional<std::vector<bool>> allowed = partAllowedRows(rows[p], fixed[p], excluded[p]);
+        if (!allowed)
+            return usageError("the " + std::string(PartWords[p]) + " (part " + std::to_string(p + 1)
+                + ") is fixed to row " + std::to_string(*fixed[p]) + " and that row is also excluded");
+        options.allowedRows[p] = std::move(*allowed);
     }
     return options;
 }

@@ -5,6 +5,7 @@
 #include "catalogue/filters.h"
 #include "catalogue/skill_effects.h"
 #include "text/cp932.h"
+#include "window/part_rows.h"
 
 namespace varn {
 namespace {
@@ -114,32 +115,28 @@ AllowedRows allowedRows(
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         const PartCatalogue& master = catalogue.master[p];
-        const std::vector<int>& refused = rules.excluded[p];
-        std::vector<bool>& rows = allowed.rows[p];
-        if (const std::optional<int> fixed = rules.fixed[p]) {
-            const std::string where = std::string(PartNamesUtf8[p]) + ": 固定した「"
-                + pieceNameUtf8(catalogue, part, *fixed) + "」は";
-            const std::optional<int> row = workingRowOf(master, gender, fightingClass, *fixed);
-            if (!row) {
-                allowed.problems.push_back(where + "この性別・職業では選べません");
+        auto fixedPieceProblem = [&](const char* why) {
+            allowed.problems.push_back(std::string(PartNamesUtf8[p]) + ": 固定した「"
+                + pieceNameUtf8(catalogue, part, *rules.fixed[p]) + "」は" + why);
+        };
+        std::optional<int> fixed;
+        if (rules.fixed[p]) {
+            fixed = workingRowOf(master, gender, fightingClass, *rules.fixed[p]);
+            if (!fixed) {
+                fixedPieceProblem("この性別・職業では選べません");
                 continue;
             }
-            if (std::find(refused.begin(), refused.end(), *fixed) != refused.end()) {
-                allowed.problems.push_back(where + "除外されています");
-                continue;
-            }
-            rows.assign(static_cast<size_t>(*row) + 1, false);
-            rows[static_cast<size_t>(*row)] = true;
-            continue;
         }
-        for (int masterRow : refused) {
-            const std::optional<int> row = workingRowOf(master, gender, fightingClass, masterRow);
-            if (!row)
-                continue;
-            if (rows.empty())
-                rows.assign(static_cast<size_t>(filteredCount(master, gender, fightingClass)), true);
-            rows[static_cast<size_t>(*row)] = false;
-        }
+        std::vector<int> refused; // a refused piece the filters do not offer is simply not there
+        for (int masterRow : rules.excluded[p])
+            if (const std::optional<int> row = workingRowOf(master, gender, fightingClass, masterRow))
+                refused.push_back(*row);
+        std::optional<std::vector<bool>> rows
+            = partAllowedRows(filteredCount(master, gender, fightingClass), fixed, refused);
+        if (!rows)
+            fixedPieceProblem("除外されています");
+        else
+            allowed.rows[p] = std::move(*rows);
     }
     return allowed;
 }
