@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -102,35 +103,48 @@ std::unique_ptr<GameCatalogue> largeCatalogue()
     return catalogue;
 }
 
+// A search that heeds the stop reports no work after it: on one thread progress is reported after
+// every share of the work, and a stopped search has counted nothing past the stop.
 TEST(FinderControl, AStopRaisedBeforehandOrWhileSearchingEndsTheSearch)
 {
     const auto catalogue = largeCatalogue();
     const SearchOptions options = searchFor({ { 31, 15 }, { 11, 10 }, { 7, 10 } }, 3);
+    std::atomic<bool> stop { false };
+    std::vector<double> reports;
+    auto search = [&](std::function<void(double)> onReport) {
+        reports.clear();
+        finder::SearchControl control;
+        control.stop = &stop;
+        control.threads = 1;
+        control.progress = [&, onReport](double fraction) {
+            reports.push_back(fraction);
+            onReport(fraction);
+        };
+        return finder::findSets(*catalogue, options, control);
+    };
 
-    std::atomic<bool> stop { true };
-    const finder::SearchResult before = finder::findSets(*catalogue, options, { &stop, {} });
+    stop = true;
+    const finder::SearchResult before = search([](double) {});
     EXPECT_TRUE(before.stopped());
+    EXPECT_EQ(before.count(), 0u);
+    EXPECT_EQ(reports, std::vector<double> { 0.0 });
     FoundSet set;
     EXPECT_FALSE(before.stream().next(set));
 
     // The first report comes before any work: a stop raised there ends the search at once.
     stop = false;
-    const finder::SearchResult atOnce
-        = finder::findSets(*catalogue, options, { &stop, [&](double) { stop = true; } });
+    const finder::SearchResult atOnce = search([&](double) { stop = true; });
     EXPECT_TRUE(atOnce.stopped());
+    EXPECT_EQ(atOnce.count(), 0u);
+    EXPECT_EQ(reports, std::vector<double> { 0.0 });
 
-    // Raised in the middle: the searching thread reports after each part of the work it did itself
-    // (with two cores the other may have done the rest by then, and the search is simply done).
+    // Raised after the first share of the work: nothing more is done.
     stop = false;
-    bool reportedMidway = false;
-    const finder::SearchResult midway
-        = finder::findSets(*catalogue, options, { &stop, [&](double fraction) {
-                                                     if (fraction > 0 && fraction < 1) {
-                                                         reportedMidway = true;
-                                                         stop = true;
-                                                     }
-                                                 } });
-    EXPECT_EQ(midway.stopped(), reportedMidway);
+    const finder::SearchResult midway = search([&](double fraction) { stop = stop || fraction > 0; });
+    EXPECT_TRUE(midway.stopped());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_GT(reports[1], 0.0);
+    EXPECT_LT(reports[1], 1.0);
 }
 
 TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
