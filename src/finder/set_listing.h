@@ -18,9 +18,17 @@
 
 namespace varn::finder::detail {
 
+// How much a walk holds at once: sets in a window of defence, and entries in each of its memos
+// before the memo starts over. Tests make both small to reach the paths large searches take.
+struct ListingLimits {
+    size_t windowCapacity = size_t { 1 } << 20;
+    size_t memoLimit = size_t { 1 } << 18;
+};
+
 class ListingWalk {
 public:
-    ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted);
+    ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
+        ListingLimits limits = {});
 
     bool next(FoundSet& set);
 
@@ -45,6 +53,7 @@ private:
 
     std::shared_ptr<const SearchSpace> space_;
     std::shared_ptr<const CountResult> counted_;
+    size_t windowCapacity_;
     PrefixRules rules_;
     PlacementOracle oracle_;
     std::vector<PieceRow> legsByDefence_; // sorted by defence, then row

@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 
 #include "finder/finder.h"
+#include "finder/search_space.h"
+#include "finder/set_count.h"
+#include "finder/set_listing.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"
@@ -158,6 +162,48 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCounti
             TargetMix {}, withSets, threads);
         EXPECT_GT(withSets, 15);
     }
+}
+
+// The listing with windows of a set or two and memos that start over at almost every entry: the
+// walk goes through full windows, narrows them down to one defence walked in row order, and finds
+// again what it forgot, and must still list every set in the finder's order.
+TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOver)
+{
+    int tied = 0; // searches where one defence holds more sets than a window
+    for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, TargetMix {});
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const std::vector<testing::ReferenceSet> expected
+            = testing::ReferenceFinder(*catalogue, options).find();
+        for (size_t i = 1; i < expected.size(); ++i)
+            if (expected[i].defence == expected[i - 1].defence) {
+                ++tied;
+                break;
+            }
+
+        const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+        const auto counted = std::make_shared<const finder::detail::CountResult>(
+            finder::detail::countSets(*space, finder::SearchControl {}));
+        for (const finder::detail::ListingLimits limits : { finder::detail::ListingLimits { 1, 1 },
+                 finder::detail::ListingLimits { 2, 2 }, finder::detail::ListingLimits { 5, 3 } }) {
+            SCOPED_TRACE("window " + std::to_string(limits.windowCapacity) + ", memo "
+                + std::to_string(limits.memoLimit));
+            finder::detail::ListingWalk walk(space, counted, limits);
+            std::vector<finder::FoundSet> found;
+            for (finder::FoundSet set; walk.next(set);)
+                found.push_back(set);
+            ASSERT_EQ(found.size(), expected.size());
+            for (size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i].rows, expected[i].rows) << "set " << i;
+                EXPECT_EQ(found[i].defence, expected[i].defence) << "set " << i;
+            }
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(tied, 20);
 }
 
 // Many targets at once: where the bounds that cut the decoration search short have the least
