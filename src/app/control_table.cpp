@@ -178,8 +178,16 @@ std::vector<ControlEntry> buildTable()
 std::vector<int> buildTabOrder()
 {
     std::vector<int> order;
-    auto add = [&order](std::initializer_list<int> ids) { order.insert(order.end(), ids); };
-    auto addAll = [&order](const auto& ids) { order.insert(order.end(), std::begin(ids), std::end(ids)); };
+    // One id at a time: GCC 12 misreads ranged inserts of constant lists into a growing vector as
+    // writes out of bounds (-Warray-bounds, -Wstringop-overflow) in an optimised build.
+    auto add = [&order](std::initializer_list<int> ids) {
+        for (int id : ids)
+            order.push_back(id);
+    };
+    auto addAll = [&order](const auto& ids) {
+        for (int id : ids)
+            order.push_back(id);
+    };
     using namespace ids;
 
     add({ CloseButton });
