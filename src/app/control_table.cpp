@@ -85,7 +85,7 @@ void addStatGrid(std::vector<ControlEntry>& table)
     } };
     constexpr std::array<int, ids::GridColumns> CellX = { 32, 56, 80, 104, 128, 156 };
     constexpr std::array<const char*, ids::GridColumns> ColumnHeadings
-        = { "頭", "胴", "腕", "腰", "脚", "計" };
+        = { PartNamesUtf8[0], PartNamesUtf8[1], PartNamesUtf8[2], PartNamesUtf8[3], PartNamesUtf8[4], "計" };
     constexpr std::array<int, PartCount> JoinX = { 48, 72, 96, 120, 144 };
 
     for (size_t c = 0; c < ids::GridColumns; ++c)

@@ -17,7 +17,6 @@ namespace varn::cli {
 namespace {
 
 constexpr size_t FlushAt = size_t { 1 } << 16;
-constexpr const char* PartWords[] = { "head", "body", "arms", "waist", "legs" };
 
 // Collects output and hands it on in blocks that end with a whole line, converted to UTF-8 when
 // asked; after a failed write it drops everything.
@@ -76,16 +75,6 @@ void appendTsvLine(std::string& out, const finder::FoundSet& set)
     out += '\n';
 }
 
-std::string joined(const std::vector<std::string>& texts, const std::string& between, const std::string& none)
-{
-    if (texts.empty())
-        return none;
-    std::string out = texts.front();
-    for (size_t i = 1; i < texts.size(); ++i)
-        out += between + texts[i];
-    return out;
-}
-
 // One set for people, in code page 932: its rank and defence, each piece with its decorations and
 // free slots, the weapon's, and the skills it activates.
 void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set,
@@ -104,12 +93,13 @@ void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set
         const size_t p = static_cast<size_t>(partSlot(part));
         const std::string& name = description.pieceNames[p].empty() ? noPiece : description.pieceNames[p];
         out += text::formatBytes(row.c_str(), partName(part).c_str(), name.c_str(),
-            joined(description.decorationNames[p], comma, noDecoration).c_str(), description.freeSlots[p]);
+            text::joined(description.decorationNames[p], comma, noDecoration).c_str(),
+            description.freeSlots[p]);
     }
     out += text::formatBytes(row.c_str(), weapon.c_str(), "",
-        joined(description.decorationNames[PartCount], comma, noDecoration).c_str(),
+        text::joined(description.decorationNames[PartCount], comma, noDecoration).c_str(),
         description.freeSlots[PartCount]);
-    out += skills + joined(description.activatedSkills, " ", noPiece) + "\n\n";
+    out += skills + text::joined(description.activatedSkills, " ", noPiece) + "\n\n";
 }
 
 CommandOutput searchFailed(const finder::SearchFailed& failure)

@@ -11,8 +11,6 @@
 namespace varn::finder::detail {
 namespace {
 
-constexpr const char* PartWords[] = { "head", "body", "arms", "waist", "legs" };
-
 bool covers(const Points& a, const Points& b, int targets)
 {
     for (int t = 0; t < targets; ++t)

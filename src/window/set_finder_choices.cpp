@@ -80,15 +80,15 @@ std::optional<std::string> SkillTargets::add(SkillTarget target, const SkillName
     if (target.system < 0 || target.system >= SkillSystemCount)
         return "スキル系統 " + std::to_string(target.system) + " はありません";
     const std::string name = systemNameUtf8(skillNames, target.system);
-    if (target.points < 1 || target.points > MaxSkillTargetPoints)
-        return "「" + name + "」のポイントは 1～" + std::to_string(MaxSkillTargetPoints)
+    if (target.points < 1 || target.points > finder::MaxTargetPoints)
+        return "「" + name + "」のポイントは 1～" + std::to_string(finder::MaxTargetPoints)
             + " で指定してください";
     for (const SkillTarget& present : targets_)
         if (present.system == target.system)
             return "「" + name + "」は既に目標にあります (" + std::to_string(present.points)
                 + " ポイント)。同じ系統は一度だけ指定できます";
-    if (targets_.size() >= MaxSkillTargets)
-        return "目標は " + std::to_string(MaxSkillTargets) + " 個までです";
+    if (targets_.size() >= static_cast<size_t>(finder::MaxTargets))
+        return "目標は " + std::to_string(finder::MaxTargets) + " 個までです";
     targets_.push_back(target);
     return std::nullopt;
 }
