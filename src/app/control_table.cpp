@@ -85,7 +85,7 @@ void addStatGrid(std::vector<ControlEntry>& table)
     } };
     constexpr std::array<int, ids::GridColumns> CellX = { 32, 56, 80, 104, 128, 156 };
     constexpr std::array<const char*, ids::GridColumns> ColumnHeadings
-        = { "頭", "胴", "腕", "腰", "脚", "計" };
+        = { PartNamesUtf8[0], PartNamesUtf8[1], PartNamesUtf8[2], PartNamesUtf8[3], PartNamesUtf8[4], "計" };
     constexpr std::array<int, PartCount> JoinX = { 48, 72, 96, 120, 144 };
 
     for (size_t c = 0; c < ids::GridColumns; ++c)
@@ -178,8 +178,16 @@ std::vector<ControlEntry> buildTable()
 std::vector<int> buildTabOrder()
 {
     std::vector<int> order;
-    auto add = [&order](std::initializer_list<int> ids) { order.insert(order.end(), ids); };
-    auto addAll = [&order](const auto& ids) { order.insert(order.end(), std::begin(ids), std::end(ids)); };
+    // One id at a time: GCC 12 misreads ranged inserts of constant lists into a growing vector as
+    // writes out of bounds (-Warray-bounds, -Wstringop-overflow) in an optimised build.
+    auto add = [&order](std::initializer_list<int> ids) {
+        for (int id : ids)
+            order.push_back(id);
+    };
+    auto addAll = [&order](const auto& ids) {
+        for (int id : ids)
+            order.push_back(id);
+    };
     using namespace ids;
 
     add({ CloseButton });

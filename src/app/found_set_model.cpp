@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
-#include "text/cp932.h"
+#include "app/qt_text.h"
 
 namespace varn::app {
 namespace {
-
-QString fromCp932(const std::string& bytes)
-{
-    return QString::fromStdString(text::toUtf8(bytes));
-}
 
 const char* const ResistanceNames[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
 

@@ -11,17 +11,13 @@
 #include "app/app_icon.h"
 #include "app/dialog_units.h"
 #include "app/qt_platform.h"
+#include "app/qt_text.h"
 #include "files/file_io.h"
 #include "storage/material_text.h"
 #include "text/cp932.h"
 
 namespace varn::app {
 namespace {
-
-QString fromCp932(const std::string& bytes)
-{
-    return QString::fromStdString(text::toUtf8(bytes));
-}
 
 QString usersText(const MaterialNeed& need)
 {

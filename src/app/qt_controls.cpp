@@ -8,17 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "app/qt_text.h"
 #include "text/cp932.h"
 
 namespace varn::app {
-namespace {
-
-QString fromCp932(const std::string& bytes)
-{
-    return QString::fromStdString(text::toUtf8(bytes));
-}
-
-} // namespace
 
 void QtControls::attach(int id, QWidget* widget)
 {

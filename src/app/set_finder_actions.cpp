@@ -13,18 +13,13 @@
 #include <QTableView>
 
 #include "app/found_set_model.h"
+#include "app/qt_text.h"
 #include "app/set_finder_window.h"
 #include "app/set_search_runner.h"
 #include "catalogue/skill_effects.h"
-#include "text/cp932.h"
 
 namespace varn::app {
 namespace {
-
-QString fromCp932(const std::string& bytes)
-{
-    return QString::fromStdString(text::toUtf8(bytes));
-}
 
 QString systemName(const GameCatalogue& catalogue, int system)
 {

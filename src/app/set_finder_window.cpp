@@ -21,16 +21,11 @@
 #include <QVBoxLayout>
 
 #include "app/found_set_model.h"
+#include "app/qt_text.h"
 #include "app/set_search_runner.h"
-#include "text/cp932.h"
 
 namespace varn::app {
 namespace {
-
-QString fromCp932(const std::string& bytes)
-{
-    return QString::fromStdString(text::toUtf8(bytes));
-}
 
 // "攻撃力UP【大】 — 攻撃 25": the effect, its system as the catalogue names it, the least points.
 QString effectLabel(const EffectChoice& choice, const SkillNameTable& skillNames)
@@ -97,7 +92,7 @@ SetFinderWindow::~SetFinderWindow() = default;
 
 QWidget* SetFinderWindow::createTargetBox()
 {
-    auto* box = new QGroupBox(QStringLiteral("目標スキル (%1 個まで)").arg(MaxSkillTargets), this);
+    auto* box = new QGroupBox(QStringLiteral("目標スキル (%1 個まで)").arg(finder::MaxTargets), this);
     const SkillNameTable& names = main_.catalogue().skillNames;
 
     effectField_ = new QLineEdit(box);
@@ -116,7 +111,7 @@ QWidget* SetFinderWindow::createTargetBox()
     systemCombo_->setObjectName(QStringLiteral("systemCombo"));
     for (int system = 0; system < SkillSystemCount; ++system)
         systemCombo_->addItem(fromCp932(names[static_cast<size_t>(system)]));
-    pointsSpin_ = spin(1, MaxSkillTargetPoints, 10, "pointsSpin", box);
+    pointsSpin_ = spin(1, finder::MaxTargetPoints, 10, "pointsSpin", box);
     QPushButton* add = button("追加", "addTarget", box);
     connect(add, &QPushButton::clicked, this, [this] {
         addTarget({ systemCombo_->currentIndex(), pointsSpin_->value() });
@@ -129,7 +124,7 @@ QWidget* SetFinderWindow::createTargetBox()
 
     targetList_ = new QListWidget(box);
     targetList_->setObjectName(QStringLiteral("targetList"));
-    targetList_->setMaximumHeight(targetList_->fontMetrics().height() * (MaxSkillTargets + 1));
+    targetList_->setMaximumHeight(targetList_->fontMetrics().height() * (finder::MaxTargets + 1));
     QPushButton* remove = button("削除", "removeTarget", box);
     connect(remove, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedTarget);
     auto* deleteKey = new QShortcut(QKeySequence::Delete, targetList_, nullptr, nullptr, Qt::WidgetShortcut);

@@ -33,10 +33,10 @@ void SetSearchRunner::start(std::shared_ptr<const GameCatalogue> catalogue, find
     current_ = job->serial;
     Job& started = *job;
     jobs_.push_back(std::move(job));
-    started.thread = std::thread(
-        [this, &started, catalogue = std::move(catalogue), options = std::move(options)]() mutable {
-            run(started, std::move(catalogue), std::move(options));
-        });
+    started.thread = std::thread([this, &started, catalogue = std::move(catalogue),
+                                     options = std::move(options), control = counting_]() mutable {
+        run(started, std::move(catalogue), std::move(options), std::move(control));
+    });
 }
 
 void SetSearchRunner::stop()
@@ -49,24 +49,31 @@ void SetSearchRunner::stop()
 
 // On the search's own thread: everything it tells the window goes through queued calls, which
 // Qt drops if this object is gone by the time they would run.
-void SetSearchRunner::run(
-    Job& job, std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options)
+void SetSearchRunner::run(Job& job, std::shared_ptr<const GameCatalogue> catalogue,
+    finder::SearchOptions options, finder::SearchControl control)
 {
     const std::uint64_t serial = job.serial;
     auto outcome = std::make_shared<SearchOutcome>();
     outcome->options = options;
-    finder::SearchControl control { &job.stop,
-        [this, serial](double fraction) {
-            QMetaObject::invokeMethod(
-                this, [this, serial, fraction] { reportProgress(serial, fraction); }, Qt::QueuedConnection);
-        } };
+    control.stop = &job.stop;
+    control.progress = [this, serial](double fraction) {
+        QMetaObject::invokeMethod(
+            this, [this, serial, fraction] { reportProgress(serial, fraction); }, Qt::QueuedConnection);
+    };
     try {
         outcome->result = finder::findSets(*catalogue, options, control);
         if (outcome->result.count() == 0 && !outcome->result.stopped()) {
-            const finder::SearchControl quiet { &job.stop, {} };
+            finder::SearchControl quiet = control;
+            quiet.progress = {};
             for (size_t i = 0; i < options.targets.size() && !job.stop; ++i)
                 outcome->reachable.push_back(finder::maxReachablePoints(*catalogue, options, i, quiet));
         }
+    } catch (const finder::SearchFailed& failure) {
+        outcome->error = failure.cause() == finder::SearchFailed::Cause::OutOfMemory
+            ? "メモリが足りず、検索を続けられませんでした。条件を絞ってもう一度検索してください"
+            : failure.cause() == finder::SearchFailed::Cause::NoThread
+            ? "検索用のスレッドを作れず、検索を続けられませんでした"
+            : std::string("検索中に問題が起き、検索を続けられませんでした (") + failure.what() + ")";
     } catch (const std::exception& error) {
         outcome->error = error.what();
     }

@@ -26,7 +26,7 @@ struct SearchOutcome {
     finder::SearchOptions options;
     finder::SearchResult result;
     std::vector<int> reachable;
-    std::string error; // why the search could not run; empty when it ran
+    std::string error; // why the search could not run, in UTF-8; empty when it ran
 };
 
 class SetSearchRunner : public QObject {
@@ -40,6 +40,9 @@ public:
     void start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     // Stops the search under way; nothing of it is reported any more.
     void stop();
+    // How searches started from now on count: the threads and the seams of finder::SearchControl
+    // (its stop and progress are the runner's own).
+    void setCounting(finder::SearchControl counting) { counting_ = std::move(counting); }
     // A search was started and its outcome has not come yet.
     bool isSearching() const { return current_ != 0; }
     // Threads not yet wound down, stopped ones included.
@@ -51,13 +54,15 @@ Q_SIGNALS:
 
 private:
     struct Job;
-    void run(Job& job, std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
+    void run(Job& job, std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
+        finder::SearchControl control);
     void reportProgress(std::uint64_t serial, double fraction);
     void reportDone(std::uint64_t serial, std::shared_ptr<const SearchOutcome> outcome);
 
     std::vector<std::unique_ptr<Job>> jobs_;
     std::uint64_t lastSerial_ = 0;
     std::uint64_t current_ = 0; // serial of the search being reported, 0 for none
+    finder::SearchControl counting_;
 };
 
 } // namespace varn::app

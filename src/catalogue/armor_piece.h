@@ -36,6 +36,8 @@ constexpr const char* partNameUtf8(BodyPart part)
 }
 // The same name in code page 932.
 const std::string& partName(BodyPart part);
+// The parts in English, head to legs, for the messages of the command-line tool and the finder.
+inline constexpr std::array<const char*, PartCount> PartWords = { "head", "body", "arms", "waist", "legs" };
 
 struct ArmorPiece {
     std::string name;

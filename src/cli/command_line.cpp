@@ -6,6 +6,7 @@
 #include "catalogue/armor_piece.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/skill_effects.h"
+#include "finder/finder.h"
 #include "text/cp932.h"
 #include "window/set_finder_choices.h"
 
@@ -209,19 +210,18 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
     return std::nullopt;
 }
 
-constexpr size_t MaxFindTargets = 8;
-
 // A target of find: S:P (system 0..71, points 1..99), or an activated skill's name in UTF-8, which
 // asks for its system with the least points that show it.
 std::variant<std::pair<int, int>, UsageError> findTarget(const std::string& word)
 {
     if (const size_t colon = word.find(':'); colon != std::string::npos) {
         const std::optional<int> system = numberIn(word.substr(0, colon), 0, SkillSystemCount - 1);
-        const std::optional<int> points = numberIn(word.substr(colon + 1), 1, 99);
+        const std::optional<int> points = numberIn(word.substr(colon + 1), 1, finder::MaxTargetPoints);
         if (system && points)
             return std::pair { *system, *points };
         if (system || word.find_first_not_of("0123456789:") == std::string::npos)
-            return UsageError { "target " + word + ": the system must be 0 to 71 and the points 1 to 99" };
+            return UsageError { "target " + word + ": the system must be 0 to 71 and the points 1 to "
+                + std::to_string(finder::MaxTargetPoints) };
     }
     std::string name;
     try {
@@ -284,8 +284,8 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         invocation.command = Command::Find;
         if (operands.size() < 2)
             return UsageError { "find needs at least one target, S:P or an activated skill's name" };
-        if (operands.size() > 1 + MaxFindTargets)
-            return UsageError { "find takes at most 8 targets" };
+        if (operands.size() > 1 + static_cast<size_t>(finder::MaxTargets))
+            return UsageError { "find takes at most " + std::to_string(finder::MaxTargets) + " targets" };
         for (size_t i = 1; i < operands.size(); ++i) {
             const std::variant<std::pair<int, int>, UsageError> target = findTarget(operands[i]);
             if (const UsageError* error = std::get_if<UsageError>(&target))

@@ -14,7 +14,7 @@ namespace varn::cli {
 inline constexpr int UsageStatus = 2; // the exit status for wrong usage
 
 struct CommandOutput {
-    int status = 0; // 0 done, 1 the catalogue or set file cannot be used, 2 wrong usage
+    int status = 0; // 0 done, 1 the catalogue or set file cannot be used or the search failed, 2 wrong usage
     std::string out; // bytes for standard output
     std::string err; // UTF-8 text for standard error
     bool writeFailed = false; // streamed output could not be written

@@ -1,5 +1,6 @@
 #include "cli/find_command.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -10,12 +11,12 @@
 #include "finder/finder.h"
 #include "text/cp932.h"
 #include "text/format.h"
+#include "window/part_rows.h"
 
 namespace varn::cli {
 namespace {
 
 constexpr size_t FlushAt = size_t { 1 } << 16;
-constexpr const char* PartWords[] = { "head", "body", "arms", "waist", "legs" };
 
 // Collects output and hands it on in blocks that end with a whole line, converted to UTF-8 when
 // asked; after a failed write it drops everything.
@@ -74,16 +75,6 @@ void appendTsvLine(std::string& out, const finder::FoundSet& set)
     out += '\n';
 }
 
-std::string joined(const std::vector<std::string>& texts, const std::string& between, const std::string& none)
-{
-    if (texts.empty())
-        return none;
-    std::string out = texts.front();
-    for (size_t i = 1; i < texts.size(); ++i)
-        out += between + texts[i];
-    return out;
-}
-
 // One set for people, in code page 932: its rank and defence, each piece with its decorations and
 // free slots, the weapon's, and the skills it activates.
 void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set,
@@ -102,12 +93,18 @@ void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set
         const size_t p = static_cast<size_t>(partSlot(part));
         const std::string& name = description.pieceNames[p].empty() ? noPiece : description.pieceNames[p];
         out += text::formatBytes(row.c_str(), partName(part).c_str(), name.c_str(),
-            joined(description.decorationNames[p], comma, noDecoration).c_str(), description.freeSlots[p]);
+            text::joined(description.decorationNames[p], comma, noDecoration).c_str(),
+            description.freeSlots[p]);
     }
     out += text::formatBytes(row.c_str(), weapon.c_str(), "",
-        joined(description.decorationNames[PartCount], comma, noDecoration).c_str(),
+        text::joined(description.decorationNames[PartCount], comma, noDecoration).c_str(),
         description.freeSlots[PartCount]);
-    out += skills + joined(description.activatedSkills, " ", noPiece) + "\n\n";
+    out += skills + text::joined(description.activatedSkills, " ", noPiece) + "\n\n";
+}
+
+CommandOutput searchFailed(const finder::SearchFailed& failure)
+{
+    return { 1, {}, std::string("varn-cli: the search failed: ") + failure.what() + "\n" };
 }
 
 CommandOutput usageError(const std::string& reason)
@@ -142,27 +139,32 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
             + std::to_string(piece.part) + ") has rows 0 to " + std::to_string(count - 1)
             + " under these filters, not " + std::to_string(piece.row));
     };
-    for (const PartRow& fixed : request.fixed) {
-        if (std::optional<CommandOutput> wrong = check(fixed))
+    std::array<std::optional<int>, PartCount> fixed;
+    std::array<std::vector<int>, PartCount> excluded;
+    for (const PartRow& piece : request.fixed) {
+        if (std::optional<CommandOutput> wrong = check(piece))
             return *wrong;
-        std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(fixed.part - 1)];
-        allowed.assign(static_cast<size_t>(rows[static_cast<size_t>(fixed.part - 1)]), false);
-        allowed[static_cast<size_t>(fixed.row)] = true;
+        fixed[static_cast<size_t>(piece.part - 1)] = piece.row;
     }
-    for (const PartRow& excluded : request.excluded) {
-        if (std::optional<CommandOutput> wrong = check(excluded))
+    for (const PartRow& piece : request.excluded) {
+        if (std::optional<CommandOutput> wrong = check(piece))
             return *wrong;
-        std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(excluded.part - 1)];
-        if (allowed.empty())
-            allowed.assign(static_cast<size_t>(rows[static_cast<size_t>(excluded.part - 1)]), true);
-        allowed[static_cast<size_t>(excluded.row)] = false;
+        excluded[static_cast<size_t>(piece.part - 1)].push_back(piece.row);
+    }
+    for (size_t p = 0; p < PartCount; ++p) {
+        std::optional<std::vector<bool>> allowed = partAllowedRows(rows[p], fixed[p], excluded[p]);
+        if (!allowed)
+            return usageError("the " + std::string(PartWords[p]) + " (part " + std::to_string(p + 1)
+                + ") is fixed to row " + std::to_string(*fixed[p]) + " and that row is also excluded");
+        options.allowedRows[p] = std::move(*allowed);
     }
     return options;
 }
 
 } // namespace
 
-CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out)
+CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
+    const finder::SearchControl& control)
 {
     const std::variant<finder::SearchOptions, CommandOutput> prepared = searchOptions(catalogue, invocation);
     if (const CommandOutput* wrong = std::get_if<CommandOutput>(&prepared))
@@ -170,9 +172,11 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
     finder::SearchResult result;
     try {
-        result = finder::findSets(catalogue, options);
+        result = finder::findSets(catalogue, options, control);
     } catch (const std::invalid_argument& error) {
         return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
+    } catch (const finder::SearchFailed& failure) {
+        return searchFailed(failure);
     }
 
     const FindRequest& request = invocation.find;
@@ -191,17 +195,23 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         describer.emplace(catalogue, options);
     finder::SearchResult::Stream stream = result.stream();
     finder::FoundSet set;
-    for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(set); ++rank) {
-        if (request.tsv)
-            appendTsvLine(buffer, set);
-        else
-            appendSet(buffer, rank, set, describer->describe(set));
-        if (!writer.lineDone())
-            break;
-    }
     CommandOutput output;
+    try {
+        for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(set);
+             ++rank) {
+            if (request.tsv)
+                appendTsvLine(buffer, set);
+            else
+                appendSet(buffer, rank, set, describer->describe(set));
+            if (!writer.lineDone())
+                break;
+        }
+    } catch (const finder::SearchFailed& failure) {
+        output = searchFailed(failure); // the sets listed so far still go out
+    }
     output.writeFailed = !writer.flush();
-    output.status = output.writeFailed ? 1 : 0;
+    if (output.writeFailed)
+        output.status = 1;
     return output;
 }
 

@@ -8,6 +8,7 @@
 
 #include "catalogue/armor_piece.h"
 #include "cli/command_line.h"
+#include "finder/finder.h"
 
 namespace varn::cli {
 
@@ -17,7 +18,10 @@ struct CommandOutput;
 using OutputStream = std::function<bool(std::string_view bytes)>;
 
 // Runs find on the loaded catalogue. A row that the part does not have under the filters is wrong
-// usage (status 2), found only now that the catalogue is read; nothing is written then.
-CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out);
+// usage (status 2), found only now that the catalogue is read; nothing is written then. A search
+// that fails (memory, threads) is status 1 with the reason on standard error. `control` sets the
+// counting threads and the finder's test seams.
+CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
+    const finder::SearchControl& control = {});
 
 } // namespace varn::cli

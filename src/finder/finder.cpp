@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <stdexcept>
 
 #include "finder/defence_count.h"
@@ -17,6 +18,16 @@ bool raised(const SearchControl& control)
     return control.stop && control.stop->load(std::memory_order_relaxed);
 }
 
+// Memory that runs out on the caller's thread ends the search as it does on a counting thread.
+template <typename Work> auto outOfMemoryFails(Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory for the search");
+    }
+}
+
 void requireSearchable(const SearchOptions& options)
 {
     if (const std::string reason = checkOptions(options); !reason.empty())
@@ -27,7 +38,8 @@ void requireSearchable(const SearchOptions& options)
 bool anySet(const GameCatalogue& catalogue, const SearchOptions& options, const SearchControl& control)
 {
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
-    SearchControl quiet { control.stop, {} };
+    SearchControl quiet = control;
+    quiet.progress = {};
     const detail::CountResult counted = detail::countSets(*space, quiet, true);
     return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
 }
@@ -45,6 +57,30 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
         ceiling += part == BodyPart::Body ? 3 * std::max<std::int64_t>(best, 0) : best;
     }
     return static_cast<int>(std::clamp<std::int64_t>(ceiling, 0, 1'000'000'000));
+}
+
+// maxReachablePoints once its arguments are known to be sound.
+int reachablePoints(
+    const GameCatalogue& catalogue, const SearchOptions& options, size_t index, const SearchControl& control)
+{
+    // The others alone; with no other target, only a part without any allowed row leaves no set.
+    SearchOptions asked = options;
+    asked.targets.erase(asked.targets.begin() + static_cast<std::ptrdiff_t>(index));
+    if (!anySet(catalogue, asked, control))
+        return raised(control) ? 0 : -1;
+
+    asked = options;
+    int reached = 0;
+    int ceiling = pointsCeiling(catalogue, options, index);
+    while (reached < ceiling && !raised(control)) {
+        const int trial = reached + (ceiling - reached + 1) / 2;
+        asked.targets[index].points = trial;
+        if (anySet(catalogue, asked, control))
+            reached = trial;
+        else if (!raised(control))
+            ceiling = trial - 1;
+    }
+    return reached;
 }
 
 } // namespace
@@ -101,7 +137,14 @@ SearchResult::Stream::~Stream() = default;
 
 bool SearchResult::Stream::next(FoundSet& set)
 {
-    return walk_ && walk_->next(set);
+    if (!walk_)
+        return false;
+    try {
+        return walk_->next(set);
+    } catch (const std::bad_alloc&) {
+        walk_.reset(); // half way through a window it could not go on in order
+        throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory to list the sets");
+    }
 }
 
 std::uint64_t SearchResult::Stream::skip(std::uint64_t count)
@@ -135,17 +178,19 @@ std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl con
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
-    SearchResult result;
-    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
-    auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
-    result.count_ = counted->count;
-    result.defences_ = std::make_shared<detail::DefenceCache>();
-    if (space->minDefence > 0 && !counted->stopped)
-        result.count_ = result.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
-    result.stopped_ = counted->stopped || raised(control);
-    result.space_ = space;
-    result.counted_ = std::move(counted);
-    return result;
+    return outOfMemoryFails([&] {
+        SearchResult result;
+        const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
+        auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
+        result.count_ = counted->count;
+        result.defences_ = std::make_shared<detail::DefenceCache>();
+        if (space->minDefence > 0 && !counted->stopped)
+            result.count_ = result.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
+        result.stopped_ = counted->stopped || raised(control);
+        result.space_ = space;
+        result.counted_ = std::move(counted);
+        return result;
+    });
 }
 
 int maxReachablePoints(
@@ -154,29 +199,7 @@ int maxReachablePoints(
     requireSearchable(options);
     if (index >= options.targets.size())
         throw std::invalid_argument("no target " + std::to_string(index));
-
-    SearchOptions asked = options;
-    if (options.targets.size() == 1) {
-        // Nothing else to meet: only a part without any allowed row leaves no set at all.
-        asked.targets[0].points = -1'000'000'000;
-    } else {
-        asked.targets.erase(asked.targets.begin() + static_cast<std::ptrdiff_t>(index));
-    }
-    if (!anySet(catalogue, asked, control))
-        return raised(control) ? 0 : -1;
-
-    asked = options;
-    int reached = 0;
-    int ceiling = pointsCeiling(catalogue, options, index);
-    while (reached < ceiling && !raised(control)) {
-        const int trial = reached + (ceiling - reached + 1) / 2;
-        asked.targets[index].points = trial;
-        if (anySet(catalogue, asked, control))
-            reached = trial;
-        else if (!raised(control))
-            ceiling = trial - 1;
-    }
-    return reached;
+    return outOfMemoryFails([&] { return reachablePoints(catalogue, options, index, control); });
 }
 
 } // namespace varn::finder

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,28 @@ struct FoundSet {
 struct SearchControl {
     const std::atomic<bool>* stop = nullptr;
     std::function<void(double)> progress;
-    int threads = 0; // counting threads; 0 lets the finder choose
+    int threads = 0; // counting threads; 0 (or less) lets the finder choose
+    // Seams for tests, where a throw stands for a real failure: `beforeThread(n)` runs on the
+    // caller's thread just before counting thread n (1 and up) is created, as a failed creation
+    // would; `threadStarted(n)` runs on counting thread n (0 is the caller's) before it counts.
+    std::function<void(int)> beforeThread {};
+    std::function<void(int)> threadStarted {};
+};
+
+// The search could not go on: memory ran out or a counting thread could not be created. Nothing
+// of the search is left running when it is thrown.
+class SearchFailed : public std::runtime_error {
+public:
+    enum class Cause { OutOfMemory, NoThread, Other };
+    SearchFailed(Cause cause, const std::string& what)
+        : std::runtime_error(what)
+        , cause_(cause)
+    {
+    }
+    Cause cause() const { return cause_; }
+
+private:
+    Cause cause_;
 };
 
 namespace detail {
@@ -119,6 +141,7 @@ public:
         Stream& operator=(Stream&&) noexcept;
         ~Stream();
         // The next set, or false after the last one (and on a stopped result's missing rest).
+        // Throws SearchFailed when memory runs out; the stream is then spent.
         bool next(FoundSet& set);
         // Passes over up to `count` sets, much faster than next() (no placement is worked out);
         // returns how many it passed, fewer only at the end.
@@ -156,15 +179,17 @@ std::string checkOptions(const SearchOptions& options);
 
 // Searches the working rows that `options.gender` and `options.fightingClass` give (the rows the
 // window's name combos would offer). The catalogue's masters must be loaded; it is only read, and
-// nobody may change it during the call; the result does not refer to it afterwards. Runs on both
-// cores. Throws std::invalid_argument when checkOptions() finds fault with the options.
+// nobody may change it during the call; the result does not refer to it afterwards. Counts on
+// `control.threads` threads (up to four when 0). Throws std::invalid_argument when checkOptions()
+// finds fault with the options, and SearchFailed when memory or a thread fails it.
 SearchResult findSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 
 // The most points target `index` can reach while every other target stays as asked: 1 or more, or 0
 // when the others can be met together but this target never reaches 1 point, or -1 when the others
 // cannot be met together. A stopped call returns what it had proved by then (possibly too little).
-// Throws std::invalid_argument as findSets does, or when `index` names no target.
+// Throws std::invalid_argument as findSets does, or when `index` names no target, and SearchFailed
+// as findSets does.
 int maxReachablePoints(
     const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control = {});
 

@@ -212,6 +212,9 @@ bool PrefixRules::reachesResistances(
 
 PrefixKey PrefixRules::key(const Prefix& prefix) const
 {
+    // Classes are at most the rows, and pools of one size at most the parts.
+    static_assert(CatalogueCapacity < (1 << 9), "a body class + 1 fits in 9 bits");
+    static_assert(PartCount < (1 << 4), "a count of pools fits in 4 bits");
     PrefixKey key {};
     packPoints(prefix.sum, key.data());
     std::uint64_t word = static_cast<std::uint64_t>(prefix.depth + 1);
@@ -324,6 +327,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
             continue;
 
+        static_assert(2 * (MaxPool + 1) <= (1 << 8), "a legs group (pool, mark) fits in 8 bits");
         WordKey<3> key {};
         packPoints(before, key.data());
         key[2] = static_cast<std::uint64_t>(plan) << 8 | g;

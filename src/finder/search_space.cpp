@@ -11,8 +11,6 @@
 namespace varn::finder::detail {
 namespace {
 
-constexpr const char* PartWords[] = { "head", "body", "arms", "waist", "legs" };
-
 bool covers(const Points& a, const Points& b, int targets)
 {
     for (int t = 0; t < targets; ++t)
@@ -422,6 +420,9 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
     for (size_t t = 0; t < options.targets.size(); ++t) {
         space.system[t] = options.targets[t].system;
         space.need[t] = options.targets[t].points;
+        if (space.need[t] < 0) // clamped sums would leave the 16 bits of the memo keys
+            throw std::invalid_argument("a target asks for " + std::to_string(space.need[t])
+                + " points; the search takes 0 and more");
     }
     space.level = options.level;
     space.weaponPool = options.weaponSlots;

@@ -34,12 +34,17 @@ inline constexpr std::int32_t ResistanceSpread = 4000;
 // partial sum it keeps then fits in 16 bits, which halves its memos. A real catalogue's points are
 // a few dozen at most; buildSearchSpace refuses a catalogue beyond the bound.
 inline constexpr std::int32_t PointBound = 4000;
+// A key holds at most the head, arms and waist with the body three times over (six pieces); its
+// sums are only ever clamped downwards, and with targets of 0 points or more no further than the
+// least the other parts may still take away, which is again six pieces' worth.
+static_assert(6 * PointBound <= INT16_MAX, "point sums of memo keys must fit in 16 bits");
 
 // Points packed 16 bits a target into two words, for memo keys; exact for sums of the search.
-inline void packPoints(const std::array<std::int32_t, 8>& points, std::uint64_t* words)
+inline void packPoints(const std::array<std::int32_t, MaxTargets>& points, std::uint64_t* words)
 {
+    static_assert(MaxTargets * 16 <= 2 * 64, "the points of every target fit in two words");
     words[0] = words[1] = 0;
-    for (size_t t = 0; t < 8; ++t)
+    for (size_t t = 0; t < MaxTargets; ++t)
         words[t / 4] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(points[t])) << (16 * (t % 4));
 }
 
@@ -232,8 +237,9 @@ struct SearchSpace {
 };
 
 // Builds the space for the options (which must have passed checkOptions, save that the points may
-// be any number here) from the catalogue's masters. Throws std::invalid_argument, naming the piece,
-// when an allowed piece has more than PointBound points (either sign) in a target system.
+// be any number from 0 up here) from the catalogue's masters. Throws std::invalid_argument, naming
+// the piece, when an allowed piece has more than PointBound points (either sign) in a target
+// system, and when a target asks for fewer than 0 points.
 // The space is large (every pool plan), so it lives on the heap.
 std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options);
 

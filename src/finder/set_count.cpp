@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "finder/placement.h"
@@ -91,6 +95,61 @@ private:
     BoundedMemo<PrefixWords, Completion> beforeLegs_;
 };
 
+// Each core keeps its own memos; four of them already use most of the memory a search may take.
+// Each core keeps its own memos within its share of one budget; more than four cores gain little
+// here and each adds tables of its own.
+unsigned countingThreads(const SearchControl& control)
+{
+    if (control.threads > 0)
+        return static_cast<unsigned>(std::min(control.threads, 4));
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+// The first failure of any counting thread; raising it ends the work of every core.
+class FailureLatch {
+public:
+    explicit FailureLatch(std::atomic<bool>& enough)
+        : enough_(enough)
+    {
+    }
+
+    // Takes the exception being handled.
+    void take(SearchFailed::Cause cause)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) {
+            failure_ = std::current_exception();
+            cause_ = cause;
+        }
+        enough_ = true;
+    }
+
+    void rethrow() const
+    {
+        if (!failure_)
+            return;
+        try {
+            std::rethrow_exception(failure_);
+        } catch (const SearchFailed&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory to count the sets");
+        } catch (const std::exception& error) {
+            if (cause_ == SearchFailed::Cause::NoThread)
+                throw SearchFailed(cause_, std::string("cannot start a counting thread: ") + error.what());
+            throw SearchFailed(cause_, std::string("the count failed: ") + error.what());
+        } catch (...) {
+            throw SearchFailed(cause_, "the count failed");
+        }
+    }
+
+private:
+    std::atomic<bool>& enough_;
+    std::mutex mutex_;
+    std::exception_ptr failure_;
+    SearchFailed::Cause cause_ = SearchFailed::Cause::Other;
+};
+
 } // namespace
 
 CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly)
@@ -114,14 +173,13 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<bool> enough { false };
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
-    // Each core keeps its own memos within its share of one budget; more than four cores gain
-    // little here and each adds tables of its own.
-    const unsigned cores = control.threads > 0 ? static_cast<unsigned>(std::min(control.threads, 4))
-                                               : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned cores = countingThreads(control);
     std::vector<FlatTable<PrefixWords, Completion>> tables(cores);
     std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
         cores, BoundedMemo<PrefixWords, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {
+        if (control.threadStarted)
+            control.threadStarted(static_cast<int>(core));
         PrefixCounter counter(rules, enough, control.stop, cores);
         for (;;) {
             if (raised(control.stop))
@@ -150,15 +208,36 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     };
     if (control.progress)
         control.progress(0.0);
+    // A failure on any core, out of memory above all, must reach the caller: escaping a thread it
+    // would end the program, and the other cores must be joined before the stack they use goes.
+    FailureLatch failed(enough);
     std::vector<std::thread> helpers;
-    for (unsigned core = 1; core < cores; ++core)
-        helpers.emplace_back([&, core] { work(core, [] {}); });
-    work(0, [&] {
-        if (control.progress)
-            control.progress(static_cast<double>(bodiesDone) / static_cast<double>(bodies.size()));
-    });
+    for (unsigned core = 1; core < cores && !enough; ++core) {
+        try {
+            if (control.beforeThread)
+                control.beforeThread(static_cast<int>(core));
+            helpers.emplace_back([&, core] {
+                try {
+                    work(core, [] {});
+                } catch (...) {
+                    failed.take(SearchFailed::Cause::Other);
+                }
+            });
+        } catch (...) {
+            failed.take(SearchFailed::Cause::NoThread);
+        }
+    }
+    try {
+        work(0, [&] {
+            if (control.progress)
+                control.progress(static_cast<double>(bodiesDone) / static_cast<double>(bodies.size()));
+        });
+    } catch (...) {
+        failed.take(SearchFailed::Cause::Other);
+    }
     for (std::thread& helper : helpers)
         helper.join();
+    failed.rethrow();
     result.afterArms = std::move(tables);
     result.beforeLegs = std::move(lastTables);
 

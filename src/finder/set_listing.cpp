@@ -3,20 +3,16 @@
 #include <algorithm>
 
 namespace varn::finder::detail {
-namespace {
-
-constexpr size_t WindowCapacity = size_t { 1 } << 20;
-
-} // namespace
 
 ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
-    std::int64_t from, std::uint64_t total)
+    std::int64_t from, std::uint64_t total, ListingLimits limits)
     : space_(std::move(space))
     , counted_(std::move(counted))
+    , windowCapacity_(limits.windowCapacity)
     , rules_(*space_)
-    , oracle_(*space_, 1 << 18)
-    , bestLegs_(1 << 18)
-    , legs_(1 << 18)
+    , oracle_(*space_, limits.memoLimit)
+    , bestLegs_(limits.memoLimit)
+    , legs_(limits.memoLimit)
 {
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
         outlook_[static_cast<size_t>(depth)].resize(part(depth).classes.size());
@@ -111,7 +107,7 @@ bool ListingWalk::fillWindow()
         bool full = false;
         while (walkNext(hit)) {
             buffer_.push_back(hit);
-            if (buffer_.size() >= WindowCapacity) {
+            if (buffer_.size() >= windowCapacity_) {
                 full = true;
                 break;
             }
@@ -130,9 +126,9 @@ bool ListingWalk::fillWindow()
         return a.defence != b.defence ? a.defence > b.defence : a.rows < b.rows;
     });
     // Aim at a window that holds a good part of the buffer.
-    if (buffer_.size() < WindowCapacity / 8)
+    if (buffer_.size() < windowCapacity_ / 8)
         width_ = buffer_.empty() ? width_ * 4 : width_ * 2;
-    else if (buffer_.size() > WindowCapacity / 2)
+    else if (buffer_.size() > windowCapacity_ / 2)
         width_ = std::max<std::int64_t>(1, width_ / 2);
     high_ = low_ - 1;
     return true;

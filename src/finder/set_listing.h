@@ -18,18 +18,26 @@
 
 namespace varn::finder::detail {
 
+// How much a walk holds at once: sets in a window of defence, and entries in each of its memos
+// before the memo starts over. Tests make both small to reach the paths large searches take.
+struct ListingLimits {
+    size_t windowCapacity = size_t { 1 } << 20;
+    size_t memoLimit = size_t { 1 } << 18;
+};
+
 class ListingWalk {
 public:
     // Sets with a defence of at most `from` and at least the search's least defence; `total` of
     // them at most, where known, so that the walk ends without looking for more.
     ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
-        std::int64_t from, std::uint64_t total);
+        std::int64_t from, std::uint64_t total, ListingLimits limits = {});
 
     bool next(FoundSet& set);
     // Passes over up to `count` sets without working out their placements; how many it passed.
     std::uint64_t skip(std::uint64_t count);
 
 private:
+    static_assert(CatalogueCapacity <= 256 && PartCount * 8 <= 64, "a set's rows fit a byte each in a word");
     struct Hit {
         std::int64_t defence = 0;
         std::uint64_t rows = 0; // head..legs rows a byte each, head highest: ordered as the rows are
@@ -49,6 +57,7 @@ private:
 
     std::shared_ptr<const SearchSpace> space_;
     std::shared_ptr<const CountResult> counted_;
+    size_t windowCapacity_;
     PrefixRules rules_;
     PlacementOracle oracle_;
     std::vector<PieceRow> legsByDefence_; // sorted by defence, then row

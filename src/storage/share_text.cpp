@@ -4,6 +4,7 @@
 
 #include "catalogue/decorations.h"
 #include "text/cp932.h"
+#include "text/format.h"
 
 namespace varn {
 namespace {
@@ -16,14 +17,6 @@ template <size_t N> std::vector<std::string> placedDecorations(const std::array<
         if (row != 0)
             names.push_back(decorationTable()[static_cast<size_t>(row)].name);
     return names;
-}
-
-std::string joined(const std::vector<std::string>& texts, const std::string& separator)
-{
-    std::string out;
-    for (size_t i = 0; i < texts.size(); ++i)
-        out += (i > 0 ? separator : std::string()) + texts[i];
-    return out;
 }
 
 } // namespace
@@ -53,14 +46,13 @@ std::string buildShareText(const BuildState& build, const GameCatalogue& catalog
         }
         out += selectedPiece(build, catalogue, part).name + " Lv" + std::to_string(selection.level + 1);
         if (const std::vector<std::string> placed = placedDecorations(selection.slotChoice); !placed.empty())
-            out += open + joined(placed, separator) + close;
+            out += open + text::joined(placed, separator) + close;
         out += "\n";
     }
     if (const std::vector<std::string> placed = placedDecorations(build.weaponSlotChoice); !placed.empty())
-        out += weapon + colon + joined(placed, separator) + "\n";
+        out += weapon + colon + text::joined(placed, separator) + "\n";
 
-    out += skills + colon + (build.activatedSkills.empty() ? none : joined(build.activatedSkills, separator))
-        + "\n";
+    out += skills + colon + text::joined(build.activatedSkills, separator, none) + "\n";
 
     for (int row = 0; row < StatRowCount; ++row) {
         out += (row > 0 ? slash : std::string()) + statNames[static_cast<size_t>(row)] + " "

@@ -26,6 +26,16 @@ std::string formatBytes(const char* format, ...)
     return out;
 }
 
+std::string joined(const std::vector<std::string>& texts, const std::string& between, const std::string& none)
+{
+    if (texts.empty())
+        return none;
+    std::string out = texts.front();
+    for (size_t i = 1; i < texts.size(); ++i)
+        out += between + texts[i];
+    return out;
+}
+
 std::string withCrLf(const std::string& text)
 {
     std::string out;

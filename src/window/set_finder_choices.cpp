@@ -5,6 +5,7 @@
 #include "catalogue/filters.h"
 #include "catalogue/skill_effects.h"
 #include "text/cp932.h"
+#include "window/part_rows.h"
 
 namespace varn {
 namespace {
@@ -79,15 +80,15 @@ std::optional<std::string> SkillTargets::add(SkillTarget target, const SkillName
     if (target.system < 0 || target.system >= SkillSystemCount)
         return "スキル系統 " + std::to_string(target.system) + " はありません";
     const std::string name = systemNameUtf8(skillNames, target.system);
-    if (target.points < 1 || target.points > MaxSkillTargetPoints)
-        return "「" + name + "」のポイントは 1～" + std::to_string(MaxSkillTargetPoints)
+    if (target.points < 1 || target.points > finder::MaxTargetPoints)
+        return "「" + name + "」のポイントは 1～" + std::to_string(finder::MaxTargetPoints)
             + " で指定してください";
     for (const SkillTarget& present : targets_)
         if (present.system == target.system)
             return "「" + name + "」は既に目標にあります (" + std::to_string(present.points)
                 + " ポイント)。同じ系統は一度だけ指定できます";
-    if (targets_.size() >= MaxSkillTargets)
-        return "目標は " + std::to_string(MaxSkillTargets) + " 個までです";
+    if (targets_.size() >= static_cast<size_t>(finder::MaxTargets))
+        return "目標は " + std::to_string(finder::MaxTargets) + " 個までです";
     targets_.push_back(target);
     return std::nullopt;
 }
@@ -114,32 +115,28 @@ AllowedRows allowedRows(
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         const PartCatalogue& master = catalogue.master[p];
-        const std::vector<int>& refused = rules.excluded[p];
-        std::vector<bool>& rows = allowed.rows[p];
-        if (const std::optional<int> fixed = rules.fixed[p]) {
-            const std::string where = std::string(PartNamesUtf8[p]) + ": 固定した「"
-                + pieceNameUtf8(catalogue, part, *fixed) + "」は";
-            const std::optional<int> row = workingRowOf(master, gender, fightingClass, *fixed);
-            if (!row) {
-                allowed.problems.push_back(where + "この性別・職業では選べません");
+        auto fixedPieceProblem = [&](const char* why) {
+            allowed.problems.push_back(std::string(PartNamesUtf8[p]) + ": 固定した「"
+                + pieceNameUtf8(catalogue, part, *rules.fixed[p]) + "」は" + why);
+        };
+        std::optional<int> fixed;
+        if (rules.fixed[p]) {
+            fixed = workingRowOf(master, gender, fightingClass, *rules.fixed[p]);
+            if (!fixed) {
+                fixedPieceProblem("この性別・職業では選べません");
                 continue;
             }
-            if (std::find(refused.begin(), refused.end(), *fixed) != refused.end()) {
-                allowed.problems.push_back(where + "除外されています");
-                continue;
-            }
-            rows.assign(static_cast<size_t>(*row) + 1, false);
-            rows[static_cast<size_t>(*row)] = true;
-            continue;
         }
-        for (int masterRow : refused) {
-            const std::optional<int> row = workingRowOf(master, gender, fightingClass, masterRow);
-            if (!row)
-                continue;
-            if (rows.empty())
-                rows.assign(static_cast<size_t>(filteredCount(master, gender, fightingClass)), true);
-            rows[static_cast<size_t>(*row)] = false;
-        }
+        std::vector<int> refused; // a refused piece the filters do not offer is simply not there
+        for (int masterRow : rules.excluded[p])
+            if (const std::optional<int> row = workingRowOf(master, gender, fightingClass, masterRow))
+                refused.push_back(*row);
+        std::optional<std::vector<bool>> rows
+            = partAllowedRows(filteredCount(master, gender, fightingClass), fixed, refused);
+        if (!rows)
+            fixedPieceProblem("除外されています");
+        else
+            allowed.rows[p] = std::move(*rows);
     }
     return allowed;
 }

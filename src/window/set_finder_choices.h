@@ -14,6 +14,7 @@
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/filters.h"
+#include "finder/finder.h"
 
 namespace varn {
 
@@ -23,9 +24,6 @@ std::optional<int> workingRowOf(
     const PartCatalogue& master, GenderFilter gender, ClassFilter fightingClass, int masterRow);
 std::optional<int> masterRowOf(
     const PartCatalogue& master, GenderFilter gender, ClassFilter fightingClass, int workingRow);
-
-inline constexpr int MaxSkillTargets = 8;
-inline constexpr int MaxSkillTargetPoints = 99;
 
 // At least `points` in skill system `system`.
 struct SkillTarget {
@@ -44,7 +42,7 @@ struct EffectChoice {
 // Every positive effect in system order, each with the lowest band that shows it.
 const std::vector<EffectChoice>& effectChoices();
 
-// Up to MaxSkillTargets targets, each system at most once, in the order they were added.
+// Up to finder::MaxTargets targets, each system at most once, in the order they were added.
 class SkillTargets {
 public:
     // Adds the target, or says in UTF-8 why not (a system already asked for, the list full,

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include <QCheckBox>
 #include <QCompleter>
@@ -303,6 +310,40 @@ TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsWhileTheOthersStayAsAsked)
     }
 }
 
+// A search that runs out of memory or cannot start its threads tells the player so in the window,
+// which stays usable: the next search runs as usual.
+TEST_F(SetFinder, ASearchThatFailsSaysWhyAndTheNextOneRuns)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    struct Case {
+        const char* what;
+        bool atCreation;
+        const char* told;
+    };
+    for (const Case& c : { Case { "memory runs out", false, "メモリが足りず" },
+             Case { "a thread cannot be created", true, "検索用のスレッドを作れず" } }) {
+        SCOPED_TRACE(c.what);
+        finder::SearchControl counting;
+        counting.threads = 3;
+        auto fail = [atCreation = c.atCreation](int thread) {
+            if (thread != 2)
+                return;
+            if (atCreation)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            throw std::bad_alloc();
+        };
+        (c.atCreation ? counting.beforeThread : counting.threadStarted) = fail;
+        finder->runner().setCounting(counting);
+        search();
+        EXPECT_TRUE(status().startsWith(u("検索できません: ") + u(c.told))) << status().toStdString();
+        EXPECT_EQ(model().rowCount(), 0);
+    }
+    finder->runner().setCounting({});
+    search();
+    EXPECT_EQ(status(),
+        u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } })).count()));
+}
+
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
 {
     struct Case {
@@ -480,16 +521,63 @@ protected:
     QString status() const { return finder->findChild<QLabel*>("status")->text(); }
 };
 
+// Holds a search at the start of its count until released, and counts the counts begun: a search
+// that finds nothing goes on to count again for how far each target gets, unless it was stopped.
+struct HeldCount {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int started = 0;
+
+    finder::SearchControl counting()
+    {
+        finder::SearchControl control;
+        control.threads = 1;
+        control.threadStarted = [this](int) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++started;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        };
+        return control;
+    }
+    bool waitStarted()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(
+            lock, std::chrono::milliseconds(LongPatience), [this] { return started > 0; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    int count()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return started;
+    }
+};
+
 TEST_F(SetFinderOnTheLargestCatalogue, StopEndsTheSearchAndNothingOfItIsShown)
 {
+    // Nothing qualifies with a fourth target out of reach: a search that ignored the stop would
+    // count on and then ask how far each target gets, counting again.
+    ASSERT_TRUE(finder->addTarget({ 3, 99 }));
+    HeldCount held;
+    finder->runner().setCounting(held.counting());
     clickSearch();
+    ASSERT_TRUE(held.waitStarted());
     QTest::mouseClick(finder->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
+    held.release();
     EXPECT_EQ(status(), u("中止しました"));
     EXPECT_FALSE(finder->findChild<QPushButton*>("stopButton")->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
     QTest::qWait(20); // anything the stopped search still queued has run by now
     EXPECT_EQ(status(), u("中止しました"));
     EXPECT_EQ(finder->results().rowCount(), 0);
+    EXPECT_EQ(held.count(), 1);
 }
 
 TEST_F(SetFinderOnTheLargestCatalogue, WindowsStayUsableAndANewSearchOrClosingStopsTheOldOne)
@@ -508,12 +596,32 @@ TEST_F(SetFinderOnTheLargestCatalogue, WindowsStayUsableAndANewSearchOrClosingSt
     ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
 }
 
+// Closing the program joins the search thread: once the windows are gone, so is everything that
+// thread held. The search is held at its start until well after the windows began to go, so a
+// thread left running would still hold it.
 TEST_F(SetFinderOnTheLargestCatalogue, ClosingTheProgramMidSearchEndsCleanly)
 {
+    HeldCount held;
+    finder::SearchControl counting = held.counting();
+    auto token = std::make_shared<int>(0);
+    counting.beforeThread = [token](int) {};
+    const std::weak_ptr<int> heldBySearch = token;
+    finder->runner().setCounting(counting);
+    counting = {};
+    token.reset();
     clickSearch();
+    ASSERT_TRUE(held.waitStarted());
+    finder->runner().setCounting({});
+    ASSERT_FALSE(heldBySearch.expired());
+
+    std::thread releaser([&] {
+        QTest::qSleep(300);
+        held.release();
+    });
     w->window->close();
     w.reset(); // the main window, the finder and its runner go; the search thread is joined
-    SUCCEED();
+    EXPECT_TRUE(heldBySearch.expired());
+    releaser.join();
 }
 
 } // namespace

@@ -315,6 +315,27 @@ TEST_F(CliFindConditions, EachConditionKeepsExactlyTheSetsThatMeetItInTheSameOrd
     }
 }
 
+// As in the window: a part fixed to a row that is also excluded could hold nothing, which is wrong
+// usage; excluding another row of a fixed part changes nothing.
+TEST_F(CliFind, APartFixedToAnExcludedRowIsWrongUsage)
+{
+    for (const auto& args :
+        std::vector<std::vector<std::string>> { { "31:1", "--fix", "1:2", "--exclude", "1:2" },
+            { "31:1", "--exclude=3:0", "--exclude", "1:1", "--fix", "3:0" } }) {
+        SCOPED_TRACE(args[2] + " " + args.back());
+        const Outcome run = find(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, "also excluded")) << run.err;
+    }
+    const Outcome fixedAlone = find({ "31:1", "--tsv", "--limit", "0", "--fix", "1:2" });
+    const Outcome otherExcluded
+        = find({ "31:1", "--tsv", "--limit", "0", "--fix", "1:2", "--exclude", "1:1" });
+    EXPECT_EQ(otherExcluded.status, 0) << otherExcluded.err;
+    EXPECT_NE(linesOf(fixedAlone.out).front(), "sets\t0");
+    EXPECT_EQ(otherExcluded.out, fixedAlone.out);
+}
+
 // Usage is checked first: every case runs where there is no catalogue, which alone would give 1.
 TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
 {

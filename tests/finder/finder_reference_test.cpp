@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <tuple>
 
 #include "finder/finder.h"
+#include "finder/search_space.h"
+#include "finder/set_count.h"
+#include "finder/set_listing.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"
@@ -119,9 +125,10 @@ std::string describe(const finder::SearchOptions& options)
 }
 
 // Compares the finder with the reference on the catalogues of seeds `first` to `last`; counts in
-// `withSets` the searches that have sets.
-void compareWithReference(
-    std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets, int* narrowed = nullptr)
+// `withSets` the searches that have sets; `narrowed`, when given, those where the conditions leave
+// fewer sets than the targets alone. `threads` counting threads (0: the finder's choice).
+void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets,
+    int* narrowed = nullptr, int threads = 0)
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
@@ -131,8 +138,15 @@ void compareWithReference(
 
         testing::ReferenceFinder reference(*catalogue, options);
         const std::vector<testing::ReferenceSet> expected = reference.find();
-        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        finder::SearchControl control;
+        control.threads = threads;
+        std::atomic<int> started { 0 };
+        control.threadStarted = [&](int) { ++started; };
+        const finder::SearchResult result = finder::findSets(*catalogue, options, control);
         EXPECT_FALSE(result.stopped());
+        if (threads > 0) {
+            EXPECT_EQ(started, threads);
+        }
         EXPECT_EQ(result.count(), expected.size());
         const std::vector<finder::FoundSet> found = testing::listAll(result);
         ASSERT_EQ(found.size(), expected.size());
@@ -148,11 +162,11 @@ void compareWithReference(
         withSets += expected.empty() ? 0 : 1;
         if (narrowed) {
             // One counting thread or three split the work otherwise and must agree.
-            for (int threads : { 1, 3 }) {
-                finder::SearchControl control;
-                control.threads = threads;
-                EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected.size())
-                    << threads << " threads";
+            for (int forced : { 1, 3 }) {
+                finder::SearchControl split;
+                split.threads = forced;
+                EXPECT_EQ(finder::findSets(*catalogue, options, split).count(), expected.size())
+                    << forced << " threads";
             }
             finder::SearchOptions plain = options;
             plain.minDefence = 0;
@@ -172,6 +186,61 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
     // The cases must not all be trivial: many have sets, many have none.
     EXPECT_GT(withSets, 60);
     EXPECT_LT(withSets, 200);
+}
+
+// The count shares body classes out among the threads and the listing reads each class's memo
+// from the thread that counted it: one thread, and more threads than this machine has cores.
+TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCountingThreads)
+{
+    for (const auto& [threads, first, last] : { std::tuple { 1, 1, 80 }, { 3, 81, 165 }, { 4, 166, 250 } }) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        int withSets = 0;
+        compareWithReference(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last),
+            TargetMix {}, withSets, nullptr, threads);
+        EXPECT_GT(withSets, 15);
+    }
+}
+
+// The listing with windows of a set or two and memos that start over at almost every entry: the
+// walk goes through full windows, narrows them down to one defence walked in row order, and finds
+// again what it forgot, and must still list every set in the finder's order.
+TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOver)
+{
+    int tied = 0; // searches where one defence holds more sets than a window
+    for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, TargetMix {});
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const std::vector<testing::ReferenceSet> expected
+            = testing::ReferenceFinder(*catalogue, options).find();
+        for (size_t i = 1; i < expected.size(); ++i)
+            if (expected[i].defence == expected[i - 1].defence) {
+                ++tied;
+                break;
+            }
+
+        const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+        const auto counted = std::make_shared<const finder::detail::CountResult>(
+            finder::detail::countSets(*space, finder::SearchControl {}));
+        for (const finder::detail::ListingLimits limits : { finder::detail::ListingLimits { 1, 1 },
+                 finder::detail::ListingLimits { 2, 2 }, finder::detail::ListingLimits { 5, 3 } }) {
+            SCOPED_TRACE("window " + std::to_string(limits.windowCapacity) + ", memo "
+                + std::to_string(limits.memoLimit));
+            finder::detail::ListingWalk walk(space, counted, INT64_MAX, counted->count, limits);
+            std::vector<finder::FoundSet> found;
+            for (finder::FoundSet set; walk.next(set);)
+                found.push_back(set);
+            ASSERT_EQ(found.size(), expected.size());
+            for (size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i].rows, expected[i].rows) << "set " << i;
+                EXPECT_EQ(found[i].defence, expected[i].defence) << "set " << i;
+            }
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(tied, 20);
 }
 
 // Many targets at once: where the bounds that cut the decoration search short have the least

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "bench/finder_catalogue.h"
@@ -111,35 +114,48 @@ std::unique_ptr<GameCatalogue> largeCatalogue()
     return catalogue;
 }
 
+// A search that heeds the stop reports no work after it: on one thread progress is reported after
+// every share of the work, and a stopped search has counted nothing past the stop.
 TEST(FinderControl, AStopRaisedBeforehandOrWhileSearchingEndsTheSearch)
 {
     const auto catalogue = largeCatalogue();
     const SearchOptions options = searchFor({ { 31, 15 }, { 11, 10 }, { 7, 10 } }, 3);
+    std::atomic<bool> stop { false };
+    std::vector<double> reports;
+    auto search = [&](std::function<void(double)> onReport) {
+        reports.clear();
+        finder::SearchControl control;
+        control.stop = &stop;
+        control.threads = 1;
+        control.progress = [&, onReport](double fraction) {
+            reports.push_back(fraction);
+            onReport(fraction);
+        };
+        return finder::findSets(*catalogue, options, control);
+    };
 
-    std::atomic<bool> stop { true };
-    const finder::SearchResult before = finder::findSets(*catalogue, options, { &stop, {} });
+    stop = true;
+    const finder::SearchResult before = search([](double) {});
     EXPECT_TRUE(before.stopped());
+    EXPECT_EQ(before.count(), 0u);
+    EXPECT_EQ(reports, std::vector<double> { 0.0 });
     FoundSet set;
     EXPECT_FALSE(before.stream().next(set));
 
     // The first report comes before any work: a stop raised there ends the search at once.
     stop = false;
-    const finder::SearchResult atOnce
-        = finder::findSets(*catalogue, options, { &stop, [&](double) { stop = true; } });
+    const finder::SearchResult atOnce = search([&](double) { stop = true; });
     EXPECT_TRUE(atOnce.stopped());
+    EXPECT_EQ(atOnce.count(), 0u);
+    EXPECT_EQ(reports, std::vector<double> { 0.0 });
 
-    // Raised in the middle: the searching thread reports after each part of the work it did itself
-    // (with two cores the other may have done the rest by then, and the search is simply done).
+    // Raised after the first share of the work: nothing more is done.
     stop = false;
-    bool reportedMidway = false;
-    const finder::SearchResult midway
-        = finder::findSets(*catalogue, options, { &stop, [&](double fraction) {
-                                                     if (fraction > 0 && fraction < 1) {
-                                                         reportedMidway = true;
-                                                         stop = true;
-                                                     }
-                                                 } });
-    EXPECT_EQ(midway.stopped(), reportedMidway);
+    const finder::SearchResult midway = search([&](double fraction) { stop = stop || fraction > 0; });
+    EXPECT_TRUE(midway.stopped());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_GT(reports[1], 0.0);
+    EXPECT_LT(reports[1], 1.0);
 }
 
 TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
@@ -157,6 +173,64 @@ TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_GE(reported.front(), 0.0);
     EXPECT_EQ(reported.back(), 1.0);
+}
+
+// Memory running out on a counting thread, or a thread that cannot be created, must end the
+// search with SearchFailed once every thread is joined, never end the program; the next search
+// runs as usual.
+TEST(FinderFailure, AFailedCountingThreadOrThreadCreationEndsTheSearchWithSearchFailed)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 8; ++i)
+            rows.push_back(piece(part, "p", i, i % 4).skill(31 + i % 3, i - 2));
+    const auto catalogue = testing::loadedCatalogue(rows);
+    const SearchOptions options = searchFor({ { 31, 6 }, { 32, 3 } }, 1);
+    const std::uint64_t expected = finder::findSets(*catalogue, options).count();
+    ASSERT_GT(expected, 0u);
+
+    using Cause = finder::SearchFailed::Cause;
+    struct Case {
+        const char* what;
+        int threads;
+        int failing;
+        bool atCreation;
+        Cause cause;
+    };
+    const Case cases[] = {
+        { "the only thread runs out of memory", 1, 0, false, Cause::OutOfMemory },
+        { "the caller's thread of three runs out of memory", 3, 0, false, Cause::OutOfMemory },
+        { "the last of four runs out of memory", 4, 3, false, Cause::OutOfMemory },
+        { "the second of two cannot be created", 2, 1, true, Cause::NoThread },
+        { "the third of four cannot be created", 4, 2, true, Cause::NoThread },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finder::SearchControl control;
+        control.threads = c.threads;
+        auto fail = [c](int thread) {
+            if (thread != c.failing)
+                return;
+            if (c.atCreation)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            throw std::bad_alloc();
+        };
+        (c.atCreation ? control.beforeThread : control.threadStarted) = fail;
+        for (size_t call = 0; call < 2; ++call) {
+            try {
+                if (call == 0)
+                    finder::findSets(*catalogue, options, control);
+                else
+                    finder::maxReachablePoints(*catalogue, options, 1, control);
+                ADD_FAILURE() << "no failure reported, call " << call;
+            } catch (const finder::SearchFailed& failure) {
+                EXPECT_EQ(failure.cause(), c.cause);
+                EXPECT_STRNE(failure.what(), "");
+            }
+        }
+        control.beforeThread = control.threadStarted = {};
+        EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected);
+    }
 }
 
 TEST(FinderResult, OutlivesItsCatalogueAndStreamsAnywhereFromTheStart)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,18 @@ namespace {
 using finder::detail::PlacementOracle;
 using finder::detail::PoolSizes;
 using finder::detail::WidePoints;
+
+// Memo keys hold point sums in 16 bits, which holds only while no target asks for fewer than 0
+// points; the search is told so rather than keying wrong.
+TEST(SearchSpace, RefusesATargetBelowZeroPoints)
+{
+    const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
+    finder::SearchOptions options;
+    options.targets = { { 31, 0 }, { 32, -1 } };
+    EXPECT_THROW(finder::detail::buildSearchSpace(*catalogue, options), std::invalid_argument);
+    options.targets[1].points = 0;
+    EXPECT_NO_THROW(finder::detail::buildSearchSpace(*catalogue, options));
+}
 
 TEST(PlacementOracle, AnswersAlikeWhateverItsMemoHolds)
 {

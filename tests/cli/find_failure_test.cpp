@@ -1,0 +1,71 @@
+// varn-cli find in process, where a search can be made to fail on purpose: a search that runs out
+// of memory or cannot start a counting thread ends with status 1 and the reason, never a crash.
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <system_error>
+#include <variant>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/find_command.h"
+#include "support/catalogue_builder.h"
+
+namespace varn {
+namespace {
+
+using testing::CatalogueRow;
+
+TEST(CliFindFailure, ASearchThatFailsExitsOneWithTheReasonAndWritesNothing)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 4; ++i)
+            rows.push_back(CatalogueRow::piece(partNameUtf8(part), "p").defence(0, i).skill(31, i));
+    const auto catalogue = testing::loadedCatalogue(rows);
+    const auto parsed = cli::parseCommandLine({ "find", "31:3", "--tsv", "--level", "1", "--limit", "0" });
+    ASSERT_TRUE(std::holds_alternative<cli::Invocation>(parsed));
+    const cli::Invocation& invocation = std::get<cli::Invocation>(parsed);
+    std::string written;
+    const cli::OutputStream out = [&](std::string_view bytes) {
+        written += bytes;
+        return true;
+    };
+
+    struct Case {
+        const char* what;
+        int threads;
+        bool atCreation;
+        const char* reason;
+    };
+    for (const Case& c : { Case { "memory runs out on the only thread", 1, false, "memory" },
+             Case { "the second thread cannot be created", 2, true, "thread" } }) {
+        SCOPED_TRACE(c.what);
+        finder::SearchControl control;
+        control.threads = c.threads;
+        auto fail = [c](int thread) {
+            if (thread != c.threads - 1)
+                return;
+            if (c.atCreation)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            throw std::bad_alloc();
+        };
+        (c.atCreation ? control.beforeThread : control.threadStarted) = fail;
+        written.clear();
+        const cli::CommandOutput output = cli::runFind(*catalogue, invocation, out, control);
+        EXPECT_EQ(output.status, 1);
+        EXPECT_NE(output.err.find("the search failed"), std::string::npos) << output.err;
+        EXPECT_NE(output.err.find(c.reason), std::string::npos) << output.err;
+        EXPECT_EQ(written + output.out, "");
+    }
+
+    written.clear();
+    const cli::CommandOutput output = cli::runFind(*catalogue, invocation, out);
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(written.substr(0, 5), "sets\t");
+}
+
+} // namespace
+} // namespace varn
