@@ -27,6 +27,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,8 @@ struct SearchControl {
     int threads = 0; // counting threads; 0 lets the finder choose
 };
 
+struct ClosestSets;
+
 namespace detail {
 struct SearchSpace;
 struct CountResult;
@@ -129,6 +132,7 @@ public:
 
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
+    friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     std::shared_ptr<const detail::SearchSpace> space_;
     std::shared_ptr<const detail::CountResult> counted_;
     std::uint64_t count_ = 0;
@@ -152,6 +156,43 @@ SearchResult findSets(
 int maxReachablePoints(
     const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control = {});
 
+// The sets that come closest to the targets when none meets them all.
+struct ClosestSets {
+    // The least total shortfall (over the targets, what the points lack) any set under the
+    // conditions can keep with its best placement: 0 when sets meet every target, -1 when no set
+    // is possible at all (every row of some part excluded, or no set meets the conditions).
+    int shortfall = -1;
+    // Every row tuple that reaches it, in the finder's order, each with a placement that reaches
+    // it (fewest slots, then fewest decorations, then the usual preference piece by piece).
+    SearchResult sets;
+};
+
+// The closest sets: the sets themselves when some meet every target, else those with the least
+// shortfall (the conditions stay hard). A stopped call returns what it had (shortfall -1 when it
+// stopped before knowing). Throws std::invalid_argument as findSets does.
+ClosestSets findClosestSets(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
+
+// The most points each other skill system can reach in one set that meets every target under the
+// conditions (the set and its placement may differ per system).
+struct ExtraSkills {
+    static constexpr int Unknown = INT_MIN; // a target's own system, or nothing qualifies
+    std::uint64_t count = 0; // the sets of the search itself
+    bool stopped = false; // the answers are then incomplete
+    // By skill system: m when some qualifying set has a placement giving m points and none gives
+    // m + 1, at most MaxTargetPoints (99).
+    std::array<int, SkillSystemCount> most {};
+};
+
+// Throws std::invalid_argument as findSets does, or when the targets leave no room for one more
+// tracked system.
+ExtraSkills findExtraSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
+
+// The options with all five parts fixed to the set's rows: a search of them asks what that set
+// alone can do, for example which skills its slots, filled anew, can add.
+SearchOptions onlySet(const SearchOptions& options, const FoundSet& set);
+
 // Everything a listing shows about a found set, from the normal evaluation of the set built as the
 // window builds it: the pieces at the level, each piece's decorations one per slot combo in the
 // order given, the weapon's likewise. Texts are code page 932.
@@ -162,6 +203,9 @@ struct SetDescription {
     int defence = 0; // the grid's defence total, skill bonus included
     std::array<int, ResistanceCount> resistance {}; // fire, water, thunder, dragon, ice totals
     std::vector<std::string> activatedSkills;
+    std::array<int, SkillSystemCount> skillTotals {}; // every system's total points
+    // Per target, what the set's points lack (0 where the target is met).
+    std::vector<int> shortfall;
 };
 
 SetDescription describeSet(const GameCatalogue& catalogue, const SearchOptions& options, const FoundSet& set);

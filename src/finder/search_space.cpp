@@ -232,7 +232,9 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
                 ranked[mask].push_back({ worth, static_cast<int>(i) });
             }
             std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
-                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) { return a.worth > b.worth; });
+                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) {
+                    return a.worth > b.worth;
+                });
         }
     }
     return choice;
@@ -325,7 +327,8 @@ int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
     return planKey(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier);
 }
 
-std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options)
+std::shared_ptr<SearchSpace> buildSearchSpace(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack)
 {
     auto built = std::make_shared<SearchSpace>();
     SearchSpace& space = *built;
@@ -334,6 +337,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
         space.system[t] = options.targets[t].system;
         space.need[t] = options.targets[t].points;
     }
+    space.slack = std::max(slack, 0);
     space.level = options.level;
     space.weaponPool = options.weaponSlots;
     for (BodyPart part : AllParts)
@@ -359,10 +363,22 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
             }
     }
     for (size_t t = 0; t < MaxTargets; ++t) {
-        space.low[t] = space.need[t] - mostAdded[t] - 1;
+        space.low[t] = space.need[t] - mostAdded[t] - 1 - space.slack;
         space.high[t] = space.need[t] - leastAdded[t];
     }
     countSlotsPerTarget(usefulDecorations(space), mostAdded, space.targetCount, space.decorations);
+
+    DecorationChoice& choice = space.decorations;
+    choice.slack = space.slack;
+    for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
+        choice.pointWorth = std::max(choice.pointWorth, choice.slotsPerPoint[t]);
+        for (size_t k = 1; k < choice.slotsFor[t].size() && std::isfinite(choice.slotsFor[t][k]); ++k) {
+            choice.pointSlots
+                = std::max(choice.pointSlots, choice.slotsFor[t][k] - choice.slotsFor[t][k - 1]);
+            choice.pointDecorations = std::max(
+                choice.pointDecorations, choice.decorationsFor[t][k] - choice.decorationsFor[t][k - 1]);
+        }
+    }
     return built;
 }
 

@@ -75,6 +75,10 @@ SetDescription SetDescriber::describe(const FoundSet& set)
         description.resistance[static_cast<size_t>(k)]
             = build.statGrid[static_cast<size_t>(statCell(FireRow + k, TotalColumn))];
     description.activatedSkills = build.activatedSkills;
+    description.skillTotals = build.points(PointRow::Total);
+    for (const Target& target : options_.targets)
+        description.shortfall.push_back(
+            std::max(0, target.points - build.points(PointRow::Total)[static_cast<size_t>(target.system)]));
     return description;
 }
 
