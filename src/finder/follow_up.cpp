@@ -4,7 +4,9 @@
 // more target.
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "catalogue/decorations.h"
@@ -190,34 +192,54 @@ ExtraSkills findExtraSkills(
         }
     }
 
-    SearchOptions asked = options;
-    asked.targets.push_back(Target {});
-    for (size_t done = 0; done < systems.size(); ++done) {
-        if (raised(control)) {
-            extra.stopped = true;
-            return extra;
-        }
-        const int system = systems[done];
-        // Between what a set reached and what none can pass, asked from the top down.
-        int reached = std::min(floor[static_cast<size_t>(system)], MaxTargetPoints);
-        int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
-        asked.targets.back() = Target { system, 0 };
-        while (reached < ceiling) {
-            const int trial = reached + (ceiling - reached + 1) / 2;
-            asked.targets.back().points = trial;
-            if (anySet(catalogue, asked, 0, control)) {
-                reached = trial;
-            } else if (raised(control)) {
-                extra.stopped = true;
-                return extra;
-            } else {
-                ceiling = trial - 1;
+    // Systems are shared out among threads, each asking its own one at a time: one probe alone is
+    // too short to gain from the count's own threads.
+    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> done { 0 };
+    std::atomic<bool> halted { false };
+    auto work = [&](bool reports) {
+        SearchOptions asked = options;
+        asked.targets.push_back(Target {});
+        const SearchControl single { control.stop, {}, 1 };
+        for (;;) {
+            const size_t at = next.fetch_add(1);
+            if (at >= systems.size() || halted)
+                return;
+            const int system = systems[at];
+            // Between what a set reached and what none can pass.
+            int reached = std::min(floor[static_cast<size_t>(system)], MaxTargetPoints);
+            int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
+            asked.targets.back() = Target { system, 0 };
+            // One point more than the floor first: for one set, or a system few pieces carry, the
+            // floor is often the answer already.
+            for (bool first = true; reached < ceiling; first = false) {
+                const int trial = first ? reached + 1 : reached + (ceiling - reached + 1) / 2;
+                asked.targets.back().points = trial;
+                if (anySet(catalogue, asked, 0, single)) {
+                    reached = trial;
+                } else if (raised(control)) {
+                    halted = true;
+                    return;
+                } else {
+                    ceiling = trial - 1;
+                }
             }
+            extra.most[static_cast<size_t>(system)] = reached;
+            ++done;
+            if (reports && control.progress)
+                control.progress(static_cast<double>(done) / static_cast<double>(systems.size()));
         }
-        extra.most[static_cast<size_t>(system)] = reached;
-        if (control.progress)
-            control.progress(static_cast<double>(done + 1) / static_cast<double>(systems.size()));
-    }
+    };
+    const unsigned threads = control.threads > 0 ? static_cast<unsigned>(control.threads)
+                                                 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work, false);
+    work(true);
+    for (std::thread& helper : helpers)
+        helper.join();
+    // Systems not settled when the search stopped stay Unknown.
+    extra.stopped = halted || raised(control);
     return extra;
 }
 

@@ -18,10 +18,14 @@ bool raised(const std::atomic<bool>* flag)
 class PrefixCounter {
 public:
     // `enough` ends the work of every core; the caller's `stop` raises it.
-    PrefixCounter(const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop)
+    // With `firstOnly` the first completion found raises `enough`: counts are then only known to
+    // be positive or not.
+    PrefixCounter(
+        const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop, bool firstOnly)
         : rules_(rules)
         , enough_(enough)
         , stop_(stop)
+        , firstOnly_(firstOnly)
         , oracle_(rules.space(), 1 << 19)
         , legs_(1 << 18)
     {
@@ -30,13 +34,18 @@ public:
 
     Completion completions(const Prefix& prefix)
     {
-        if (prefix.certain)
+        if (prefix.certain) {
+            if (firstOnly_ && rules_.allAfter(prefix.depth).count > 0)
+                enough_ = true;
             return rules_.allAfter(prefix.depth);
+        }
         const PrefixKey key = rules_.key(prefix);
         if (prefix.depth == WaistDepth) {
             if (const Completion* known = beforeLegs_.find(key))
                 return *known;
             const Completion total = rules_.legsCompletion(prefix, oracle_, legs_);
+            if (firstOnly_ && total.count > 0)
+                enough_ = true;
             beforeLegs_.store(key, total);
             return total;
         }
@@ -71,6 +80,7 @@ private:
     const PrefixRules& rules_;
     std::atomic<bool>& enough_;
     const std::atomic<bool>* stop_;
+    bool firstOnly_;
     PlacementOracle oracle_;
     PrefixRules::LegsMemo legs_;
     // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
@@ -103,11 +113,12 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
     // Each core keeps its own memos; four of them already use most of the memory a search may take.
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned cores = control.threads > 0 ? std::min(static_cast<unsigned>(control.threads), 4u)
+                                               : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<FlatTable<3, Completion>> tables(cores);
     std::vector<BoundedMemo<3, Completion>> lastTables(cores, BoundedMemo<3, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {
-        PrefixCounter counter(rules, enough, control.stop);
+        PrefixCounter counter(rules, enough, control.stop, firstOnly);
         for (;;) {
             if (raised(control.stop))
                 enough = true;

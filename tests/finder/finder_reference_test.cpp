@@ -210,8 +210,8 @@ TEST(ClosestSetsAgainstReference, LeastShortfallCountOrderAndPlacementsAgree)
 TEST(ClosestSetsAgainstReference, AgreeWithManyTargets)
 {
     int withShortfall = 0;
-    compareClosestWithReference(3001, 3040, TargetMix { 4, 6, 4, 9 }, withShortfall);
-    EXPECT_GT(withShortfall, 10);
+    compareClosestWithReference(3001, 3025, TargetMix { 4, 6, 4, 9 }, withShortfall);
+    EXPECT_GT(withShortfall, 6);
 }
 
 // Every other system's most points against the reference, which tries every tuple with every

@@ -112,11 +112,7 @@ public:
         std::vector<std::pair<const Tuple*, int>> shortOf;
         for (const Tuple& tuple : tuples()) {
             const Need missing = missingOf(tuple);
-            // Every placement, the empty one included: the least shortfall is the least slack
-            // under which some placement exists.
-            int slack = 0;
-            while (cheapest(tuple.pools, tuple.multiplier, 0, missing, slack).slots == Impossible)
-                ++slack;
+            const int slack = leastShortfall(tuple.pools, tuple.multiplier, 0, missing);
             shortOf.emplace_back(&tuple, slack);
             least = std::min(least, slack);
         }
@@ -227,6 +223,28 @@ private:
             missing[t]
                 = options_.targets[t].points - tuple.totals[static_cast<size_t>(options_.targets[t].system)];
         return missing;
+    }
+
+    // The least shortfall over the targets that a placement from pool `at` on leaves.
+    int leastShortfall(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at, const Need& missing)
+    {
+        if (at > PartCount)
+            return shortfall(missing);
+        std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
+        key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
+        key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
+        if (const auto known = least_memo_.find(key); known != least_memo_.end())
+            return known->second;
+        int least = INT_MAX;
+        const int times = at == 1 ? multiplier : 1;
+        for (const Filling& filling : fillings_[static_cast<size_t>(pools[at])]) {
+            Need rest = missing;
+            for (size_t t = 0; t < options_.targets.size(); ++t)
+                rest[t] -= times * filling.points[t];
+            least = std::min(least, leastShortfall(pools, multiplier, at + 1, rest));
+        }
+        least_memo_.emplace(key, least);
+        return least;
     }
 
     // The most a placement from pool `at` on adds to target `extra` while every other target is
@@ -397,6 +415,7 @@ private:
     std::array<Need, 4> most_ {};
     std::unordered_map<std::string, Cost> memo_; // by pools, missing points, slack, multiplier and pool
     std::unordered_map<std::string, std::optional<int>> most_memo_;
+    std::unordered_map<std::string, int> least_memo_;
     std::shared_ptr<std::vector<Tuple>> tuples_; // shared with the finders made for mostPoints
 };
 
