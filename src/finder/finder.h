@@ -225,6 +225,12 @@ private:
     std::unique_ptr<GameCatalogue> scratch_; // the five pieces at row 1 of its working catalogues
 };
 
+// What each target lacks in a described set, for people: the catalogue's name of each target
+// system that falls short and minus what it lacks, apart by a space ("攻撃 -3 見切り -2", code page
+// 932); empty when every target is met.
+std::string shortfallText(
+    const GameCatalogue& catalogue, const SearchOptions& options, const SetDescription& description);
+
 // The set as the window's set-file loader takes it: the search's filters, the rows, level L on all
 // five, each piece's decorations in its slots in order, the weapon's likewise.
 StoredSet toStoredSet(const SearchOptions& options, const FoundSet& set);

@@ -87,6 +87,21 @@ SetDescription describeSet(const GameCatalogue& catalogue, const SearchOptions& 
     return SetDescriber(catalogue, options).describe(set);
 }
 
+std::string shortfallText(
+    const GameCatalogue& catalogue, const SearchOptions& options, const SetDescription& description)
+{
+    std::string text;
+    for (size_t t = 0; t < options.targets.size() && t < description.shortfall.size(); ++t) {
+        if (description.shortfall[t] <= 0)
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += catalogue.skillNames[static_cast<size_t>(options.targets[t].system)] + " -"
+            + std::to_string(description.shortfall[t]);
+    }
+    return text;
+}
+
 StoredSet toStoredSet(const SearchOptions& options, const FoundSet& set)
 {
     StoredSet stored;
