@@ -71,6 +71,29 @@ std::optional<std::uint64_t> countOf(const std::string& word)
     return value;
 }
 
+// E:R for --min-resist: the element 1..5 or its kanji (UTF-8 or code page 932) in the catalogue's
+// column order, and the least sum -999..999.
+std::optional<std::pair<int, int>> leastResistance(const std::string& word)
+{
+    const size_t colon = word.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::string element = word.substr(0, colon);
+    std::optional<int> index = numberIn(element, 1, ResistanceCount);
+    static const char* const Kanji[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
+    for (int k = 0; k < ResistanceCount && !index; ++k)
+        if (element == Kanji[k] || element == text::cp932(Kanji[k]))
+            index = k + 1;
+    std::string amount = word.substr(colon + 1);
+    const bool negative = !amount.empty() && amount[0] == '-';
+    if (negative)
+        amount.erase(0, 1);
+    const std::optional<int> value = amount.size() <= 3 ? numberIn(amount, 0, 999) : std::nullopt;
+    if (!index || !value)
+        return std::nullopt;
+    return std::pair { *index - 1, negative ? -*value : *value };
+}
+
 // The options only find takes; an error when the value is not one it takes.
 std::optional<UsageError> takeFindOption(const std::string& name, const std::string& value, Parsed& parsed)
 {
@@ -87,6 +110,27 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
         if (!slots)
             return UsageError { "--weapon-slots must be 0 to 3, not \"" + value + "\"" };
         find.weaponSlots = *slots;
+    } else if (name == "--min-defence") {
+        const std::optional<std::uint64_t> least = value.size() <= 6 ? countOf(value) : std::nullopt;
+        if (!least || *least > 100000)
+            return UsageError { "--min-defence must be 0 to 100000, not \"" + value + "\"" };
+        find.minDefence = static_cast<int>(*least);
+    } else if (name == "--min-resist") {
+        const std::optional<std::pair<int, int>> least = leastResistance(value);
+        if (!least)
+            return UsageError {
+                "--min-resist needs E:R with E 1 to 5 or 火 水 雷 龍 氷 and R -999 to 999, not \"" + value
+                + "\""
+            };
+        std::optional<int>& slot = find.minResistance[static_cast<size_t>(least->first)];
+        if (slot)
+            return UsageError { "--min-resist names element " + std::to_string(least->first + 1) + " twice" };
+        slot = least->second;
+    } else if (name == "--min-free-slots") {
+        const std::optional<int> free = numberIn(value, 0, 18);
+        if (!free)
+            return UsageError { "--min-free-slots must be 0 to 18, not \"" + value + "\"" };
+        find.minFreeSlots = *free;
     } else if (name == "--limit") {
         if (parsed.listingOption.empty())
             parsed.listingOption = name;
@@ -114,7 +158,8 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
 bool findOnly(const std::string& name)
 {
     return name == "--level" || name == "--weapon-slots" || name == "--fix" || name == "--exclude"
-        || name == "--limit";
+        || name == "--limit" || name == "--min-defence" || name == "--min-resist"
+        || name == "--min-free-slots";
 }
 
 // Takes the option at words[i] (moving i past its value); an error when it is not one.
@@ -315,10 +360,11 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] share SETFILE\n"
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
-          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--limit K] [--tsv]\n"
-          "           [--closest]\n"
+          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
+          "           [--min-resist E:R]... [--min-free-slots K] [--limit K] [--tsv] [--closest]\n"
           "  varn-cli [--catalogue FILE] [--utf8] extra TARGET... [--gender G] [--class C] [--level L]\n"
-          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]...\n"
+          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
+          "           [--min-resist E:R]... [--min-free-slots K]\n"
           "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
           "\n"
@@ -363,6 +409,15 @@ const std::string& usageText()
           "  --fix PART:ROW    find, extra: part PART (1 head .. 5 legs) holds working row ROW (0: no "
           "piece)\n"
           "  --exclude PART:ROW  find, extra: part PART never holds row ROW; as often as wanted\n"
+          "  --min-defence D   find, extra: only sets whose pieces' defence at the level (no skill) is at\n"
+          "                    least D, 0..100000 (default 0)\n"
+          "  --min-resist E:R  find, extra: only sets whose five pieces' resistance to element E (1 火,\n"
+          "                    2 水, 3 雷, 4 龍, 5 氷, or that kanji; no skill) adds up to at least R,\n"
+          "                    -999..999; once per element\n"
+          "  --min-free-slots K  find, extra: only sets where some placement that meets the targets\n"
+          "                    leaves at least K of the pieces' and the weapon's slots free, 0..18 (a\n"
+          "                    marked head, arms, waist or legs piece has none); the one shown leaves\n"
+          "                    the most\n"
           "  --limit K         find: list the first K sets (default 20; 0 lists all, as they come)\n"
           "  --tsv             find: print ASCII lines: sets<TAB>N, then per set its defence, the five\n"
           "                    rows and the decoration rows of each piece and the weapon (1+5, or -)\n"

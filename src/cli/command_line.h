@@ -3,12 +3,15 @@
 // The command line of varn-cli: which command, on what, with which options. Options may stand
 // anywhere among the words; "--" ends them.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "catalogue/armor_piece.h"
 #include "catalogue/filters.h"
 
 namespace varn::cli {
@@ -28,6 +31,9 @@ struct FindRequest {
     int weaponSlots = 3; // 0..3
     std::vector<PartRow> fixed; // at most one per part
     std::vector<PartRow> excluded;
+    int minDefence = 0; // 0..100000
+    std::array<std::optional<int>, ResistanceCount> minResistance {}; // fire..ice, -999..999
+    int minFreeSlots = 0; // 0..18
     std::uint64_t limit = 20; // 0 lists every set
     bool tsv = false;
     bool closest = false; // when no set meets the targets, list those that come closest

@@ -128,6 +128,9 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
     options.fightingClass = static_cast<ClassFilter>(invocation.fightingClass);
     options.level = request.level;
     options.weaponSlots = request.weaponSlots;
+    options.minDefence = request.minDefence;
+    options.minFreeSlots = request.minFreeSlots;
+    options.minResistance = request.minResistance;
 
     std::array<int, PartCount> rows {};
     for (size_t p = 0; p < PartCount; ++p)

@@ -1,6 +1,7 @@
 #include "finder/finder.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "finder/search_space.h"
@@ -27,7 +28,7 @@ bool anySet(const GameCatalogue& catalogue, const SearchOptions& options, const 
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
     SearchControl quiet { control.stop, {} };
     const detail::CountResult counted = detail::countSets(*space, quiet, true);
-    return counted.count > 0 && !counted.stopped;
+    return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
 }
 
 // No set can give target `index` more points than the best rows and the best decorations in every
@@ -77,7 +78,10 @@ std::string checkOptions(const SearchOptions& options)
     for (const std::optional<int>& least : options.minResistance)
         if (least && (*least < -ResistanceConditionBound || *least > ResistanceConditionBound))
             return "least resistance " + std::to_string(*least) + " is out of range (-"
-                + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound) + ")";
+                + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound)
+                + ")";
+    if (options.noNegativeSkills)
+        return "no negative skills is not searched yet";
     if (options.minFreeSlots < 0 || options.minFreeSlots > MaxFreeSlots)
         return "free slots " + std::to_string(options.minFreeSlots) + " are out of range (0.."
             + std::to_string(MaxFreeSlots) + ")";
@@ -103,7 +107,23 @@ SearchResult::Stream SearchResult::stream() const
 {
     if (!space_ || !counted_)
         return Stream(nullptr);
-    return Stream(std::make_unique<detail::ListingWalk>(space_, counted_));
+    return Stream(std::make_unique<detail::ListingWalk>(space_, counted_, INT64_MAX, count_));
+}
+
+SearchResult::Stream SearchResult::streamFrom(std::int64_t defence) const
+{
+    if (!space_ || !counted_)
+        return Stream(nullptr);
+    return Stream(std::make_unique<detail::ListingWalk>(space_, counted_, defence, count_));
+}
+
+std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl control) const
+{
+    if (!space_ || !counted_)
+        return 0;
+    if (defence <= space_->minDefence)
+        return count_;
+    return detail::countAtLeast(*space_, *counted_, defence, control.stop);
 }
 
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
@@ -113,7 +133,9 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
     auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
     result.count_ = counted->count;
-    result.stopped_ = counted->stopped;
+    if (space->minDefence > 0 && !counted->stopped)
+        result.count_ = detail::countAtLeast(*space, *counted, space->minDefence, control.stop);
+    result.stopped_ = counted->stopped || raised(control);
     result.space_ = space;
     result.counted_ = std::move(counted);
     return result;

@@ -65,6 +65,7 @@ struct SearchOptions {
 
     // Conditions besides the targets; each is part of the search, so the count stays exact.
     // No skill system may end in an activated negative effect (decorations may lift one out).
+    // Not searched yet: checkOptions refuses it.
     bool noNegativeSkills = false;
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
     int minDefence = 0;
@@ -129,6 +130,11 @@ public:
     bool stopped() const { return stopped_; }
     // A fresh stream from the first set.
     Stream stream() const;
+    // A stream from the first set whose defence is at most `defence` (the finder's order).
+    Stream streamFrom(std::int64_t defence) const;
+    // How many sets have a defence of at least `defence`; a count of its own, as long as a search.
+    // A stopped call answers what it had counted by then (too little).
+    std::uint64_t countAtLeast(std::int64_t defence, SearchControl control = {}) const;
 
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);

@@ -29,7 +29,7 @@ bool anySet(
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, slack);
     const SearchControl quiet { control.stop, {}, control.threads };
     const detail::CountResult counted = detail::countSets(*space, quiet, true);
-    return counted.count > 0 && !counted.stopped;
+    return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
 }
 
 // The most points of `system` any allowed set can hold: per part the best allowed row with its
@@ -133,9 +133,11 @@ ClosestSets findClosestSets(
 
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, reached);
     auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
-    closest.shortfall = counted->stopped ? -1 : reached;
     closest.sets.count_ = counted->count;
-    closest.sets.stopped_ = counted->stopped;
+    if (space->minDefence > 0 && !counted->stopped)
+        closest.sets.count_ = detail::countAtLeast(*space, *counted, space->minDefence, control.stop);
+    closest.sets.stopped_ = counted->stopped || raised(control);
+    closest.shortfall = closest.sets.stopped_ ? -1 : reached;
     closest.sets.space_ = space;
     closest.sets.counted_ = std::move(counted);
     return closest;

@@ -49,7 +49,18 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
 {
     if (stopped())
         return false;
-    return meetsFrom(space_.plans[static_cast<size_t>(key)], key, 0, residualOf(sum));
+    const PoolPlan& plan = space_.plans[static_cast<size_t>(key)];
+    if (space_.minFreeSlots > 0) {
+        // The cheapest placement uses the fewest slots; it must leave enough of the usable ones.
+        int usable = 0;
+        for (int at = 0; at < plan.poolCount; ++at)
+            usable += plan.size[static_cast<size_t>(at)];
+        if (usable < space_.minFreeSlots)
+            return false;
+        const int bound = (usable - space_.minFreeSlots + 1) * 32;
+        return cheapestFrom(plan, 0, residualOf(sum), bound) < bound;
+    }
+    return meetsFrom(plan, key, 0, residualOf(sum));
 }
 
 bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing)

@@ -37,11 +37,14 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     const std::vector<PieceClass>& legs = part(LegsDepth).classes;
     for (size_t c = 0; c < legs.size(); ++c) {
         const PieceClass& piece = legs[c];
-        auto group = std::find_if(legsGroups_.begin(), legsGroups_.end(),
-            [&](const LegsGroup& g) { return g.pool == piece.pool && g.repeatsBody == piece.repeatsBody; });
+        auto group = std::find_if(legsGroups_.begin(), legsGroups_.end(), [&](const LegsGroup& g) {
+            return g.pool == piece.pool && g.repeatsBody == piece.repeatsBody
+                && g.resistance == piece.resistance;
+        });
         if (group == legsGroups_.end())
             group = legsGroups_.insert(legsGroups_.end(),
-                LegsGroup { piece.pool, piece.repeatsBody, piece.points, piece.points, {}, 0, NoDefence });
+                LegsGroup { piece.pool, piece.repeatsBody, piece.resistance, piece.points, piece.points, {},
+                    0, NoDefence });
         group->classes.push_back(static_cast<int>(c));
         group->rows += piece.size;
         group->bestDefence = std::max(group->bestDefence, piece.bestDefence);
@@ -86,6 +89,18 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
         to.waistRepeats = piece.repeatsBody;
     if (from.certain)
         return true;
+
+    // Resistances: out when the most the rest adds falls short, clamped where the least does.
+    int resistancesCapped = 0;
+    for (size_t c = 0; c < static_cast<size_t>(space_.resistanceCount); ++c) {
+        const size_t at = static_cast<size_t>(depth);
+        const std::int32_t sum = from.resistance[c] + piece.resistance[c];
+        if (sum + space_.resistanceRestHigh[at][c] < space_.resistanceNeed[c])
+            return false;
+        const std::int32_t cap = space_.resistanceNeed[c] - space_.resistanceRestLow[at][c];
+        to.resistance[c] = std::min(sum, cap);
+        resistancesCapped += sum >= cap ? 1 : 0;
+    }
 
     // What the body adds, as far as it is known: any class with any multiplier before the body is
     // chosen, then its class with the multipliers the waist and legs still allow.
@@ -163,7 +178,9 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     if (decorations.worth(stillMissing, space_.targetCount)
         > worthToCome(to, bodyWorth) + decorations.slackWorth() + 1e-9)
         return false;
-    to.certain = capped == space_.targetCount;
+    // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
+    to.certain = capped == space_.targetCount && resistancesCapped == space_.resistanceCount
+        && space_.minFreeSlots == 0;
     return true;
 }
 
@@ -187,15 +204,31 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
     return worth;
 }
 
+bool PrefixRules::reachesResistances(
+    const Prefix& upToWaist, const std::array<std::int32_t, ResistanceCount>& legs) const
+{
+    for (size_t c = 0; c < static_cast<size_t>(space_.resistanceCount); ++c)
+        if (upToWaist.resistance[c] + legs[c] < space_.resistanceNeed[c])
+            return false;
+    return true;
+}
+
 PrefixKey PrefixRules::key(const Prefix& prefix) const
 {
     PrefixKey key {};
     packPoints(prefix.sum, key.data());
     std::uint64_t word = static_cast<std::uint64_t>(prefix.depth + 1);
-    word = word << 9 | static_cast<std::uint64_t>(prefix.bodyClass + 1);
+    word = word << 20 | static_cast<std::uint64_t>(prefix.bodyClass + 1);
     for (int size = 1; size <= MaxPool; ++size)
         word = word << 4 | static_cast<std::uint64_t>(prefix.poolsOfSize[static_cast<size_t>(size)]);
     key[2] = word << 1 | (prefix.waistRepeats ? 1 : 0);
+    // Each resistance sum lies within the spread of what the parts after the prefix add.
+    if (prefix.depth >= 0)
+        for (size_t c = 0; c < static_cast<size_t>(space_.resistanceCount); ++c) {
+            const size_t at = static_cast<size_t>(prefix.depth);
+            const std::int64_t lowest = space_.resistanceNeed[c] - space_.resistanceRestHigh[at][c];
+            key[3] |= static_cast<std::uint64_t>(prefix.resistance[c] - lowest) << (12 * c);
+        }
     return key;
 }
 
@@ -221,6 +254,8 @@ bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle&
     if (upToWaist.certain)
         return true;
     const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(legsClass)];
+    if (!reachesResistances(upToWaist, legs.resistance))
+        return false;
     const int multiplier = 1 + (upToWaist.waistRepeats ? 1 : 0) + (legs.repeatsBody ? 1 : 0);
     return oracle.canMeet(
         legsSum(upToWaist, legs.points, multiplier), legsPlan(upToWaist, legs.pool, multiplier));
@@ -234,6 +269,8 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
     Completion completion;
     for (size_t g = 0; g < legsGroups_.size(); ++g) {
         const LegsGroup& group = legsGroups_[g];
+        if (!reachesResistances(upToWaist, group.resistance))
+            continue;
         const int multiplier = 1 + (upToWaist.waistRepeats ? 1 : 0) + (group.repeatsBody ? 1 : 0);
         const int plan = legsPlan(upToWaist, group.pool, multiplier);
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
@@ -256,7 +293,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
             continue;
 
-        PrefixKey key {};
+        WordKey<3> key {};
         packPoints(before, key.data());
         key[2] = static_cast<std::uint64_t>(plan) << 8 | g;
         Completion found;

@@ -27,6 +27,8 @@ struct Prefix {
     int bodyClass = -1;
     std::array<int, MaxPool + 1> poolsOfSize {}; // pools of the chosen pieces but the body
     bool waistRepeats = false;
+    // Resistance sums of the chosen pieces per least resistance asked for, clamped like `sum`.
+    std::array<std::int32_t, ResistanceCount> resistance {};
     bool certain = false; // every completion meets every target with any placement
 };
 
@@ -36,7 +38,8 @@ struct Completion {
     std::int64_t bestDefence = NoDefence;
 };
 
-using PrefixKey = WordKey<3>;
+inline constexpr size_t PrefixWords = 4;
+using PrefixKey = WordKey<PrefixWords>;
 
 class PrefixRules {
 public:
@@ -66,6 +69,7 @@ private:
     struct LegsGroup {
         int pool = 0;
         bool repeatsBody = false;
+        std::array<std::int32_t, ResistanceCount> resistance {};
         Points lowest {};
         Points highest {};
         std::vector<int> classes;
@@ -73,6 +77,8 @@ private:
         std::int64_t bestDefence = NoDefence;
     };
     double worthOf(const PieceClass& piece) const;
+    bool reachesResistances(
+        const Prefix& upToWaist, const std::array<std::int32_t, ResistanceCount>& legs) const;
     WidePoints legsSum(const Prefix& upToWaist, const Points& legs, int multiplier) const;
     int legsPlan(const Prefix& upToWaist, int legsPool, int multiplier) const;
 

@@ -66,7 +66,7 @@ PartSpace projectPart(
         const std::int64_t defence = piece.defence[level];
         ++pieceClass.size;
         pieceClass.bestDefence = std::max(pieceClass.bestDefence, defence);
-        result.rows.push_back(PieceRow { row, defence, found->second });
+        result.rows.push_back(PieceRow { row, defence, found->second, piece.resistance });
         result.classOfRow.back() = found->second;
     }
 
@@ -310,6 +310,93 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
     return plan;
 }
 
+// Splits the classes of every part by the rows' resistances in the elements asked for, each
+// lowered to the most that can still matter: a row at that cap reaches the least sum with the
+// lowest rows of the other parts, so every set with it does, capped or not. (Capping only from
+// above keeps every sum on the same side of the least one; rows that no set can use stay as they
+// are, and the prefixes drop them.) A least sum that every set reaches is left out.
+void splitByResistance(SearchSpace& space)
+{
+    std::array<std::array<std::int64_t, ResistanceCount>, PartCount> low {};
+    int kept = 0;
+    for (size_t c = 0; c < static_cast<size_t>(space.resistanceCount); ++c) {
+        const size_t element = static_cast<size_t>(space.resistanceElement[c]);
+        std::int64_t lowest = 0;
+        for (size_t p = 0; p < PartCount; ++p) {
+            const std::vector<PieceRow>& rows = space.parts[p].rows;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const std::int64_t value = rows[i].resistance[element];
+                low[p][static_cast<size_t>(kept)]
+                    = i == 0 ? value : std::min(low[p][static_cast<size_t>(kept)], value);
+            }
+            lowest += low[p][static_cast<size_t>(kept)];
+        }
+        if (lowest >= space.resistanceNeed[c])
+            continue;
+        space.resistanceElement[static_cast<size_t>(kept)] = space.resistanceElement[c];
+        space.resistanceNeed[static_cast<size_t>(kept)] = space.resistanceNeed[c];
+        ++kept;
+    }
+    space.resistanceCount = kept;
+    const size_t conditions = static_cast<size_t>(kept);
+    for (size_t p = 0; p < PartCount; ++p) {
+        PartSpace& part = space.parts[p];
+        std::map<std::pair<int, std::array<std::int32_t, ResistanceCount>>, int> classIndex;
+        std::vector<PieceClass> classes;
+        for (PieceRow& row : part.rows) {
+            std::array<std::int32_t, ResistanceCount> clamped {};
+            for (size_t c = 0; c < conditions; ++c) {
+                std::int64_t othersLow = 0;
+                for (size_t q = 0; q < PartCount; ++q)
+                    if (q != p)
+                        othersLow += low[q][c];
+                clamped[c] = static_cast<std::int32_t>(
+                    std::min<std::int64_t>(row.resistance[static_cast<size_t>(space.resistanceElement[c])],
+                        space.resistanceNeed[c] - othersLow));
+            }
+            const auto [found, added]
+                = classIndex.try_emplace({ row.pieceClass, clamped }, static_cast<int>(classes.size()));
+            if (added) {
+                PieceClass split = part.classes[static_cast<size_t>(row.pieceClass)];
+                split.size = 0;
+                split.bestDefence = NoDefence;
+                split.resistance = clamped;
+                classes.push_back(split);
+            }
+            PieceClass& target = classes[static_cast<size_t>(found->second)];
+            ++target.size;
+            target.bestDefence = std::max(target.bestDefence, row.defence);
+            part.classOfRow[static_cast<size_t>(row.row)] = found->second;
+            row.pieceClass = found->second;
+        }
+        part.classes = std::move(classes);
+    }
+    std::int64_t spread = 0;
+    for (int depth = PartCount - 1; depth >= 0; --depth)
+        for (size_t c = 0; c < conditions; ++c) {
+            const size_t at = static_cast<size_t>(depth);
+            std::int32_t least = 0;
+            std::int32_t most = 0;
+            if (depth + 1 < PartCount) {
+                const std::vector<PieceClass>& next = space.parts[at + 1].classes;
+                for (size_t i = 0; i < next.size(); ++i) {
+                    least = i == 0 ? next[i].resistance[c] : std::min(least, next[i].resistance[c]);
+                    most = i == 0 ? next[i].resistance[c] : std::max(most, next[i].resistance[c]);
+                }
+                least += space.resistanceRestLow[at + 1][c];
+                most += space.resistanceRestHigh[at + 1][c];
+            }
+            space.resistanceRestLow[at][c] = least;
+            space.resistanceRestHigh[at][c] = most;
+            if (depth == 0)
+                spread = std::max<std::int64_t>(spread, std::int64_t { most } - least);
+        }
+    if (spread > ResistanceSpread)
+        throw std::invalid_argument(
+            "the pieces' resistances are too far apart for a least resistance (more than "
+            + std::to_string(ResistanceSpread) + " between the lowest and the highest sum)");
+}
+
 } // namespace
 
 int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int multiplier)
@@ -340,9 +427,19 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     space.slack = std::max(slack, 0);
     space.level = options.level;
     space.weaponPool = options.weaponSlots;
+    space.minDefence = options.minDefence;
+    space.minFreeSlots = options.minFreeSlots;
+    for (size_t k = 0; k < ResistanceCount; ++k)
+        if (options.minResistance[k]) {
+            const size_t c = static_cast<size_t>(space.resistanceCount++);
+            space.resistanceElement[c] = static_cast<int>(k);
+            space.resistanceNeed[c] = *options.minResistance[k];
+        }
     for (BodyPart part : AllParts)
         space.parts[static_cast<size_t>(partSlot(part))]
             = projectPart(catalogue.master[static_cast<size_t>(partSlot(part))], part, space, options);
+    if (space.resistanceCount > 0)
+        splitByResistance(space);
     space.decorations = chooseDecorations(space);
 
     Points mostAdded {};

@@ -27,6 +27,10 @@ inline constexpr std::int64_t NoDefence = INT64_MIN;
 inline constexpr int MaxPool = 3; // slots a piece or the weapon can offer
 inline constexpr int Weapon = PartCount; // index of the weapon among the six slot pools
 
+// The spread of the pieces' resistances a search with least resistances takes: what a prefix has
+// then fits in 12 bits an element (buildSearchSpace refuses a catalogue beyond it).
+inline constexpr std::int32_t ResistanceSpread = 4000;
+
 // The search takes pieces with at most this many points (either sign) in a target system: every
 // partial sum it keeps then fits in 16 bits, which halves its memos. A real catalogue's points are
 // a few dozen at most; buildSearchSpace refuses a catalogue beyond the bound.
@@ -48,12 +52,16 @@ struct PieceClass {
     bool repeatsBody = false; // a marked waist or legs piece
     std::uint64_t size = 0; // rows in the class
     std::int64_t bestDefence = NoDefence; // of its rows
+    // Per least resistance asked for (SearchSpace::resistanceElement), the rows' resistance,
+    // clamped where more or less cannot change whether a set reaches it.
+    std::array<std::int32_t, ResistanceCount> resistance {};
 };
 
 struct PieceRow {
     int row = 0; // working row
     std::int64_t defence = 0;
     int pieceClass = 0;
+    std::array<int, ResistanceCount> resistance {}; // fire..ice, as the catalogue gives them
 };
 
 struct PartSpace {
@@ -227,6 +235,15 @@ struct SearchSpace {
     Points low {};
     Points high {};
     std::array<PoolPlan, PlanKeyCount> plans; // by planKey
+    std::int64_t minDefence = 0; // a found set's defence is at least this
+    // Least resistance sums asked for: how many, their elements and values, and per depth (the
+    // last part chosen) the least and the most the parts after it add.
+    int resistanceCount = 0;
+    std::array<int, ResistanceCount> resistanceElement {};
+    std::array<std::int32_t, ResistanceCount> resistanceNeed {};
+    std::array<std::array<std::int32_t, ResistanceCount>, PartCount> resistanceRestLow {};
+    std::array<std::array<std::int32_t, ResistanceCount>, PartCount> resistanceRestHigh {};
+    int minFreeSlots = 0; // some placement that meets the targets leaves this many slots free
 };
 
 // Builds the space for the options (which must have passed checkOptions, save that the points may

@@ -18,14 +18,14 @@ bool raised(const std::atomic<bool>* flag)
 class PrefixCounter {
 public:
     // `enough` ends the work of every core; the caller's `stop` raises it.
-    // With `firstOnly` the first completion found raises `enough`: counts are then only known to
-    // be positive or not.
+    // With `firstOnly` the first completion found raises `enough` (unless a least defence asks
+    // more than any completion): counts are then only known to be positive or not.
     PrefixCounter(
         const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop, bool firstOnly)
         : rules_(rules)
         , enough_(enough)
         , stop_(stop)
-        , firstOnly_(firstOnly)
+        , firstOnly_(firstOnly && rules.space().minDefence <= 0)
         , oracle_(rules.space(), 1 << 19)
         , legs_(1 << 18)
     {
@@ -51,7 +51,7 @@ public:
         }
         if (raised(stop_))
             enough_ = true;
-        FlatTable<3, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
+        FlatTable<PrefixWords, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         if (const Completion* known = memo.find(key))
             return *known;
         Completion total;
@@ -73,8 +73,8 @@ public:
         return total;
     }
 
-    FlatTable<3, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
-    BoundedMemo<3, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
+    FlatTable<PrefixWords, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
+    BoundedMemo<PrefixWords, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
 
 private:
     const PrefixRules& rules_;
@@ -85,8 +85,8 @@ private:
     PrefixRules::LegsMemo legs_;
     // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
     // up to the waist are many and cheap to find again.
-    std::array<FlatTable<3, Completion>, WaistDepth> memo_;
-    BoundedMemo<3, Completion> beforeLegs_ { 1 << 18 };
+    std::array<FlatTable<PrefixWords, Completion>, WaistDepth> memo_;
+    BoundedMemo<PrefixWords, Completion> beforeLegs_ { 1 << 18 };
 };
 
 } // namespace
@@ -115,8 +115,9 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     // Each core keeps its own memos; four of them already use most of the memory a search may take.
     const unsigned cores = control.threads > 0 ? std::min(static_cast<unsigned>(control.threads), 4u)
                                                : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<FlatTable<3, Completion>> tables(cores);
-    std::vector<BoundedMemo<3, Completion>> lastTables(cores, BoundedMemo<3, Completion>(1));
+    std::vector<FlatTable<PrefixWords, Completion>> tables(cores);
+    std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
+        cores, BoundedMemo<PrefixWords, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {
         PrefixCounter counter(rules, enough, control.stop, firstOnly);
         for (;;) {
@@ -132,7 +133,10 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                     continue;
                 const Completion after = counter.completions(prefix);
                 result.pairs[h * bodies.size() + body] = after;
-                if (firstOnly && after.count > 0)
+                // Only a set at or above the least defence asked for ends a search for any set.
+                if (firstOnly && after.count > 0
+                    && heads[h].bestDefence + bodies[body].bestDefence + after.bestDefence
+                        >= space.minDefence)
                     enough = true;
             }
             ++bodiesDone;
@@ -164,6 +168,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         result.count += head.size * body.size * after.count;
         std::int64_t& best = result.headBest[pair / bodies.size()];
         best = std::max(best, body.bestDefence + after.bestDefence);
+        result.bestDefence
+            = std::max(result.bestDefence, head.bestDefence + body.bestDefence + after.bestDefence);
     }
     result.stopped = raised(control.stop);
     if (control.progress && !result.stopped)

@@ -4,6 +4,7 @@
 // can complete it is counted once per distinct prefix (see prefix.h). Body classes are shared out
 // among the cores; what the count learns also bounds the listing.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,12 +22,13 @@ struct CountResult {
     // By head class: the best defence of (body, arms, waist, legs) rows that complete it.
     std::vector<std::int64_t> headBest;
     // What completes a prefix up to the arms, in the table of the core that counted its body class.
-    std::vector<FlatTable<3, Completion>> afterArms;
+    std::vector<FlatTable<PrefixWords, Completion>> afterArms;
     // What the count last knew of prefixes up to the waist, by the same cores: a head start for
     // the listing, which works out what is not there.
-    std::vector<BoundedMemo<3, Completion>> beforeLegs;
+    std::vector<BoundedMemo<PrefixWords, Completion>> beforeLegs;
     std::vector<int> tableOfBody; // by body class
-    std::uint64_t count = 0;
+    std::uint64_t count = 0; // every defence
+    std::int64_t bestDefence = NoDefence; // of any set counted
     bool stopped = false;
 
     // What completes a prefix up to the waist, if the count still knows it.
@@ -44,8 +46,15 @@ struct CountResult {
     }
 };
 
-// Counts every row tuple that can meet the targets. With `firstOnly` it ends as soon as one is
-// found (count then says only whether there is any).
+// Counts every row tuple that can meet the targets, whatever its defence. With `firstOnly` it ends
+// as soon as one at or above the least defence is found (count and bestDefence then say only
+// whether there is any).
 CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly = false);
+
+// How many of the sets `counted` found have a defence of at least `least`: a walk over the rows of
+// the head, body, arms and waist that carries what defence the rest must still add, memoised by
+// prefix and that defence, and cut where the count's tables show no completion can reach it.
+std::uint64_t countAtLeast(
+    const SearchSpace& space, const CountResult& counted, std::int64_t least, const std::atomic<bool>* stop);
 
 } // namespace varn::finder::detail

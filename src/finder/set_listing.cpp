@@ -9,7 +9,8 @@ constexpr size_t WindowCapacity = size_t { 1 } << 20;
 
 } // namespace
 
-ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted)
+ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
+    std::int64_t from, std::uint64_t total)
     : space_(std::move(space))
     , counted_(std::move(counted))
     , rules_(*space_)
@@ -28,7 +29,8 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     for (int depth = PartCount - 2; depth >= 0; --depth)
         leastAfter_[static_cast<size_t>(depth)]
             = leastAfter_[static_cast<size_t>(depth + 1)] + part(depth + 1).lowestDefence;
-    floor_ = leastAfter_[0] + part(0).lowestDefence;
+    floor_ = std::max(leastAfter_[0] + part(0).lowestDefence, space_->minDefence);
+    total_ = total;
 
     // The walk starts at the best defence any found set has.
     high_ = NoDefence;
@@ -37,12 +39,14 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
         if (best != NoDefence)
             high_ = std::max(high_, head.defence + best);
     }
+    if (high_ != NoDefence)
+        high_ = std::min(high_, from);
 }
 
 bool ListingWalk::next(FoundSet& set)
 {
     for (;;) {
-        if (emitted_ >= counted_->count || high_ == NoDefence)
+        if (emitted_ >= total_ || high_ == NoDefence)
             return false;
         if (taken_ < buffer_.size()) {
             emit(buffer_[taken_++], set);

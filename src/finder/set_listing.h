@@ -20,7 +20,10 @@ namespace varn::finder::detail {
 
 class ListingWalk {
 public:
-    ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted);
+    // Sets with a defence of at most `from` and at least the search's least defence; `total` of
+    // them at most, where known, so that the walk ends without looking for more.
+    ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
+        std::int64_t from, std::uint64_t total);
 
     bool next(FoundSet& set);
 
@@ -50,6 +53,7 @@ private:
     std::array<std::int64_t, PartCount> leastAfter_ {}; // least defence of the parts after a depth
     std::int64_t floor_ = 0; // least total defence of any set
     std::uint64_t emitted_ = 0;
+    std::uint64_t total_ = 0;
 
     // The window and the walk inside it.
     std::int64_t high_ = 0;
@@ -79,7 +83,7 @@ private:
     std::uint64_t versions_ = 1;
     const Outlook& outlookOf(int depth, int pieceClass);
 
-    BoundedMemo<3, std::int64_t> bestLegs_; // by prefix up to the waist
+    BoundedMemo<PrefixWords, std::int64_t> bestLegs_; // by prefix up to the waist
     PrefixRules::LegsMemo legs_;
 };
 

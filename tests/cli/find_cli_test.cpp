@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "cli_runner.h"
@@ -214,6 +215,106 @@ TEST_F(CliFind, RowsThePartsDoNotHaveAreWrongUsage)
     }
 }
 
+// Every set with a body piece meets 31:5 from the pieces alone, so each shows no decoration and its
+// free slots are its usable ones. Per part, rows 1 and 2: defence, fire resistance, slots at level 1.
+struct ConditionPiece {
+    int defence;
+    int fire;
+    int slots;
+};
+constexpr ConditionPiece ConditionPieces[PartCount][2] = {
+    { { 5, 2, 1 }, { 2, -3, 3 } },
+    { { 6, 0, 2 }, { 3, 4, 0 } },
+    { { 4, -1, 2 }, { 1, 1, 1 } },
+    { { 3, 1, 0 }, { 2, -2, 3 } }, // the second waist piece is marked: its slots hold nothing
+    { { 2, 3, 1 }, { 5, -4, 2 } },
+};
+
+class CliFindConditions : public ::testing::Test {
+protected:
+    TempFolder work;
+    CliFindConditions()
+    {
+        std::vector<CatalogueRow> rows;
+        for (BodyPart part : AllParts)
+            for (int i = 0; i < 2; ++i) {
+                const ConditionPiece& value = ConditionPieces[partSlot(part)][i];
+                CatalogueRow row
+                    = piece(part, i == 0 ? "甲" : "乙", value.defence, value.slots).resistance(0, value.fire);
+                if (part == BodyPart::Body)
+                    row.skill(31, 5);
+                if (part == BodyPart::Waist && i == 1)
+                    row.bodyRepeat();
+                rows.push_back(row);
+            }
+        work.write(CatalogueFileName, testing::catalogueFile(rows));
+    }
+    Outcome find(std::vector<std::string> args)
+    {
+        for (const char* word : { "find", "31:5", "--exclude", "2:0", "--level", "1", "--weapon-slots", "1",
+                 "--tsv", "--limit", "0" })
+            args.push_back(word);
+        return runCli(args, work.path());
+    }
+    static int sum(const std::vector<std::string>& fields, int ConditionPiece::*value)
+    {
+        int total = 0;
+        for (size_t p = 0; p < PartCount; ++p) {
+            const int row = std::stoi(fields[1 + p]);
+            if (row > 0 && !(p == 3 && row == 2 && value == &ConditionPiece::slots))
+                total += ConditionPieces[p][row - 1].*value;
+        }
+        return total;
+    }
+};
+
+TEST_F(CliFindConditions, EachConditionKeepsExactlyTheSetsThatMeetItInTheSameOrder)
+{
+    const Outcome all = find({});
+    ASSERT_EQ(all.status, 0) << all.err;
+    ASSERT_EQ(linesOf(all.out).front(), "sets\t162");
+    const auto sets = setLines(all.out);
+    for (const auto& fields : sets)
+        ASSERT_EQ(fields[6] + fields[7] + fields[8] + fields[9] + fields[10] + fields[11], "------");
+
+    using Fields = std::vector<std::string>;
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool(const Fields&)> keeps;
+    };
+    const Case cases[] = {
+        { { "--min-defence", "16" }, [](const Fields& f) { return std::stoi(f[0]) >= 16; } },
+        { { "--min-resist", "1:3" }, [](const Fields& f) { return sum(f, &ConditionPiece::fire) >= 3; } },
+        { { "--min-resist=火:-2" }, [](const Fields& f) { return sum(f, &ConditionPiece::fire) >= -2; } },
+        { { "--min-resist", text::cp932("火") + ":-2" },
+            [](const Fields& f) { return sum(f, &ConditionPiece::fire) >= -2; } },
+        { { "--min-free-slots", "7" },
+            [](const Fields& f) { return sum(f, &ConditionPiece::slots) + 1 >= 7; } },
+        { { "--min-defence", "12", "--min-resist", "1:0", "--min-free-slots", "5", "--fix", "1:1" },
+            [](const Fields& f) {
+                return std::stoi(f[0]) >= 12 && sum(f, &ConditionPiece::fire) >= 0
+                    && sum(f, &ConditionPiece::slots) + 1 >= 5 && f[1] == "1";
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        std::string expected;
+        size_t kept = 0;
+        for (const Fields& fields : sets)
+            if (c.keeps(fields)) {
+                ++kept;
+                for (size_t i = 0; i < fields.size(); ++i)
+                    expected += (i ? "\t" : "") + fields[i];
+                expected += "\n";
+            }
+        EXPECT_GT(kept, 0u);
+        EXPECT_LT(kept, sets.size());
+        const Outcome run = find(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "sets\t" + std::to_string(kept) + "\n" + expected);
+    }
+}
+
 // Usage is checked first: every case runs where there is no catalogue, which alone would give 1.
 TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
 {
@@ -245,6 +346,20 @@ TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
         { "search", "1", "--level", "2" },
         { "report", "a.dat", "--tsv" },
         { "find", "31:10", "--verbose" },
+        { "find", "31:10", "--min-defence", "-1" },
+        { "find", "31:10", "--min-defence", "100001" },
+        { "find", "31:10", "--min-defence", "x" },
+        { "find", "31:10", "--min-resist", "0:1" },
+        { "find", "31:10", "--min-resist", "6:1" },
+        { "find", "31:10", "--min-resist", "1:1000" },
+        { "find", "31:10", "--min-resist", "1:-1000" },
+        { "find", "31:10", "--min-resist", "1" },
+        { "find", "31:10", "--min-resist", "風:1" },
+        { "find", "31:10", "--min-resist", "1:x" },
+        { "find", "31:10", "--min-resist", "1:5", "--min-resist", "火:6" }, // an element twice
+        { "find", "31:10", "--min-free-slots", "19" },
+        { "find", "31:10", "--min-free-slots", "-1" },
+        { "search", "1", "--min-defence", "10" },
     };
     expectUsageErrors(cases, work.path());
 }

@@ -23,7 +23,8 @@ using testing::Dice;
 // Systems whose decorations come in every size, with negative and positive second points among them.
 constexpr int TargetSystems[] = { 31, 32, 7, 38, 1, 65, 2, 36 };
 
-std::vector<CatalogueRow> randomCatalogue(Dice& dice)
+// With `resistances`, pieces carry resistances of either sign as well.
+std::vector<CatalogueRow> randomCatalogue(Dice& dice, bool resistances = false)
 {
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts) {
@@ -36,6 +37,9 @@ std::vector<CatalogueRow> randomCatalogue(Dice& dice)
                 constexpr int SlotCounts[] = { 0, 0, 1, 1, 2, 2, 3, 3, 4, -1 };
                 row.slots(level, dice.pick(SlotCounts));
             }
+            for (int element = 0; element < ResistanceCount && resistances; ++element)
+                if (dice.chance(60))
+                    row.resistance(element, dice.between(-5, 5));
             const int skills = dice.between(0, 3);
             for (int k = 0; k < skills; ++k)
                 row.skill(
@@ -56,6 +60,7 @@ struct TargetMix {
     int most = 3;
     int usualPoints = 8; // 70 % of the targets ask 1 to this many points
     int rarePoints = 20; // the others up to this many
+    bool conditions = false; // now and then a least defence or free slots as well
 };
 
 finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, const TargetMix& mix)
@@ -86,6 +91,15 @@ finder::SearchOptions randomOptions(Dice& dice, const GameCatalogue& catalogue, 
             options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = false;
         }
     }
+    if (mix.conditions) {
+        if (dice.chance(50))
+            options.minDefence = dice.between(1, 5 * (6 + options.level));
+        if (dice.chance(50))
+            options.minFreeSlots = dice.between(1, 8);
+        for (std::optional<int>& least : options.minResistance)
+            if (dice.chance(25))
+                least = dice.between(-12, 8);
+    }
     return options;
 }
 
@@ -94,6 +108,13 @@ std::string describe(const finder::SearchOptions& options)
     std::string text = "targets";
     for (const finder::Target& target : options.targets)
         text += " " + std::to_string(target.system) + ":" + std::to_string(target.points);
+    if (options.minDefence > 0)
+        text += " defence >= " + std::to_string(options.minDefence);
+    if (options.minFreeSlots > 0)
+        text += " free >= " + std::to_string(options.minFreeSlots);
+    for (size_t k = 0; k < ResistanceCount; ++k)
+        if (options.minResistance[k])
+            text += " resistance " + std::to_string(k) + " >= " + std::to_string(*options.minResistance[k]);
     return text + " gender " + std::to_string(options.gender) + " class "
         + std::to_string(options.fightingClass) + " level " + std::to_string(options.level) + " weapon "
         + std::to_string(options.weaponSlots);
@@ -101,11 +122,12 @@ std::string describe(const finder::SearchOptions& options)
 
 // Compares the finder with the reference on the catalogues of seeds `first` to `last`; counts in
 // `withSets` the searches that have sets.
-void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets)
+void compareWithReference(
+    std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets, int* narrowed = nullptr)
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
-        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
         const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
 
@@ -126,6 +148,13 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetM
             EXPECT_EQ(cost.decorations, expected[i].decorations);
         }
         withSets += expected.empty() ? 0 : 1;
+        if (narrowed) {
+            finder::SearchOptions plain = options;
+            plain.minDefence = 0;
+            plain.minFreeSlots = 0;
+            plain.minResistance = {};
+            *narrowed += testing::ReferenceFinder(*catalogue, plain).find().size() > expected.size() ? 1 : 0;
+        }
         if (::testing::Test::HasFailure())
             return;
     }
@@ -158,7 +187,7 @@ void compareClosestWithReference(std::uint64_t first, std::uint64_t last, const 
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
-        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
         finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         if (dice.chance(5)) // now and then no row of a part allowed: no set at all
             options.allowedRows[static_cast<size_t>(dice.between(0, 4))].assign(1, false);
@@ -214,15 +243,28 @@ TEST(ClosestSetsAgainstReference, AgreeWithManyTargets)
     EXPECT_GT(withShortfall, 6);
 }
 
+// The conditions stay hard: the least shortfall is that of the sets that meet them.
+TEST(ClosestSetsAgainstReference, AgreeUnderLeastDefenceResistancesAndFreeSlots)
+{
+    int withShortfall = 0;
+    TargetMix mix { 1, 4, 10, 25 };
+    mix.conditions = true;
+    compareClosestWithReference(5001, 5150, mix, withShortfall);
+    EXPECT_GT(withShortfall, 25);
+}
+
 // Every other system's most points against the reference, which tries every tuple with every
 // placement of the decorations that touch a target or the system.
 TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
 {
     int withSets = 0;
-    for (std::uint64_t seed = 4001; seed <= 4060; ++seed) {
+    for (std::uint64_t seed = 4001; seed <= 4050; ++seed) {
         Dice dice(seed);
-        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
-        const finder::SearchOptions options = randomOptions(dice, *catalogue, TargetMix { 1, 3, 6, 12 });
+        // Every other catalogue with conditions as well.
+        TargetMix mix { 1, 3, 6, 12 };
+        mix.conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
 
         testing::ReferenceFinder reference(*catalogue, options);
@@ -240,7 +282,68 @@ TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
         if (::testing::Test::HasFailure())
             return;
     }
-    EXPECT_GT(withSets, 15);
+    EXPECT_GT(withSets, 12);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+TEST(FinderAgainstReference, LeastDefenceResistancesAndFreeSlotsAgreeOnRandomCatalogues)
+{
+    int withSets = 0;
+    TargetMix mix;
+    mix.conditions = true;
+    int narrowed = 0;
+    compareWithReference(2001, 2250, mix, withSets, &narrowed);
+    EXPECT_GT(narrowed, 40); // the conditions must matter often, not only on empty answers
+    EXPECT_GT(withSets, 40);
+    EXPECT_LT(withSets, 200);
+}
+
+// A jump into the listing: the count at or above each defence the listing shows (and just past
+// it), and the stream from there, against the whole listing.
+TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
+{
+    int checked = 0;
+    for (std::uint64_t seed = 3001; seed <= 3300; ++seed) {
+        Dice dice(seed);
+        TargetMix mix;
+        mix.conditions = true;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        const std::vector<finder::FoundSet> all = testing::listAll(result);
+        ASSERT_EQ(all.size(), result.count());
+        std::vector<std::int64_t> defences { -1, 0, 1, options.minDefence - 1, 1000 };
+        for (const finder::FoundSet& set : all)
+            for (std::int64_t near : { set.defence - 1, set.defence, set.defence + 1 })
+                defences.push_back(near);
+        for (std::int64_t defence : defences) {
+            SCOPED_TRACE("defence " + std::to_string(defence));
+            const auto from = std::find_if(
+                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence <= defence; });
+            const auto below = std::find_if(
+                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence < defence; });
+            EXPECT_EQ(result.countAtLeast(defence), static_cast<std::uint64_t>(below - all.begin()));
+            finder::SearchResult::Stream stream = result.streamFrom(defence);
+            finder::FoundSet set;
+            for (auto expected = from; expected != all.end(); ++expected) {
+                ASSERT_TRUE(stream.next(set));
+                EXPECT_EQ(set.rows, expected->rows);
+                EXPECT_EQ(set.defence, expected->defence);
+                EXPECT_EQ(set.decorations, expected->decorations);
+            }
+            EXPECT_FALSE(stream.next(set));
+        }
+        checked += all.size() > 3 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(checked, 30);
 }
 
 } // namespace

@@ -55,6 +55,14 @@ TEST(FinderOptions, RefusesWhatCannotBeSearched)
     cases.push_back(with("gender 3", [](SearchOptions& o) { o.gender = static_cast<GenderFilter>(3); }));
     cases.push_back(
         with("class -1", [](SearchOptions& o) { o.fightingClass = static_cast<ClassFilter>(-1); }));
+    cases.push_back(with("least defence -1", [](SearchOptions& o) { o.minDefence = -1; }));
+    cases.push_back(with("least defence 100001", [](SearchOptions& o) { o.minDefence = 100001; }));
+    cases.push_back(with("least fire 1000", [](SearchOptions& o) { o.minResistance[0] = 1000; }));
+    cases.push_back(with("least ice -1000", [](SearchOptions& o) { o.minResistance[4] = -1000; }));
+    cases.push_back(with("free slots -1", [](SearchOptions& o) { o.minFreeSlots = -1; }));
+    cases.push_back(with("free slots 19", [](SearchOptions& o) { o.minFreeSlots = 19; }));
+    // Not searched yet: refused rather than answered as if it were not asked.
+    cases.push_back(with("no negative skills", [](SearchOptions& o) { o.noNegativeSkills = true; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(finder::checkOptions(c.options).empty());
@@ -69,6 +77,9 @@ TEST(FinderOptions, RefusesWhatCannotBeSearched)
         o.weaponSlots = 3;
         o.gender = Female;
         o.fightingClass = Gunner;
+        o.minDefence = 100000;
+        o.minResistance = { -999, 999, std::nullopt, -999, 999 };
+        o.minFreeSlots = 18;
     }).options;
     EXPECT_EQ(finder::checkOptions(eight), "");
     EXPECT_NO_THROW(finder::findSets(*catalogue, eight));

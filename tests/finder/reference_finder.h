@@ -88,6 +88,15 @@ public:
                 = counts ? std::clamp(piece.slotCount[static_cast<size_t>(options_.level - 1)], 0, 3) : 0;
         }
         pools[PartCount] = options_.weaponSlots;
+        if (set.defence < options_.minDefence)
+            return std::nullopt;
+        for (size_t k = 0; k < ResistanceCount; ++k) {
+            int sum = 0;
+            for (size_t p = 0; p < PartCount; ++p)
+                sum += working_.working[p].records[static_cast<size_t>(rows[p])].resistance[k];
+            if (options_.minResistance[k] && sum < *options_.minResistance[k])
+                return std::nullopt;
+        }
         evaluateBuild(build, working_);
         Need missing {};
         for (size_t t = 0; t < options_.targets.size(); ++t)
@@ -95,7 +104,11 @@ public:
                 - build.points(PointRow::Total)[static_cast<size_t>(options_.targets[t].system)];
         const int multiplier = build.bodyMultiplier();
         const Cost best = cheapest(pools, multiplier, 0, missing);
-        if (best.slots == Impossible)
+        int usable = 0;
+        for (int pool : pools)
+            usable += pool;
+        // The cheapest placement leaves the most slots free.
+        if (best.slots == Impossible || usable - best.slots < options_.minFreeSlots)
             return std::nullopt;
         set.slots = best.slots;
         set.decorations = best.count;
@@ -104,15 +117,18 @@ public:
 
     // The least total shortfall over the targets that any allowed tuple keeps with its best
     // placement (-1 when no tuple is allowed), and every tuple that keeps it, in the finder's
-    // order, with the cheapest placement that does.
+    // order, with the cheapest placement that does. The conditions of the options hold throughout
+    // (no negative skills aside).
     int closest(std::vector<ReferenceSet>& sets)
     {
         sets.clear();
         int least = INT_MAX;
         std::vector<std::pair<const Tuple*, int>> shortOf;
         for (const Tuple& tuple : tuples()) {
+            if (!tuple.qualifies)
+                continue;
             const Need missing = missingOf(tuple);
-            const int slack = leastShortfall(tuple.pools, tuple.multiplier, 0, missing);
+            const int slack = leastShortfall(tuple.pools, tuple.multiplier, 0, missing, tuple.slotBudget);
             shortOf.emplace_back(&tuple, slack);
             least = std::min(least, slack);
         }
@@ -132,7 +148,7 @@ public:
 
     // The most points `system` reaches in a set that meets every target, over every tuple and
     // every placement of every decoration that touches a target or the system (at most 99);
-    // nullopt when no set meets the targets.
+    // nullopt when no set meets the targets. The conditions hold as for closest().
     std::optional<int> mostPoints(int system)
     {
         finder::SearchOptions widened = options_;
@@ -141,9 +157,12 @@ public:
         std::optional<int> best;
         const size_t extra = options_.targets.size();
         for (const Tuple& tuple : tuples()) {
+            if (!tuple.qualifies)
+                continue;
             Need missing = wide.missingOf(tuple);
             missing[extra] = 0;
-            const std::optional<int> added = wide.mostAdded(tuple.pools, tuple.multiplier, 0, missing, extra);
+            const std::optional<int> added
+                = wide.mostAdded(tuple.pools, tuple.multiplier, 0, missing, extra, tuple.slotBudget);
             if (added)
                 best = std::max(best.value_or(INT_MIN), tuple.totals[static_cast<size_t>(system)] + *added);
         }
@@ -162,6 +181,8 @@ private:
         std::array<int, PartCount + 1> pools {};
         int multiplier = 1;
         std::array<int, SkillSystemCount> totals {};
+        bool qualifies = true; // the least defence and resistances hold
+        int slotBudget = 0; // the slots a placement may take and still leave the free ones asked
     };
 
     ReferenceFinder(const finder::SearchOptions& options, GameCatalogue& working,
@@ -208,6 +229,20 @@ private:
                                     : 0;
                             }
                             tuple.pools[PartCount] = options_.weaponSlots;
+                            tuple.qualifies = tuple.defence >= options_.minDefence;
+                            for (size_t k = 0; k < ResistanceCount; ++k) {
+                                int sum = 0;
+                                for (size_t p = 0; p < PartCount; ++p)
+                                    sum += working_.working[p]
+                                               .records[static_cast<size_t>(tuple.rows[p])]
+                                               .resistance[k];
+                                if (options_.minResistance[k] && sum < *options_.minResistance[k])
+                                    tuple.qualifies = false;
+                            }
+                            for (int pool : tuple.pools)
+                                tuple.slotBudget += pool;
+                            tuple.slotBudget -= options_.minFreeSlots;
+                            tuple.qualifies = tuple.qualifies && tuple.slotBudget >= 0;
                             evaluateBuild(build, working_);
                             tuple.totals = build.points(PointRow::Total);
                             tuple.multiplier = build.bodyMultiplier();
@@ -226,22 +261,28 @@ private:
     }
 
     // The least shortfall over the targets that a placement from pool `at` on leaves.
-    int leastShortfall(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at, const Need& missing)
+    // At most `budget` slots taken; INT_MAX when nothing fits.
+    int leastShortfall(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at,
+        const Need& missing, int budget)
     {
         if (at > PartCount)
             return shortfall(missing);
         std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
         key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
+        key.append(reinterpret_cast<const char*>(&budget), sizeof budget);
         key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
         if (const auto known = least_memo_.find(key); known != least_memo_.end())
             return known->second;
         int least = INT_MAX;
         const int times = at == 1 ? multiplier : 1;
         for (const Filling& filling : fillings_[static_cast<size_t>(pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
             Need rest = missing;
             for (size_t t = 0; t < options_.targets.size(); ++t)
                 rest[t] -= times * filling.points[t];
-            least = std::min(least, leastShortfall(pools, multiplier, at + 1, rest));
+            least = std::min(
+                least, leastShortfall(pools, multiplier, at + 1, rest, budget - filling.cost.slots));
         }
         least_memo_.emplace(key, least);
         return least;
@@ -250,7 +291,7 @@ private:
     // The most a placement from pool `at` on adds to target `extra` while every other target is
     // met; nullopt when none meets them. Every filling is tried (not only the cheapest per points).
     std::optional<int> mostAdded(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at,
-        const Need& missing, size_t extra)
+        Need missing, size_t extra, int budget)
     {
         if (at > PartCount) {
             for (size_t t = 0; t < options_.targets.size(); ++t)
@@ -258,19 +299,42 @@ private:
                     return std::nullopt;
             return 0;
         }
+        // Plainly out of reach, or plainly met whatever comes: states that differ only there
+        // answer alike.
+        int room = 0;
+        for (size_t p = at; p <= PartCount; ++p)
+            room += pools[p];
+        budget = std::min(budget, room);
+        for (size_t t = 0; t < options_.targets.size(); ++t) {
+            if (t == extra)
+                continue;
+            int most = 0;
+            int least = 0;
+            for (size_t p = at; p <= PartCount; ++p) {
+                most += (p == 1 ? multiplier : 1) * most_[static_cast<size_t>(pools[p])][t];
+                least += (p == 1 ? multiplier : 1) * least_[static_cast<size_t>(pools[p])][t];
+            }
+            if (missing[t] > most)
+                return std::nullopt;
+            missing[t] = std::max(missing[t], least);
+        }
         std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
         key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
+        key.append(reinterpret_cast<const char*>(&budget), sizeof budget);
         key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
         if (const auto known = most_memo_.find(key); known != most_memo_.end())
             return known->second;
         std::optional<int> best;
         const int times = at == 1 ? multiplier : 1;
         for (const Filling& filling : fillings_[static_cast<size_t>(pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
             Need rest = missing;
             for (size_t t = 0; t < options_.targets.size(); ++t)
                 rest[t] -= times * filling.points[t];
             rest[extra] = 0; // what the extra system gets is summed on the way back
-            if (const std::optional<int> after = mostAdded(pools, multiplier, at + 1, rest, extra))
+            if (const std::optional<int> after
+                = mostAdded(pools, multiplier, at + 1, rest, extra, budget - filling.cost.slots))
                 best = std::max(best.value_or(INT_MIN), times * filling.points[extra] + *after);
         }
         most_memo_.emplace(key, best);
@@ -318,9 +382,12 @@ private:
                     fillings_[static_cast<size_t>(size)].push_back(Filling { points, cost });
             }
             for (const Filling& filling : fillings_[static_cast<size_t>(size)])
-                for (size_t t = 0; t < options_.targets.size(); ++t)
+                for (size_t t = 0; t < options_.targets.size(); ++t) {
                     most_[static_cast<size_t>(size)][t]
                         = std::max(most_[static_cast<size_t>(size)][t], filling.points[t]);
+                    least_[static_cast<size_t>(size)][t]
+                        = std::min(least_[static_cast<size_t>(size)][t], filling.points[t]);
+                }
         }
     }
 
@@ -413,6 +480,7 @@ private:
     GameCatalogue& working_;
     std::array<std::vector<Filling>, 4> fillings_;
     std::array<Need, 4> most_ {};
+    std::array<Need, 4> least_ {}; // the least (at most 0) a filling of each size gives
     std::unordered_map<std::string, Cost> memo_; // by pools, missing points, slack, multiplier and pool
     std::unordered_map<std::string, std::optional<int>> most_memo_;
     std::unordered_map<std::string, int> least_memo_;

@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <unordered_map>
+
+#include "finder/placement.h"
+#include "finder/set_count.h"
+
+namespace varn::finder::detail {
+namespace {
+
+struct KeyHash {
+    size_t operator()(const PrefixKey& key) const { return static_cast<size_t>(hashWords(key)); }
+};
+
+// Counts completions of a prefix whose defence reaches a given sum. Rows of a class share what
+// completes them but not their defence, so the walk goes row by row down to the waist and counts
+// the legs from a table of the rows that complete each waist prefix, by defence.
+class DefenceCounter {
+public:
+    DefenceCounter(const SearchSpace& space, const CountResult& counted, const std::atomic<bool>* stop)
+        : rules_(space)
+        , counted_(counted)
+        , stop_(stop)
+        , oracle_(space, 1 << 18)
+        , memo_(1 << 20)
+    {
+        oracle_.watch(stop);
+        for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
+            const PartSpace& part = rules_.part(depth);
+            std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(depth)];
+            byClass.resize(part.classes.size());
+            for (const PieceRow& row : part.rows)
+                byClass[static_cast<size_t>(row.pieceClass)].push_back(row);
+            // Highest defence first: once a row's completions fall short, so do those of the rest.
+            for (std::vector<PieceRow>& rows : byClass)
+                std::stable_sort(rows.begin(), rows.end(),
+                    [](const PieceRow& a, const PieceRow& b) { return a.defence > b.defence; });
+        }
+        for (int depth = WaistDepth; depth >= -1; --depth)
+            leastAfter_[static_cast<size_t>(depth + 1)]
+                = leastAfter_[static_cast<size_t>(depth + 2)] + rules_.part(depth + 1).lowestDefence;
+        const std::vector<PieceClass>& heads = rules_.part(HeadDepth).classes;
+        const std::vector<PieceClass>& bodies = rules_.part(BodyDepth).classes;
+        for (size_t h = 0; h < heads.size(); ++h) {
+            Completion after { 0, counted.headBest[h] };
+            for (size_t b = 0; b < bodies.size(); ++b)
+                after.count += bodies[b].size * counted.pairs[h * bodies.size() + b].count;
+            headAfter_.push_back(after);
+        }
+    }
+
+    std::uint64_t count(std::int64_t least) { return atLeast(Prefix {}, least, -1); }
+
+private:
+    bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+
+    // What completes `prefix` at any defence, as the count found it.
+    Completion known(const Prefix& prefix, int headClass)
+    {
+        if (prefix.certain)
+            return rules_.allAfter(prefix.depth);
+        switch (prefix.depth) {
+        case -1:
+            return Completion { counted_.count, counted_.bestDefence };
+        case HeadDepth:
+            return headAfter_[static_cast<size_t>(headClass)];
+        case BodyDepth:
+            return counted_.pairs[static_cast<size_t>(headClass * counted_.bodyClasses + prefix.bodyClass)];
+        case ArmsDepth:
+            return counted_.afterArmsOf(rules_.key(prefix), prefix.bodyClass);
+        default: {
+            const std::vector<std::uint64_t>& legs = legsOf(prefix);
+            return Completion { legs.empty() ? 0 : legs.front(),
+                legs.empty() ? NoDefence : lowestLegs() + static_cast<std::int64_t>(legs.size()) - 1 };
+        }
+        }
+    }
+
+    std::int64_t lowestLegs() const { return rules_.part(LegsDepth).lowestDefence; }
+
+    // By defence above the lowest legs defence: how many legs rows at least that high complete the
+    // prefix up to the waist (a suffix sum, ending at the best such row).
+    const std::vector<std::uint64_t>& legsOf(const Prefix& upToWaist)
+    {
+        const PrefixKey key = rules_.key(upToWaist);
+        if (const auto found = legs_.find(key); found != legs_.end())
+            return found->second;
+        if (legs_.size() >= (1 << 16))
+            legs_.clear();
+        std::vector<std::uint64_t> counts;
+        const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[LegsDepth];
+        for (size_t c = 0; c < byClass.size(); ++c) {
+            if (byClass[c].empty() || !rules_.meets(upToWaist, static_cast<int>(c), oracle_))
+                continue;
+            for (const PieceRow& row : byClass[c]) {
+                const size_t at = static_cast<size_t>(row.defence - lowestLegs());
+                if (counts.size() <= at)
+                    counts.resize(at + 1);
+                ++counts[at];
+            }
+        }
+        for (size_t i = counts.size(); i-- > 1;)
+            counts[i - 1] += counts[i];
+        return legs_.emplace(key, std::move(counts)).first->second;
+    }
+
+    // Completions of `prefix` (the head class chosen being `headClass`) whose parts add at least
+    // `need` defence.
+    std::uint64_t atLeast(const Prefix& prefix, std::int64_t need, int headClass)
+    {
+        const size_t level = static_cast<size_t>(prefix.depth + 1);
+        const Completion all = known(prefix, headClass);
+        if (all.count == 0 || need > all.bestDefence || stopped())
+            return 0;
+        if (need <= leastAfter_[level])
+            return all.count;
+        if (prefix.depth == WaistDepth && !prefix.certain)
+            return legsOf(prefix)[static_cast<size_t>(need - lowestLegs())];
+
+        WordKey<PrefixWords + 1> key {};
+        if (prefix.depth >= 0) {
+            const PrefixKey words = rules_.key(prefix);
+            std::copy(words.begin(), words.end(), key.begin());
+        }
+        // Prefixes that fix the head class alike share their completions, but not the certain
+        // flag, which the key leaves out.
+        key[2] ^= prefix.certain ? std::uint64_t { 1 } << 62 : 0;
+        key[PrefixWords] = static_cast<std::uint64_t>(need - NoDefence / 2);
+        if (const std::uint64_t* found = memo_.find(key))
+            return *found;
+
+        const int depth = prefix.depth + 1;
+        std::uint64_t total = 0;
+        const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(depth)];
+        for (size_t c = 0; c < byClass.size(); ++c) {
+            Prefix child;
+            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child))
+                continue;
+            const int head = depth == HeadDepth ? static_cast<int>(c) : headClass;
+            for (const PieceRow& row : byClass[c]) {
+                const std::uint64_t after = atLeast(child, need - row.defence, head);
+                if (after == 0)
+                    break;
+                total += after;
+            }
+        }
+        memo_.store(key, total);
+        return total;
+    }
+
+    PrefixRules rules_;
+    const CountResult& counted_;
+    const std::atomic<bool>* stop_;
+    PlacementOracle oracle_;
+    std::array<std::vector<std::vector<PieceRow>>, PartCount> rowsOfClass_;
+    std::array<std::int64_t, PartCount + 1> leastAfter_ {}; // by depth + 1
+    std::vector<Completion> headAfter_; // by head class
+    BoundedMemo<PrefixWords + 1, std::uint64_t> memo_;
+    std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
+};
+
+} // namespace
+
+std::uint64_t countAtLeast(
+    const SearchSpace& space, const CountResult& counted, std::int64_t least, const std::atomic<bool>* stop)
+{
+    if (least <= NoDefence / 2)
+        return counted.count;
+    return DefenceCounter(space, counted, stop).count(least);
+}
+
+} // namespace varn::finder::detail
