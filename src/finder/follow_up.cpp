@@ -232,6 +232,8 @@ ExtraSkills findExtraSkills(
                 control.progress(static_cast<double>(done) / static_cast<double>(systems.size()));
         }
     };
+    if (control.progress)
+        control.progress(0.0);
     const unsigned threads = control.threads > 0 ? static_cast<unsigned>(control.threads)
                                                  : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> helpers;
@@ -242,6 +244,8 @@ ExtraSkills findExtraSkills(
         helper.join();
     // Systems not settled when the search stopped stay Unknown.
     extra.stopped = halted || raised(control);
+    if (control.progress && !extra.stopped)
+        control.progress(1.0);
     return extra;
 }
 

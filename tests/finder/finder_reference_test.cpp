@@ -279,6 +279,23 @@ TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
                 << "system " << system;
         }
         withSets += extra.count > 0 ? 1 : 0;
+
+        // One set alone: the first one listed, all five parts fixed to its rows.
+        finder::FoundSet first;
+        if (finder::findSets(*catalogue, options).stream().next(first)) {
+            const finder::SearchOptions fixed = finder::onlySet(options, first);
+            testing::ReferenceFinder alone(*catalogue, fixed);
+            const finder::ExtraSkills ofSet = finder::findExtraSkills(*catalogue, fixed);
+            EXPECT_EQ(ofSet.count, 1u);
+            for (int system = 0; system < SkillSystemCount; ++system) {
+                const int most = ofSet.most[static_cast<size_t>(system)];
+                if (most == finder::ExtraSkills::Unknown)
+                    continue;
+                EXPECT_EQ(most, alone.mostPoints(system).value_or(finder::ExtraSkills::Unknown))
+                    << "one set, system " << system;
+                EXPECT_LE(most, extra.most[static_cast<size_t>(system)]) << "one set, system " << system;
+            }
+        }
         if (::testing::Test::HasFailure())
             return;
     }
