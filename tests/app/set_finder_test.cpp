@@ -117,7 +117,20 @@ protected:
     void search()
     {
         QTest::mouseClick(part<QPushButton>("searchButton"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+        waitUntilShown();
+    }
+    // Until the search under way, if any, is done and its first rows are shown.
+    void waitUntilShown() const
+    {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !finder->busy() && !finder->searchPending(); }, LongPatience));
+    }
+    const finder::FoundSet& shownSet(int row) const
+    {
+        const finder::FoundSet* set = model().foundSetAt(model().rankOf(row));
+        EXPECT_NE(set, nullptr) << row;
+        static const finder::FoundSet none;
+        return set ? *set : none;
     }
 
     // What the finder library answers for these targets with the window's default options.
@@ -125,6 +138,7 @@ protected:
     {
         finder::SearchOptions options;
         options.targets = std::move(targets);
+        options.noNegativeSkills = true;
         return options;
     }
 
@@ -221,17 +235,31 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
     EXPECT_EQ(progress.back().at(0).toDouble(), 1.0);
     EXPECT_EQ(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
 
-    // A page at first; scrolling to the end pulls the next one, in the library's order.
-    EXPECT_EQ(model().rowCount(), FoundSetModel::PageSize);
-    table()->scrollToBottom();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() >= 2 * FoundSetModel::PageSize; }, Patience));
+    // The shown rows from the top, then paging on with the keys, in the library's order.
+    EXPECT_EQ(model().top(), 0u);
+    ASSERT_GT(model().rowCount(), 5);
+    EXPECT_EQ(model().total(), expected.count());
+    std::vector<finder::FoundSet> listed;
     finder::SearchResult::Stream stream = expected.stream();
-    for (int row = 0; row < model().rowCount(); ++row) {
-        finder::FoundSet set;
-        ASSERT_TRUE(stream.next(set));
-        ASSERT_EQ(model().foundSet(row).rows, set.rows) << row;
-        ASSERT_EQ(model().foundSet(row).decorations, set.decorations) << row;
-    }
+    for (finder::FoundSet set; listed.size() < 3 * FoundSetModel::PageSize && stream.next(set);)
+        listed.push_back(set);
+    const auto checkShown = [&] {
+        for (int row = 0; row < model().rowCount(); ++row) {
+            const std::uint64_t rank = model().rankOf(row);
+            ASSERT_LT(rank, listed.size());
+            ASSERT_EQ(shownSet(row).rows, listed[rank].rows) << rank;
+            ASSERT_EQ(shownSet(row).decorations, listed[rank].decorations) << rank;
+        }
+    };
+    checkShown();
+    table()->setFocus();
+    for (int page = 0; page < 4; ++page)
+        QTest::keyClick(table(), Qt::Key_PageDown);
+    EXPECT_GT(model().top(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, Patience));
+    checkShown();
+    QTest::keyClick(table(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(model().top(), 0u);
 
     struct Way {
         const char* name;
@@ -250,7 +278,7 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
                 table()->setCurrentIndex(model().index(row, 0));
                 QTest::keyClick(table(), Qt::Key_Return);
             } },
-        { "the button", 2 * FoundSetModel::PageSize - 1,
+        { "the button", model().rowCount() - 1,
             [&](int row) {
                 table()->setCurrentIndex(model().index(row, 0));
                 QTest::mouseClick(part<QPushButton>("useButton"), Qt::LeftButton);
@@ -259,8 +287,8 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         w.pick(ids::PieceCombo[0], 0); // something to undo
-        table()->scrollTo(model().index(way.row, 0));
         way.take(way.row);
+        EXPECT_EQ(status(), u("%1 番目のセットをメインウィンドウに読み込みました").arg(way.row + 1));
         for (size_t p = 0; p < PartCount; ++p) {
             const QString shown = w.combo(ids::PieceCombo[p])->currentText();
             EXPECT_EQ(shown.isEmpty() ? u("なし") : shown,
@@ -400,7 +428,7 @@ TEST_F(SetFinder, FixedPieceIsTheOnlyOneSearchedAndARefusedPieceStaysOutUntilRes
 
     // Refusing the first result's body piece from its context menu searches again without it.
     const QString body = cell(0, FoundSetModel::FirstPieceColumn + 1);
-    const int bodyRow = model().foundSet(0).rows[1];
+    const int bodyRow = shownSet(0).rows[1];
     const QString refuse = u("この防具を除外: 胴 ") + body;
     QStringList offered;
     PopupMenuWatcher watcher([&](QMenu& menu) {
@@ -413,9 +441,10 @@ TEST_F(SetFinder, FixedPieceIsTheOnlyOneSearchedAndARefusedPieceStaysOutUntilRes
     const QRect place = table()->visualRect(model().index(0, 2));
     QTest::mouseClick(table()->viewport(), Qt::RightButton, {}, place.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1; }, Patience));
-    EXPECT_TRUE(offered.contains(u("この防具を除外: 頭 ネフィラヘルム"))) << offered.join(",").toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !finder->runner().isSearching() && model().rowCount() > 0; }, LongPatience));
+    // The fixed head is not offered: refusing it would leave the part nothing to hold.
+    EXPECT_FALSE(offered.contains(u("この防具を除外: 頭 ネフィラヘルム"))) << offered.join(",").toStdString();
+    EXPECT_FALSE(offered.isEmpty());
+    waitUntilShown();
     EXPECT_EQ(part<QListWidget>("exclusions")->count(), 1);
     EXPECT_EQ(part<QListWidget>("exclusions")->item(0)->text(), u("胴: ") + body);
     options.allowedRows[1].assign(static_cast<size_t>(w.catalogue->master[1].count), true);
@@ -427,11 +456,11 @@ TEST_F(SetFinder, FixedPieceIsTheOnlyOneSearchedAndARefusedPieceStaysOutUntilRes
     // Restoring the piece and loosening the head search again.
     part<QListWidget>("exclusions")->setCurrentRow(0);
     QTest::mouseClick(part<QPushButton>("removeExclusion"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+    waitUntilShown();
     EXPECT_EQ(part<QListWidget>("exclusions")->count(), 0);
     EXPECT_EQ(status(), u("該当 %1 件").arg(fixedCount));
     QTest::mouseClick(part<QCheckBox>("fix0"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+    waitUntilShown();
     EXPECT_EQ(status(), u("該当 %1 件").arg(unrestricted));
 }
 
