@@ -372,7 +372,14 @@ void SetFinderWindow::wireSignals()
     auto* copyKey = new QShortcut(QKeySequence::Copy, resultView_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copyKey, &QShortcut::activated, this, &SetFinderWindow::copySelectedRows);
     connect(model_, &FoundSetModel::rowsProduced, this, &SetFinderWindow::onRowsProduced);
-    connect(model_, &FoundSetModel::rankFound, this, &SetFinderWindow::showFromRank);
+    connect(model_, &FoundSetModel::rankFound, this, [this](std::uint64_t rank) {
+        if (rank >= model_->total()) {
+            setStatus(QStringLiteral("その防御力以下のセットはありません"), true);
+            return;
+        }
+        currentRank_ = rank;
+        showFromRank(rank);
+    });
     connect(model_, &FoundSetModel::modelReset, this, &SetFinderWindow::syncRankBar);
     connect(rankBar_, &QScrollBar::valueChanged, this, [this](int value) {
         const RankScroll scroll(model_->total(), model_->visibleRows());

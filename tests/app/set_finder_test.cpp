@@ -8,12 +8,15 @@
 #include <sstream>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -27,6 +30,7 @@
 #include "finder/finder.h"
 #include "maximal_catalogue.h"
 #include "text/cp932.h"
+#include "window/result_ranks.h"
 #include "window_fixture.h"
 
 namespace varn {
@@ -70,6 +74,7 @@ protected:
 
     void SetUp() override
     {
+        QSettings().remove(QString::fromLatin1(SetFinderWindow::NoNegativeSetting)); // as at first
         w.click(ids::SetFinderButton);
         finder = w.window->setFinder();
         ASSERT_NE(finder, nullptr);
@@ -197,6 +202,16 @@ TEST_F(SetFinder, TypedSkillNameOffersItsEffectsWithSystemAndPoints)
         { "攻撃力UP【小】 — 攻撃 10", "攻撃力UP【中】 — 攻撃 15", "攻撃力UP【大】 — 攻撃 25" })
         EXPECT_TRUE(offeredLine(popup, u(label)).isValid()) << label;
     EXPECT_FALSE(offeredLine(popup, u("見切り+1 — 見切り 15")).isValid());
+    // Best match first: the effects named 攻撃…, not those that merely contain it.
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u("攻撃力UP【小】 — 攻撃 10"));
+    EXPECT_EQ(field->completer()->currentCompletion(), u("攻撃力UP【小】 — 攻撃 10"));
+
+    field->clear();
+    typeText(field, u("見切り"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, Patience));
+    ASSERT_EQ(popup->model()->rowCount(), 3);
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u("見切り+1 — 見切り 15"));
+    EXPECT_EQ(popup->model()->index(2, 0).data().toString(), u("心眼 — 見切り 10"));
 }
 
 TEST_F(SetFinder, SameSystemTwiceIsRefusedWithAWordWhy)
@@ -215,9 +230,22 @@ TEST_F(SetFinder, SameSystemTwiceIsRefusedWithAWordWhy)
     EXPECT_EQ(part<QListWidget>("targetList")->item(1)->text(), u("見切り 10 以上 (心眼)"));
     EXPECT_EQ(part<QLabel>("targetMessage")->text(), QString());
 
+    // The points of a listed target change in place.
+    part<QListWidget>("targetList")->setCurrentRow(1);
+    QSpinBox* points = part<QSpinBox>("targetPoints");
+    ASSERT_TRUE(points->isEnabled());
+    EXPECT_EQ(points->value(), 10);
+    points->setValue(15);
+    EXPECT_EQ(part<QListWidget>("targetList")->item(1)->text(), u("見切り 15 以上 (見切り+1)"));
+    EXPECT_EQ(part<QListWidget>("targetList")->currentRow(), 1);
+
+    // A refusal is told until the list changes.
+    QTest::mouseClick(part<QPushButton>("addTarget"), Qt::LeftButton);
+    EXPECT_FALSE(part<QLabel>("targetMessage")->text().isEmpty());
     part<QListWidget>("targetList")->setCurrentRow(0);
     QTest::mouseClick(part<QPushButton>("removeTarget"), Qt::LeftButton);
-    EXPECT_EQ(finder->targets().list(), (std::vector<SkillTarget> { { Insight, 10 } }));
+    EXPECT_EQ(finder->targets().list(), (std::vector<SkillTarget> { { Insight, 15 } }));
+    EXPECT_EQ(part<QLabel>("targetMessage")->text(), QString());
 }
 
 TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTheTargets)
@@ -331,6 +359,230 @@ TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsWhileTheOthersStayAsAsked)
     }
 }
 
+TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTakenMeanwhile)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 10 }));
+    search();
+    ASSERT_GT(model().total(), 0u);
+    finder::SearchOptions expected = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        std::function<void(finder::SearchOptions&)> same;
+    };
+    const Change changes[] = {
+        { "レベル 7 → 6", [&] { part<QSpinBox>("level")->setValue(6); },
+            [](finder::SearchOptions& o) { o.level = 6; } },
+        { "職業", [&] { part<QComboBox>("class")->setCurrentIndex(Blademaster); },
+            [](finder::SearchOptions& o) { o.fightingClass = Blademaster; } },
+        { "武器スロット", [&] { part<QSpinBox>("weaponSlots")->setValue(1); },
+            [](finder::SearchOptions& o) { o.weaponSlots = 1; } },
+        { "a target's points",
+            [&] {
+                part<QListWidget>("targetList")->setCurrentRow(0);
+                part<QSpinBox>("targetPoints")->setValue(10);
+            },
+            [](finder::SearchOptions& o) { o.targets[0].points = 10; } },
+        { "マイナススキルなし", [&] { part<QCheckBox>("noNegative")->setChecked(false); },
+            [](finder::SearchOptions& o) { o.noNegativeSkills = false; } },
+        { "least defence", [&] { part<QSpinBox>("minDefence")->setValue(30); },
+            [](finder::SearchOptions& o) { o.minDefence = 30; } },
+        { "least fire resistance", [&] { part<QLineEdit>("minResist0")->setText(u("２")); },
+            [](finder::SearchOptions& o) { o.minResistance[0] = 2; } },
+        { "free slots", [&] { part<QSpinBox>("minFreeSlots")->setValue(1); },
+            [](finder::SearchOptions& o) { o.minFreeSlots = 1; } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QString before = status();
+        w.pick(ids::PieceCombo[0], 0);
+        change.change();
+        // Until the new answer is in, the old rows are grey and refused.
+        EXPECT_TRUE(model().stale());
+        EXPECT_EQ(model().index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        finder->takeResult(0);
+        EXPECT_TRUE(status().contains(u("古くなっています"))) << status().toStdString();
+        EXPECT_EQ(w.combo(ids::PieceCombo[0])->currentIndex(), 0) << "nothing was taken";
+
+        waitUntilShown();
+        change.same(expected);
+        EXPECT_FALSE(model().stale());
+        EXPECT_EQ(status(), u("該当 %1 件").arg(finder::findSets(*w.catalogue, expected).count()));
+        EXPECT_EQ(model().total(), finder::findSets(*w.catalogue, expected).count());
+    }
+
+    // Taking a row now takes the set of the conditions on show: level 6 and the rest.
+    ASSERT_GT(model().total(), 0u);
+    finder->takeResult(0);
+    for (size_t p = 0; p < PartCount; ++p)
+        EXPECT_EQ(w.combo(ids::LevelCombo[p])->currentText(), "6") << p;
+
+    // A resistance that is no number is told and searches nothing.
+    part<QLineEdit>("minResist3")->setText(u("たくさん"));
+    EXPECT_FALSE(finder->searchPending());
+    EXPECT_FALSE(finder->runner().isSearching());
+    EXPECT_EQ(status(), u("龍耐性の下限は -999～999 の整数か、空欄 (指定なし) にしてください"));
+    EXPECT_TRUE(model().stale());
+    part<QLineEdit>("minResist3")->clear();
+    EXPECT_FALSE(model().stale()) << "back to the conditions on show";
+}
+
+TEST_F(SetFinder, NoNegativeSkillsIsOnAtFirstAndRemembered)
+{
+    QCheckBox* box = part<QCheckBox>("noNegative");
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    const auto opened = [&] {
+        SetFinderWindow another(
+            w.logic(), [](const StoredSet&) { return CommandResult {}; }, nullptr);
+        return another.findChild<QCheckBox*>("noNegative")->isChecked();
+    };
+    EXPECT_FALSE(opened());
+    box->setChecked(true);
+    EXPECT_TRUE(opened());
+}
+
+TEST_F(SetFinder, CtrlCCopiesTheSelectedRowsWithAHeaderLine)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    ASSERT_GE(model().rowCount(), 3);
+    table()->setFocus();
+    table()->selectionModel()->select(QItemSelection(model().index(1, 0), model().index(2, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    const QStringList header = lines[0].split('\t');
+    ASSERT_EQ(header.size(), FoundSetModel::ColumnCount + 1);
+    EXPECT_EQ(header[0], u("順位"));
+    EXPECT_EQ(header[1 + FoundSetModel::SkillsColumn], u("発動スキル"));
+    for (int row = 1; row <= 2; ++row) {
+        const QStringList fields = lines[row].split('\t');
+        ASSERT_EQ(fields.size(), FoundSetModel::ColumnCount + 1);
+        EXPECT_EQ(fields[0], QString::number(row + 1));
+        for (int column = 0; column < FoundSetModel::ColumnCount; ++column)
+            EXPECT_EQ(fields[column + 1], cell(row, column)) << column;
+    }
+}
+
+// The first `count` sets of the library's listing.
+std::vector<finder::FoundSet> firstSets(const finder::SearchResult& result, size_t count)
+{
+    std::vector<finder::FoundSet> sets;
+    finder::SearchResult::Stream stream = result.stream();
+    for (finder::FoundSet set; sets.size() < count && stream.next(set);)
+        sets.push_back(set);
+    return sets;
+}
+
+TEST_F(SetFinder, JumpsStopsAndResetsMidPageLeaveOnlyTheRightSetsAtTheirRanks)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    search();
+    const finder::SearchResult expected = finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } }));
+    ASSERT_GT(expected.count(), 20000u);
+    const std::vector<finder::FoundSet> sets = firstSets(expected, 20000);
+    // Every produced row on show is the library's set at its rank.
+    const auto consistent = [&] {
+        EXPECT_EQ(model().total(), expected.count());
+        for (int row = 0; row < model().rowCount(); ++row) {
+            const std::uint64_t rank = model().rankOf(row);
+            if (const finder::FoundSet* set = model().foundSetAt(rank)) {
+                ASSERT_LT(rank, sets.size());
+                ASSERT_EQ(set->rows, sets[rank].rows) << rank;
+                ASSERT_EQ(set->decorations, sets[rank].decorations) << rank;
+                ASSERT_EQ(model().headerData(row, Qt::Vertical).toString(), QString::number(rank + 1));
+            }
+        }
+    };
+    const auto jumpTo = [&](int kind, const QString& value) {
+        part<QComboBox>("jumpKind")->setCurrentIndex(kind);
+        part<QLineEdit>("jumpField")->setText(value);
+        QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
+    };
+
+    // By rank: the row asked for is on show and current.
+    jumpTo(0, u("15000"));
+    EXPECT_EQ(model().top(), 14999u);
+    EXPECT_EQ(table()->currentIndex().row(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    consistent();
+    EXPECT_EQ(part<QScrollBar>("rankBar")->value(),
+        RankScroll(model().total(), model().visibleRows()).valueOf(model().top()));
+
+    // By defence: the first set at or below it.
+    const std::int64_t defence = sets[12345].defence;
+    QSignalSpy found(&model(), &FoundSetModel::rankFound);
+    jumpTo(1, QString::number(defence));
+    ASSERT_TRUE(found.wait(LongPatience));
+    EXPECT_EQ(model().rankOf(table()->currentIndex().row()), model().top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().foundSetAt(model().top()) != nullptr; }, LongPatience));
+    EXPECT_LE(model().foundSetAt(model().top())->defence, defence);
+    if (model().top() > 0) {
+        EXPECT_GT(sets[model().top() - 1].defence, defence);
+    }
+    consistent();
+
+    // A stop while a page is produced: what is there stays right, and moving on produces the rest.
+    jumpTo(0, u("18000"));
+    finder->stopSearch();
+    consistent();
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_PageUp);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    consistent();
+
+    // A new search while a page is produced: the new answer from its first set.
+    jumpTo(0, u("19000"));
+    part<QSpinBox>("level")->setValue(5);
+    waitUntilShown();
+    finder::SearchOptions level5 = optionsFor({ { Attack, 10 } });
+    level5.level = 5;
+    const finder::SearchResult other = finder::findSets(*w.catalogue, level5);
+    EXPECT_EQ(model().total(), other.count());
+    EXPECT_EQ(model().top(), 0u);
+    const std::vector<finder::FoundSet> first = firstSets(other, static_cast<size_t>(model().rowCount()));
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(shownSet(row).rows, first[static_cast<size_t>(row)].rows) << row;
+
+    // Out of range is told.
+    jumpTo(0, u("0"));
+    EXPECT_TRUE(status().startsWith(u("順位は 1～"))) << status().toStdString();
+}
+
+TEST_F(SetFinder, TheScrollBarSpansTheWholeAnswerAndItsEndShowsTheLastSets)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    search();
+    QScrollBar* bar = part<QScrollBar>("rankBar");
+    const std::uint64_t total = model().total();
+    ASSERT_GT(total, static_cast<std::uint64_t>(model().visibleRows()));
+    EXPECT_EQ(static_cast<std::uint64_t>(bar->maximum()),
+        total - static_cast<std::uint64_t>(model().visibleRows()));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(model().top() + static_cast<std::uint64_t>(model().rowCount()), total);
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(table(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(model().rankOf(table()->currentIndex().row()), total - 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    // The last rows of the listing, reached without listing the ones before.
+    finder::SearchResult::Stream tail = finder::findSets(*w.catalogue,
+        optionsFor({ { Attack, 10 } })).streamFrom(model().foundSetAt(model().top())->defence);
+    finder::FoundSet set;
+    std::vector<finder::FoundSet> last;
+    while (tail.next(set))
+        last.push_back(set);
+    ASSERT_GE(last.size(), static_cast<size_t>(model().rowCount()));
+    for (int row = 0; row < model().rowCount(); ++row)
+        EXPECT_EQ(shownSet(row).rows, last[last.size() - static_cast<size_t>(model().rowCount() - row)].rows);
+}
+
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
 {
     struct Case {
@@ -349,6 +601,12 @@ TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
             names.push_back(text::cp932(name));
         EXPECT_EQ(app::compactDecorationNames(names), u(c.shown)) << c.shown;
     }
+}
+
+TEST(FoundSetTable, FreeSlotsArePerPieceAndWeaponWithTheirSum)
+{
+    EXPECT_EQ(app::freeSlotsText({ 1, 0, 2, 0, 3, 1 }), u("頭1 胴0 腕2 腰0 脚3 武器1 (計7)"));
+    EXPECT_EQ(app::freeSlotsText({}), u("頭0 胴0 腕0 腰0 脚0 武器0 (計0)"));
 }
 
 TEST(SetFinderBesideTheModalMainWindow, TakesInputWhileTheMainWindowRunsAsTheProgramRunsIt)
