@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +14,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -297,6 +300,12 @@ void SetFinderWindow::startSearch()
     // main window cannot touch.
     if (!catalogue_)
         catalogue_ = std::make_shared<const GameCatalogue>(main_.catalogue());
+    history_.add(*now);
+    QStringList kept;
+    for (const FinderConditions& entry : history_.entries())
+        kept << QString::fromStdString(writeSearchFile(entry, main_.catalogue()));
+    QSettings().setValue(QString::fromLatin1(HistorySetting), kept);
+
     // The rows on show stay until the new answer is in, greyed unless they answer the same.
     model_->setStale(freshness_.stale(*now));
     searching_ = now;
@@ -445,6 +454,89 @@ void SetFinderWindow::setStatus(const QString& text, bool problem)
 {
     status_->setText(text);
     status_->setStyleSheet(problem ? QStringLiteral("color: #d00000;") : QString());
+}
+
+void SetFinderWindow::restoreSearch(const FinderConditions& c)
+{
+    // The controls change together; the search follows once, at the end.
+    std::vector<QSignalBlocker> quiet;
+    for (QObject* control : std::initializer_list<QObject*> { genderCombo_, classCombo_, levelSpin_,
+             weaponSlotSpin_, noNegativeBox_, minDefenceSpin_, minFreeSlotsSpin_ })
+        quiet.emplace_back(control);
+    for (QLineEdit* field : minResistanceFields_)
+        quiet.emplace_back(field);
+    for (QCheckBox* fix : fixBoxes_)
+        quiet.emplace_back(fix);
+    targets_.clear();
+    for (const SkillTarget& target : c.targets)
+        targets_.add(target, main_.catalogue().skillNames);
+    targetMessage_->clear();
+    showTargets();
+    genderCombo_->setCurrentIndex(c.gender);
+    classCombo_->setCurrentIndex(c.fightingClass);
+    levelSpin_->setValue(c.level);
+    weaponSlotSpin_->setValue(c.weaponSlots);
+    noNegativeBox_->setChecked(c.noNegativeSkills);
+    minDefenceSpin_->setValue(c.minDefence);
+    minFreeSlotsSpin_->setValue(c.minFreeSlots);
+    for (size_t e = 0; e < ResistanceCount; ++e)
+        minResistanceFields_[e]->setText(
+            c.minResistance[e] ? QString::number(*c.minResistance[e]) : QString());
+    rules_ = c.pieces;
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        fixBoxes_[p]->setChecked(rules_.fixed[p].has_value());
+        fixedNames_[p]->setText(rules_.fixed[p]
+                ? QString::fromStdString(pieceNameUtf8(main_.catalogue(), part, *rules_.fixed[p]))
+                : QString());
+    }
+    showExclusions();
+    quiet.clear();
+    startSearch();
+}
+
+bool SetFinderWindow::saveSearchTo(const QString& path)
+{
+    std::string problem;
+    const std::optional<FinderConditions> now = conditions(&problem);
+    if (!now) {
+        setStatus(QStringLiteral("保存できません: ") + QString::fromStdString(problem), true);
+        return false;
+    }
+    QSaveFile file(path);
+    const std::string text = writeSearchFile(*now, main_.catalogue());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0
+        || !file.commit()) {
+        setStatus(QStringLiteral("「%1」に保存できません: %2").arg(path, file.errorString()), true);
+        return false;
+    }
+    setStatus(QStringLiteral("検索条件を「%1」に保存しました").arg(path));
+    return true;
+}
+
+bool SetFinderWindow::loadSearchFrom(const QString& path)
+{
+    QFile file(path);
+    // A search file is a few hundred bytes; anything far larger is no search file.
+    constexpr qint64 Largest = 64 * 1024;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setStatus(QStringLiteral("「%1」を開けません: %2").arg(path, file.errorString()), true);
+        return false;
+    }
+    if (file.size() > Largest) {
+        setStatus(
+            QStringLiteral("「%1」はセット検索のファイルではありません (大きすぎます)").arg(path), true);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto read = readSearchFile(bytes.toStdString(), main_.catalogue());
+    if (const std::string* reason = std::get_if<std::string>(&read)) {
+        setStatus(
+            QStringLiteral("「%1」を読み込めません。\n").arg(path) + QString::fromStdString(*reason), true);
+        return false;
+    }
+    restoreSearch(std::get<FinderConditions>(read));
+    return true;
 }
 
 void SetFinderWindow::showFromRank(std::uint64_t rank)

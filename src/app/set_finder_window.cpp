@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -330,6 +331,7 @@ QWidget* SetFinderWindow::createResultArea()
     commands->addWidget(searchButton_);
     commands->addWidget(stopButton_);
     commands->addWidget(progress_, 1);
+    commands->addWidget(createKeepingButtons(area));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(jumpKind_);
     bottom->addWidget(jumpField_);
@@ -348,6 +350,52 @@ QWidget* SetFinderWindow::createResultArea()
     layout->addLayout(table, 1);
     layout->addLayout(bottom);
     return area;
+}
+
+QWidget* SetFinderWindow::createKeepingButtons(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    QPushButton* historyButton = button("履歴", "historyButton", box);
+    auto* menu = new QMenu(historyButton);
+    menu->setObjectName(QStringLiteral("historyMenu"));
+    historyButton->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const FinderConditions& entry : history_.entries()) {
+            QAction* action = menu->addAction(QString::fromStdString(historyLabel(entry, main_.catalogue())));
+            connect(action, &QAction::triggered, this, [this, entry] { restoreSearch(entry); });
+        }
+        if (menu->isEmpty())
+            menu->addAction(QStringLiteral("(まだありません)"))->setEnabled(false);
+    });
+    QPushButton* save = button("保存…", "saveSearch", box);
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("検索条件を保存"), QString(),
+            QStringLiteral("セット検索 (*.txt);;すべて (*)"));
+        if (!path.isEmpty())
+            saveSearchTo(path);
+    });
+    QPushButton* load = button("読み込み…", "loadSearch", box);
+    connect(load, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("検索条件を読み込み"),
+            QString(), QStringLiteral("セット検索 (*.txt);;すべて (*)"));
+        if (!path.isEmpty())
+            loadSearchFrom(path);
+    });
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(historyButton);
+    layout->addWidget(save);
+    layout->addWidget(load);
+
+    // The history of earlier runs, as far as the catalogue still has what it names.
+    const QStringList kept = QSettings().value(QString::fromLatin1(HistorySetting)).toStringList();
+    for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
+        const auto read = readSearchFile(entry->toStdString(), main_.catalogue());
+        if (const FinderConditions* conditions = std::get_if<FinderConditions>(&read))
+            history_.add(*conditions);
+    }
+    return box;
 }
 
 void SetFinderWindow::wireSignals()

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "window/finder_search_file.h"
 #include "window/set_finder_choices.h"
 #include "window/simulator_dialog.h"
 
@@ -80,6 +81,14 @@ public:
     // The selected rows as tab-separated text with a header line, as Ctrl+C copies them.
     QString selectedRowsText() const;
 
+    // Sets every control to `conditions` and searches them.
+    void restoreSearch(const FinderConditions& conditions);
+    // The search as the controls give it, saved to a search file; false (and why shown) if not.
+    bool saveSearchTo(const QString& path);
+    // Restores and runs the search in the file; a broken file changes nothing (why is shown).
+    bool loadSearchFrom(const QString& path);
+    const SearchHistory& history() const { return history_; }
+
     const SkillTargets& targets() const { return targets_; }
     const PieceRules& pieceRules() const { return rules_; }
     FoundSetModel& results() const { return *model_; }
@@ -89,6 +98,8 @@ public:
 
     // Where the setting of マイナススキルなし is kept between runs.
     static constexpr const char* NoNegativeSetting = "setFinder/noNegativeSkills";
+    // Where the history of searches is kept between runs, as search file texts.
+    static constexpr const char* HistorySetting = "setFinder/history";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +110,7 @@ private:
     QWidget* createOptionBox();
     QWidget* createPieceBox();
     QWidget* createResultArea();
+    QWidget* createKeepingButtons(QWidget* parent);
     void wireSignals();
 
     void addChosenEffect(const QString& text);
@@ -126,6 +138,7 @@ private:
     SkillTargets targets_;
     PieceRules rules_;
     SearchFreshness freshness_;
+    SearchHistory history_;
     std::optional<FinderConditions> searching_; // the conditions of the search under way
     std::optional<std::uint64_t> currentRank_; // the rank the table's current row shows
     QElapsedTimer elapsed_;

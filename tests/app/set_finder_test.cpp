@@ -74,7 +74,9 @@ protected:
 
     void SetUp() override
     {
-        QSettings().remove(QString::fromLatin1(SetFinderWindow::NoNegativeSetting)); // as at first
+        // As at first: no setting remembered.
+        QSettings().remove(QString::fromLatin1(SetFinderWindow::NoNegativeSetting));
+        QSettings().remove(QString::fromLatin1(SetFinderWindow::HistorySetting));
         w.click(ids::SetFinderButton);
         finder = w.window->setFinder();
         ASSERT_NE(finder, nullptr);
@@ -581,6 +583,68 @@ TEST_F(SetFinder, TheScrollBarSpansTheWholeAnswerAndItsEndShowsTheLastSets)
     ASSERT_GE(last.size(), static_cast<size_t>(model().rowCount()));
     for (int row = 0; row < model().rowCount(); ++row)
         EXPECT_EQ(shownSet(row).rows, last[last.size() - static_cast<size_t>(model().rowCount() - row)].rows);
+}
+
+TEST_F(SetFinder, SearchesAreKeptInAHistoryAndInFilesAndABrokenFileChangesNothing)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const std::optional<FinderConditions> first = finder->conditions();
+    ASSERT_TRUE(first);
+    part<QSpinBox>("level")->setValue(5);
+    part<QLineEdit>("minResist1")->setText(u("-3"));
+    QTest::mouseClick(part<QCheckBox>("fix4"), Qt::LeftButton); // legs: none chosen in the main window
+    waitUntilShown();
+    const std::optional<FinderConditions> second = finder->conditions();
+    ASSERT_TRUE(second);
+    ASSERT_GE(finder->history().entries().size(), 2u);
+    EXPECT_EQ(finder->history().entries()[0], *second);
+
+    // The menu offers them newest first; taking the older one restores and searches it.
+    auto* menu = part<QMenu>("historyMenu");
+    Q_EMIT menu->aboutToShow();
+    QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), static_cast<int>(finder->history().entries().size()));
+    const auto older
+        = std::find(finder->history().entries().begin(), finder->history().entries().end(), *first);
+    ASSERT_NE(older, finder->history().entries().end());
+    entries[static_cast<int>(older - finder->history().entries().begin())]->trigger();
+    waitUntilShown();
+    EXPECT_EQ(finder->conditions(), first);
+    EXPECT_EQ(part<QSpinBox>("level")->value(), 7);
+    EXPECT_FALSE(part<QCheckBox>("fix4")->isChecked());
+    EXPECT_EQ(status(),
+        u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 15 } })).count()));
+
+    // The history outlives the window.
+    SetFinderWindow another(
+        w.logic(), [](const StoredSet&) { return CommandResult {}; }, nullptr);
+    EXPECT_EQ(another.history().entries(), finder->history().entries());
+
+    // A saved search loads back whole, and runs.
+    finder->restoreSearch(*second);
+    waitUntilShown();
+    const QString path = QString::fromStdString(w.folder.file("mine.txt"));
+    ASSERT_TRUE(finder->saveSearchTo(path));
+    finder->restoreSearch(*first);
+    waitUntilShown();
+    ASSERT_TRUE(finder->loadSearchFrom(path));
+    waitUntilShown();
+    EXPECT_EQ(finder->conditions(), second);
+    EXPECT_EQ(part<QLineEdit>("minResist1")->text(), u("-3"));
+    EXPECT_TRUE(part<QCheckBox>("fix4")->isChecked());
+
+    // A broken one is refused with the reason and nothing else changes.
+    const QString broken = QString::fromStdString(w.folder.file("broken.txt"));
+    std::ofstream(broken.toStdString()) << "VARN セット検索 1\n目標 攻撃 15\nレベル 9\n";
+    const QString before = QString::number(model().total());
+    EXPECT_FALSE(finder->loadSearchFrom(broken));
+    EXPECT_EQ(status(), u("「%1」を読み込めません。\n3 行目: レベルは 1～7 です: 「レベル 9」").arg(broken));
+    EXPECT_EQ(finder->conditions(), second);
+    EXPECT_FALSE(finder->runner().isSearching());
+    EXPECT_EQ(QString::number(model().total()), before);
+    EXPECT_FALSE(finder->loadSearchFrom(QString::fromStdString(w.folder.file("missing.txt"))));
+    EXPECT_EQ(finder->conditions(), second);
 }
 
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
