@@ -69,7 +69,8 @@ template <class Result> finder::SearchResult::Stream streamFrom(const Result& re
 
 constexpr bool JumpsByCounts = CountsByDefence<finder::SearchResult>;
 
-FoundSetModel::Row describeRow(finder::SetDescriber& describer, finder::FoundSet set)
+FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    finder::SetDescriber& describer, finder::FoundSet set)
 {
     const finder::SetDescription description = describer.describe(set);
     FoundSetModel::Row row;
@@ -90,6 +91,7 @@ FoundSetModel::Row describeRow(finder::SetDescriber& describer, finder::FoundSet
     for (const std::string& skill : description.activatedSkills)
         skills << fromCp932(skill);
     row.texts << skills.join(QStringLiteral("、"));
+    row.texts << fromCp932(finder::shortfallText(catalogue, options, description));
     row.set = std::move(set);
     return row;
 }
@@ -235,7 +237,7 @@ private:
             std::uint64_t produced = 0;
             finder::FoundSet set;
             while (there && produced < request.count && !abandon_ && stream.next(set)) {
-                batch->push_back(describeRow(describer, std::move(set)));
+                batch->push_back(describeRow(catalogue, options, describer, std::move(set)));
                 ++position;
                 ++produced;
                 if (std::chrono::steady_clock::now() - posted >= PostEvery) {
@@ -568,6 +570,8 @@ QVariant FoundSetModel::headerData(int section, Qt::Orientation orientation, int
         return QString::fromUtf8(ResistanceNames[section - FirstResistanceColumn]);
     if (section == SkillsColumn)
         return QStringLiteral("発動スキル");
+    if (section == ShortfallColumn)
+        return QStringLiteral("不足");
     return {};
 }
 

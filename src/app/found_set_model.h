@@ -33,6 +33,7 @@ public:
         FreeSlotsColumn = FirstDecorationColumn + PartCount + 1,
         FirstResistanceColumn, // fire, water, thunder, dragon, ice
         SkillsColumn = FirstResistanceColumn + ResistanceCount,
+        ShortfallColumn, // what each target lacks; empty unless the sets are the closest ones
         ColumnCount
     };
     // Rows produced beyond the shown ones, so that paging on finds them ready.

@@ -320,6 +320,12 @@ void SetFinderWindow::startSearch()
 
 void SetFinderWindow::stopSearch()
 {
+    if (extraRunner_->isSearching()) {
+        extraRunner_->stop();
+        stopButton_->setEnabled(runner_->isSearching() || phase_ == Phase::Listing);
+        progress_->setValue(0);
+        setStatus(QStringLiteral("中止しました"));
+    }
     if (!runner_->isSearching() && phase_ != Phase::Listing)
         return;
     runner_->stop();
@@ -366,12 +372,22 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
         freshness_.searched(*searching_);
     currentRank_.reset();
     model_->setResult(catalogue_, outcome->options, outcome->result);
+    shortfall_ = outcome->shortfall;
+    resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, shortfall_ <= 0);
     syncRankBar();
+    if (shortfall_ != 0) {
+        QString text = reachableText(*outcome, main_.catalogue());
+        if (shortfall_ > 0)
+            text += QStringLiteral(
+                "\n最も近いセット（目標に足りないポイントが合わせて %1）を一覧にしています。"
+                "「不足」の列が各目標に足りない分です。")
+                        .arg(shortfall_);
+        reachable_->setText(text);
+        reachable_->show();
+    }
     if (outcome->result.count() == 0) {
         progress_->setValue(progress_->maximum());
         setStatus(QStringLiteral("該当 0 件"));
-        reachable_->setText(reachableText(*outcome, main_.catalogue()));
-        reachable_->show();
         return;
     }
     phase_ = Phase::Listing;
@@ -394,7 +410,85 @@ void SetFinderWindow::onRowsProduced()
     progress_->setFormat(QStringLiteral("%1 秒").arg(
         QString::number(static_cast<double>(elapsed_.elapsed()) / 1000.0, 'f', 1)));
     progress_->setTextVisible(true);
-    setStatus(QStringLiteral("該当 %1 件").arg(model_->total()));
+    if (shortfall_ > 0)
+        setStatus(QStringLiteral("該当 0 件 — 最も近いセット %1 件（不足 合計 %2）")
+                      .arg(model_->total())
+                      .arg(shortfall_));
+    else
+        setStatus(QStringLiteral("該当 %1 件").arg(model_->total()));
+}
+
+void SetFinderWindow::startExtraSearch(std::optional<int> row)
+{
+    const std::optional<finder::SearchOptions>& searched = model_->options();
+    if (!searched || model_->stale() || !catalogue_) {
+        setStatus(QStringLiteral("追加スキル検索の前に、検索を済ませてください"), true);
+        return;
+    }
+    finder::SearchOptions options = *searched;
+    QString title = QStringLiteral("検索したセットに追加できるスキル");
+    if (row) {
+        const finder::FoundSet* set
+            = *row >= 0 && *row < model_->rowCount() ? model_->foundSetAt(model_->rankOf(*row)) : nullptr;
+        if (!set)
+            return;
+        options = finder::onlySet(options, *set);
+        title = QStringLiteral("%1 番目のセットに追加できるスキル").arg(model_->rankOf(*row) + 1);
+    }
+    extraList_->clear();
+    extraList_->hide();
+    extraTitle_->setText(title + QStringLiteral("（検索中…）"));
+    extraTitle_->show();
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    stopButton_->setEnabled(true);
+    setStatus(title + QStringLiteral("を検索中…"));
+    extraRunner_->startExtra(catalogue_, std::move(options));
+}
+
+void SetFinderWindow::showExtraSkills(const std::shared_ptr<const SearchOutcome>& outcome)
+{
+    stopButton_->setEnabled(runner_->isSearching() || phase_ == Phase::Listing);
+    const QString title = extraTitle_->text().remove(QStringLiteral("（検索中…）"));
+    if (!outcome->error.empty() || !outcome->extra) {
+        extraTitle_->hide();
+        setStatus(
+            QStringLiteral("追加スキル検索ができません: ") + QString::fromStdString(outcome->error), true);
+        return;
+    }
+    const finder::ExtraSkills& extra = *outcome->extra;
+    progress_->setValue(progress_->maximum());
+    // Every effect a system reaches, each with its system and the most points it reaches.
+    for (const EffectChoice& choice : effectChoices()) {
+        const int most = extra.most[static_cast<size_t>(choice.system)];
+        if (most == finder::ExtraSkills::Unknown || most < choice.points)
+            continue;
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1　（%2 最大 %3 ポイント）")
+                .arg(fromCp932(choice.effect), systemName(main_.catalogue(), choice.system))
+                .arg(most),
+            extraList_);
+        item->setData(Qt::UserRole, choice.system);
+        item->setData(Qt::UserRole + 1, choice.points);
+    }
+    extraTitle_->setText(title
+        + (extra.count == 0                ? QStringLiteral(": 条件を満たすセットがありません")
+                : extraList_->count() == 0 ? QStringLiteral(": ありません")
+                                           : QStringLiteral("（ダブルクリックで目標に追加）")));
+    extraList_->setVisible(extraList_->count() > 0);
+    setStatus(extra.stopped ? QStringLiteral("中止しました")
+                            : title + QStringLiteral(": %1 件").arg(extraList_->count()));
+}
+
+void SetFinderWindow::addExtraSkill(int row)
+{
+    QListWidgetItem* item = extraList_->item(row);
+    if (!item)
+        return;
+    const SkillTarget target { item->data(Qt::UserRole).toInt(), item->data(Qt::UserRole + 1).toInt() };
+    // Adding a target searches again by itself once a search was made.
+    if (addTarget(target) && !busy())
+        startSearch();
 }
 
 void SetFinderWindow::showResultMenu(const QPoint& at)
@@ -419,7 +513,11 @@ void SetFinderWindow::showResultMenu(const QPoint& at)
         connect(action, &QAction::triggered, this, [this, row, part] { excludePiece(row, part); });
     }
     if (!menu.isEmpty())
-        menu.exec(resultView_->viewport()->mapToGlobal(at));
+        menu.addSeparator();
+    QAction* extra = menu.addAction(QStringLiteral("このセットに追加できるスキル"));
+    extra->setObjectName(QStringLiteral("extraOfSet"));
+    connect(extra, &QAction::triggered, this, [this, row] { startExtraSearch(row); });
+    menu.exec(resultView_->viewport()->mapToGlobal(at));
 }
 
 void SetFinderWindow::takeResult(int row)

@@ -81,6 +81,7 @@ SetFinderWindow::SetFinderWindow(const SimulatorDialog& main, SetTaker takeSet, 
     , main_(main)
     , takeSet_(std::move(takeSet))
     , runner_(new SetSearchRunner(this))
+    , extraRunner_(new SetSearchRunner(this))
     , model_(new FoundSetModel(this))
 {
     setWindowTitle(QString::fromUtf8(Caption));
@@ -287,6 +288,16 @@ QWidget* SetFinderWindow::createResultArea()
     searchButton_ = button("検索", "searchButton", area);
     stopButton_ = button("中止", "stopButton", area);
     stopButton_->setEnabled(false);
+    extraButton_ = button("追加スキル検索", "extraButton", area);
+    extraButton_->setToolTip(QStringLiteral("検索したセットに、ほかにどのスキルをどこまで付けられるか"));
+    extraTitle_ = new QLabel(area);
+    extraTitle_->setObjectName(QStringLiteral("extraTitle"));
+    extraTitle_->hide();
+    extraList_ = new QListWidget(area);
+    extraList_->setObjectName(QStringLiteral("extraSkills"));
+    extraList_->setToolTip(QStringLiteral("ダブルクリックで目標に加えて検索し直します"));
+    extraList_->setMaximumHeight(fontMetrics().height() * 8);
+    extraList_->hide();
     progress_ = new QProgressBar(area);
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 1000);
@@ -329,6 +340,7 @@ QWidget* SetFinderWindow::createResultArea()
 
     auto* commands = new QHBoxLayout;
     commands->addWidget(searchButton_);
+    commands->addWidget(extraButton_);
     commands->addWidget(stopButton_);
     commands->addWidget(progress_, 1);
     commands->addWidget(createKeepingButtons(area));
@@ -347,6 +359,8 @@ QWidget* SetFinderWindow::createResultArea()
     layout->addLayout(commands);
     layout->addWidget(status_);
     layout->addWidget(reachable_);
+    layout->addWidget(extraTitle_);
+    layout->addWidget(extraList_);
     layout->addLayout(table, 1);
     layout->addLayout(bottom);
     return area;
@@ -408,6 +422,12 @@ void SetFinderWindow::wireSignals()
     connect(stopButton_, &QPushButton::clicked, this, &SetFinderWindow::stopSearch);
     connect(runner_, &SetSearchRunner::progressed, this, &SetFinderWindow::showProgress);
     connect(runner_, &SetSearchRunner::finished, this, &SetFinderWindow::showOutcome);
+    connect(extraButton_, &QPushButton::clicked, this, [this] { startExtraSearch(); });
+    connect(extraRunner_, &SetSearchRunner::progressed, this,
+        [this](double fraction) { progress_->setValue(static_cast<int>(fraction * progress_->maximum())); });
+    connect(extraRunner_, &SetSearchRunner::finished, this, &SetFinderWindow::showExtraSkills);
+    connect(extraList_, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem* item) { addExtraSkill(extraList_->row(item)); });
     // A double-click, or Enter on a row, activates it.
     connect(resultView_, &QTableView::activated, this,
         [this](const QModelIndex& index) { takeResult(index.row()); });
@@ -481,7 +501,7 @@ void SetFinderWindow::open()
 
 void SetFinderWindow::closeEvent(QCloseEvent* event)
 {
-    if (runner_->isSearching() || model_->producing())
+    if (runner_->isSearching() || model_->producing() || extraRunner_->isSearching())
         stopSearch();
     event->accept(); // hides the window; it keeps its state for the next opening
 }

@@ -66,6 +66,13 @@ public:
     bool addTarget(SkillTarget target);
     void startSearch();
     void stopSearch();
+    // Asks, in the background, which other skills the last search's sets can carry (all of them,
+    // or with `row` the set of that result row alone); the answer fills extraSkillList().
+    void startExtraSearch(std::optional<int> row = std::nullopt);
+    // Adds the effect of extra-skill list row `row` as a target and searches again.
+    void addExtraSkill(int row);
+    QListWidget* extraSkillList() const { return extraList_; }
+    SetSearchRunner& extraRunner() const { return *extraRunner_; }
     // Puts the set of result row `row` (of the shown window) into the main window.
     void takeResult(int row);
     // Refuses the piece of `part` in result row `row`, then searches again.
@@ -130,6 +137,7 @@ private:
     void copySelectedRows();
     void showOutcome(const std::shared_ptr<const SearchOutcome>& outcome);
     void showResultMenu(const QPoint& at);
+    void showExtraSkills(const std::shared_ptr<const SearchOutcome>& outcome);
     void setStatus(const QString& text, bool problem = false);
 
     const SimulatorDialog& main_;
@@ -146,7 +154,9 @@ private:
     double countedFraction_ = 0;
 
     SetSearchRunner* runner_ = nullptr;
+    SetSearchRunner* extraRunner_ = nullptr; // the extra-skill questions
     FoundSetModel* model_ = nullptr;
+    int shortfall_ = 0; // of the answer on show: above 0 when it lists the closest sets
 
     QLineEdit* effectField_ = nullptr;
     QCompleter* effectCompleter_ = nullptr;
@@ -174,6 +184,9 @@ private:
     QListWidget* exclusionList_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QPushButton* extraButton_ = nullptr;
+    QLabel* extraTitle_ = nullptr;
+    QListWidget* extraList_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* reachable_ = nullptr;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +23,15 @@ namespace varn::app {
 
 // What a finished search found. When nothing qualifies, `reachable` holds for each target the
 // most points it can reach while the others stay as asked (see finder::maxReachablePoints).
+// When nothing qualifies, `result` holds the closest sets instead, `shortfall` (see
+// finder::findClosestSets) says how close they come. An extra-skill question fills `extra`
+// instead of the rest.
 struct SearchOutcome {
     finder::SearchOptions options;
     finder::SearchResult result;
     std::vector<int> reachable;
+    int shortfall = 0;
+    std::optional<finder::ExtraSkills> extra;
     std::string error; // why the search could not run; empty when it ran
 };
 
@@ -38,6 +44,8 @@ public:
     // Stops the search under way, if any, and starts this one on the catalogue, which nobody
     // changes while searches use it.
     void start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
+    // The same for the question which other skills the options' sets can carry.
+    void startExtra(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     // Stops the search under way; nothing of it is reported any more.
     void stop();
     // A search was started and its outcome has not come yet.
@@ -51,6 +59,7 @@ Q_SIGNALS:
 
 private:
     struct Job;
+    void launch(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options, bool extra);
     void run(Job& job, std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     void reportProgress(std::uint64_t serial, double fraction);
     void reportDone(std::uint64_t serial, std::shared_ptr<const SearchOutcome> outcome);

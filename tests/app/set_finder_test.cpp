@@ -337,21 +337,48 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
     }
 }
 
-TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsWhileTheOthersStayAsAsked)
+TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsAndListsTheClosestSets)
 {
     for (SkillTarget target :
         { SkillTarget { Attack, 25 }, SkillTarget { Insight, 25 }, SkillTarget { Evasion, 15 } })
         ASSERT_TRUE(finder->addTarget(target));
     search();
-    EXPECT_EQ(status(), u("該当 0 件"));
-    EXPECT_EQ(model().rowCount(), 0);
     QLabel* reachable = part<QLabel>("reachable");
     EXPECT_TRUE(reachable->isVisible());
 
     const finder::SearchOptions options = optionsFor({ { Attack, 25 }, { Insight, 25 }, { Evasion, 15 } });
     ASSERT_EQ(finder::findSets(*w.catalogue, options).count(), 0u);
+    const finder::ClosestSets closest = finder::findClosestSets(*w.catalogue, options);
+    ASSERT_GT(closest.shortfall, 0);
+    EXPECT_EQ(status(),
+        u("該当 0 件 — 最も近いセット %1 件（不足 合計 %2）")
+            .arg(closest.sets.count())
+            .arg(closest.shortfall));
     const QStringList lines = reachable->text().split('\n');
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[4].contains(u("合わせて %1").arg(closest.shortfall))) << lines[4].toStdString();
+
+    // The closest sets in the library's order, each with what each target lacks.
+    EXPECT_EQ(model().total(), closest.sets.count());
+    EXPECT_FALSE(table()->isColumnHidden(FoundSetModel::ShortfallColumn));
+    EXPECT_EQ(model().headerData(FoundSetModel::ShortfallColumn, Qt::Horizontal).toString(), u("不足"));
+    finder::SearchResult::Stream stream = closest.sets.stream();
+    finder::SetDescriber describer(*w.catalogue, options);
+    finder::FoundSet set;
+    for (int row = 0; row < std::min(model().rowCount(), 5) && stream.next(set); ++row) {
+        ASSERT_EQ(shownSet(row).rows, set.rows) << row;
+        const QString lacking = cell(row, FoundSetModel::ShortfallColumn);
+        EXPECT_EQ(lacking.toStdString(),
+            text::toUtf8(finder::shortfallText(*w.catalogue, options, describer.describe(set))));
+        EXPECT_FALSE(lacking.isEmpty());
+    }
+    // Taken as any result is.
+    finder->takeResult(0);
+    EXPECT_EQ(status(), u("1 番目のセットをメインウィンドウに読み込みました"));
+    int lackingInMain = 0;
+    for (const finder::Target& target : options.targets)
+        lackingInMain += std::max(0, target.points - mainTotal(target.system));
+    EXPECT_EQ(lackingInMain, closest.shortfall);
     const char* names[] = { "攻撃 25 以上 → ", "見切り 25 以上 → ", "回避性能 15 以上 → " };
     for (size_t i = 0; i < 3; ++i) {
         const int reached = finder::maxReachablePoints(*w.catalogue, options, i);
@@ -805,6 +832,92 @@ TEST_F(SetFinder, FixedPieceTheSearchFiltersDoNotOfferIsToldNotDropped)
     EXPECT_TRUE(status().startsWith(u("該当 "))) << status().toStdString();
     for (int row = 0; row < model().rowCount(); ++row)
         ASSERT_EQ(cell(row, FoundSetModel::FirstPieceColumn), u("ザンバ大兜")) << row;
+}
+
+// The extra-skill list of the window against the library's answer for the same options.
+void expectExtraSkillsShown(QListWidget* list, const finder::ExtraSkills& expected)
+{
+    int reachable = 0;
+    for (const EffectChoice& choice : effectChoices()) {
+        const int most = expected.most[static_cast<size_t>(choice.system)];
+        reachable += most != finder::ExtraSkills::Unknown && most >= choice.points ? 1 : 0;
+    }
+    EXPECT_GT(reachable, 0);
+    ASSERT_EQ(list->count(), reachable);
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        const int system = item->data(Qt::UserRole).toInt();
+        const int points = item->data(Qt::UserRole + 1).toInt();
+        const int most = expected.most[static_cast<size_t>(system)];
+        EXPECT_GE(most, points) << item->text().toStdString();
+        EXPECT_TRUE(item->text().contains(QStringLiteral("最大 %1 ポイント").arg(most)))
+            << item->text().toStdString();
+    }
+}
+
+TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarget)
+{
+    QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
+    EXPECT_TRUE(status().contains(u("検索を済ませて"))) << status().toStdString();
+
+    ASSERT_TRUE(finder->addTarget({ Attack, 25 }));
+    search();
+    EXPECT_TRUE(table()->isColumnHidden(FoundSetModel::ShortfallColumn));
+    QSignalSpy progress(&finder->extraRunner(), &app::SetSearchRunner::progressed);
+    QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
+    EXPECT_TRUE(part<QPushButton>("stopButton")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+    EXPECT_FALSE(part<QPushButton>("stopButton")->isEnabled());
+    ASSERT_GE(progress.count(), 1);
+    EXPECT_EQ(progress.back().at(0).toDouble(), 1.0);
+
+    const finder::ExtraSkills expected
+        = finder::findExtraSkills(*w.catalogue, optionsFor({ { Attack, 25 } }));
+    QListWidget* list = finder->extraSkillList();
+    EXPECT_TRUE(list->isVisible());
+    expectExtraSkillsShown(list, expected);
+
+    // A double-click adds the effect as a target and searches again.
+    const int system = list->item(0)->data(Qt::UserRole).toInt();
+    const int points = list->item(0)->data(Qt::UserRole + 1).toInt();
+    const QRect place = list->visualItemRect(list->item(0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    ASSERT_EQ(finder->targets().list().size(), 2u);
+    waitUntilShown();
+    const std::uint64_t count
+        = finder::findSets(*w.catalogue, optionsFor({ { Attack, 25 }, { system, points } })).count();
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(status(), u("該当 %1 件").arg(count));
+}
+
+TEST_F(SetFinder, AResultRowsMenuAsksWhatThatSetAloneCanAdd)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 10 }));
+    search();
+    ASSERT_GT(model().rowCount(), 1);
+    const finder::FoundSet second = shownSet(1);
+
+    PopupMenuWatcher watcher([&](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            if (action->text() == u("このセットに追加できるスキル"))
+                action->trigger();
+    });
+    QTest::mouseClick(
+        table()->viewport(), Qt::RightButton, {}, table()->visualRect(model().index(1, 2)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1; }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+    EXPECT_TRUE(part<QLabel>("extraTitle")->text().startsWith(u("2 番目のセットに追加できるスキル")))
+        << part<QLabel>("extraTitle")->text().toStdString();
+
+    const finder::SearchOptions options = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+    const finder::ExtraSkills whole = finder::findExtraSkills(*w.catalogue, options);
+    const finder::ExtraSkills alone = finder::findExtraSkills(*w.catalogue, finder::onlySet(options, second));
+    EXPECT_EQ(alone.count, 1u);
+    expectExtraSkillsShown(finder->extraSkillList(), alone);
+    EXPECT_LT(finder->extraSkillList()->count(),
+        static_cast<int>(std::count_if(effectChoices().begin(), effectChoices().end(),
+            [&](const EffectChoice& c) { return whole.most[static_cast<size_t>(c.system)] >= c.points; })));
 }
 
 // The largest catalogue the reader takes, where an easy search runs long.
