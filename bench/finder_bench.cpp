@@ -206,7 +206,8 @@ void extraSkills(benchmark::State& state)
     int reachable = 0;
     for (auto _ : state) {
         const finder::ExtraSkills extra = finder::findExtraSkills(catalogue, options);
-        reachable = static_cast<int>(std::count_if(extra.most.begin(), extra.most.end(), [](int m) { return m >= 10; }));
+        reachable = static_cast<int>(
+            std::count_if(extra.most.begin(), extra.most.end(), [](int m) { return m >= 10; }));
     }
     state.counters["systemsAt10"] = reachable;
     state.counters["peakMB"] = peakMegabytes();
@@ -223,7 +224,8 @@ void extraSkillsOfOneSet(benchmark::State& state)
     int reachable = 0;
     for (auto _ : state) {
         const finder::ExtraSkills extra = finder::findExtraSkills(catalogue, fixed);
-        reachable = static_cast<int>(std::count_if(extra.most.begin(), extra.most.end(), [](int m) { return m >= 10; }));
+        reachable = static_cast<int>(
+            std::count_if(extra.most.begin(), extra.most.end(), [](int m) { return m >= 10; }));
     }
     state.counters["systemsAt10"] = reachable;
 }
@@ -239,8 +241,8 @@ Spread spreadOf(std::vector<double> times)
     std::sort(times.begin(), times.end());
     if (times.empty())
         return {};
-    return Spread { times[times.size() / 2], times[(times.size() * 9) / 10 - (times.size() % 10 == 0 ? 1 : 0)],
-        times.back() };
+    return Spread { times[times.size() / 2],
+        times[(times.size() * 9) / 10 - (times.size() % 10 == 0 ? 1 : 0)], times.back() };
 }
 
 finder::SearchOptions randomQuery(testing::Dice& dice, int targets)
@@ -284,41 +286,45 @@ template <typename Answer> void overRandomQueries(benchmark::State& state, int t
 
 void extraSkillsRandom(benchmark::State& state, int targets)
 {
-    overRandomQueries(state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(finder::findExtraSkills(catalogue, options).count);
-        return millisecondsSince(start);
-    });
+    overRandomQueries(
+        state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(finder::findExtraSkills(catalogue, options).count);
+            return millisecondsSince(start);
+        });
 }
 BENCHMARK_CAPTURE(extraSkillsRandom, targets3, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // For one set: the first set the search lists (the search itself is not timed).
 void extraSkillsOfOneSetRandom(benchmark::State& state, int targets)
 {
-    overRandomQueries(state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
-        finder::FoundSet first;
-        if (!finder::findSets(catalogue, options).stream().next(first))
-            return -1.0;
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(finder::findExtraSkills(catalogue, finder::onlySet(options, first)).count);
-        return millisecondsSince(start);
-    });
+    overRandomQueries(
+        state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
+            finder::FoundSet first;
+            if (!finder::findSets(catalogue, options).stream().next(first))
+                return -1.0;
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(
+                finder::findExtraSkills(catalogue, finder::onlySet(options, first)).count);
+            return millisecondsSince(start);
+        });
 }
 BENCHMARK_CAPTURE(extraSkillsOfOneSetRandom, targets3, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The closest sets and the first 200 of them, for the queries without any set.
 void closestSetsRandom(benchmark::State& state, int targets)
 {
-    overRandomQueries(state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
-        const auto start = std::chrono::steady_clock::now();
-        const finder::ClosestSets closest = finder::findClosestSets(catalogue, options);
-        if (closest.shortfall == 0)
-            return -1.0;
-        finder::SearchResult::Stream stream = closest.sets.stream();
-        finder::FoundSet set;
-        for (int listed = 0; listed < 200 && stream.next(set); ++listed) { }
-        return millisecondsSince(start);
-    });
+    overRandomQueries(
+        state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
+            const auto start = std::chrono::steady_clock::now();
+            const finder::ClosestSets closest = finder::findClosestSets(catalogue, options);
+            if (closest.shortfall == 0)
+                return -1.0;
+            finder::SearchResult::Stream stream = closest.sets.stream();
+            finder::FoundSet set;
+            for (int listed = 0; listed < 200 && stream.next(set); ++listed) { }
+            return millisecondsSince(start);
+        });
 }
 BENCHMARK_CAPTURE(closestSetsRandom, targets4, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(closestSetsRandom, targets6, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
