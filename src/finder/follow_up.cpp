@@ -112,14 +112,22 @@ ClosestSets findClosestSets(
     if (!anySet(catalogue, anything, 0, control))
         return closest;
 
-    // The least shortfall: doubled until some set reaches it, then halved down to the least.
-    int reached = 1;
-    int failed = 0;
+    // No set lacks less than what even the best rows and decorations leave each target lacking.
+    std::int64_t least = 0;
+    for (const Target& target : options.targets)
+        least += std::max<std::int64_t>(
+            0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
+    // The least shortfall: steps doubled from there until some set reaches it, then halved down
+    // to the least. Every shortfall up to `failed` is out of reach.
+    int failed = static_cast<int>(std::clamp<std::int64_t>(least - 1, 0, 1'000'000));
+    int step = 1;
+    int reached = failed + step;
     while (!anySet(catalogue, options, reached, control)) {
         if (raised(control))
             return closest;
         failed = reached;
-        reached *= 2;
+        step *= 2;
+        reached = failed + step;
     }
     while (reached - failed > 1) {
         const int trial = failed + (reached - failed) / 2;
