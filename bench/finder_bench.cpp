@@ -108,6 +108,121 @@ BENCHMARK_CAPTURE(countAndFirst200, targets8none,
     { { 31, 10 }, { 11, 10 }, { 7, 10 }, { 32, 10 }, { 10, 10 }, { 58, 10 }, { 13, 10 }, { 38, 10 } })
     ->Unit(benchmark::kMillisecond);
 
+// The queries of three and four targets again under each condition a player may add, and all of
+// them at once: to weigh against the same rows above.
+enum class Condition { HighDefence, MiddleDefence, Fire, FireAndWater, FreeSlots, All };
+
+void conditioned(benchmark::State& state, std::vector<Target> targets, Condition condition)
+{
+    const GameCatalogue& catalogue = largeCatalogue();
+    finder::SearchOptions options = searchFor(std::move(targets));
+    // Least defences below the best set's: a few of the sets, and a good part of them.
+    finder::FoundSet best;
+    finder::findSets(catalogue, options).stream().next(best);
+    switch (condition) {
+    case Condition::HighDefence:
+        options.minDefence = static_cast<int>(best.defence) - 15;
+        break;
+    case Condition::MiddleDefence:
+        options.minDefence = static_cast<int>(best.defence) - 50;
+        break;
+    case Condition::Fire:
+        options.minResistance[0] = 5;
+        break;
+    case Condition::FireAndWater:
+        options.minResistance[0] = 3;
+        options.minResistance[1] = 0;
+        break;
+    case Condition::FreeSlots:
+        options.minFreeSlots = 3;
+        break;
+    case Condition::All:
+        options.minDefence = static_cast<int>(best.defence) - 50;
+        options.minResistance[0] = 3;
+        options.minFreeSlots = 2;
+        break;
+    }
+    std::uint64_t count = 0;
+    for (auto _ : state) {
+        const finder::SearchResult result = finder::findSets(catalogue, options);
+        finder::SearchResult::Stream stream = result.stream();
+        finder::FoundSet set;
+        int listed = 0;
+        while (listed < 200 && stream.next(set))
+            ++listed;
+        count = result.count();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["sets"] = static_cast<double>(count);
+    state.counters["minDefence"] = options.minDefence;
+    state.counters["peakMB"] = peakMegabytes();
+}
+const std::vector<Target> Three { { 31, 15 }, { 11, 10 }, { 7, 10 } };
+const std::vector<Target> Four { { 31, 15 }, { 11, 10 }, { 7, 10 }, { 32, 10 } };
+BENCHMARK_CAPTURE(conditioned, targets3_highDefence, Three, Condition::HighDefence)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets3_middleDefence, Three, Condition::MiddleDefence)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets3_fire, Three, Condition::Fire)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets3_fireAndWater, Three, Condition::FireAndWater)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets3_freeSlots, Three, Condition::FreeSlots)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets3_all, Three, Condition::All)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets4_highDefence, Four, Condition::HighDefence)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets4_middleDefence, Four, Condition::MiddleDefence)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets4_fire, Four, Condition::Fire)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets4_fireAndWater, Four, Condition::FireAndWater)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets4_freeSlots, Four, Condition::FreeSlots)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets4_all, Four, Condition::All)->Unit(benchmark::kMillisecond);
+
+// A jump to a rank deep in a long answer, as the window makes one: a binary search over defence
+// with countAtLeast, then a stream from the defence found, skipping within it. Ranks at a tenth,
+// half and nine tenths of the answer, each timed alone.
+void jumpToRank(benchmark::State& state, std::vector<Target> targets, double fraction)
+{
+    const GameCatalogue& catalogue = largeCatalogue();
+    const finder::SearchResult result = finder::findSets(catalogue, searchFor(std::move(targets)));
+    const std::uint64_t rank = static_cast<std::uint64_t>(static_cast<double>(result.count()) * fraction);
+    int counts = 0;
+    double searchSeconds = 0;
+    std::uint64_t skipped = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        // The least defence whose count at or above it passes the rank: sets from it hold it.
+        std::int64_t low = 0;
+        std::int64_t high = 2000;
+        counts = 0;
+        while (low < high) {
+            const std::int64_t middle = (low + high + 1) / 2;
+            ++counts;
+            if (result.countAtLeast(middle) > rank)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        const std::uint64_t before = result.countAtLeast(low + 1);
+        searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        skipped = rank - before;
+        finder::SearchResult::Stream stream = result.streamFrom(low);
+        finder::FoundSet set;
+        stream.skip(rank - before);
+        stream.next(set);
+        benchmark::DoNotOptimize(set);
+    }
+    state.counters["rank"] = static_cast<double>(rank);
+    state.counters["countCalls"] = counts + 1;
+    state.counters["countSeconds"] = searchSeconds; // the binary search alone, the rest is the skip
+    state.counters["skipped"] = static_cast<double>(skipped);
+}
+BENCHMARK_CAPTURE(jumpToRank, targets3_tenth, Three, 0.1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(jumpToRank, targets3_half, Three, 0.5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(jumpToRank, targets3_ninetenths, Three, 0.9)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(jumpToRank, targets4_half, Four, 0.5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same question on 15 pieces a part, answered in full (count and every set with its
 // placement) by the finder and by the brute-force reference of the tests.
 const std::vector<Target> SmallTargets { { 31, 10 }, { 11, 5 }, { 7, 5 } };

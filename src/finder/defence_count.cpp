@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "finder/defence_count.h"
+
 #include "finder/placement.h"
-#include "finder/set_count.h"
 
 namespace varn::finder::detail {
 namespace {
@@ -11,19 +12,19 @@ struct KeyHash {
     size_t operator()(const PrefixKey& key) const { return static_cast<size_t>(hashWords(key)); }
 };
 
+} // namespace
+
 // Counts completions of a prefix whose defence reaches a given sum. Rows of a class share what
-// completes them but not their defence, so the walk goes row by row down to the waist and counts
-// the legs from a table of the rows that complete each waist prefix, by defence.
+// completes them but not their defence, so the walk goes row by row down to the arms and counts
+// the waist and legs from a table per prefix of the rows that complete it, by defence.
 class DefenceCounter {
 public:
-    DefenceCounter(const SearchSpace& space, const CountResult& counted, const std::atomic<bool>* stop)
+    DefenceCounter(const SearchSpace& space, const CountResult& counted)
         : rules_(space)
         , counted_(counted)
-        , stop_(stop)
         , oracle_(space, 1 << 18)
         , memo_(1 << 20)
     {
-        oracle_.watch(stop);
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
             const PartSpace& part = rules_.part(depth);
             std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(depth)];
@@ -48,7 +49,12 @@ public:
         }
     }
 
-    std::uint64_t count(std::int64_t least) { return atLeast(Prefix {}, least, -1); }
+    std::uint64_t count(std::int64_t least, const std::atomic<bool>* stop)
+    {
+        stop_ = stop;
+        oracle_.watch(stop);
+        return atLeast(Prefix {}, least, -1);
+    }
 
 private:
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
@@ -88,10 +94,9 @@ private:
             legs_.clear();
         std::vector<std::uint64_t> counts;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[LegsDepth];
-        for (size_t c = 0; c < byClass.size(); ++c) {
-            if (byClass[c].empty() || !rules_.meets(upToWaist, static_cast<int>(c), oracle_))
-                continue;
-            for (const PieceRow& row : byClass[c]) {
+        rules_.meetingLegs(upToWaist, oracle_, meeting_);
+        for (int c : meeting_) {
+            for (const PieceRow& row : byClass[static_cast<size_t>(c)]) {
                 const size_t at = static_cast<size_t>(row.defence - lowestLegs());
                 if (counts.size() <= at)
                     counts.resize(at + 1);
@@ -101,6 +106,65 @@ private:
         for (size_t i = counts.size(); i-- > 1;)
             counts[i - 1] += counts[i];
         return legs_.emplace(key, std::move(counts)).first->second;
+    }
+
+    // The same for a prefix up to the body, the arms or the waist and the rows after it, by their
+    // defence above the least those parts add.
+    const std::vector<std::uint64_t>& tableAfter(const Prefix& prefix)
+    {
+        const size_t level = static_cast<size_t>(prefix.depth);
+        if (prefix.certain)
+            return allAfter(prefix.depth);
+        if (prefix.depth == WaistDepth)
+            return legsOf(prefix);
+        auto& tables = tables_[level];
+        const PrefixKey key = rules_.key(prefix);
+        if (const auto found = tables.find(key); found != tables.end())
+            return found->second;
+        // Tables after the body are longer and fewer.
+        if (tables.size() >= (prefix.depth == BodyDepth ? (1u << 14) : (1u << 16)))
+            tables.clear();
+        std::vector<std::uint64_t> counts;
+        const int next = prefix.depth + 1;
+        const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(next)];
+        for (size_t c = 0; c < byClass.size() && !stopped(); ++c) {
+            Prefix child;
+            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child))
+                continue;
+            add(byClass[c], next, tableAfter(child), counts);
+        }
+        for (size_t i = counts.size(); i-- > 1;)
+            counts[i - 1] += counts[i];
+        return tables.emplace(key, std::move(counts)).first->second;
+    }
+
+    // Adds to `counts` (exact, not summed) each row of part `depth` followed by the completions in
+    // `after` (summed), by defence above the least.
+    void add(const std::vector<PieceRow>& rows, int depth, const std::vector<std::uint64_t>& after,
+        std::vector<std::uint64_t>& counts) const
+    {
+        const std::int64_t lowest = rules_.part(depth).lowestDefence;
+        for (const PieceRow& row : rows) {
+            const size_t shift = static_cast<size_t>(row.defence - lowest);
+            if (counts.size() < shift + after.size())
+                counts.resize(shift + after.size());
+            for (size_t j = 0; j < after.size(); ++j)
+                counts[shift + j] += after[j] - (j + 1 < after.size() ? after[j + 1] : 0);
+        }
+    }
+
+    // Every row tuple of the parts after `depth`, as tableAfter counts them.
+    const std::vector<std::uint64_t>& allAfter(int depth)
+    {
+        std::vector<std::uint64_t>& table = allAfter_[static_cast<size_t>(depth)];
+        if (table.empty()) {
+            const std::vector<std::uint64_t> one { 1 };
+            add(rules_.part(depth + 1).rows, depth + 1, depth + 1 == LegsDepth ? one : allAfter(depth + 1),
+                table);
+            for (size_t i = table.size(); i-- > 1;)
+                table[i - 1] += table[i];
+        }
+        return table;
     }
 
     // Completions of `prefix` (the head class chosen being `headClass`) whose parts add at least
@@ -113,8 +177,11 @@ private:
             return 0;
         if (need <= leastAfter_[level])
             return all.count;
-        if (prefix.depth == WaistDepth && !prefix.certain)
-            return legsOf(prefix)[static_cast<size_t>(need - lowestLegs())];
+        if (prefix.depth >= BodyDepth && prefix.depth <= WaistDepth) {
+            const std::vector<std::uint64_t>& after = tableAfter(prefix);
+            const size_t at = static_cast<size_t>(need - leastAfter_[level]);
+            return at < after.size() ? after[at] : 0;
+        }
 
         WordKey<PrefixWords + 1> key {};
         if (prefix.depth >= 0) {
@@ -149,23 +216,34 @@ private:
 
     PrefixRules rules_;
     const CountResult& counted_;
-    const std::atomic<bool>* stop_;
+    const std::atomic<bool>* stop_ = nullptr;
     PlacementOracle oracle_;
     std::array<std::vector<std::vector<PieceRow>>, PartCount> rowsOfClass_;
     std::array<std::int64_t, PartCount + 1> leastAfter_ {}; // by depth + 1
     std::vector<Completion> headAfter_; // by head class
     BoundedMemo<PrefixWords + 1, std::uint64_t> memo_;
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
+    std::array<std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash>, WaistDepth> tables_;
+    std::array<std::vector<std::uint64_t>, LegsDepth> allAfter_;
+    std::vector<int> meeting_; // legs classes, for legsOf
 };
 
-} // namespace
+DefenceCache::DefenceCache() = default;
+DefenceCache::~DefenceCache() = default;
 
-std::uint64_t countAtLeast(
+std::uint64_t DefenceCache::countAtLeast(
     const SearchSpace& space, const CountResult& counted, std::int64_t least, const std::atomic<bool>* stop)
 {
     if (least <= NoDefence / 2)
         return counted.count;
-    return DefenceCounter(space, counted, stop).count(least);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!counter_)
+        counter_ = std::make_unique<DefenceCounter>(space, counted);
+    const std::uint64_t count = counter_->count(least, stop);
+    // A stopped count leaves partial sums in the memos.
+    if (stop && stop->load(std::memory_order_relaxed))
+        counter_.reset();
+    return count;
 }
 
 } // namespace varn::finder::detail

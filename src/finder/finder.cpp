@@ -4,6 +4,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "finder/defence_count.h"
 #include "finder/search_space.h"
 #include "finder/set_count.h"
 #include "finder/set_listing.h"
@@ -103,6 +104,11 @@ bool SearchResult::Stream::next(FoundSet& set)
     return walk_ && walk_->next(set);
 }
 
+std::uint64_t SearchResult::Stream::skip(std::uint64_t count)
+{
+    return walk_ ? walk_->skip(count) : 0;
+}
+
 SearchResult::Stream SearchResult::stream() const
 {
     if (!space_ || !counted_)
@@ -123,7 +129,7 @@ std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl con
         return 0;
     if (defence <= space_->minDefence)
         return count_;
-    return detail::countAtLeast(*space_, *counted_, defence, control.stop);
+    return defences_->countAtLeast(*space_, *counted_, defence, control.stop);
 }
 
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
@@ -133,8 +139,9 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
     auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
     result.count_ = counted->count;
+    result.defences_ = std::make_shared<detail::DefenceCache>();
     if (space->minDefence > 0 && !counted->stopped)
-        result.count_ = detail::countAtLeast(*space, *counted, space->minDefence, control.stop);
+        result.count_ = result.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
     result.stopped_ = counted->stopped || raised(control);
     result.space_ = space;
     result.counted_ = std::move(counted);

@@ -24,6 +24,11 @@
 // best defence each prefix can still reach; the listing walks the rows in windows of total defence
 // from the top, pruned by those bounds, and sorts each window, so memory stays bounded however
 // long it runs (set_listing.h).
+//
+// Conditions are part of the search, never a filter over a cut list: least resistances split the
+// classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
+// slots ask the placement search for a cheap enough placement; a least defence bounds the listing
+// and its count is worked out by defence (defence_count.h), which also serves jumps into a listing.
 
 #include <array>
 #include <atomic>
@@ -97,6 +102,7 @@ namespace detail {
 struct SearchSpace;
 struct CountResult;
 class ListingWalk;
+class DefenceCache;
 } // namespace detail
 
 // What a search found: the exact count and a way to list the sets in order. It owns everything it
@@ -117,6 +123,9 @@ public:
         ~Stream();
         // The next set, or false after the last one (and on a stopped result's missing rest).
         bool next(FoundSet& set);
+        // Passes over up to `count` sets, much faster than next() (no placement is worked out);
+        // returns how many it passed, fewer only at the end.
+        std::uint64_t skip(std::uint64_t count);
 
     private:
         friend class SearchResult;
@@ -141,6 +150,7 @@ private:
     friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     std::shared_ptr<const detail::SearchSpace> space_;
     std::shared_ptr<const detail::CountResult> counted_;
+    std::shared_ptr<detail::DefenceCache> defences_; // shared by copies, so it serves them all
     std::uint64_t count_ = 0;
     bool stopped_ = false;
 };

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "catalogue/decorations.h"
+#include "finder/defence_count.h"
 #include "finder/finder.h"
 #include "finder/search_space.h"
 #include "finder/set_count.h"
@@ -142,8 +143,10 @@ ClosestSets findClosestSets(
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, reached);
     auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
     closest.sets.count_ = counted->count;
+    closest.sets.defences_ = std::make_shared<detail::DefenceCache>();
     if (space->minDefence > 0 && !counted->stopped)
-        closest.sets.count_ = detail::countAtLeast(*space, *counted, space->minDefence, control.stop);
+        closest.sets.count_
+            = closest.sets.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
     closest.sets.stopped_ = counted->stopped || raised(control);
     closest.shortfall = closest.sets.stopped_ ? -1 : reached;
     closest.sets.space_ = space;

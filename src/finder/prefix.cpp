@@ -261,6 +261,41 @@ bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle&
         legsSum(upToWaist, legs.points, multiplier), legsPlan(upToWaist, legs.pool, multiplier));
 }
 
+void PrefixRules::meetingLegs(
+    const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const
+{
+    classes.clear();
+    const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
+    for (const LegsGroup& group : legsGroups_) {
+        if (!reachesResistances(upToWaist, group.resistance))
+            continue;
+        const int multiplier = 1 + (upToWaist.waistRepeats ? 1 : 0) + (group.repeatsBody ? 1 : 0);
+        const int plan = legsPlan(upToWaist, group.pool, multiplier);
+        const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
+        WidePoints before {};
+        WidePoints missing {};
+        std::int64_t beyond = 0; // what even the group's best points and decorations leave missing
+        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+            before[t] = std::int64_t { upToWaist.sum[t] } + std::int64_t { multiplier } * body.points[t];
+            missing[t] = space_.need[t] - before[t] - group.highest[t];
+            beyond += std::max<std::int64_t>(missing[t] - pools.highestFrom[0][t], 0);
+        }
+        if (beyond > space_.slack || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
+            || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
+            continue;
+        auto canMeet = [&](const Points& legs) {
+            WidePoints sum = before;
+            for (size_t t = 0; t < MaxTargets; ++t)
+                sum[t] += legs[t];
+            return oracle.canMeet(sum, plan);
+        };
+        const bool all = group.classes.size() > 1 && canMeet(group.lowest);
+        for (int c : group.classes)
+            if (all || canMeet(part(LegsDepth).classes[static_cast<size_t>(c)].points))
+                classes.push_back(c);
+    }
+}
+
 Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const
 {
     if (upToWaist.certain)

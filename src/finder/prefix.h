@@ -56,6 +56,9 @@ public:
     // the legs (the body multiplied) and the pools, so `memo` keeps it across prefixes.
     using LegsMemo = BoundedMemo<3, Completion>;
     Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const;
+    // The legs classes with which a prefix up to the waist that is not certain meets the targets,
+    // group by group as legsCompletion tries them.
+    void meetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const;
 
     // Everything after `depth` when every completion meets the targets.
     const Completion& allAfter(int depth) const { return allAfter_[static_cast<size_t>(depth)]; }

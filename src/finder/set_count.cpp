@@ -113,7 +113,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
     // Each core keeps its own memos; four of them already use most of the memory a search may take.
-    const unsigned cores = control.threads > 0 ? std::min(static_cast<unsigned>(control.threads), 4u)
+    const unsigned cores = control.threads > 0 ? static_cast<unsigned>(std::min(control.threads, 4))
                                                : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<FlatTable<PrefixWords, Completion>> tables(cores);
     std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(

@@ -4,7 +4,6 @@
 // can complete it is counted once per distinct prefix (see prefix.h). Body classes are shared out
 // among the cores; what the count learns also bounds the listing.
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -50,11 +49,5 @@ struct CountResult {
 // as soon as one at or above the least defence is found (count and bestDefence then say only
 // whether there is any).
 CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly = false);
-
-// How many of the sets `counted` found have a defence of at least `least`: a walk over the rows of
-// the head, body, arms and waist that carries what defence the rest must still add, memoised by
-// prefix and that defence, and cut where the count's tables show no completion can reach it.
-std::uint64_t countAtLeast(
-    const SearchSpace& space, const CountResult& counted, std::int64_t least, const std::atomic<bool>* stop);
 
 } // namespace varn::finder::detail

@@ -67,6 +67,36 @@ bool ListingWalk::next(FoundSet& set)
     }
 }
 
+std::uint64_t ListingWalk::skip(std::uint64_t count)
+{
+    std::uint64_t skipped = 0;
+    while (skipped < count) {
+        if (emitted_ >= total_ || high_ == NoDefence)
+            break;
+        if (taken_ < buffer_.size()) {
+            const std::uint64_t step = std::min<std::uint64_t>(count - skipped, buffer_.size() - taken_);
+            taken_ += static_cast<size_t>(step);
+            emitted_ += step;
+            skipped += step;
+            continue;
+        }
+        if (rowOrder_) {
+            Hit hit;
+            if (walkNext(hit)) {
+                ++emitted_;
+                ++skipped;
+                continue;
+            }
+            rowOrder_ = false;
+            high_ = low_ - 1;
+            continue;
+        }
+        if (!fillWindow())
+            break;
+    }
+    return skipped;
+}
+
 bool ListingWalk::fillWindow()
 {
     if (high_ < floor_)

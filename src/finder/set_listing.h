@@ -26,6 +26,8 @@ public:
         std::int64_t from, std::uint64_t total);
 
     bool next(FoundSet& set);
+    // Passes over up to `count` sets without working out their placements; how many it passed.
+    std::uint64_t skip(std::uint64_t count);
 
 private:
     struct Hit {

@@ -149,6 +149,13 @@ void compareWithReference(
         }
         withSets += expected.empty() ? 0 : 1;
         if (narrowed) {
+            // One counting thread or three split the work otherwise and must agree.
+            for (int threads : { 1, 3 }) {
+                finder::SearchControl control;
+                control.threads = threads;
+                EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected.size())
+                    << threads << " threads";
+            }
             finder::SearchOptions plain = options;
             plain.minDefence = 0;
             plain.minFreeSlots = 0;
@@ -355,12 +362,80 @@ TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
                 EXPECT_EQ(set.decorations, expected->decorations);
             }
             EXPECT_FALSE(stream.next(set));
+            // Skipping lands where listing one by one does, placements included.
+            const std::uint64_t left = static_cast<std::uint64_t>(all.end() - from);
+            for (std::uint64_t skip : { std::uint64_t { 0 }, std::uint64_t { 1 }, left / 2, left }) {
+                finder::SearchResult::Stream skipping = result.streamFrom(defence);
+                EXPECT_EQ(skipping.skip(skip), std::min(skip, left));
+                if (skip < left) {
+                    ASSERT_TRUE(skipping.next(set));
+                    EXPECT_EQ(set.rows, from[static_cast<std::ptrdiff_t>(skip)].rows);
+                    EXPECT_EQ(set.decorations, from[static_cast<std::ptrdiff_t>(skip)].decorations);
+                } else {
+                    EXPECT_FALSE(skipping.next(set));
+                }
+            }
+            EXPECT_EQ(result.streamFrom(defence).skip(left + 5), left);
         }
         checked += all.size() > 3 ? 1 : 0;
         if (::testing::Test::HasFailure())
             return;
     }
     EXPECT_GT(checked, 30);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+// The closest miss under the conditions: the most points the first target reaches while the other
+// targets and every condition hold, found with the reference by a binary search over the points.
+TEST(FinderAgainstReference, TheMostATargetReachesHonoursTheConditions)
+{
+    int changed = 0;
+    for (std::uint64_t seed = 4001; seed <= 4080; ++seed) {
+        Dice dice(seed);
+        TargetMix mix;
+        mix.most = 2;
+        mix.conditions = true;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, true));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        auto hasSets = [&](const finder::SearchOptions& asked) {
+            return !testing::ReferenceFinder(*catalogue, asked).find().empty();
+        };
+        finder::SearchOptions others = options;
+        if (others.targets.size() == 1)
+            others.targets[0].points = -1000; // nothing else to meet but the conditions
+        else
+            others.targets.erase(others.targets.begin());
+        int expected = -1;
+        if (hasSets(others)) {
+            int low = 0;
+            int high = 200;
+            finder::SearchOptions asked = options;
+            while (low < high) {
+                asked.targets[0].points = (low + high + 1) / 2;
+                if (hasSets(asked))
+                    low = asked.targets[0].points;
+                else
+                    high = asked.targets[0].points - 1;
+            }
+            expected = low;
+        }
+        EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), expected);
+
+        finder::SearchOptions plain = options;
+        plain.minDefence = 0;
+        plain.minFreeSlots = 0;
+        plain.minResistance = {};
+        changed += finder::maxReachablePoints(*catalogue, plain, 0) != expected ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(changed, 15); // the conditions must often change the answer
 }
 
 } // namespace
