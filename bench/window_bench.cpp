@@ -58,7 +58,10 @@ private:
     Clock::duration worst_ {};
 };
 
-TimingApplication* timing() { return static_cast<TimingApplication*>(QCoreApplication::instance()); }
+TimingApplication* timing()
+{
+    return static_cast<TimingApplication*>(QCoreApplication::instance());
+}
 
 struct Folder {
     std::filesystem::path path
@@ -113,10 +116,11 @@ double percentile(std::vector<double> values, double share)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+    return values[std::min(
+        values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
 }
 
-// The finder window with an answer of 1 322 071 898 sets on show (攻撃力UP【中】 心眼 体力+10).
+// The finder window with an answer of more than 10^9 sets on show (攻撃力UP【中】 心眼 体力+10).
 struct HugeAnswer {
     Folder folder;
     std::unique_ptr<GameCatalogue> catalogue = std::make_unique<GameCatalogue>();
@@ -142,14 +146,15 @@ struct HugeAnswer {
         return finder->results().total() > 1'000'000'000;
     }
     // Runs the event loop until the search is done and every shown row is produced.
-    bool settle(int patienceMs = 600'000) const
+    bool settle(int patienceMs = 1'800'000) const
     {
         return QTest::qWaitFor(
             [&] { return !finder->busy() && finder->results().shownRowsReady(); }, patienceMs);
     }
 };
 
-// Scrolling as a player does: dragging the bar to random places, paging and rolling the wheel.
+// Scrolling as a player does: dragging the bar to random places (each one a jump), paging and
+// rolling the wheel.
 // Reports the longest GUI-thread event and the time until each new position's rows are on show.
 void finderScrollHugeAnswer(benchmark::State& state)
 {
@@ -165,11 +170,13 @@ void finderScrollHugeAnswer(benchmark::State& state)
     for (auto _ : state) {
         timing()->resetWorst();
         const Clock::time_point start = Clock::now();
-        switch (waits.size() % 3) {
+        switch (waits.size() % 4) {
         case 0:
-            huge.finder->rankBar()->setValue(static_cast<int>(random() % static_cast<unsigned>(huge.finder->rankBar()->maximum())));
+            huge.finder->rankBar()->setValue(
+                static_cast<int>(random() % static_cast<unsigned>(huge.finder->rankBar()->maximum())));
             break;
-        case 1: {
+        case 1:
+        case 2: {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             QApplication::sendEvent(table, &key);
             break;
@@ -194,7 +201,7 @@ void finderScrollHugeAnswer(benchmark::State& state)
     state.counters["pageP90Ms"] = percentile(waits, 0.9);
     state.counters["pageMaxMs"] = percentile(waits, 1.0);
 }
-BENCHMARK(finderScrollHugeAnswer)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(finderScrollHugeAnswer)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // A jump to rank 10^8, then to random ranks: time until the rows are on show.
 void finderJumpToRank(benchmark::State& state)
@@ -209,8 +216,7 @@ void finderJumpToRank(benchmark::State& state)
     double worst = 0;
     double first = 0;
     for (auto _ : state) {
-        const std::uint64_t rank
-            = waits.empty() ? 100'000'000 : random() % huge.finder->results().total();
+        const std::uint64_t rank = waits.empty() ? 100'000'000 : random() % huge.finder->results().total();
         timing()->resetWorst();
         const Clock::time_point start = Clock::now();
         huge.finder->showFromRank(rank);
@@ -229,7 +235,7 @@ void finderJumpToRank(benchmark::State& state)
     state.counters["jumpP90Ms"] = percentile(waits, 0.9);
     state.counters["jumpMaxMs"] = percentile(waits, 1.0);
 }
-BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

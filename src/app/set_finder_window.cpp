@@ -316,6 +316,8 @@ QWidget* SetFinderWindow::createResultArea()
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultView_->setWordWrap(false);
     resultView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // However small the window, a few rows stay in view.
+    resultView_->setMinimumHeight((fontMetrics().height() + 6) * 7);
     resultView_->horizontalHeader()->setStretchLastSection(true);
     useButton_ = button("このセットを使う", "useButton", area);
     jumpKind_ = filterCombo({ "順位", "防御力" }, "jumpKind", area);
