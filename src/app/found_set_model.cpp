@@ -164,7 +164,7 @@ private:
             return *locator;
         };
         // Brings the stream to `rank`; false when abandoned or past the end.
-        const auto moveTo = [&](std::uint64_t rank) {
+        const auto moveTo = [&](std::uint64_t rank, bool& atEnd) {
             if constexpr (JumpsByCounts) {
                 if (rank < position || rank - position > WalkLimit) {
                     const std::optional<RankPlace> place = locatorOf().locate(rank);
@@ -179,8 +179,12 @@ private:
             }
             finder::FoundSet skipped;
             while (position < rank) {
-                if (abandon_ || !stream.next(skipped))
+                if (abandon_)
                     return false;
+                if (!stream.next(skipped)) {
+                    atEnd = true;
+                    return false;
+                }
                 ++position;
             }
             return true;
@@ -220,7 +224,8 @@ private:
                         Qt::QueuedConnection);
                 continue;
             }
-            const bool there = moveTo(request.first);
+            bool ended = false; // the listing has no more sets
+            const bool there = moveTo(request.first, ended);
             auto batch = std::make_shared<std::vector<Row>>();
             std::uint64_t batchFirst = request.first;
             auto posted = std::chrono::steady_clock::now();
@@ -228,15 +233,19 @@ private:
                 QMetaObject::invokeMethod(
                     model,
                     [model, serial = serial_, generation = request.generation, first = batchFirst, batch,
-                        last] {
+                        last, ended] {
                         if (model->producer_ && model->producer_->serial() == serial)
-                            model->receive(generation, first, std::move(*batch), last);
+                            model->receive(generation, first, std::move(*batch), last, ended);
                     },
                     Qt::QueuedConnection);
             };
             std::uint64_t produced = 0;
             finder::FoundSet set;
-            while (there && produced < request.count && !abandon_ && stream.next(set)) {
+            while (there && produced < request.count && !abandon_) {
+                if (!stream.next(set)) {
+                    ended = true;
+                    break;
+                }
                 batch->push_back(describeRow(catalogue, options, describer, std::move(set)));
                 ++position;
                 ++produced;
@@ -441,7 +450,8 @@ void FoundSetModel::findDefence(std::int64_t defence)
     producer_->ask({ ++generation_, 0, 0, defence });
 }
 
-void FoundSetModel::receive(std::uint64_t generation, std::uint64_t first, std::vector<Row> rows, bool last)
+void FoundSetModel::receive(
+    std::uint64_t generation, std::uint64_t first, std::vector<Row> rows, bool last, bool ended)
 {
     const std::uint64_t low = top_ > KeptAround ? top_ - KeptAround : 0;
     const std::uint64_t high = top_ + static_cast<std::uint64_t>(visible_) + KeptAround;
@@ -451,7 +461,7 @@ void FoundSetModel::receive(std::uint64_t generation, std::uint64_t first, std::
             rows_.insert_or_assign(first + i, std::move(rows[i]));
     if (generation == generation_ && last) {
         producing_ = false;
-        if (asked_ && first + count < asked_->second) {
+        if (ended && asked_ && first + count < asked_->second) {
             // The listing ended before the count said: a stopped result. Show what there is.
             const int oldCount = rowCount();
             total_ = first + count;
@@ -463,7 +473,8 @@ void FoundSetModel::receive(std::uint64_t generation, std::uint64_t first, std::
     const int shown = rowCount();
     if (shown > 0 && first < top_ + static_cast<std::uint64_t>(shown) && first + count > top_)
         Q_EMIT dataChanged(index(0, 0), index(shown - 1, ColumnCount - 1));
-    if (!producing_)
+    // A run that brought nothing without reaching the end failed; asking again would fail again.
+    if (!producing_ && (count > 0 || ended))
         requestMissing();
     Q_EMIT rowsProduced();
 }

@@ -96,7 +96,7 @@ public:
 private:
     class Producer;
     void requestMissing();
-    void receive(std::uint64_t generation, std::uint64_t first, std::vector<Row> rows, bool last);
+    void receive(std::uint64_t generation, std::uint64_t first, std::vector<Row> rows, bool last, bool ended);
     void receiveRank(std::uint64_t generation, std::uint64_t rank);
     void retire();
     void dropFarRows();

@@ -273,7 +273,7 @@ QWidget* SetFinderWindow::createPieceBox()
     }
     exclusionList_ = new QListWidget(box);
     exclusionList_->setObjectName(QStringLiteral("exclusions"));
-    exclusionList_->setMaximumHeight(exclusionList_->fontMetrics().height() * 5);
+    exclusionList_->setMaximumHeight(exclusionList_->fontMetrics().height() * 3);
     QPushButton* restore = button("除外を解除", "removeExclusion", box);
     connect(restore, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedExclusion);
     layout->addWidget(new QLabel(QStringLiteral("除外した防具"), box), 2, 0, 1, PartCount);
@@ -327,6 +327,8 @@ QWidget* SetFinderWindow::createResultArea()
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultView_->setWordWrap(false);
     resultView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // However small the window, a few rows stay in view.
+    resultView_->setMinimumHeight((fontMetrics().height() + 6) * 6);
     resultView_->horizontalHeader()->setStretchLastSection(true);
     useButton_ = button("このセットを使う", "useButton", area);
     jumpKind_ = filterCombo({ "順位", "防御力" }, "jumpKind", area);

@@ -36,9 +36,9 @@ std::optional<RankPlace> RankLocator::locate(std::uint64_t rank)
 {
     if (rank >= total_)
         return std::nullopt;
-    // The lowest defence is not known: step down by doubling until the count covers the rank.
-    std::int64_t high = highest_; // count(high) > rank is sought; count(highest + 1) = 0 <= rank
-    std::int64_t low = highest_;
+    // Defences are rarely below zero: try from there, then widen downwards by doubling steps.
+    std::int64_t high = highest_; // count(highest + 1) = 0 <= rank
+    std::int64_t low = std::min<std::int64_t>(0, highest_);
     std::int64_t step = 1;
     for (;;) {
         const std::optional<std::uint64_t> counted = countAtLeast(low);

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "app/dialog_units.h"
 #include "app/found_set_model.h"
 #include "app/set_finder_window.h"
 #include "app/set_search_runner.h"
@@ -672,6 +673,24 @@ TEST_F(SetFinder, SearchesAreKeptInAHistoryAndInFilesAndABrokenFileChangesNothin
     EXPECT_EQ(QString::number(model().total()), before);
     EXPECT_FALSE(finder->loadSearchFrom(QString::fromStdString(w.folder.file("missing.txt"))));
     EXPECT_EQ(finder->conditions(), second);
+}
+
+TEST(SetFinderOnALaptopScreen, FitsA768RowScreenWithItsBottomRowInside)
+{
+    const QSize available(1366, 740); // 1366x768 less a panel
+    WindowUnderTest w(WindowUnderTest::Screen { available });
+    w.click(ids::SetFinderButton);
+    SetFinderWindow* finder = w.window->setFinder();
+    ASSERT_NE(finder, nullptr);
+    const QSize least = finder->minimumSizeHint();
+    EXPECT_LE(least.height() + app::FrameAllowance, available.height()) << least.height();
+    EXPECT_LE(least.width(), available.width());
+    finder->resize(least);
+    QCoreApplication::processEvents();
+    auto* use = finder->findChild<QPushButton*>("useButton");
+    const QRect place(use->mapTo(finder, QPoint(0, 0)), use->size());
+    EXPECT_TRUE(finder->rect().contains(place));
+    EXPECT_GE(finder->results().visibleRows(), 3) << "some rows still show";
 }
 
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
