@@ -23,6 +23,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
 #include "finder/reference_finder.h"
+#include "support/dice.h"
 
 extern char** environ;
 
@@ -308,6 +309,140 @@ void streamToFile(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(streamToFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The follow-up answers on the large catalogue: every other system's most points for the search
+// and for one found set, and the closest sets when none meets the targets.
+const std::vector<Target> ExtraTargets { { 31, 15 }, { 11, 10 }, { 7, 10 } };
+
+void extraSkills(benchmark::State& state)
+{
+    const GameCatalogue& catalogue = largeCatalogue();
+    const finder::SearchOptions options = searchFor(ExtraTargets);
+    int reachable = 0;
+    for (auto _ : state) {
+        const finder::ExtraSkills extra = finder::findExtraSkills(catalogue, options);
+        reachable = static_cast<int>(
+            std::count_if(extra.most.begin(), extra.most.end(), [](int m) { return m >= 10; }));
+    }
+    state.counters["systemsAt10"] = reachable;
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(extraSkills)->Unit(benchmark::kMillisecond);
+
+void extraSkillsOfOneSet(benchmark::State& state)
+{
+    const GameCatalogue& catalogue = largeCatalogue();
+    const finder::SearchOptions options = searchFor(ExtraTargets);
+    finder::FoundSet first;
+    finder::findSets(catalogue, options).stream().next(first);
+    const finder::SearchOptions fixed = finder::onlySet(options, first);
+    int reachable = 0;
+    for (auto _ : state) {
+        const finder::ExtraSkills extra = finder::findExtraSkills(catalogue, fixed);
+        reachable = static_cast<int>(
+            std::count_if(extra.most.begin(), extra.most.end(), [](int m) { return m >= 10; }));
+    }
+    state.counters["systemsAt10"] = reachable;
+}
+BENCHMARK(extraSkillsOfOneSet)->Unit(benchmark::kMillisecond);
+
+// Random searches a player might run (three or four favoured skills at 10 to 20 points, a random
+// level and weapon slots), fixed seeds: median, 90th percentile and slowest of each answer.
+struct Spread {
+    double median = 0, p90 = 0, slowest = 0;
+};
+Spread spreadOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    if (times.empty())
+        return {};
+    return Spread { times[times.size() / 2],
+        times[(times.size() * 9) / 10 - (times.size() % 10 == 0 ? 1 : 0)], times.back() };
+}
+
+finder::SearchOptions randomQuery(testing::Dice& dice, int targets)
+{
+    finder::SearchOptions options;
+    const std::vector<int>& favoured = bench::favouredSystems();
+    while (static_cast<int>(options.targets.size()) < targets) {
+        const int system = favoured[static_cast<size_t>(dice.between(0, 11))];
+        if (std::none_of(options.targets.begin(), options.targets.end(),
+                [&](const Target& target) { return target.system == system; }))
+            options.targets.push_back({ system, 5 * dice.between(2, 4) });
+    }
+    options.level = dice.between(1, 7);
+    options.weaponSlots = dice.between(0, 3);
+    return options;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// `answer` returns the milliseconds it took, or a negative number for a query it does not apply to.
+template <typename Answer> void overRandomQueries(benchmark::State& state, int targets, Answer answer)
+{
+    const GameCatalogue& catalogue = largeCatalogue();
+    std::vector<double> times;
+    for (auto _ : state) {
+        testing::Dice dice(777 + static_cast<std::uint64_t>(targets));
+        for (int query = 0; query < 20; ++query)
+            if (const double time = answer(catalogue, randomQuery(dice, targets)); time >= 0)
+                times.push_back(time);
+    }
+    const Spread spread = spreadOf(times);
+    state.counters["queries"] = static_cast<double>(times.size());
+    state.counters["medianMs"] = spread.median;
+    state.counters["p90Ms"] = spread.p90;
+    state.counters["slowestMs"] = spread.slowest;
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+void extraSkillsRandom(benchmark::State& state, int targets)
+{
+    overRandomQueries(
+        state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(finder::findExtraSkills(catalogue, options).count);
+            return millisecondsSince(start);
+        });
+}
+BENCHMARK_CAPTURE(extraSkillsRandom, targets3, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// For one set: the first set the search lists (the search itself is not timed).
+void extraSkillsOfOneSetRandom(benchmark::State& state, int targets)
+{
+    overRandomQueries(
+        state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
+            finder::FoundSet first;
+            if (!finder::findSets(catalogue, options).stream().next(first))
+                return -1.0;
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(
+                finder::findExtraSkills(catalogue, finder::onlySet(options, first)).count);
+            return millisecondsSince(start);
+        });
+}
+BENCHMARK_CAPTURE(extraSkillsOfOneSetRandom, targets3, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The closest sets and the first 200 of them, for the queries without any set.
+void closestSetsRandom(benchmark::State& state, int targets)
+{
+    overRandomQueries(
+        state, targets, [](const GameCatalogue& catalogue, const finder::SearchOptions& options) {
+            const auto start = std::chrono::steady_clock::now();
+            const finder::ClosestSets closest = finder::findClosestSets(catalogue, options);
+            if (closest.shortfall == 0)
+                return -1.0;
+            finder::SearchResult::Stream stream = closest.sets.stream();
+            finder::FoundSet set;
+            for (int listed = 0; listed < 200 && stream.next(set); ++listed) { }
+            return millisecondsSince(start);
+        });
+}
+BENCHMARK_CAPTURE(closestSetsRandom, targets4, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(closestSetsRandom, targets6, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,24 +1,67 @@
 // Speed of the real Qt window (offscreen): start-up on a maximal catalogue up to the first shown
-// frame, and one piece change including the widget updates.
+// frame, one piece change including the widget updates, and the set finder window travelling an
+// answer of more than 10^9 sets: the longest GUI-thread event while scrolling and jumping, and the
+// time until a page far down is on show.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "app/found_set_model.h"
+#include "app/set_finder_window.h"
 #include "app/simulator_window.h"
 #include "bench/maximal_catalogue.h"
 
 namespace {
 
 using namespace varn;
+using Clock = std::chrono::steady_clock;
+
+// Times every event the GUI thread handles at the top level (nested ones are part of it).
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        const Clock::time_point start = Clock::now();
+        const bool done = QApplication::notify(receiver, event);
+        worst_ = std::max(worst_, Clock::now() - start);
+        --depth_;
+        return done;
+    }
+    void resetWorst() { worst_ = {}; }
+    double worstMs() const { return std::chrono::duration<double, std::milli>(worst_).count(); }
+
+private:
+    int depth_ = 0;
+    Clock::duration worst_ {};
+};
+
+TimingApplication* timing()
+{
+    return static_cast<TimingApplication*>(QCoreApplication::instance());
+}
 
 struct Folder {
     std::filesystem::path path
@@ -68,13 +111,142 @@ void windowPieceChange(benchmark::State& state)
 }
 BENCHMARK(windowPieceChange)->Unit(benchmark::kMicrosecond);
 
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(
+        values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+// The finder window with an answer of more than 10^9 sets on show (攻撃力UP【中】 心眼 体力+10).
+struct HugeAnswer {
+    Folder folder;
+    std::unique_ptr<GameCatalogue> catalogue = std::make_unique<GameCatalogue>();
+    app::SimulatorWindow window { *catalogue, folder.path.string() };
+    std::unique_ptr<app::SetFinderWindow> finder;
+    double searchMs = 0;
+
+    bool open()
+    {
+        window.start(QString::fromStdString(folder.catalogue));
+        finder = std::make_unique<app::SetFinderWindow>(
+            window.logic(), [](const StoredSet&) { return CommandResult {}; }, nullptr);
+        finder->show();
+        if (!QTest::qWaitForWindowExposed(finder.get()))
+            return false;
+        for (SkillTarget target : { SkillTarget { 31, 15 }, SkillTarget { 11, 10 }, SkillTarget { 7, 10 } })
+            finder->addTarget(target);
+        const Clock::time_point start = Clock::now();
+        finder->startSearch();
+        if (!settle())
+            return false;
+        searchMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return finder->results().total() > 1'000'000'000;
+    }
+    // Runs the event loop until the search is done and every shown row is produced.
+    bool settle(int patienceMs = 1'800'000) const
+    {
+        return QTest::qWaitFor(
+            [&] { return !finder->busy() && finder->results().shownRowsReady(); }, patienceMs);
+    }
+};
+
+// Scrolling as a player does: dragging the bar to random places (each one a jump), paging and
+// rolling the wheel.
+// Reports the longest GUI-thread event and the time until each new position's rows are on show.
+void finderScrollHugeAnswer(benchmark::State& state)
+{
+    HugeAnswer huge;
+    if (!huge.open()) {
+        state.SkipWithError("the answer was not shown");
+        return;
+    }
+    std::mt19937_64 random(1);
+    QTableView* table = huge.finder->resultView();
+    std::vector<double> waits;
+    double worst = 0;
+    for (auto _ : state) {
+        timing()->resetWorst();
+        const Clock::time_point start = Clock::now();
+        switch (waits.size() % 4) {
+        case 0:
+            huge.finder->rankBar()->setValue(
+                static_cast<int>(random() % static_cast<unsigned>(huge.finder->rankBar()->maximum())));
+            break;
+        case 1:
+        case 2: {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(table, &key);
+            break;
+        }
+        default: {
+            QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(table->viewport(), &wheel);
+        }
+        }
+        if (!huge.settle()) {
+            state.SkipWithError("a page never came");
+            return;
+        }
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        worst = std::max(worst, timing()->worstMs());
+    }
+    state.counters["sets"] = static_cast<double>(huge.finder->results().total());
+    state.counters["searchMs"] = huge.searchMs;
+    state.counters["worstEventMs"] = worst;
+    state.counters["pageMedianMs"] = percentile(waits, 0.5);
+    state.counters["pageP90Ms"] = percentile(waits, 0.9);
+    state.counters["pageMaxMs"] = percentile(waits, 1.0);
+}
+BENCHMARK(finderScrollHugeAnswer)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// A jump to rank 10^8, then to random ranks: time until the rows are on show.
+void finderJumpToRank(benchmark::State& state)
+{
+    HugeAnswer huge;
+    if (!huge.open()) {
+        state.SkipWithError("the answer was not shown");
+        return;
+    }
+    std::mt19937_64 random(2);
+    std::vector<double> waits;
+    double worst = 0;
+    double first = 0;
+    for (auto _ : state) {
+        const std::uint64_t rank = waits.empty() ? 100'000'000 : random() % huge.finder->results().total();
+        timing()->resetWorst();
+        const Clock::time_point start = Clock::now();
+        huge.finder->showFromRank(rank);
+        if (!huge.settle()) {
+            state.SkipWithError("the rows never came");
+            return;
+        }
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (waits.size() == 1)
+            first = waits.back();
+        worst = std::max(worst, timing()->worstMs());
+    }
+    state.counters["rank1e8Ms"] = first;
+    state.counters["worstEventMs"] = worst;
+    state.counters["jumpMedianMs"] = percentile(waits, 0.5);
+    state.counters["jumpP90Ms"] = percentile(waits, 0.9);
+    state.counters["jumpMaxMs"] = percentile(waits, 1.0);
+}
+BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TimingApplication application(argc, argv);
+    // The finder remembers settings; a benchmark leaves the player's alone.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -52,10 +52,12 @@ QT_QPA_PLATFORM=offscreen build/bench/bench/varn_window_bench --benchmark_repeti
 finder=()
 for name in 'targets3$' 'targets4$' 'targets6$' 'targets8$' 'targets8many$' 'targets8other$' \
   'targets8half(/|$)' 'targets8none$' \
-  'smallByFinder/first200$' 'smallByFinder/all$' 'smallByBruteForce' 'streamToFile'; do
+  'smallByFinder/first200$' 'smallByFinder/all$' 'smallByBruteForce' 'streamToFile' \
+  'extraSkills$' 'extraSkillsOfOneSet$' 'extraSkillsRandom' 'extraSkillsOfOneSetRandom' \
+  'closestSetsRandom/targets4' 'closestSetsRandom/targets6'; do
   file="$out/finder-${#finder[@]}.json"
   repetitions=3
-  case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$ | 'targets8half(/|$)') repetitions=1 ;; esac
+  case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$ | 'targets8half(/|$)' | *Random*) repetitions=1 ;; esac
   build/bench/bench/varn_finder_bench --benchmark_filter="$name" --benchmark_repetitions=$repetitions \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$file"
   finder+=("$file")
@@ -88,6 +90,17 @@ finder = {
     "countAndFirst200/targets8half": ("8 targets, 5 points each", 3000),
     "countAndFirst200/targets8none": ("8 targets, 10 points each: no set", 3000),
 }
+# The follow-up answers: one query each, and random queries (median, 90th percentile, slowest).
+follow = {
+    "extraSkills": ("extra skills of a search, every other system, the 3 targets above", 1000),
+    "extraSkillsOfOneSet": ("extra skills of one found set (all five parts fixed)", 50),
+}
+spread = {
+    "extraSkillsRandom/targets3": ("extra skills, random searches of 3 targets", 1000),
+    "extraSkillsOfOneSetRandom/targets3": ("extra skills of each one's first set", 50),
+    "closestSetsRandom/targets4": ("closest sets and their first 200, random searches of 4 targets without sets", None),
+    "closestSetsRandom/targets6": ("the same, 6 targets", None),
+}
 rows, context, runs, peak = [], None, {}, 0.0
 for path in sys.argv[1:]:
     data = json.load(open(path))
@@ -96,7 +109,7 @@ for path in sys.argv[1:]:
         if b.get("aggregate_name") not in ("median", None) or b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
             continue
         name = b["run_name"].split("/iterations")[0]
-        if name in finder or name.startswith(("smallBy", "streamToFile")):
+        if name in finder or name in follow or name in spread or name.startswith(("smallBy", "streamToFile")):
             runs[name] = b
             continue
         name = name if name in targets else name.split("/")[0]
@@ -129,6 +142,18 @@ if brute and first and every:
     speed = brute["real_time"] / every["real_time"]
     rows.append(f'| … the finder, count and every set with its placement: {every["real_time"]:.0f} ms | '
                 f'{speed:.0f}× faster | none |')
+for name, (what, goal) in follow.items():
+    b = runs.get(name)
+    if b:
+        ms = b["real_time"]
+        rows.append(f"| set finder: {what} | {ms:.0f} ms | under {goal} ms{verdict(ms < goal)} |")
+for name, (what, goal) in spread.items():
+    b = runs.get(name)
+    if b:
+        worst = b["slowestMs"]
+        target = f"under {goal} ms{verdict(worst < goal)}" if goal else "none"
+        rows.append(f'| set finder: {what} ({b["queries"]:.0f} queries) | median {b["medianMs"]:.0f} ms, '
+                    f'90% {b["p90Ms"]:.0f} ms, slowest {worst:.0f} ms | {target} |')
 stream = runs.get("streamToFile")
 if stream:
     rate = stream["linesPerSecond"]

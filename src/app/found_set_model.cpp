@@ -1,15 +1,276 @@
 #include "app/found_set_model.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <concepts>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <QColor>
+#include <QPalette>
 
 #include "app/qt_text.h"
+#include "text/cp932.h"
+#include "window/result_ranks.h"
 
 namespace varn::app {
 namespace {
 
 const char* const ResistanceNames[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
 
+// Rows further than this from the window are forgotten; a jump back produces them again.
+constexpr std::uint64_t KeptAround = 4 * FoundSetModel::PageSize;
+// A target this far ahead of the stream is walked to; further, or behind, it is located by counts.
+constexpr std::uint64_t WalkLimit = 2000;
+// Produced rows go to the window at least this often, so a slow page shows as it grows.
+constexpr auto PostEvery = std::chrono::milliseconds(15);
+
+// Results that count sets per defence value reach a rank directly; others are walked from the
+// stream's position (from the start when behind).
+template <class Result>
+concept CountsByDefence = requires(const Result& result, std::int64_t defence, finder::SearchControl control)
+{
+    {
+        result.countAtLeast(defence, control)
+        } -> std::convertible_to<std::uint64_t>;
+    {
+        result.streamFrom(defence)
+        } -> std::same_as<finder::SearchResult::Stream>;
+};
+
+template <class Result>
+std::optional<std::uint64_t> countAtLeast(
+    const Result& result, std::int64_t defence, const std::atomic<bool>* stop)
+{
+    if constexpr (CountsByDefence<Result>) {
+        const std::uint64_t counted = result.countAtLeast(defence, { stop, {} });
+        return *stop ? std::nullopt : std::optional(counted);
+    } else {
+        (void)result, (void)defence, (void)stop;
+        return std::nullopt;
+    }
+}
+
+template <class Result> finder::SearchResult::Stream streamFrom(const Result& result, std::int64_t defence)
+{
+    if constexpr (CountsByDefence<Result>) {
+        return result.streamFrom(defence);
+    } else {
+        (void)defence;
+        return result.stream();
+    }
+}
+
+constexpr bool JumpsByCounts = CountsByDefence<finder::SearchResult>;
+
+FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    finder::SetDescriber& describer, finder::FoundSet set)
+{
+    const finder::SetDescription description = describer.describe(set);
+    FoundSetModel::Row row;
+    row.texts.reserve(FoundSetModel::ColumnCount);
+    const QString defence = QString::number(set.defence);
+    const int bonus = description.defence - static_cast<int>(set.defence);
+    row.texts << (bonus == 0 ? defence
+                             : defence + QStringLiteral(" (%1%2)").arg(bonus > 0 ? "+" : "").arg(bonus));
+    for (const std::string& name : description.pieceNames)
+        row.texts << (name.empty() ? QStringLiteral("なし") : fromCp932(name));
+    for (const std::vector<std::string>& names : description.decorationNames)
+        row.texts << compactDecorationNames(names);
+    row.texts << freeSlotsText(description.freeSlots);
+    row.freeSlotsDetail = QStringLiteral("空きスロット: ") + row.texts.back();
+    for (int value : description.resistance)
+        row.texts << QString::number(value);
+    QStringList skills;
+    for (const std::string& skill : description.activatedSkills)
+        skills << fromCp932(skill);
+    row.texts << skills.join(QStringLiteral("、"));
+    row.texts << fromCp932(finder::shortfallText(catalogue, options, description));
+    row.set = std::move(set);
+    return row;
+}
+
 } // namespace
+
+// One answer's rows, produced on a thread of its own. The model asks for a run of ranks; a newer
+// request replaces the one under way, which stops between two sets.
+class FoundSetModel::Producer {
+public:
+    struct Request {
+        std::uint64_t generation = 0;
+        std::uint64_t first = 0;
+        std::uint64_t count = 0;
+        std::optional<std::int64_t> defence; // asks for the rank of this defence instead of rows
+    };
+
+    Producer(FoundSetModel* model, std::uint64_t serial, std::shared_ptr<const GameCatalogue> catalogue,
+        finder::SearchOptions options, finder::SearchResult result)
+        : serial_(serial)
+    {
+        thread_ = std::thread([this, model, catalogue = std::move(catalogue), options = std::move(options),
+                                  result = std::move(result)] { run(model, *catalogue, options, result); });
+    }
+    ~Producer()
+    {
+        quit();
+        thread_.join();
+    }
+
+    std::uint64_t serial() const { return serial_; }
+    void ask(Request request)
+    {
+        std::lock_guard lock(mutex_);
+        wanted_ = request;
+        abandon_ = true;
+        wake_.notify_one();
+    }
+    void abandon()
+    {
+        std::lock_guard lock(mutex_);
+        wanted_.reset();
+        abandon_ = true;
+    }
+    void quit()
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        abandon_ = true;
+        wake_.notify_one();
+    }
+    bool ended() const { return ended_; }
+
+private:
+    void run(FoundSetModel* model, const GameCatalogue& catalogue, const finder::SearchOptions& options,
+        const finder::SearchResult& result)
+    {
+        finder::SetDescriber describer(catalogue, options);
+        finder::SearchResult::Stream stream = result.stream();
+        std::uint64_t position = 0; // rank of the set the stream gives next
+        std::optional<RankLocator> locator;
+        const auto locatorOf = [&]() -> RankLocator& {
+            if (!locator) {
+                finder::SearchResult::Stream first = result.stream();
+                finder::FoundSet top;
+                const std::int64_t highest = first.next(top) ? top.defence : 0;
+                locator.emplace(result.count(), highest,
+                    [&](std::int64_t defence) { return countAtLeast(result, defence, &abandon_); });
+            }
+            return *locator;
+        };
+        // Brings the stream to `rank`; false when abandoned or past the end.
+        const auto moveTo = [&](std::uint64_t rank, bool& atEnd) {
+            if constexpr (JumpsByCounts) {
+                if (rank < position || rank - position > WalkLimit) {
+                    const std::optional<RankPlace> place = locatorOf().locate(rank);
+                    if (!place)
+                        return false;
+                    stream = streamFrom(result, place->defence);
+                    position = rank - place->skip;
+                }
+            } else if (rank < position) {
+                stream = result.stream();
+                position = 0;
+            }
+            finder::FoundSet skipped;
+            while (position < rank) {
+                if (abandon_)
+                    return false;
+                if (!stream.next(skipped)) {
+                    atEnd = true;
+                    return false;
+                }
+                ++position;
+            }
+            return true;
+        };
+
+        for (;;) {
+            Request request;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return quit_ || wanted_; });
+                if (quit_)
+                    break;
+                request = *wanted_;
+                wanted_.reset();
+                abandon_ = false;
+            }
+            if (request.defence) {
+                std::optional<std::uint64_t> rank;
+                if constexpr (JumpsByCounts) {
+                    rank = locatorOf().firstRankAtMost(*request.defence);
+                } else {
+                    finder::SearchResult::Stream walk = result.stream();
+                    finder::FoundSet set;
+                    std::uint64_t at = 0;
+                    while (!abandon_ && walk.next(set) && set.defence > *request.defence)
+                        ++at;
+                    if (!abandon_)
+                        rank = at;
+                }
+                if (rank && !abandon_)
+                    QMetaObject::invokeMethod(
+                        model,
+                        [model, serial = serial_, generation = request.generation, found = *rank] {
+                            if (model->producer_ && model->producer_->serial() == serial)
+                                model->receiveRank(generation, found);
+                        },
+                        Qt::QueuedConnection);
+                continue;
+            }
+            bool ended = false; // the listing has no more sets
+            const bool there = moveTo(request.first, ended);
+            auto batch = std::make_shared<std::vector<Row>>();
+            std::uint64_t batchFirst = request.first;
+            auto posted = std::chrono::steady_clock::now();
+            const auto post = [&](bool last) {
+                QMetaObject::invokeMethod(
+                    model,
+                    [model, serial = serial_, generation = request.generation, first = batchFirst, batch,
+                        last, ended] {
+                        if (model->producer_ && model->producer_->serial() == serial)
+                            model->receive(generation, first, std::move(*batch), last, ended);
+                    },
+                    Qt::QueuedConnection);
+            };
+            std::uint64_t produced = 0;
+            finder::FoundSet set;
+            while (there && produced < request.count && !abandon_) {
+                if (!stream.next(set)) {
+                    ended = true;
+                    break;
+                }
+                batch->push_back(describeRow(catalogue, options, describer, std::move(set)));
+                ++position;
+                ++produced;
+                if (std::chrono::steady_clock::now() - posted >= PostEvery) {
+                    post(false);
+                    batchFirst += batch->size();
+                    batch = std::make_shared<std::vector<Row>>();
+                    posted = std::chrono::steady_clock::now();
+                }
+            }
+            if (!abandon_)
+                post(true);
+            else if (!batch->empty())
+                post(false); // produced rows stay good even when the rest is no longer wanted
+        }
+        ended_ = true;
+        QMetaObject::invokeMethod(
+            model, [model] { model->retire(); }, Qt::QueuedConnection);
+    }
+
+    const std::uint64_t serial_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Request> wanted_;
+    bool quit_ = false;
+    std::atomic<bool> abandon_ { false };
+    std::atomic<bool> ended_ { false };
+    std::thread thread_;
+};
 
 QString compactDecorationNames(const std::vector<std::string>& names)
 {
@@ -31,45 +292,231 @@ QString compactDecorationNames(const std::vector<std::string>& names)
     return parts.join(QLatin1Char(' '));
 }
 
+QString freeSlotsText(const std::array<int, PartCount + 1>& freeSlots)
+{
+    QStringList parts;
+    int sum = 0;
+    for (size_t pool = 0; pool <= PartCount; ++pool) {
+        const QString owner
+            = pool < PartCount ? QString::fromUtf8(PartNamesUtf8[pool]) : QStringLiteral("武器");
+        parts << owner + QString::number(freeSlots[pool]);
+        sum += freeSlots[pool];
+    }
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(" (計%1)").arg(sum);
+}
+
 FoundSetModel::FoundSetModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
 }
 
-FoundSetModel::~FoundSetModel() = default;
+FoundSetModel::~FoundSetModel()
+{
+    // Each producer's destructor stops and joins its thread; what they queued goes with us.
+    producer_.reset();
+    retired_.clear();
+}
 
 void FoundSetModel::setResult(std::shared_ptr<const GameCatalogue> catalogue,
     const finder::SearchOptions& options, const finder::SearchResult& result)
 {
+    static std::uint64_t serials = 0;
     beginResetModel();
+    if (producer_) {
+        producer_->quit();
+        retired_.push_back(std::move(producer_));
+    }
     rows_.clear();
-    // The describer reads the catalogue: it goes before the catalogue it points into.
-    describer_.reset();
+    asked_.reset();
+    producing_ = false;
     catalogue_ = std::move(catalogue);
     options_ = options;
-    describer_ = std::make_unique<finder::SetDescriber>(*catalogue_, options);
-    stream_.emplace(result.stream());
     total_ = result.count();
+    top_ = 0;
+    stale_ = false;
+    producer_ = std::make_unique<Producer>(this, ++serials, catalogue_, options, result);
     endResetModel();
-    if (canFetchMore({}))
-        fetchMore({});
+    requestMissing();
 }
 
 void FoundSetModel::clear()
 {
     beginResetModel();
+    if (producer_) {
+        producer_->quit();
+        retired_.push_back(std::move(producer_));
+    }
     rows_.clear();
-    stream_.reset();
-    describer_.reset();
+    asked_.reset();
+    producing_ = false;
     options_.reset();
     catalogue_.reset();
     total_ = 0;
+    top_ = 0;
+    stale_ = false;
     endResetModel();
+}
+
+void FoundSetModel::retire()
+{
+    std::erase_if(retired_, [](const std::unique_ptr<Producer>& producer) { return producer->ended(); });
+}
+
+void FoundSetModel::setTop(std::uint64_t top)
+{
+    top = std::min(top, RankScroll(total_, visible_).lastTop());
+    if (top == top_)
+        return;
+    const int oldCount = rowCount();
+    top_ = top;
+    shownChanged(oldCount);
+    dropFarRows();
+    requestMissing();
+}
+
+void FoundSetModel::setVisibleRows(int rows)
+{
+    rows = std::max(rows, 1);
+    if (rows == visible_)
+        return;
+    const int oldCount = rowCount();
+    visible_ = rows;
+    top_ = std::min(top_, RankScroll(total_, visible_).lastTop());
+    shownChanged(oldCount);
+    requestMissing();
+}
+
+void FoundSetModel::shownChanged(int oldCount)
+{
+    const int newCount = rowCount();
+    if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        endInsertRows();
+    } else if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        endRemoveRows();
+    }
+    if (newCount > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(newCount - 1, ColumnCount - 1));
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, newCount - 1);
+    }
+}
+
+void FoundSetModel::dropFarRows()
+{
+    const std::uint64_t low = top_ > KeptAround ? top_ - KeptAround : 0;
+    const std::uint64_t high = top_ + static_cast<std::uint64_t>(visible_) + KeptAround;
+    rows_.erase(rows_.begin(), rows_.lower_bound(low));
+    rows_.erase(rows_.upper_bound(high), rows_.end());
+}
+
+void FoundSetModel::requestMissing()
+{
+    if (!producer_)
+        return;
+    const std::uint64_t end = std::min(total_, top_ + static_cast<std::uint64_t>(visible_ + PageSize));
+    std::uint64_t first = top_;
+    while (first < end && rows_.count(first))
+        ++first;
+    if (first >= end)
+        return;
+    if (producing_ && asked_ && asked_->first <= first && asked_->second >= end)
+        return; // the page under way covers it
+    const std::uint64_t page = std::max<std::uint64_t>(end - first, PageSize);
+    asked_ = { first, std::min(total_, first + page) };
+    producing_ = true;
+    producer_->ask({ ++generation_, asked_->first, asked_->second - asked_->first, std::nullopt });
+}
+
+void FoundSetModel::stopProducing()
+{
+    if (producer_)
+        producer_->abandon();
+    ++generation_;
+    producing_ = false;
+    asked_.reset();
+}
+
+void FoundSetModel::findDefence(std::int64_t defence)
+{
+    if (!producer_)
+        return;
+    producing_ = false;
+    asked_.reset();
+    producer_->ask({ ++generation_, 0, 0, defence });
+}
+
+void FoundSetModel::receive(
+    std::uint64_t generation, std::uint64_t first, std::vector<Row> rows, bool last, bool ended)
+{
+    const std::uint64_t low = top_ > KeptAround ? top_ - KeptAround : 0;
+    const std::uint64_t high = top_ + static_cast<std::uint64_t>(visible_) + KeptAround;
+    const std::uint64_t count = rows.size();
+    for (std::uint64_t i = 0; i < count; ++i)
+        if (first + i >= low && first + i <= high)
+            rows_.insert_or_assign(first + i, std::move(rows[i]));
+    if (generation == generation_ && last) {
+        producing_ = false;
+        if (ended && asked_ && first + count < asked_->second) {
+            // The listing ended before the count said: a stopped result. Show what there is.
+            const int oldCount = rowCount();
+            total_ = first + count;
+            top_ = std::min(top_, RankScroll(total_, visible_).lastTop());
+            shownChanged(oldCount);
+        }
+        asked_.reset();
+    }
+    const int shown = rowCount();
+    if (shown > 0 && first < top_ + static_cast<std::uint64_t>(shown) && first + count > top_)
+        Q_EMIT dataChanged(index(0, 0), index(shown - 1, ColumnCount - 1));
+    // A run that brought nothing without reaching the end failed; asking again would fail again.
+    if (!producing_ && (count > 0 || ended))
+        requestMissing();
+    Q_EMIT rowsProduced();
+}
+
+void FoundSetModel::receiveRank(std::uint64_t generation, std::uint64_t rank)
+{
+    if (generation != generation_)
+        return;
+    Q_EMIT rankFound(rank);
+    requestMissing();
+}
+
+const finder::FoundSet* FoundSetModel::foundSetAt(std::uint64_t rank) const
+{
+    const auto found = rows_.find(rank);
+    return found == rows_.end() ? nullptr : &found->second.set;
+}
+
+bool FoundSetModel::shownRowsReady() const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (!rows_.count(rankOf(row)))
+            return false;
+    return true;
+}
+
+QStringList FoundSetModel::rowTexts(std::uint64_t rank) const
+{
+    const auto found = rows_.find(rank);
+    return found == rows_.end() ? QStringList() : found->second.texts;
+}
+
+void FoundSetModel::setStale(bool stale)
+{
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 int FoundSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    if (parent.isValid() || top_ >= total_)
+        return 0;
+    return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(visible_), total_ - top_));
 }
 
 int FoundSetModel::columnCount(const QModelIndex& parent) const
@@ -81,18 +528,26 @@ QVariant FoundSetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
-    const Row& row = rows_[static_cast<size_t>(index.row())];
+    const auto found = rows_.find(rankOf(index.row()));
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return row.texts.at(column);
+        if (found == rows_.end())
+            return column == DefenceColumn ? QStringLiteral("…") : QString();
+        return found->second.texts.at(column);
     case Qt::ToolTipRole:
+        if (found == rows_.end())
+            return {};
         if (column == FreeSlotsColumn)
-            return row.freeSlotsDetail;
-        return row.texts.at(column);
+            return found->second.freeSlotsDetail;
+        return found->second.texts.at(column);
+    case Qt::ForegroundRole:
+        if (stale_)
+            return QColor(Qt::gray);
+        return {};
     case Qt::TextAlignmentRole: {
-        const bool number = column == DefenceColumn || column == FreeSlotsColumn
-            || (column >= FirstResistanceColumn && column < SkillsColumn);
+        const bool number
+            = column == DefenceColumn || (column >= FirstResistanceColumn && column < SkillsColumn);
         return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:
@@ -105,7 +560,7 @@ QVariant FoundSetModel::headerData(int section, Qt::Orientation orientation, int
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return QString::number(top_ + static_cast<std::uint64_t>(section) + 1);
     if (section == DefenceColumn)
         return QStringLiteral("防御力");
     if (section >= FirstPieceColumn && section < FirstDecorationColumn)
@@ -122,64 +577,9 @@ QVariant FoundSetModel::headerData(int section, Qt::Orientation orientation, int
         return QString::fromUtf8(ResistanceNames[section - FirstResistanceColumn]);
     if (section == SkillsColumn)
         return QStringLiteral("発動スキル");
+    if (section == ShortfallColumn)
+        return QStringLiteral("不足");
     return {};
-}
-
-bool FoundSetModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && stream_ && rows_.size() < total_;
-}
-
-void FoundSetModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    std::vector<Row> page;
-    finder::FoundSet set;
-    while (page.size() < static_cast<size_t>(PageSize) && rows_.size() + page.size() < total_
-        && stream_->next(set))
-        page.push_back(describe(std::move(set)));
-    if (page.empty()) {
-        total_ = rows_.size(); // the stream ended early (a stopped search): nothing more to fetch
-        return;
-    }
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    std::move(page.begin(), page.end(), std::back_inserter(rows_));
-    endInsertRows();
-}
-
-FoundSetModel::Row FoundSetModel::describe(finder::FoundSet set)
-{
-    const finder::SetDescription description = describer_->describe(set);
-    Row row;
-    row.texts.reserve(ColumnCount);
-    const QString defence = QString::number(set.defence);
-    const int bonus = description.defence - static_cast<int>(set.defence);
-    row.texts << (bonus == 0 ? defence
-                             : defence + QStringLiteral(" (%1%2)").arg(bonus > 0 ? "+" : "").arg(bonus));
-    for (const std::string& name : description.pieceNames)
-        row.texts << (name.empty() ? QStringLiteral("なし") : fromCp932(name));
-    for (const std::vector<std::string>& names : description.decorationNames)
-        row.texts << compactDecorationNames(names);
-    int free = 0;
-    QStringList detail;
-    for (size_t pool = 0; pool <= PartCount; ++pool) {
-        free += description.freeSlots[pool];
-        const QString owner
-            = pool < PartCount ? QString::fromUtf8(PartNamesUtf8[pool]) : QStringLiteral("武器");
-        detail << owner + QLatin1Char(' ') + QString::number(description.freeSlots[pool]);
-    }
-    row.texts << QString::number(free);
-    row.freeSlotsDetail = detail.join(QStringLiteral(" / "));
-    for (int value : description.resistance)
-        row.texts << QString::number(value);
-    QStringList skills;
-    for (const std::string& skill : description.activatedSkills)
-        skills << fromCp932(skill);
-    row.texts << skills.join(QStringLiteral("、"));
-    row.set = std::move(set);
-    return row;
 }
 
 } // namespace varn::app

@@ -1,10 +1,17 @@
 #pragma once
 
-// The sets a search found, as a table for a view. Rows come from the result's stream in the
-// finder's order, a page at a time as the view scrolls (canFetchMore/fetchMore), so an answer of
-// millions of sets costs only what has been looked at. Each row is described once, when fetched,
-// by the normal evaluation of the set (finder::SetDescriber).
+// The sets a search found, as a table for a view that shows a window of them: rows top()..
+// top()+rowCount()-1 of an answer that may hold more sets than an int counts. The view moves the
+// window (setTop) and a scroll bar of its own maps onto the rank (window/result_ranks.h).
+//
+// Rows are produced and described on a thread of the model's own (finder::SetDescriber), never on
+// the GUI thread: a row not produced yet shows "…" until its page arrives. A newer request, a
+// model reset or stopProducing() abandons the page under way between two sets; what it had
+// produced stays valid, since a rank always holds the same set. Rank k is reached from counts per
+// defence value where the result has them, without listing the sets before it.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,47 +33,95 @@ public:
         FreeSlotsColumn = FirstDecorationColumn + PartCount + 1,
         FirstResistanceColumn, // fire, water, thunder, dragon, ice
         SkillsColumn = FirstResistanceColumn + ResistanceCount,
+        ShortfallColumn, // what each target lacks; empty unless the sets are the closest ones
         ColumnCount
     };
+    // Rows produced beyond the shown ones, so that paging on finds them ready.
     static constexpr int PageSize = 100;
 
     explicit FoundSetModel(QObject* parent = nullptr);
     ~FoundSetModel() override;
 
-    // Shows the sets of `result`, found on `catalogue` with `options`; the first page at once.
+    // Shows the sets of `result`, found on `catalogue` with `options`, from the first.
     void setResult(std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options,
         const finder::SearchResult& result);
     void clear();
+
+    // The shown window: rows top()..top()+rowCount()-1 of total().
+    std::uint64_t total() const { return total_; }
+    std::uint64_t top() const { return top_; }
+    void setTop(std::uint64_t top);
+    void setVisibleRows(int rows);
+    int visibleRows() const { return visible_; }
+    std::uint64_t rankOf(int row) const { return top_ + static_cast<std::uint64_t>(row); }
+
+    // The set at `rank`, or nullptr while it is not produced yet.
+    const finder::FoundSet* foundSetAt(std::uint64_t rank) const;
+    // Every shown row is produced.
+    bool shownRowsReady() const;
+    // Abandons the page under way; rows produced so far stay.
+    void stopProducing();
+    bool producing() const { return producing_; }
+    // Finds the rank of the first set whose defence is at most `defence`, off the GUI thread;
+    // rankFound() tells it.
+    void findDefence(std::int64_t defence);
+
+    // Marks the rows as out of date: they show greyed until a new answer is set.
+    void setStale(bool stale);
+    bool stale() const { return stale_; }
+
+    // The texts of a produced row, one per column (empty when not produced).
+    QStringList rowTexts(std::uint64_t rank) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
-    // The set shown in `row`, which must be a fetched row.
-    const finder::FoundSet& foundSet(int row) const { return rows_.at(static_cast<size_t>(row)).set; }
     const std::optional<finder::SearchOptions>& options() const { return options_; }
 
-private:
+Q_SIGNALS:
+    // Rows arrived (some may be off the window).
+    void rowsProduced();
+    // The first set at or below the asked defence is at `rank` (total() when there is none).
+    void rankFound(std::uint64_t rank);
+
+public:
     struct Row {
         finder::FoundSet set;
         QStringList texts; // one per column
         QString freeSlotsDetail;
     };
-    Row describe(finder::FoundSet set);
+
+private:
+    class Producer;
+    void requestMissing();
+    void receive(std::uint64_t generation, std::uint64_t first, std::vector<Row> rows, bool last, bool ended);
+    void receiveRank(std::uint64_t generation, std::uint64_t rank);
+    void retire();
+    void dropFarRows();
+    void shownChanged(int oldCount);
 
     std::shared_ptr<const GameCatalogue> catalogue_;
     std::optional<finder::SearchOptions> options_;
-    std::unique_ptr<finder::SetDescriber> describer_;
-    std::optional<finder::SearchResult::Stream> stream_;
     std::uint64_t total_ = 0;
-    std::vector<Row> rows_;
+    std::uint64_t top_ = 0;
+    int visible_ = 30;
+    std::map<std::uint64_t, Row> rows_;
+    bool stale_ = false;
+
+    std::unique_ptr<Producer> producer_;
+    std::vector<std::unique_ptr<Producer>> retired_; // winding down, joined when they say so
+    std::uint64_t generation_ = 0; // of the newest request; older pages are dropped
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> asked_; // ranks first..end under way
+    bool producing_ = false;
 };
 
 // Decoration names in little room: repeated names once with a count ("怪力珠×2 腕力珠"); "－" for
 // none. Names are code page 932; the text is for Qt.
 QString compactDecorationNames(const std::vector<std::string>& names);
+
+// Free slots per piece and the weapon, then the sum: "頭1 胴0 腕2 腰0 脚0 武器1 (計4)".
+QString freeSlotsText(const std::array<int, PartCount + 1>& freeSlots);
 
 } // namespace varn::app

@@ -29,6 +29,9 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // Where settings the windows remember are kept (~/.config/varn/varn-simulator.conf).
+    QApplication::setOrganizationName(QStringLiteral("varn"));
+    QApplication::setApplicationName(QStringLiteral("varn-simulator"));
     if (!varn::app::installJapaneseQtTranslation(application))
         std::fprintf(stderr,
             "varn-simulator: Qt's Japanese translation is missing (Debian package qt6-translations-l10n);\n"

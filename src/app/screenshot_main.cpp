@@ -70,7 +70,7 @@ bool searchSampleSets(SimulatorWindow& window)
     finder->addTarget({ 31, 25 });
     finder->addTarget({ 11, 15 });
     QTest::mouseClick(finder->findChild<QPushButton*>(QStringLiteral("searchButton")), Qt::LeftButton);
-    if (!QTest::qWaitFor([finder] { return !finder->runner().isSearching(); }, 60000))
+    if (!QTest::qWaitFor([finder] { return !finder->busy(); }, 60000))
         return false;
     finder->resultView()->selectRow(0);
     return true;

@@ -1,22 +1,34 @@
 // What the set finder window does: targets, kept and refused pieces, searching, the outcome and
 // taking a set.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include "app/found_set_model.h"
 #include "app/qt_text.h"
 #include "app/set_finder_window.h"
 #include "app/set_search_runner.h"
 #include "catalogue/skill_effects.h"
+#include "text/cp932.h"
+#include "window/result_ranks.h"
 
 namespace varn::app {
 namespace {
@@ -64,6 +76,7 @@ bool SetFinderWindow::addTarget(SkillTarget target)
     }
     targetMessage_->clear();
     showTargets();
+    conditionsChanged();
     return true;
 }
 
@@ -83,16 +96,19 @@ void SetFinderWindow::removeSelectedTarget()
     if (row < 0)
         return;
     targets_.remove(static_cast<size_t>(row));
-    targetMessage_->clear();
+    targetMessage_->clear(); // whatever it said was about the list as it was
     showTargets();
     targetList_->setCurrentRow(std::min(row, targetList_->count() - 1));
+    conditionsChanged();
 }
 
 void SetFinderWindow::showTargets()
 {
+    const QSignalBlocker quiet(targetList_);
     targetList_->clear();
     for (const SkillTarget& target : targets_.list())
         targetList_->addItem(targetLabel(target, main_.catalogue()));
+    targetPointsSpin_->setEnabled(false);
 }
 
 void SetFinderWindow::onFixToggled(BodyPart part, bool fixed)
@@ -110,7 +126,7 @@ void SetFinderWindow::onFixToggled(BodyPart part, bool fixed)
         rules_.fixed[p].reset();
         fixedNames_[p]->clear();
     }
-    searchAgainAfterChange();
+    conditionsChanged();
 }
 
 void SetFinderWindow::excludePiece(int row, BodyPart part)
@@ -118,14 +134,16 @@ void SetFinderWindow::excludePiece(int row, BodyPart part)
     const std::optional<finder::SearchOptions>& options = model_->options();
     if (!options || row < 0 || row >= model_->rowCount())
         return;
+    const finder::FoundSet* set = model_->foundSetAt(model_->rankOf(row));
+    if (!set)
+        return;
     const size_t p = static_cast<size_t>(partSlot(part));
-    const int workingRow = model_->foundSet(row).rows[p];
     const std::optional<int> masterRow
-        = masterRowOf(main_.catalogue().master[p], options->gender, options->fightingClass, workingRow);
+        = masterRowOf(main_.catalogue().master[p], options->gender, options->fightingClass, set->rows[p]);
     if (!masterRow || !rules_.exclude(part, *masterRow))
         return;
     showExclusions();
-    searchAgainAfterChange();
+    conditionsChanged();
 }
 
 void SetFinderWindow::removeSelectedExclusion()
@@ -138,7 +156,7 @@ void SetFinderWindow::removeSelectedExclusion()
     std::vector<int>& refused = rules_.excluded[static_cast<size_t>(p)];
     refused.erase(std::remove(refused.begin(), refused.end(), masterRow), refused.end());
     showExclusions();
-    searchAgainAfterChange();
+    conditionsChanged();
 }
 
 void SetFinderWindow::showExclusions()
@@ -156,35 +174,119 @@ void SetFinderWindow::showExclusions()
     }
 }
 
+std::optional<FinderConditions> SetFinderWindow::conditions(std::string* problem) const
+{
+    FinderConditions now;
+    now.targets = targets_.list();
+    now.gender = static_cast<GenderFilter>(genderCombo_->currentIndex());
+    now.fightingClass = static_cast<ClassFilter>(classCombo_->currentIndex());
+    now.level = levelSpin_->value();
+    now.weaponSlots = weaponSlotSpin_->value();
+    now.noNegativeSkills = noNegativeBox_->isEnabled() && noNegativeBox_->isChecked();
+    now.minDefence = minDefenceSpin_->value();
+    now.minFreeSlots = minFreeSlotsSpin_->value();
+    now.pieces = rules_;
+    static const char* const Elements[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
+    for (size_t e = 0; e < ResistanceCount; ++e) {
+        const LeastValue least = parseLeastValue(minResistanceFields_[e]->text().toStdString(),
+            -finder::ResistanceConditionBound, finder::ResistanceConditionBound);
+        if (!least.valid) {
+            if (problem)
+                *problem = std::string(Elements[e]) + "耐性の下限は -"
+                    + std::to_string(finder::ResistanceConditionBound) + "～"
+                    + std::to_string(finder::ResistanceConditionBound)
+                    + " の整数か、空欄 (指定なし) にしてください";
+            return std::nullopt;
+        }
+        now.minResistance[e] = least.value;
+    }
+    return now;
+}
+
+bool SetFinderWindow::searchPending() const
+{
+    return typingPause_->isActive();
+}
+
+void SetFinderWindow::conditionsChanged(bool typing)
+{
+    const bool searching = runner_->isSearching();
+    if (!freshness_.searchedOnce() && !searching)
+        return;
+    std::string problem;
+    const std::optional<FinderConditions> now = conditions(&problem);
+    model_->setStale(!now || freshness_.stale(*now));
+    if (!now) {
+        typingPause_->stop();
+        setStatus(QString::fromStdString(problem), true);
+        return;
+    }
+    const bool differs = searching ? (!searching_ || *searching_ != *now) : freshness_.stale(*now);
+    if (!differs) {
+        typingPause_->stop();
+        return;
+    }
+    if (now->targets.empty()) {
+        typingPause_->stop();
+        stopSearch();
+        setStatus(QStringLiteral("目標スキルを 1 つ以上指定してください"), true);
+        return;
+    }
+    if (typing)
+        typingPause_->start();
+    else
+        searchAgainAfterChange();
+}
+
 void SetFinderWindow::searchAgainAfterChange()
 {
-    if (searchedOnce_ && !targets_.list().empty())
+    typingPause_->stop();
+    const std::optional<FinderConditions> now = conditions();
+    if (now && !now->targets.empty() && (freshness_.searchAgain(*now) || runner_->isSearching()))
         startSearch();
 }
 
 void SetFinderWindow::startSearch()
 {
+    typingPause_->stop();
     runner_->stop();
-    model_->clear();
+    model_->stopProducing();
+    clock_->stop();
+    phase_ = Phase::Idle;
     reachable_->hide();
     progress_->setValue(0);
+    progress_->setTextVisible(false);
     stopButton_->setEnabled(false);
-    if (targets_.list().empty()) {
+    std::string problem;
+    const std::optional<FinderConditions> now = conditions(&problem);
+    if (!now) {
+        model_->setStale(freshness_.searchedOnce());
+        setStatus(QString::fromStdString(problem), true);
+        return;
+    }
+    if (now->targets.empty()) {
+        model_->clear();
+        freshness_.forget();
         setStatus(QStringLiteral("目標スキルを 1 つ以上指定してください"), true);
         return;
     }
     finder::SearchOptions options;
-    for (const SkillTarget& target : targets_.list())
+    for (const SkillTarget& target : now->targets)
         options.targets.push_back({ target.system, target.points });
-    options.gender = static_cast<GenderFilter>(genderCombo_->currentIndex());
-    options.fightingClass = static_cast<ClassFilter>(classCombo_->currentIndex());
-    options.level = levelSpin_->value();
-    options.weaponSlots = weaponSlotSpin_->value();
+    options.gender = now->gender;
+    options.fightingClass = now->fightingClass;
+    options.level = now->level;
+    options.weaponSlots = now->weaponSlots;
+    options.noNegativeSkills = now->noNegativeSkills;
+    options.minDefence = now->minDefence;
+    options.minResistance = now->minResistance;
+    options.minFreeSlots = now->minFreeSlots;
     AllowedRows allowed = allowedRows(main_.catalogue(), options.gender, options.fightingClass, rules_);
     if (!allowed.problems.empty()) {
         QStringList problems;
-        for (const std::string& problem : allowed.problems)
-            problems << QString::fromStdString(problem);
+        for (const std::string& line : allowed.problems)
+            problems << QString::fromStdString(line);
+        model_->setStale(freshness_.searchedOnce());
         setStatus(QStringLiteral("検索できません。\n") + problems.join(QLatin1Char('\n')), true);
         return;
     }
@@ -194,42 +296,195 @@ void SetFinderWindow::startSearch()
     // main window cannot touch.
     if (!catalogue_)
         catalogue_ = std::make_shared<const GameCatalogue>(main_.catalogue());
-    searchedOnce_ = true;
+    history_.add(*now);
+    QStringList kept;
+    for (const FinderConditions& entry : history_.entries())
+        kept << QString::fromStdString(writeSearchFile(entry, main_.catalogue()));
+    QSettings().setValue(QString::fromLatin1(HistorySetting), kept);
+
+    // The rows on show stay until the new answer is in, greyed unless they answer the same.
+    model_->setStale(freshness_.stale(*now));
+    searching_ = now;
     stopButton_->setEnabled(true);
-    setStatus(QStringLiteral("検索中…"));
+    phase_ = Phase::Counting;
+    countedFraction_ = 0;
+    elapsed_.start();
+    clock_->start();
+    showElapsed();
     runner_->start(catalogue_, std::move(options));
 }
 
 void SetFinderWindow::stopSearch()
 {
-    if (!runner_->isSearching())
+    if (extraRunner_->isSearching()) {
+        extraRunner_->stop();
+        stopButton_->setEnabled(runner_->isSearching() || phase_ == Phase::Listing);
+        progress_->setValue(0);
+        setStatus(QStringLiteral("中止しました"));
+    }
+    if (!runner_->isSearching() && phase_ != Phase::Listing)
         return;
     runner_->stop();
+    model_->stopProducing();
+    clock_->stop();
+    phase_ = Phase::Idle;
     stopButton_->setEnabled(false);
     progress_->setValue(0);
+    progress_->setTextVisible(false);
     setStatus(QStringLiteral("中止しました"));
 }
 
+// The counting runs until the outcome; the rest of the bar is the first page's listing.
+constexpr double CountingShare = 0.9;
+
 void SetFinderWindow::showProgress(double fraction)
 {
-    progress_->setValue(static_cast<int>(fraction * progress_->maximum()));
+    countedFraction_ = fraction;
+    progress_->setValue(static_cast<int>(fraction * CountingShare * progress_->maximum()));
+}
+
+void SetFinderWindow::showElapsed()
+{
+    const QString seconds = QString::number(static_cast<double>(elapsed_.elapsed()) / 1000.0, 'f', 1);
+    if (phase_ == Phase::Counting)
+        setStatus(QStringLiteral("検索中… 数え上げ %1% (%2 秒)")
+                      .arg(static_cast<int>(countedFraction_ * 100))
+                      .arg(seconds));
+    else if (phase_ == Phase::Listing)
+        setStatus(QStringLiteral("該当 %1 件 — 一覧を作成中… (%2 秒)").arg(model_->total()).arg(seconds));
 }
 
 void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& outcome)
 {
+    clock_->stop();
+    phase_ = Phase::Idle;
     stopButton_->setEnabled(false);
-    progress_->setValue(progress_->maximum());
     if (!outcome->error.empty()) {
+        progress_->setValue(0);
         setStatus(QStringLiteral("検索できません: ") + QString::fromStdString(outcome->error), true);
         return;
     }
+    if (searching_)
+        freshness_.searched(*searching_);
+    currentRank_.reset();
     model_->setResult(catalogue_, outcome->options, outcome->result);
-    resultView_->resizeColumnsToContents();
-    setStatus(QStringLiteral("該当 %1 件").arg(outcome->result.count()));
-    if (outcome->result.count() == 0) {
-        reachable_->setText(reachableText(*outcome, main_.catalogue()));
+    shortfall_ = outcome->shortfall;
+    resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, shortfall_ <= 0);
+    syncRankBar();
+    if (shortfall_ != 0) {
+        QString text = reachableText(*outcome, main_.catalogue());
+        if (shortfall_ > 0)
+            text += QStringLiteral(
+                "\n最も近いセット（目標に足りないポイントが合わせて %1）を一覧にしています。"
+                "「不足」の列が各目標に足りない分です。")
+                        .arg(shortfall_);
+        reachable_->setText(text);
         reachable_->show();
     }
+    if (outcome->result.count() == 0) {
+        progress_->setValue(progress_->maximum());
+        setStatus(QStringLiteral("該当 0 件"));
+        return;
+    }
+    phase_ = Phase::Listing;
+    stopButton_->setEnabled(true);
+    clock_->start();
+    showElapsed();
+    onRowsProduced();
+}
+
+void SetFinderWindow::onRowsProduced()
+{
+    if (phase_ != Phase::Listing || !model_->shownRowsReady())
+        return;
+    // The first page is in: the search is done.
+    phase_ = Phase::Idle;
+    clock_->stop();
+    stopButton_->setEnabled(false);
+    resultView_->resizeColumnsToContents();
+    progress_->setValue(progress_->maximum());
+    progress_->setFormat(QStringLiteral("%1 秒").arg(
+        QString::number(static_cast<double>(elapsed_.elapsed()) / 1000.0, 'f', 1)));
+    progress_->setTextVisible(true);
+    if (shortfall_ > 0)
+        setStatus(QStringLiteral("該当 0 件 — 最も近いセット %1 件（不足 合計 %2）")
+                      .arg(model_->total())
+                      .arg(shortfall_));
+    else
+        setStatus(QStringLiteral("該当 %1 件").arg(model_->total()));
+}
+
+void SetFinderWindow::startExtraSearch(std::optional<int> row)
+{
+    const std::optional<finder::SearchOptions>& searched = model_->options();
+    if (!searched || model_->stale() || !catalogue_) {
+        setStatus(QStringLiteral("追加スキル検索の前に、検索を済ませてください"), true);
+        return;
+    }
+    finder::SearchOptions options = *searched;
+    QString title = QStringLiteral("検索したセットに追加できるスキル");
+    if (row) {
+        const finder::FoundSet* set
+            = *row >= 0 && *row < model_->rowCount() ? model_->foundSetAt(model_->rankOf(*row)) : nullptr;
+        if (!set)
+            return;
+        options = finder::onlySet(options, *set);
+        title = QStringLiteral("%1 番目のセットに追加できるスキル").arg(model_->rankOf(*row) + 1);
+    }
+    extraList_->clear();
+    extraList_->hide();
+    extraTitle_->setText(title + QStringLiteral("（検索中…）"));
+    extraTitle_->show();
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    stopButton_->setEnabled(true);
+    setStatus(title + QStringLiteral("を検索中…"));
+    extraRunner_->startExtra(catalogue_, std::move(options));
+}
+
+void SetFinderWindow::showExtraSkills(const std::shared_ptr<const SearchOutcome>& outcome)
+{
+    stopButton_->setEnabled(runner_->isSearching() || phase_ == Phase::Listing);
+    const QString title = extraTitle_->text().remove(QStringLiteral("（検索中…）"));
+    if (!outcome->error.empty() || !outcome->extra) {
+        extraTitle_->hide();
+        setStatus(
+            QStringLiteral("追加スキル検索ができません: ") + QString::fromStdString(outcome->error), true);
+        return;
+    }
+    const finder::ExtraSkills& extra = *outcome->extra;
+    progress_->setValue(progress_->maximum());
+    // Every effect a system reaches, each with its system and the most points it reaches.
+    for (const EffectChoice& choice : effectChoices()) {
+        const int most = extra.most[static_cast<size_t>(choice.system)];
+        if (most == finder::ExtraSkills::Unknown || most < choice.points)
+            continue;
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1　（%2 最大 %3 ポイント）")
+                .arg(fromCp932(choice.effect), systemName(main_.catalogue(), choice.system))
+                .arg(most),
+            extraList_);
+        item->setData(Qt::UserRole, choice.system);
+        item->setData(Qt::UserRole + 1, choice.points);
+    }
+    extraTitle_->setText(title
+        + (extra.count == 0                ? QStringLiteral(": 条件を満たすセットがありません")
+                : extraList_->count() == 0 ? QStringLiteral(": ありません")
+                                           : QStringLiteral("（ダブルクリックで目標に追加）")));
+    extraList_->setVisible(extraList_->count() > 0);
+    setStatus(extra.stopped ? QStringLiteral("中止しました")
+                            : title + QStringLiteral(": %1 件").arg(extraList_->count()));
+}
+
+void SetFinderWindow::addExtraSkill(int row)
+{
+    QListWidgetItem* item = extraList_->item(row);
+    if (!item)
+        return;
+    const SkillTarget target { item->data(Qt::UserRole).toInt(), item->data(Qt::UserRole + 1).toInt() };
+    // Adding a target searches again by itself once a search was made.
+    if (addTarget(target) && !busy())
+        startSearch();
 }
 
 void SetFinderWindow::showResultMenu(const QPoint& at)
@@ -238,18 +493,27 @@ void SetFinderWindow::showResultMenu(const QPoint& at)
     if (!index.isValid())
         return;
     const int row = index.row();
+    const finder::FoundSet* set = model_->foundSetAt(model_->rankOf(row));
+    if (!set)
+        return;
     QMenu menu(this);
     for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        // A fixed part holds that piece alone: refusing it would leave nothing to search.
+        if (set->rows[p] == 0 || rules_.fixed[p])
+            continue;
         const QString name
             = model_->data(model_->index(row, FoundSetModel::FirstPieceColumn + partSlot(part))).toString();
-        if (model_->foundSet(row).rows[static_cast<size_t>(partSlot(part))] == 0)
-            continue;
         QAction* action = menu.addAction(
             QStringLiteral("この防具を除外: %1 %2").arg(QString::fromUtf8(partNameUtf8(part)), name));
         connect(action, &QAction::triggered, this, [this, row, part] { excludePiece(row, part); });
     }
     if (!menu.isEmpty())
-        menu.exec(resultView_->viewport()->mapToGlobal(at));
+        menu.addSeparator();
+    QAction* extra = menu.addAction(QStringLiteral("このセットに追加できるスキル"));
+    extra->setObjectName(QStringLiteral("extraOfSet"));
+    connect(extra, &QAction::triggered, this, [this, row] { startExtraSearch(row); });
+    menu.exec(resultView_->viewport()->mapToGlobal(at));
 }
 
 void SetFinderWindow::takeResult(int row)
@@ -257,15 +521,116 @@ void SetFinderWindow::takeResult(int row)
     const std::optional<finder::SearchOptions>& options = model_->options();
     if (!options || row < 0 || row >= model_->rowCount())
         return;
-    const CommandResult taken = takeSet_(finder::toStoredSet(*options, model_->foundSet(row)));
-    if (!taken.ok)
+    if (model_->stale()) {
+        setStatus(
+            QStringLiteral("条件が変わったため、この一覧は古くなっています。新しい検索結果を待ってください"),
+            true);
+        return;
+    }
+    const std::uint64_t rank = model_->rankOf(row);
+    const finder::FoundSet* set = model_->foundSetAt(rank);
+    if (!set)
+        return;
+    const CommandResult taken = takeSet_(finder::toStoredSet(*options, *set));
+    if (!taken.ok) {
         setStatus(QStringLiteral("このセットは使えません: ") + QString::fromStdString(taken.message), true);
+        return;
+    }
+    setStatus(QStringLiteral("%1 番目のセットをメインウィンドウに読み込みました").arg(rank + 1));
+    // Some window managers give no sign that the other window changed: bring it forward.
+    if (QWidget* mainWindow = parentWidget()) {
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    }
 }
 
 void SetFinderWindow::setStatus(const QString& text, bool problem)
 {
     status_->setText(text);
     status_->setStyleSheet(problem ? QStringLiteral("color: #d00000;") : QString());
+}
+
+void SetFinderWindow::restoreSearch(const FinderConditions& c)
+{
+    // The controls change together; the search follows once, at the end.
+    std::vector<QSignalBlocker> quiet;
+    for (QObject* control : std::initializer_list<QObject*> { genderCombo_, classCombo_, levelSpin_,
+             weaponSlotSpin_, noNegativeBox_, minDefenceSpin_, minFreeSlotsSpin_ })
+        quiet.emplace_back(control);
+    for (QLineEdit* field : minResistanceFields_)
+        quiet.emplace_back(field);
+    for (QCheckBox* fix : fixBoxes_)
+        quiet.emplace_back(fix);
+    targets_.clear();
+    for (const SkillTarget& target : c.targets)
+        targets_.add(target, main_.catalogue().skillNames);
+    targetMessage_->clear();
+    showTargets();
+    genderCombo_->setCurrentIndex(c.gender);
+    classCombo_->setCurrentIndex(c.fightingClass);
+    levelSpin_->setValue(c.level);
+    weaponSlotSpin_->setValue(c.weaponSlots);
+    noNegativeBox_->setChecked(c.noNegativeSkills && noNegativeBox_->isEnabled());
+    minDefenceSpin_->setValue(c.minDefence);
+    minFreeSlotsSpin_->setValue(c.minFreeSlots);
+    for (size_t e = 0; e < ResistanceCount; ++e)
+        minResistanceFields_[e]->setText(
+            c.minResistance[e] ? QString::number(*c.minResistance[e]) : QString());
+    rules_ = c.pieces;
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        fixBoxes_[p]->setChecked(rules_.fixed[p].has_value());
+        fixedNames_[p]->setText(rules_.fixed[p]
+                ? QString::fromStdString(pieceNameUtf8(main_.catalogue(), part, *rules_.fixed[p]))
+                : QString());
+    }
+    showExclusions();
+    quiet.clear();
+    startSearch();
+}
+
+bool SetFinderWindow::saveSearchTo(const QString& path)
+{
+    std::string problem;
+    const std::optional<FinderConditions> now = conditions(&problem);
+    if (!now) {
+        setStatus(QStringLiteral("保存できません: ") + QString::fromStdString(problem), true);
+        return false;
+    }
+    QSaveFile file(path);
+    const std::string text = writeSearchFile(*now, main_.catalogue());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0
+        || !file.commit()) {
+        setStatus(QStringLiteral("「%1」に保存できません: %2").arg(path, file.errorString()), true);
+        return false;
+    }
+    setStatus(QStringLiteral("検索条件を「%1」に保存しました").arg(path));
+    return true;
+}
+
+bool SetFinderWindow::loadSearchFrom(const QString& path)
+{
+    QFile file(path);
+    // A search file is a few hundred bytes; anything far larger is no search file.
+    constexpr qint64 Largest = 64 * 1024;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setStatus(QStringLiteral("「%1」を開けません: %2").arg(path, file.errorString()), true);
+        return false;
+    }
+    if (file.size() > Largest) {
+        setStatus(
+            QStringLiteral("「%1」はセット検索のファイルではありません (大きすぎます)").arg(path), true);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto read = readSearchFile(bytes.toStdString(), main_.catalogue());
+    if (const std::string* reason = std::get_if<std::string>(&read)) {
+        setStatus(
+            QStringLiteral("「%1」を読み込めません。\n").arg(path) + QString::fromStdString(*reason), true);
+        return false;
+    }
+    restoreSearch(std::get<FinderConditions>(read));
+    return true;
 }
 
 } // namespace varn::app

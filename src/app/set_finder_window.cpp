@@ -4,25 +4,34 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/found_set_model.h"
 #include "app/qt_text.h"
 #include "app/set_search_runner.h"
+#include "finder/finder.h"
+#include "text/cp932.h"
+#include "window/result_ranks.h"
 
 namespace varn::app {
 namespace {
@@ -68,6 +77,7 @@ SetFinderWindow::SetFinderWindow(const SimulatorDialog& main, SetTaker takeSet, 
     , main_(main)
     , takeSet_(std::move(takeSet))
     , runner_(new SetSearchRunner(this))
+    , extraRunner_(new SetSearchRunner(this))
     , model_(new FoundSetModel(this))
 {
     setWindowTitle(QString::fromUtf8(Caption));
@@ -85,7 +95,13 @@ SetFinderWindow::SetFinderWindow(const SimulatorDialog& main, SetTaker takeSet, 
     layout->addLayout(top, 0);
     layout->addWidget(createResultArea(), 1);
     wireSignals();
-    resize(1100, 760);
+    // As large as it was made for, but never past a small screen's edge (frame included).
+    QSize size(1100, 760);
+    if (const QScreen* screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        size = size.boundedTo(room).expandedTo(minimumSizeHint());
+    }
+    resize(size);
 }
 
 SetFinderWindow::~SetFinderWindow() = default;
@@ -100,10 +116,17 @@ QWidget* SetFinderWindow::createTargetBox()
     effectField_->setPlaceholderText(QStringLiteral("発動スキル名で追加 (例: 攻撃)"));
     for (const EffectChoice& choice : effectChoices())
         effectLabels_ << effectLabel(choice, names);
-    effectCompleter_ = new QCompleter(new QStringListModel(effectLabels_, box), box);
-    effectCompleter_->setFilterMode(Qt::MatchContains);
-    effectCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
-    effectCompleter_->setCompletionMode(QCompleter::PopupCompletion);
+    // The offers are ranked here (best match first) and shown as given, so the completer must
+    // not filter or reorder them; they are set before the completer reads the typed text.
+    auto* offers = new QStringListModel(box);
+    connect(effectField_, &QLineEdit::textEdited, this, [this, offers](const QString& typed) {
+        QStringList shown;
+        for (size_t index : rankedOffers(typed.toStdString(), effectChoices(), main_.catalogue().skillNames))
+            shown << effectLabels_[static_cast<qsizetype>(index)];
+        offers->setStringList(shown);
+    });
+    effectCompleter_ = new QCompleter(offers, box);
+    effectCompleter_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     effectCompleter_->setMaxVisibleItems(12);
     effectField_->setCompleter(effectCompleter_);
 
@@ -129,6 +152,30 @@ QWidget* SetFinderWindow::createTargetBox()
     connect(remove, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedTarget);
     auto* deleteKey = new QShortcut(QKeySequence::Delete, targetList_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &SetFinderWindow::removeSelectedTarget);
+    targetPointsSpin_ = spin(1, MaxSkillTargetPoints, 10, "targetPoints", box);
+    targetPointsSpin_->setToolTip(QStringLiteral("選んだ目標のポイントを変えます"));
+    targetPointsSpin_->setEnabled(false);
+    connect(targetList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        targetPointsSpin_->setEnabled(row >= 0);
+        if (row >= 0) {
+            const QSignalBlocker quiet(targetPointsSpin_);
+            targetPointsSpin_->setValue(targets_.list()[static_cast<size_t>(row)].points);
+        }
+    });
+    connect(targetPointsSpin_, &QSpinBox::valueChanged, this, [this](int points) {
+        const int row = targetList_->currentRow();
+        if (row < 0 || targets_.list()[static_cast<size_t>(row)].points == points)
+            return;
+        if (const auto refusal
+            = targets_.setPoints(static_cast<size_t>(row), points, main_.catalogue().skillNames)) {
+            targetMessage_->setText(QString::fromStdString(*refusal));
+            return;
+        }
+        targetMessage_->clear();
+        showTargets();
+        targetList_->setCurrentRow(row);
+        conditionsChanged(true);
+    });
     targetMessage_ = new QLabel(box);
     targetMessage_->setObjectName(QStringLiteral("targetMessage"));
     targetMessage_->setWordWrap(true);
@@ -140,6 +187,8 @@ QWidget* SetFinderWindow::createTargetBox()
     layout->addWidget(targetList_, 1);
     auto* under = new QHBoxLayout;
     under->addWidget(targetMessage_, 1);
+    under->addWidget(new QLabel(QStringLiteral("ポイント"), box), 0, Qt::AlignTop);
+    under->addWidget(targetPointsSpin_, 0, Qt::AlignTop);
     under->addWidget(remove, 0, Qt::AlignTop);
     layout->addLayout(under);
     return box;
@@ -161,6 +210,40 @@ QWidget* SetFinderWindow::createOptionBox()
     layout->addWidget(levelSpin_, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("武器スロット"), box), 1, 2);
     layout->addWidget(weaponSlotSpin_, 1, 3);
+
+    noNegativeBox_ = new QCheckBox(QStringLiteral("マイナススキルなし"), box);
+    noNegativeBox_->setObjectName(QStringLiteral("noNegative"));
+    if (finder::NegativeSkillsSearched) {
+        noNegativeBox_->setToolTip(QStringLiteral("マイナスの発動スキルが出ないセットだけを探します"));
+        noNegativeBox_->setChecked(QSettings().value(QString::fromLatin1(NoNegativeSetting), true).toBool());
+    } else {
+        noNegativeBox_->setToolTip(QStringLiteral("この条件はまだ検索できません"));
+        noNegativeBox_->setEnabled(false);
+    }
+    minDefenceSpin_ = spin(0, finder::MaxMinDefence, 0, "minDefence", box);
+    minDefenceSpin_->setSpecialValueText(QStringLiteral("指定なし"));
+    minFreeSlotsSpin_ = spin(0, finder::MaxFreeSlots, 0, "minFreeSlots", box);
+    minFreeSlotsSpin_->setSpecialValueText(QStringLiteral("指定なし"));
+    minFreeSlotsSpin_->setToolTip(QStringLiteral("防具 5 か所と武器で、空けておくスロットの数"));
+    layout->addWidget(noNegativeBox_, 2, 0, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("防御力の下限"), box), 2, 2);
+    layout->addWidget(minDefenceSpin_, 2, 3);
+    layout->addWidget(new QLabel(QStringLiteral("空きスロット"), box), 3, 2);
+    layout->addWidget(minFreeSlotsSpin_, 3, 3);
+    auto* resistances = new QHBoxLayout;
+    resistances->addWidget(new QLabel(QStringLiteral("耐性の下限"), box));
+    static const char* const Elements[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
+    for (size_t e = 0; e < ResistanceCount; ++e) {
+        auto* field = new QLineEdit(box);
+        field->setObjectName(QStringLiteral("minResist%1").arg(e));
+        field->setPlaceholderText(QStringLiteral("指定なし"));
+        field->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("指定なし")) + 16);
+        resistances->addWidget(new QLabel(QString::fromUtf8(Elements[e]), box));
+        resistances->addWidget(field);
+        minResistanceFields_[e] = field;
+    }
+    resistances->addStretch(1);
+    layout->addLayout(resistances, 4, 0, 1, 4);
     return box;
 }
 
@@ -191,7 +274,7 @@ QWidget* SetFinderWindow::createPieceBox()
     }
     exclusionList_ = new QListWidget(box);
     exclusionList_->setObjectName(QStringLiteral("exclusions"));
-    exclusionList_->setMaximumHeight(exclusionList_->fontMetrics().height() * 5);
+    exclusionList_->setMaximumHeight(exclusionList_->fontMetrics().height() * 3);
     QPushButton* restore = button("除外を解除", "removeExclusion", box);
     connect(restore, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedExclusion);
     layout->addWidget(new QLabel(QStringLiteral("除外した防具"), box), 2, 0, 1, PartCount);
@@ -206,6 +289,16 @@ QWidget* SetFinderWindow::createResultArea()
     searchButton_ = button("検索", "searchButton", area);
     stopButton_ = button("中止", "stopButton", area);
     stopButton_->setEnabled(false);
+    extraButton_ = button("追加スキル検索", "extraButton", area);
+    extraButton_->setToolTip(QStringLiteral("検索したセットに、ほかにどのスキルをどこまで付けられるか"));
+    extraTitle_ = new QLabel(area);
+    extraTitle_->setObjectName(QStringLiteral("extraTitle"));
+    extraTitle_->hide();
+    extraList_ = new QListWidget(area);
+    extraList_->setObjectName(QStringLiteral("extraSkills"));
+    extraList_->setToolTip(QStringLiteral("ダブルクリックで目標に加えて検索し直します"));
+    extraList_->setMaximumHeight(fontMetrics().height() * 8);
+    extraList_->hide();
     progress_ = new QProgressBar(area);
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 1000);
@@ -223,29 +316,103 @@ QWidget* SetFinderWindow::createResultArea()
     resultView_->setObjectName(QStringLiteral("results"));
     resultView_->setModel(model_);
     resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    resultView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The rows are a window of the answer; this bar runs over the whole answer by rank.
+    resultView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resultView_->installEventFilter(this);
+    resultView_->viewport()->installEventFilter(this);
+    rankBar_ = new QScrollBar(Qt::Vertical, area);
+    rankBar_->setObjectName(QStringLiteral("rankBar"));
+    rankBar_->setRange(0, 0);
     resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultView_->setWordWrap(false);
     resultView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // However small the window, a few rows stay in view.
+    resultView_->setMinimumHeight((fontMetrics().height() + 6) * 6);
     resultView_->horizontalHeader()->setStretchLastSection(true);
     useButton_ = button("このセットを使う", "useButton", area);
+    jumpKind_ = filterCombo({ "順位", "防御力" }, "jumpKind", area);
+    jumpKind_->setToolTip(QStringLiteral("順位: その番目のセットへ / 防御力: その値以下で最初のセットへ"));
+    jumpField_ = new QLineEdit(area);
+    jumpField_->setObjectName(QStringLiteral("jumpField"));
+    jumpField_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")));
+    QPushButton* jumpButton = button("移動", "jumpButton", area);
+    connect(jumpButton, &QPushButton::clicked, this, &SetFinderWindow::jump);
+    connect(jumpField_, &QLineEdit::returnPressed, this, &SetFinderWindow::jump);
 
     auto* commands = new QHBoxLayout;
     commands->addWidget(searchButton_);
+    commands->addWidget(extraButton_);
     commands->addWidget(stopButton_);
     commands->addWidget(progress_, 1);
+    commands->addWidget(createKeepingButtons(area));
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(jumpKind_);
+    bottom->addWidget(jumpField_);
+    bottom->addWidget(jumpButton);
     bottom->addStretch(1);
     bottom->addWidget(useButton_);
+    auto* table = new QHBoxLayout;
+    table->setSpacing(0);
+    table->addWidget(resultView_, 1);
+    table->addWidget(rankBar_);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(commands);
     layout->addWidget(status_);
     layout->addWidget(reachable_);
-    layout->addWidget(resultView_, 1);
+    layout->addWidget(extraTitle_);
+    layout->addWidget(extraList_);
+    layout->addLayout(table, 1);
     layout->addLayout(bottom);
     return area;
+}
+
+QWidget* SetFinderWindow::createKeepingButtons(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    QPushButton* historyButton = button("履歴", "historyButton", box);
+    auto* menu = new QMenu(historyButton);
+    menu->setObjectName(QStringLiteral("historyMenu"));
+    historyButton->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const FinderConditions& entry : history_.entries()) {
+            QAction* action = menu->addAction(QString::fromStdString(historyLabel(entry, main_.catalogue())));
+            connect(action, &QAction::triggered, this, [this, entry] { restoreSearch(entry); });
+        }
+        if (menu->isEmpty())
+            menu->addAction(QStringLiteral("(まだありません)"))->setEnabled(false);
+    });
+    QPushButton* save = button("保存…", "saveSearch", box);
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("検索条件を保存"), QString(),
+            QStringLiteral("セット検索 (*.txt);;すべて (*)"));
+        if (!path.isEmpty())
+            saveSearchTo(path);
+    });
+    QPushButton* load = button("読み込み…", "loadSearch", box);
+    connect(load, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("検索条件を読み込み"),
+            QString(), QStringLiteral("セット検索 (*.txt);;すべて (*)"));
+        if (!path.isEmpty())
+            loadSearchFrom(path);
+    });
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(historyButton);
+    layout->addWidget(save);
+    layout->addWidget(load);
+
+    // The history of earlier runs, as far as the catalogue still has what it names.
+    const QStringList kept = QSettings().value(QString::fromLatin1(HistorySetting)).toStringList();
+    for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
+        const auto read = readSearchFile(entry->toStdString(), main_.catalogue());
+        if (const FinderConditions* conditions = std::get_if<FinderConditions>(&read))
+            history_.add(*conditions);
+    }
+    return box;
 }
 
 void SetFinderWindow::wireSignals()
@@ -258,6 +425,12 @@ void SetFinderWindow::wireSignals()
     connect(stopButton_, &QPushButton::clicked, this, &SetFinderWindow::stopSearch);
     connect(runner_, &SetSearchRunner::progressed, this, &SetFinderWindow::showProgress);
     connect(runner_, &SetSearchRunner::finished, this, &SetFinderWindow::showOutcome);
+    connect(extraButton_, &QPushButton::clicked, this, [this] { startExtraSearch(); });
+    connect(extraRunner_, &SetSearchRunner::progressed, this,
+        [this](double fraction) { progress_->setValue(static_cast<int>(fraction * progress_->maximum())); });
+    connect(extraRunner_, &SetSearchRunner::finished, this, &SetFinderWindow::showExtraSkills);
+    connect(extraList_, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem* item) { addExtraSkill(extraList_->row(item)); });
     // A double-click, or Enter on a row, activates it.
     connect(resultView_, &QTableView::activated, this,
         [this](const QModelIndex& index) { takeResult(index.row()); });
@@ -267,6 +440,52 @@ void SetFinderWindow::wireSignals()
             takeResult(current.row());
     });
     connect(resultView_, &QTableView::customContextMenuRequested, this, &SetFinderWindow::showResultMenu);
+    auto* copyKey = new QShortcut(QKeySequence::Copy, resultView_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copyKey, &QShortcut::activated, this, &SetFinderWindow::copySelectedRows);
+    connect(model_, &FoundSetModel::rowsProduced, this, &SetFinderWindow::onRowsProduced);
+    connect(model_, &FoundSetModel::rankFound, this, [this](std::uint64_t rank) {
+        if (rank >= model_->total()) {
+            setStatus(QStringLiteral("その防御力以下のセットはありません"), true);
+            return;
+        }
+        currentRank_ = rank;
+        showFromRank(rank);
+    });
+    connect(model_, &FoundSetModel::modelReset, this, &SetFinderWindow::syncRankBar);
+    connect(rankBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        const RankScroll scroll(model_->total(), model_->visibleRows());
+        if (scroll.valueOf(model_->top()) != value)
+            showFromRank(scroll.topAt(value));
+    });
+    connect(resultView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) {
+            if (current.isValid())
+                currentRank_ = model_->rankOf(current.row());
+        });
+
+    // Every condition searches again once a first search ran; typed values after a pause.
+    typingPause_ = new QTimer(this);
+    typingPause_->setSingleShot(true);
+    typingPause_->setInterval(400);
+    connect(typingPause_, &QTimer::timeout, this, &SetFinderWindow::searchAgainAfterChange);
+    const auto changed = [this] { conditionsChanged(); };
+    const auto typed = [this] { conditionsChanged(true); };
+    connect(genderCombo_, &QComboBox::currentIndexChanged, this, changed);
+    connect(classCombo_, &QComboBox::currentIndexChanged, this, changed);
+    connect(levelSpin_, &QSpinBox::valueChanged, this, typed);
+    connect(weaponSlotSpin_, &QSpinBox::valueChanged, this, typed);
+    connect(noNegativeBox_, &QCheckBox::toggled, this, [this](bool on) {
+        QSettings().setValue(QString::fromLatin1(NoNegativeSetting), on);
+        conditionsChanged();
+    });
+    connect(minDefenceSpin_, &QSpinBox::valueChanged, this, typed);
+    connect(minFreeSlotsSpin_, &QSpinBox::valueChanged, this, typed);
+    for (QLineEdit* field : minResistanceFields_)
+        connect(field, &QLineEdit::textChanged, this, typed);
+
+    clock_ = new QTimer(this);
+    clock_->setInterval(200);
+    connect(clock_, &QTimer::timeout, this, &SetFinderWindow::showElapsed);
 }
 
 void SetFinderWindow::open()
@@ -285,9 +504,8 @@ void SetFinderWindow::open()
 
 void SetFinderWindow::closeEvent(QCloseEvent* event)
 {
-    if (runner_->isSearching()) {
+    if (runner_->isSearching() || model_->producing() || extraRunner_->isSearching())
         stopSearch();
-    }
     event->accept(); // hides the window; it keeps its state for the next opening
 }
 

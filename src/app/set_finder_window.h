@@ -3,21 +3,29 @@
 // The set finder window: the player names skills to reach, the finder lists every set that
 // reaches them, and one double-click puts a set into the main window.
 //
-// How it works: targets, options and the kept and refused pieces are held here (the rules for
+// How it works: targets, conditions and the kept and refused pieces are held here (the rules for
 // them are toolkit-free, window/set_finder_choices.h). 検索 turns them into finder::SearchOptions
 // and hands them with a copy of the catalogue to SetSearchRunner, which searches on a thread of
-// its own; its outcome fills FoundSetModel, which the table pulls a page at a time. Taking a set
-// goes back to the main window through the callback it gave, which loads the set with the
-// set-file steps. The window is non-modal and stays alive while the program runs, so it keeps
-// its size and its targets when it is closed and opened again.
+// its own; its outcome fills FoundSetModel, which produces the rows the table shows on a thread
+// of its own. After a first search every change of a condition searches again (typing waits a
+// moment), and the rows on show turn grey and cannot be taken until the new answer is in. The
+// table shows a window of the answer under a scroll bar of ranks, so any rank of an answer of
+// billions of sets can be shown. Taking a set goes back to the main window through the callback
+// it gave, which loads the set with the set-file steps. The window is non-modal and stays alive
+// while the program runs, so it keeps its size and its targets when it is closed and opened again.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
+#include "window/finder_search_file.h"
 #include "window/set_finder_choices.h"
 #include "window/simulator_dialog.h"
 
@@ -29,8 +37,10 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QScrollBar;
 class QSpinBox;
 class QTableView;
+class QTimer;
 
 namespace varn::app {
 
@@ -56,25 +66,58 @@ public:
     bool addTarget(SkillTarget target);
     void startSearch();
     void stopSearch();
-    // Puts the set of result row `row` into the main window.
+    // Asks, in the background, which other skills the last search's sets can carry (all of them,
+    // or with `row` the set of that result row alone); the answer fills extraSkillList().
+    void startExtraSearch(std::optional<int> row = std::nullopt);
+    // Adds the effect of extra-skill list row `row` as a target and searches again.
+    void addExtraSkill(int row);
+    QListWidget* extraSkillList() const { return extraList_; }
+    SetSearchRunner& extraRunner() const { return *extraRunner_; }
+    // Puts the set of result row `row` (of the shown window) into the main window.
     void takeResult(int row);
     // Refuses the piece of `part` in result row `row`, then searches again.
     void excludePiece(int row, BodyPart part);
+    // Shows the answer from rank `rank` (0-based) on, as the scroll bar or a jump would.
+    void showFromRank(std::uint64_t rank);
+    // The conditions as the controls give them now, or why they cannot be searched (UTF-8).
+    std::optional<FinderConditions> conditions(std::string* problem = nullptr) const;
+    // A search runs or its first rows are being listed.
+    bool busy() const { return phase_ != Phase::Idle; }
+    // A search is wanted for changed conditions and waits for typing to settle.
+    bool searchPending() const;
+    // The selected rows as tab-separated text with a header line, as Ctrl+C copies them.
+    QString selectedRowsText() const;
+
+    // Sets every control to `conditions` and searches them.
+    void restoreSearch(const FinderConditions& conditions);
+    // The search as the controls give it, saved to a search file; false (and why shown) if not.
+    bool saveSearchTo(const QString& path);
+    // Restores and runs the search in the file; a broken file changes nothing (why is shown).
+    bool loadSearchFrom(const QString& path);
+    const SearchHistory& history() const { return history_; }
 
     const SkillTargets& targets() const { return targets_; }
     const PieceRules& pieceRules() const { return rules_; }
     FoundSetModel& results() const { return *model_; }
     SetSearchRunner& runner() const { return *runner_; }
     QTableView* resultView() const { return resultView_; }
+    QScrollBar* rankBar() const { return rankBar_; }
+
+    // Where the setting of マイナススキルなし is kept between runs.
+    static constexpr const char* NoNegativeSetting = "setFinder/noNegativeSkills";
+    // Where the history of searches is kept between runs, as search file texts.
+    static constexpr const char* HistorySetting = "setFinder/history";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* createTargetBox();
     QWidget* createOptionBox();
     QWidget* createPieceBox();
     QWidget* createResultArea();
+    QWidget* createKeepingButtons(QWidget* parent);
     void wireSignals();
 
     void addChosenEffect(const QString& text);
@@ -84,9 +127,17 @@ private:
     void removeSelectedExclusion();
     void showExclusions();
     void searchAgainAfterChange();
+    void conditionsChanged(bool typing = false);
     void showProgress(double fraction);
+    void showElapsed();
+    void onRowsProduced();
+    void syncRankBar();
+    void fitRows();
+    void jump();
+    void copySelectedRows();
     void showOutcome(const std::shared_ptr<const SearchOutcome>& outcome);
     void showResultMenu(const QPoint& at);
+    void showExtraSkills(const std::shared_ptr<const SearchOutcome>& outcome);
     void setStatus(const QString& text, bool problem = false);
 
     const SimulatorDialog& main_;
@@ -94,10 +145,18 @@ private:
     std::shared_ptr<const GameCatalogue> catalogue_; // the searches' own copy, made once
     SkillTargets targets_;
     PieceRules rules_;
-    bool searchedOnce_ = false;
+    SearchFreshness freshness_;
+    SearchHistory history_;
+    std::optional<FinderConditions> searching_; // the conditions of the search under way
+    std::optional<std::uint64_t> currentRank_; // the rank the table's current row shows
+    QElapsedTimer elapsed_;
+    enum class Phase { Idle, Counting, Listing } phase_ = Phase::Idle;
+    double countedFraction_ = 0;
 
     SetSearchRunner* runner_ = nullptr;
+    SetSearchRunner* extraRunner_ = nullptr; // the extra-skill questions
     FoundSetModel* model_ = nullptr;
+    int shortfall_ = 0; // of the answer on show: above 0 when it lists the closest sets
 
     QLineEdit* effectField_ = nullptr;
     QCompleter* effectCompleter_ = nullptr;
@@ -110,11 +169,24 @@ private:
     QComboBox* classCombo_ = nullptr;
     QSpinBox* levelSpin_ = nullptr;
     QSpinBox* weaponSlotSpin_ = nullptr;
+    QCheckBox* noNegativeBox_ = nullptr;
+    QSpinBox* minDefenceSpin_ = nullptr;
+    std::array<QLineEdit*, ResistanceCount> minResistanceFields_ {};
+    QSpinBox* minFreeSlotsSpin_ = nullptr;
+    QSpinBox* targetPointsSpin_ = nullptr;
+    QComboBox* jumpKind_ = nullptr;
+    QLineEdit* jumpField_ = nullptr;
+    QScrollBar* rankBar_ = nullptr;
+    QTimer* typingPause_ = nullptr;
+    QTimer* clock_ = nullptr;
     std::array<QCheckBox*, PartCount> fixBoxes_ {};
     std::array<QLabel*, PartCount> fixedNames_ {};
     QListWidget* exclusionList_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QPushButton* extraButton_ = nullptr;
+    QLabel* extraTitle_ = nullptr;
+    QListWidget* extraList_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* reachable_ = nullptr;

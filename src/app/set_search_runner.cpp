@@ -7,6 +7,7 @@ namespace varn::app {
 
 struct SetSearchRunner::Job {
     std::uint64_t serial = 0;
+    bool extra = false; // asks for the extra skills
     std::atomic<bool> stop { false };
     std::thread thread;
 };
@@ -27,9 +28,22 @@ SetSearchRunner::~SetSearchRunner()
 
 void SetSearchRunner::start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options)
 {
+    launch(std::move(catalogue), std::move(options), false);
+}
+
+void SetSearchRunner::startExtra(
+    std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options)
+{
+    launch(std::move(catalogue), std::move(options), true);
+}
+
+void SetSearchRunner::launch(
+    std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options, bool extra)
+{
     stop();
     auto job = std::make_unique<Job>();
     job->serial = ++lastSerial_;
+    job->extra = extra;
     current_ = job->serial;
     Job& started = *job;
     jobs_.push_back(std::move(job));
@@ -61,12 +75,19 @@ void SetSearchRunner::run(Job& job, std::shared_ptr<const GameCatalogue> catalog
             this, [this, serial, fraction] { reportProgress(serial, fraction); }, Qt::QueuedConnection);
     };
     try {
-        outcome->result = finder::findSets(*catalogue, options, control);
-        if (outcome->result.count() == 0 && !outcome->result.stopped()) {
-            finder::SearchControl quiet = control;
-            quiet.progress = {};
-            for (size_t i = 0; i < options.targets.size() && !job.stop; ++i)
-                outcome->reachable.push_back(finder::maxReachablePoints(*catalogue, options, i, quiet));
+        if (job.extra) {
+            outcome->extra = finder::findExtraSkills(*catalogue, options, control);
+        } else {
+            // The closest sets stand in when none meets the targets; the sets themselves otherwise.
+            finder::ClosestSets closest = finder::findClosestSets(*catalogue, options, control);
+            outcome->result = std::move(closest.sets);
+            outcome->shortfall = closest.shortfall;
+            if (closest.shortfall != 0 && !job.stop) {
+                finder::SearchControl quiet = control;
+                quiet.progress = {};
+                for (size_t i = 0; i < options.targets.size() && !job.stop; ++i)
+                    outcome->reachable.push_back(finder::maxReachablePoints(*catalogue, options, i, quiet));
+            }
         }
     } catch (const finder::SearchFailed& failure) {
         outcome->error = failure.cause() == finder::SearchFailed::Cause::OutOfMemory

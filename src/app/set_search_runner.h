@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +23,15 @@ namespace varn::app {
 
 // What a finished search found. When nothing qualifies, `reachable` holds for each target the
 // most points it can reach while the others stay as asked (see finder::maxReachablePoints).
+// When nothing qualifies, `result` holds the closest sets instead, `shortfall` (see
+// finder::findClosestSets) says how close they come. An extra-skill question fills `extra`
+// instead of the rest.
 struct SearchOutcome {
     finder::SearchOptions options;
     finder::SearchResult result;
     std::vector<int> reachable;
+    int shortfall = 0;
+    std::optional<finder::ExtraSkills> extra;
     std::string error; // why the search could not run, in UTF-8; empty when it ran
 };
 
@@ -38,6 +44,8 @@ public:
     // Stops the search under way, if any, and starts this one on the catalogue, which nobody
     // changes while searches use it.
     void start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
+    // The same for the question which other skills the options' sets can carry.
+    void startExtra(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     // Stops the search under way; nothing of it is reported any more.
     void stop();
     // How searches started from now on count: the threads and the seams of finder::SearchControl
@@ -54,6 +62,7 @@ Q_SIGNALS:
 
 private:
     struct Job;
+    void launch(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options, bool extra);
     void run(Job& job, std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
         finder::SearchControl control);
     void reportProgress(std::uint64_t serial, double fraction);

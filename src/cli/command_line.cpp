@@ -40,7 +40,8 @@ struct Parsed {
     Invocation invocation;
     std::vector<std::string> operands;
     bool filterGiven = false;
-    std::string findOption; // the first option only find takes, if any
+    std::string findOption; // the first option only find (and extra) takes, if any
+    std::string listingOption; // the first option about find's listing, which extra has not
 };
 
 // PART:ROW with PART 1..5 and ROW 0..255 (whether the part has that row is known only once the
@@ -132,6 +133,8 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
             return UsageError { "--min-free-slots must be 0 to 18, not \"" + value + "\"" };
         find.minFreeSlots = *free;
     } else if (name == "--limit") {
+        if (parsed.listingOption.empty())
+            parsed.listingOption = name;
         const std::optional<std::uint64_t> limit = countOf(value);
         if (!limit)
             return UsageError { "--limit must be a number of sets (0 for all), not \"" + value + "\"" };
@@ -178,10 +181,12 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
             parsed.invocation.utf8 = true;
             return std::nullopt;
         }
-        if (name == "--tsv") {
-            parsed.invocation.find.tsv = true;
+        if (name == "--tsv" || name == "--closest") {
+            (name == "--tsv" ? parsed.invocation.find.tsv : parsed.invocation.find.closest) = true;
             if (parsed.findOption.empty())
                 parsed.findOption = name;
+            if (parsed.listingOption.empty())
+                parsed.listingOption = name;
             return std::nullopt;
         }
         return UsageError { "unknown option " + name };
@@ -280,12 +285,12 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         } else {
             invocation.skillName = skill;
         }
-    } else if (command == "find") {
-        invocation.command = Command::Find;
+    } else if (command == "find" || command == "extra") {
+        invocation.command = command == "find" ? Command::Find : Command::Extra;
         if (operands.size() < 2)
-            return UsageError { "find needs at least one target, S:P or an activated skill's name" };
+            return UsageError { command + " needs at least one target, S:P or an activated skill's name" };
         if (operands.size() > 1 + static_cast<size_t>(finder::MaxTargets))
-            return UsageError { "find takes at most " + std::to_string(finder::MaxTargets) + " targets" };
+            return UsageError { command + " takes at most " + std::to_string(finder::MaxTargets) + " targets" };
         for (size_t i = 1; i < operands.size(); ++i) {
             const std::variant<std::pair<int, int>, UsageError> target = findTarget(operands[i]);
             if (const UsageError* error = std::get_if<UsageError>(&target))
@@ -306,10 +311,13 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
     if (operands.size() > wanted)
         return UsageError { "unexpected argument " + operands[wanted] };
     // The stored filters of a set file decide its pieces; only searches run under chosen ones.
-    if (parsed.filterGiven && invocation.command != Command::Search && invocation.command != Command::Find)
-        return UsageError { "--gender and --class apply only to search and find" };
-    if (!parsed.findOption.empty() && invocation.command != Command::Find)
+    const bool searchesSets = invocation.command == Command::Find || invocation.command == Command::Extra;
+    if (parsed.filterGiven && invocation.command != Command::Search && !searchesSets)
+        return UsageError { "--gender and --class apply only to search, find and extra" };
+    if (!parsed.findOption.empty() && !searchesSets)
         return UsageError { parsed.findOption + " applies only to find" };
+    if (!parsed.listingOption.empty() && invocation.command == Command::Extra)
+        return UsageError { parsed.listingOption + " applies only to find" };
     return std::nullopt;
 }
 
@@ -353,7 +361,10 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
-          "           [--min-resist E:R]... [--min-free-slots K] [--limit K] [--tsv]\n"
+          "           [--min-resist E:R]... [--min-free-slots K] [--limit K] [--tsv] [--closest]\n"
+          "  varn-cli [--catalogue FILE] [--utf8] extra TARGET... [--gender G] [--class C] [--level L]\n"
+          "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
+          "           [--min-resist E:R]... [--min-free-slots K]\n"
           "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
           "\n"
@@ -380,6 +391,11 @@ const std::string& usageText()
           "                  least points that show it). Prints how many sets there are, then the\n"
           "                  first K, highest defence first, each with its decorations (fewest slots)\n"
           "                  and the skills it activates\n"
+          "  extra TARGET... for the sets find would find, which other skills they can still carry:\n"
+          "                  sets<TAB>N (how many sets find finds), then per skill system, by number,\n"
+          "                  whose most points in one such set (with some placement) reach an effect:\n"
+          "                  S<TAB>MAX<TAB>EFFECT, EFFECT the effect of the highest band reached. With\n"
+          "                  --fix on all five parts: what that one set's slots, filled anew, can add\n"
           "  summary         print the catalogue's piece count per part and every entry of the skill\n"
           "                  combo with its number, for search (always UTF-8)\n"
           "\n"
@@ -388,21 +404,28 @@ const std::string& usageText()
           "  --utf8            print UTF-8 instead of code page 932; line ends are kept\n"
           "  --gender G        search with gender filter G: 0 any, 1 male, 2 female (default 0)\n"
           "  --class C         search with class filter C: 0 any, 1 blademaster, 2 gunner (default 0)\n"
-          "  --level L         find: every piece at upgrade level L, 1..7 (default 7)\n"
-          "  --weapon-slots W  find: the weapon's slots, 0..3 (default 3)\n"
-          "  --fix PART:ROW    find: part PART (1 head .. 5 legs) holds working row ROW (0: no piece)\n"
-          "  --exclude PART:ROW  find: part PART never holds row ROW; as often as wanted\n"
-          "  --min-defence D   find: only sets whose pieces' defence at the level (no skill) is at\n"
+          "  --level L         find, extra: every piece at upgrade level L, 1..7 (default 7)\n"
+          "  --weapon-slots W  find, extra: the weapon's slots, 0..3 (default 3)\n"
+          "  --fix PART:ROW    find, extra: part PART (1 head .. 5 legs) holds working row ROW (0: no "
+          "piece)\n"
+          "  --exclude PART:ROW  find, extra: part PART never holds row ROW; as often as wanted\n"
+          "  --min-defence D   find, extra: only sets whose pieces' defence at the level (no skill) is at\n"
           "                    least D, 0..100000 (default 0)\n"
-          "  --min-resist E:R  find: only sets whose five pieces' resistance to element E (1 火, 2 水,\n"
-          "                    3 雷, 4 龍, 5 氷, or that kanji; no skill) adds up to at least R,\n"
+          "  --min-resist E:R  find, extra: only sets whose five pieces' resistance to element E (1 火,\n"
+          "                    2 水, 3 雷, 4 龍, 5 氷, or that kanji; no skill) adds up to at least R,\n"
           "                    -999..999; once per element\n"
-          "  --min-free-slots K  find: only sets where some placement that meets the targets leaves at\n"
-          "                    least K of the pieces' and the weapon's slots free, 0..18 (a marked\n"
-          "                    head, arms, waist or legs piece has none); the one shown leaves the most\n"
+          "  --min-free-slots K  find, extra: only sets where some placement that meets the targets\n"
+          "                    leaves at least K of the pieces' and the weapon's slots free, 0..18 (a\n"
+          "                    marked head, arms, waist or legs piece has none); the one shown leaves\n"
+          "                    the most\n"
           "  --limit K         find: list the first K sets (default 20; 0 lists all, as they come)\n"
           "  --tsv             find: print ASCII lines: sets<TAB>N, then per set its defence, the five\n"
           "                    rows and the decoration rows of each piece and the weapon (1+5, or -)\n"
+          "  --closest         find: when no set meets every target, print short<TAB>B first, B the\n"
+          "                    least total shortfall (over the targets, the points missing) of any set,\n"
+          "                    and list the sets that keep just B, each with a placement that does\n"
+          "                    (short<TAB>-1 when no set is possible at all); with --tsv the lines are\n"
+          "                    as above, else each set also shows what each target lacks\n"
           "  --help            print this help and exit\n"
           "\n"
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"

@@ -16,7 +16,7 @@
 
 namespace varn::cli {
 
-enum class Command { Report, Skills, Materials, Share, Search, Find, Summary, Help };
+enum class Command { Report, Skills, Materials, Share, Search, Find, Extra, Summary, Help };
 
 // A part (1..5, head..legs) and a working row of it.
 struct PartRow {
@@ -24,7 +24,7 @@ struct PartRow {
     int row = 0;
 };
 
-// What find searches for and how it lists the sets.
+// What find (and extra) searches for and how find lists the sets.
 struct FindRequest {
     std::vector<std::pair<int, int>> targets; // skill system 0..71, points 1..99
     int level = 7; // 1..7
@@ -36,6 +36,7 @@ struct FindRequest {
     int minFreeSlots = 0; // 0..18
     std::uint64_t limit = 20; // 0 lists every set
     bool tsv = false;
+    bool closest = false; // when no set meets the targets, list those that come closest
 };
 
 struct Invocation {

@@ -185,6 +185,8 @@ CommandOutput runCollectingWarning(
     }
     case Command::Find:
         return runFind(session.dialog().catalogue(), invocation, stream);
+    case Command::Extra:
+        return runExtra(session.dialog().catalogue(), invocation, stream);
     case Command::Summary:
         return { 0, summaryOutput(session, invocation), {} };
     case Command::Help:

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "catalogue/filters.h"
+#include "catalogue/skill_effects.h"
 #include "cli/commands.h"
 #include "finder/finder.h"
 #include "text/cp932.h"
@@ -170,18 +171,38 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     if (const CommandOutput* wrong = std::get_if<CommandOutput>(&prepared))
         return *wrong;
     const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
+    const FindRequest& request = invocation.find;
     finder::SearchResult result;
+    std::optional<int> shortfall; // with --closest when no set meets every target
     try {
-        result = finder::findSets(catalogue, options, control);
+        if (request.closest) {
+            finder::ClosestSets closest = finder::findClosestSets(catalogue, options, control);
+            if (closest.shortfall != 0)
+                shortfall = closest.shortfall;
+            result = std::move(closest.sets);
+        } else {
+            result = finder::findSets(catalogue, options, control);
+        }
     } catch (const std::invalid_argument& error) {
         return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
     } catch (const finder::SearchFailed& failure) {
         return searchFailed(failure);
     }
 
-    const FindRequest& request = invocation.find;
     Writer writer(out, invocation.utf8 && !request.tsv);
     std::string& buffer = writer.buffer();
+    if (shortfall && request.tsv) {
+        buffer += "short\t";
+        appendNumber(buffer, *shortfall);
+        buffer += '\n';
+    } else if (shortfall) {
+        buffer += *shortfall < 0
+            ? text::cp932("目標を外しても組めるセットがありません\n")
+            : text::formatBytes(
+                text::cp932("目標を満たすセットはありません。最も近いセットは合わせて %d ポイント不足\n")
+                    .c_str(),
+                *shortfall);
+    }
     if (request.tsv) {
         buffer += "sets\t";
         appendNumber(buffer, static_cast<std::int64_t>(result.count()));
@@ -199,10 +220,17 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     try {
         for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(set);
              ++rank) {
-            if (request.tsv)
+            if (request.tsv) {
                 appendTsvLine(buffer, set);
-            else
+            } else if (shortfall) {
+                const finder::SetDescription description = describer->describe(set);
+                appendSet(buffer, rank, set, description);
+                // Above the blank line that ends the set.
+                buffer.insert(buffer.size() - 1,
+                    text::cp932("  不足  ") + finder::shortfallText(catalogue, options, description) + "\n");
+            } else {
                 appendSet(buffer, rank, set, describer->describe(set));
+            }
             if (!writer.lineDone())
                 break;
         }
@@ -212,6 +240,42 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     output.writeFailed = !writer.flush();
     if (output.writeFailed)
         output.status = 1;
+    return output;
+}
+
+CommandOutput runExtra(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out)
+{
+    const std::variant<finder::SearchOptions, CommandOutput> prepared = searchOptions(catalogue, invocation);
+    if (const CommandOutput* wrong = std::get_if<CommandOutput>(&prepared))
+        return *wrong;
+    const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
+    finder::ExtraSkills extra;
+    try {
+        extra = finder::findExtraSkills(catalogue, options);
+    } catch (const std::invalid_argument& error) {
+        return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
+    }
+
+    Writer writer(out, invocation.utf8);
+    std::string& buffer = writer.buffer();
+    buffer += "sets\t";
+    appendNumber(buffer, static_cast<std::int64_t>(extra.count));
+    buffer += '\n';
+    for (int system = 0; system < SkillSystemCount; ++system) {
+        const int most = extra.most[static_cast<size_t>(system)];
+        if (most == finder::ExtraSkills::Unknown)
+            continue;
+        const std::optional<std::string> effect = lookUpEffect(system, most);
+        if (most < 10 || !effect)
+            continue;
+        appendNumber(buffer, system);
+        buffer += '\t';
+        appendNumber(buffer, most);
+        buffer += '\t' + *effect + '\n';
+    }
+    CommandOutput output;
+    output.writeFailed = !writer.flush();
+    output.status = output.writeFailed ? 1 : 0;
     return output;
 }
 

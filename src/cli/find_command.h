@@ -1,7 +1,7 @@
 #pragma once
 
 // varn-cli find: the set finder on the catalogue, its sets written out as they come, so that an
-// answer of any size streams with flat memory.
+// answer of any size streams with flat memory; and varn-cli extra, the skills its sets can add.
 
 #include <functional>
 #include <string_view>
@@ -23,5 +23,8 @@ using OutputStream = std::function<bool(std::string_view bytes)>;
 // counting threads and the finder's test seams.
 CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
     const finder::SearchControl& control = {});
+
+// Runs extra: the count of find's search, then every other skill system's most points.
+CommandOutput runExtra(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out);
 
 } // namespace varn::cli

@@ -117,7 +117,7 @@ std::string checkOptions(const SearchOptions& options)
             return "least resistance " + std::to_string(*least) + " is out of range (-"
                 + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound)
                 + ")";
-    if (options.noNegativeSkills)
+    if (options.noNegativeSkills && !NegativeSkillsSearched)
         return "no negative skills is not searched yet";
     if (options.minFreeSlots < 0 || options.minFreeSlots > MaxFreeSlots)
         return "free slots " + std::to_string(options.minFreeSlots) + " are out of range (0.."

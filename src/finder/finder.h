@@ -32,6 +32,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,9 @@ inline constexpr int MaxTargetPoints = 99;
 inline constexpr int MaxMinDefence = 100000;
 inline constexpr int ResistanceConditionBound = 999; // a least resistance sum is -999..999
 inline constexpr int MaxFreeSlots = 18; // five pieces and the weapon, three slots each
+// Whether the search honours SearchOptions::noNegativeSkills yet; until it does, checkOptions
+// refuses the condition and nothing offers it.
+inline constexpr bool NegativeSkillsSearched = false;
 
 // At least `points` in skill system `system` (0..71); points 1..99.
 struct Target {
@@ -117,6 +121,8 @@ private:
     Cause cause_;
 };
 
+struct ClosestSets;
+
 namespace detail {
 struct SearchSpace;
 struct CountResult;
@@ -167,6 +173,7 @@ public:
 
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
+    friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     std::shared_ptr<const detail::SearchSpace> space_;
     std::shared_ptr<const detail::CountResult> counted_;
     std::shared_ptr<detail::DefenceCache> defences_; // shared by copies, so it serves them all
@@ -193,6 +200,43 @@ SearchResult findSets(
 int maxReachablePoints(
     const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control = {});
 
+// The sets that come closest to the targets when none meets them all.
+struct ClosestSets {
+    // The least total shortfall (over the targets, what the points lack) any set under the
+    // conditions can keep with its best placement: 0 when sets meet every target, -1 when no set
+    // is possible at all (every row of some part excluded, or no set meets the conditions).
+    int shortfall = -1;
+    // Every row tuple that reaches it, in the finder's order, each with a placement that reaches
+    // it (fewest slots, then fewest decorations, then the usual preference piece by piece).
+    SearchResult sets;
+};
+
+// The closest sets: the sets themselves when some meet every target, else those with the least
+// shortfall (the conditions stay hard). A stopped call returns what it had (shortfall -1 when it
+// stopped before knowing). Throws std::invalid_argument as findSets does.
+ClosestSets findClosestSets(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
+
+// The most points each other skill system can reach in one set that meets every target under the
+// conditions (the set and its placement may differ per system).
+struct ExtraSkills {
+    static constexpr int Unknown = INT_MIN; // a target's own system, or nothing qualifies
+    std::uint64_t count = 0; // the sets of the search itself
+    bool stopped = false; // the answers are then incomplete
+    // By skill system: m when some qualifying set has a placement giving m points and none gives
+    // m + 1, at most MaxTargetPoints (99).
+    std::array<int, SkillSystemCount> most {};
+};
+
+// Throws std::invalid_argument as findSets does, or when the targets leave no room for one more
+// tracked system.
+ExtraSkills findExtraSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
+
+// The options with all five parts fixed to the set's rows: a search of them asks what that set
+// alone can do, for example which skills its slots, filled anew, can add.
+SearchOptions onlySet(const SearchOptions& options, const FoundSet& set);
+
 // Everything a listing shows about a found set, from the normal evaluation of the set built as the
 // window builds it: the pieces at the level, each piece's decorations one per slot combo in the
 // order given, the weapon's likewise. Texts are code page 932.
@@ -203,6 +247,9 @@ struct SetDescription {
     int defence = 0; // the grid's defence total, skill bonus included
     std::array<int, ResistanceCount> resistance {}; // fire, water, thunder, dragon, ice totals
     std::vector<std::string> activatedSkills;
+    std::array<int, SkillSystemCount> skillTotals {}; // every system's total points
+    // Per target, what the set's points lack (0 where the target is met).
+    std::vector<int> shortfall;
 };
 
 SetDescription describeSet(const GameCatalogue& catalogue, const SearchOptions& options, const FoundSet& set);
@@ -221,6 +268,12 @@ private:
     std::array<std::vector<int>, PartCount> masterOfRow_; // working row -> master record
     std::unique_ptr<GameCatalogue> scratch_; // the five pieces at row 1 of its working catalogues
 };
+
+// What each target lacks in a described set, for people: the catalogue's name of each target
+// system that falls short and minus what it lacks, apart by a space ("攻撃 -3 見切り -2", code page
+// 932); empty when every target is met.
+std::string shortfallText(
+    const GameCatalogue& catalogue, const SearchOptions& options, const SetDescription& description);
 
 // The set as the window's set-file loader takes it: the search's filters, the rows, level L on all
 // five, each piece's decorations in its slots in order, the weapon's likewise.

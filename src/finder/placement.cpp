@@ -66,14 +66,9 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
 bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing)
 {
     const int targets = space_.targetCount;
-    const Points& most = plan.highestFrom[static_cast<size_t>(at)];
-    bool met = true;
-    for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
-        if (missing[t] > most[t])
-            return false;
-        met = met && missing[t] <= 0;
-    }
-    if (met)
+    if (outOfReach(plan.highestFrom[static_cast<size_t>(at)], missing))
+        return false;
+    if (shortfallOf(missing, targets) <= space_.slack)
         return true;
     WidePoints wide {};
     for (size_t t = 0; t < MaxTargets; ++t)
@@ -91,7 +86,8 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
     // A filling worth less in the missing targets than what the later pools cannot make up leaves
     // too much missing (worth falls by at most that), and so does every filling after it.
-    const double mustAdd = worthMissing(missing) - plan.worthFrom[static_cast<size_t>(at + 1)] - WorthMargin;
+    const double mustAdd = worthMissing(missing) - plan.worthFrom[static_cast<size_t>(at + 1)]
+        - space_.decorations.slackWorth() - WorthMargin;
     size_t missingTargets = 0;
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
         if (missing[t] > 0)
@@ -219,10 +215,16 @@ int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
             missing[t] -= times * chosen->points[t];
     }
+    return shortfallOf(missing, space_.targetCount) > space_.slack ? Unplaceable : cost;
+}
+
+// Whether even the most the pools can add leaves more missing than the slack allows.
+bool PlacementOracle::outOfReach(const Points& most, const Residual& missing) const
+{
+    std::int64_t beyond = 0;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-        if (missing[t] > 0)
-            return Unplaceable;
-    return cost;
+        beyond += std::max(missing[t] - most[t], 0);
+    return beyond > space_.slack;
 }
 
 double PlacementOracle::worthMissing(const Residual& missing) const
@@ -241,7 +243,8 @@ double PlacementOracle::worthMissing(const Residual& missing) const
 int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
 {
     const DecorationChoice::Covering least = space_.decorations.leastCovering(missing, space_.targetCount);
-    double slots = std::max(worthMissing(missing) / space_.decorations.sharing, least.slots);
+    const double worth = std::max(0.0, worthMissing(missing) - space_.decorations.slackWorth());
+    double slots = std::max(worth / space_.decorations.sharing, least.slots);
     double count = least.decorations;
     if (slots <= 1e-9)
         return 0;
@@ -265,14 +268,9 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
 {
     const int targets = space_.targetCount;
     const size_t slot = static_cast<size_t>(at);
-    const Points& most = plan.highestFrom[slot];
-    bool met = true;
-    for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
-        if (missing[t] > most[t])
-            return Unplaceable;
-        met = met && missing[t] <= 0;
-    }
-    if (met)
+    if (outOfReach(plan.highestFrom[slot], missing))
+        return Unplaceable;
+    if (shortfallOf(missing, targets) <= space_.slack)
         return 0;
     const int least = leastCost(plan, at, missing);
     if (least >= bound)

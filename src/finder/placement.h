@@ -28,7 +28,8 @@ public:
     void watch(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // Whether pieces giving `sum` (body already multiplied) can meet every target with some
-    // placement in pools of plan `key` (see planKey).
+    // placement in pools of plan `key` (see planKey); "meet" leaves at most the space's slack
+    // missing over all targets, here and below.
     bool canMeet(const WidePoints& sum, int key);
 
     // The placement the finder shows for a set that canMeet: fewest slots, then fewest decorations;
@@ -44,6 +45,7 @@ private:
     int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound);
     int leastCost(const PoolPlan& plan, int at, const Residual& missing) const;
     double worthMissing(const Residual& missing) const;
+    bool outOfReach(const Points& most, const Residual& missing) const;
     int greedyCost(const PoolPlan& plan, Residual missing) const;
     WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }

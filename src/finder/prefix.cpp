@@ -144,12 +144,14 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     const size_t at = static_cast<size_t>(depth);
     WidePoints missing {};
     int capped = 0;
+    std::int64_t beyond = 0; // what even the best pieces and decorations leave missing
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
         std::int64_t sum = from.sum[t];
         if (depth != BodyDepth)
             sum += piece.points[t];
         missing[t] = space_.need[t] - (sum + restHighest_[at][t] + bodyHighest[t]);
-        if (missing[t] > decorated[t])
+        beyond += std::max<std::int64_t>(missing[t] - decorated[t], 0);
+        if (beyond > space_.slack)
             return false;
         const std::int64_t cap = space_.high[t] - restLowest_[at][t] - bodyLowest[t];
         if (sum >= cap) {
@@ -173,7 +175,8 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     }
     const double bodyWorth
         = to.bodyClass >= 0 ? bodyWorth_[static_cast<size_t>(to.bodyClass)] : anyBodyWorth_;
-    if (decorations.worth(stillMissing, space_.targetCount) > worthToCome(to, bodyWorth) + 1e-9)
+    if (decorations.worth(stillMissing, space_.targetCount)
+        > worthToCome(to, bodyWorth) + decorations.slackWorth() + 1e-9)
         return false;
     // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
     to.certain = capped == space_.targetCount && resistancesCapped == space_.resistanceCount
@@ -274,13 +277,13 @@ void PrefixRules::meetingLegs(
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
         WidePoints before {};
         WidePoints missing {};
-        bool hopeless = false;
+        std::int64_t beyond = 0; // what even the group's best points and decorations leave missing
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             before[t] = std::int64_t { upToWaist.sum[t] } + std::int64_t { multiplier } * body.points[t];
             missing[t] = space_.need[t] - before[t] - group.highest[t];
-            hopeless = hopeless || missing[t] > pools.highestFrom[0][t];
+            beyond += std::max<std::int64_t>(missing[t] - pools.highestFrom[0][t], 0);
         }
-        if (hopeless || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
+        if (beyond > space_.slack || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
             || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
             continue;
         auto canMeet = [&](const Points& legs) {
@@ -314,16 +317,17 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         // whatever the placement; the group is out when even its best points cannot do.
         Points before {};
         WidePoints missing {};
-        bool hopeless = false;
+        std::int64_t beyond = 0;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             const std::int64_t sum
                 = std::int64_t { upToWaist.sum[t] } + std::int64_t { multiplier } * body.points[t];
             missing[t] = space_.need[t] - sum - group.highest[t];
-            hopeless = hopeless || missing[t] > pools.highestFrom[0][t];
+            beyond += std::max<std::int64_t>(missing[t] - pools.highestFrom[0][t], 0);
             before[t]
                 = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));
         }
-        if (hopeless || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
+        if (beyond > space_.slack
+            || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
             || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
             continue;
 

@@ -412,7 +412,8 @@ int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
     return planKey(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier);
 }
 
-std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options)
+std::shared_ptr<SearchSpace> buildSearchSpace(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack)
 {
     auto built = std::make_shared<SearchSpace>();
     SearchSpace& space = *built;
@@ -420,10 +421,11 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
     for (size_t t = 0; t < options.targets.size(); ++t) {
         space.system[t] = options.targets[t].system;
         space.need[t] = options.targets[t].points;
-        if (space.need[t] < 0) // clamped sums would leave the 16 bits of the memo keys
+        if (space.need[t] < -MaxTargetPoints) // clamped sums would leave the 16 bits of the memo keys
             throw std::invalid_argument("a target asks for " + std::to_string(space.need[t])
-                + " points; the search takes 0 and more");
+                + " points; the search takes " + std::to_string(-MaxTargetPoints) + " and more");
     }
+    space.slack = std::max(slack, 0);
     space.level = options.level;
     space.weaponPool = options.weaponSlots;
     space.minDefence = options.minDefence;
@@ -459,10 +461,22 @@ std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, co
             }
     }
     for (size_t t = 0; t < MaxTargets; ++t) {
-        space.low[t] = space.need[t] - mostAdded[t] - 1;
+        space.low[t] = space.need[t] - mostAdded[t] - 1 - space.slack;
         space.high[t] = space.need[t] - leastAdded[t];
     }
     countSlotsPerTarget(usefulDecorations(space), mostAdded, space.targetCount, space.decorations);
+
+    DecorationChoice& choice = space.decorations;
+    choice.slack = space.slack;
+    for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
+        choice.pointWorth = std::max(choice.pointWorth, choice.slotsPerPoint[t]);
+        for (size_t k = 1; k < choice.slotsFor[t].size() && std::isfinite(choice.slotsFor[t][k]); ++k) {
+            choice.pointSlots
+                = std::max(choice.pointSlots, choice.slotsFor[t][k] - choice.slotsFor[t][k - 1]);
+            choice.pointDecorations = std::max(
+                choice.pointDecorations, choice.decorationsFor[t][k] - choice.decorationsFor[t][k - 1]);
+        }
+    }
     return built;
 }
 

@@ -5,6 +5,7 @@
 // bounds that let sums be clamped without changing any outcome. Immutable once built, so that the
 // count's threads and any number of listing streams share it.
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -129,19 +130,31 @@ struct DecorationChoice {
     // The most a filling of n slots is worth in that measure.
     std::array<double, MaxPool + 1> poolWorth {};
 
+    // The total shortfall a set may keep (summed over the targets): 0 asks every target in full;
+    // the closest sets are searched with more. Each bound below lets this much stay missing.
+    int slack = 0;
+    double pointWorth = 0; // the most one point is worth (see worth)
+    double pointSlots = 0; // the most one point less saves in slotsFor, and in decorationsFor
+    double pointDecorations = 0;
+    double slackWorth() const { return slack * pointWorth; }
+
     // Whether decorations worth `available` could make up the missing points: a cheap test that
     // rules out most sets that cannot be met, never one that can.
     bool mayCover(const WidePoints& missing, int targets, double available) const
     {
         double needed = 0;
+        std::int64_t uncovered = 0; // points no decoration gives, left to the slack
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
             if (missing[t] <= 0)
                 continue;
             if (slotsPerPoint[t] <= 0)
-                return false;
-            needed += static_cast<double>(missing[t]) * slotsPerPoint[t];
+                uncovered += missing[t];
+            else
+                needed += static_cast<double>(missing[t]) * slotsPerPoint[t];
         }
-        return needed <= available + 1e-9;
+        if (uncovered > slack)
+            return false;
+        return needed - static_cast<double>(slack - uncovered) * pointWorth <= available + 1e-9;
     }
 
     // Per target, the fewest slots that decorations giving it k points take, for k = 0 up to the
@@ -154,16 +167,7 @@ struct DecorationChoice {
 
     template <typename Missing> double slotsToCover(const Missing& missing, int targets) const
     {
-        double slots = 0;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
-            if (missing[t] <= 0)
-                continue;
-            const size_t points = static_cast<size_t>(missing[t]);
-            if (points >= slotsFor[t].size())
-                return HUGE_VAL;
-            slots += slotsFor[t][points];
-        }
-        return slots;
+        return leastCovering(missing, targets).slots;
     }
 
     // Both sums at once; HUGE_VAL slots when decorations cannot make up `missing`.
@@ -174,14 +178,24 @@ struct DecorationChoice {
     template <typename Missing> Covering leastCovering(const Missing& missing, int targets) const
     {
         Covering least;
+        std::int64_t beyond = 0; // points past what decorations can add, left to the slack
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
             if (missing[t] <= 0)
                 continue;
-            const size_t points = static_cast<size_t>(missing[t]);
-            if (points >= slotsFor[t].size())
-                return Covering { HUGE_VAL, HUGE_VAL };
+            size_t points = static_cast<size_t>(missing[t]);
+            if (points >= slotsFor[t].size()) {
+                beyond += static_cast<std::int64_t>(points - slotsFor[t].size() + 1);
+                points = slotsFor[t].size() - 1;
+            }
             least.slots += slotsFor[t][points];
             least.decorations += decorationsFor[t][points];
+        }
+        if (beyond > slack)
+            return Covering { HUGE_VAL, HUGE_VAL };
+        if (slack > 0) {
+            const double spare = static_cast<double>(slack - beyond);
+            least.slots = std::max(0.0, least.slots - spare * pointSlots);
+            least.decorations = std::max(0.0, least.decorations - spare * pointDecorations);
         }
         return least;
     }
@@ -216,6 +230,7 @@ struct SearchSpace {
     int targetCount = 0;
     std::array<int, MaxTargets> system {};
     Points need {}; // the points each target asks for
+    int slack = 0; // the total shortfall a set may keep (see DecorationChoice::slack)
     int level = 7;
     int weaponPool = 3;
     std::array<PartSpace, PartCount> parts;
@@ -237,11 +252,23 @@ struct SearchSpace {
 };
 
 // Builds the space for the options (which must have passed checkOptions, save that the points may
-// be any number from 0 up here) from the catalogue's masters. Throws std::invalid_argument, naming
-// the piece, when an allowed piece has more than PointBound points (either sign) in a target
-// system, and when a target asks for fewer than 0 points.
+// be any number from -MaxTargetPoints up here) from the catalogue's masters; a set then qualifies
+// when its total shortfall over the targets is at most `slack`. Throws std::invalid_argument, naming
+// the piece, when an allowed piece has more than PointBound points (either sign) in a target system,
+// and when a target asks for fewer than -MaxTargetPoints points.
 // The space is large (every pool plan), so it lives on the heap.
-std::shared_ptr<SearchSpace> buildSearchSpace(const GameCatalogue& catalogue, const SearchOptions& options);
+std::shared_ptr<SearchSpace> buildSearchSpace(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack = 0);
+
+// The least total shortfall (sum over the targets of what the points lack) that `missing`, as the
+// pieces and decorations leave it, stands for.
+template <typename Missing> std::int64_t shortfallOf(const Missing& missing, int targets)
+{
+    std::int64_t total = 0;
+    for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+        total += std::max<std::int64_t>(missing[t], 0);
+    return total;
+}
 
 // The body multiplier of a waist and a legs class.
 inline int bodyMultiplier(const PieceClass& waist, const PieceClass& legs)

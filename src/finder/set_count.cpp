@@ -32,11 +32,14 @@ class PrefixCounter {
 public:
     // `enough` ends the work of every core; the caller's `stop` raises it.
     // `share` divides the memos' budget: the count takes the same memory on any number of cores.
-    PrefixCounter(
-        const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop, unsigned share)
+    // With `firstOnly` the first completion found raises `enough` (unless a least defence asks
+    // more than any completion): counts are then only known to be positive or not.
+    PrefixCounter(const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop,
+        unsigned share, bool firstOnly)
         : rules_(rules)
         , enough_(enough)
         , stop_(stop)
+        , firstOnly_(firstOnly && rules.space().minDefence <= 0)
         , oracle_(rules.space(), memoLimit(PlacementBudget, share))
         , legs_(memoLimit(LegsBudget, share))
         , beforeLegs_(memoLimit(LegsBudget, share))
@@ -46,13 +49,18 @@ public:
 
     Completion completions(const Prefix& prefix)
     {
-        if (prefix.certain)
+        if (prefix.certain) {
+            if (firstOnly_ && rules_.allAfter(prefix.depth).count > 0)
+                enough_ = true;
             return rules_.allAfter(prefix.depth);
+        }
         const PrefixKey key = rules_.key(prefix);
         if (prefix.depth == WaistDepth) {
             if (const Completion* known = beforeLegs_.find(key))
                 return *known;
             const Completion total = rules_.legsCompletion(prefix, oracle_, legs_);
+            if (firstOnly_ && total.count > 0)
+                enough_ = true;
             beforeLegs_.store(key, total);
             return total;
         }
@@ -87,6 +95,7 @@ private:
     const PrefixRules& rules_;
     std::atomic<bool>& enough_;
     const std::atomic<bool>* stop_;
+    bool firstOnly_;
     PlacementOracle oracle_;
     PrefixRules::LegsMemo legs_;
     // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
@@ -95,7 +104,6 @@ private:
     BoundedMemo<PrefixWords, Completion> beforeLegs_;
 };
 
-// Each core keeps its own memos; four of them already use most of the memory a search may take.
 // Each core keeps its own memos within its share of one budget; more than four cores gain little
 // here and each adds tables of its own.
 unsigned countingThreads(const SearchControl& control)
@@ -180,7 +188,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     auto work = [&](unsigned core, auto&& report) {
         if (control.threadStarted)
             control.threadStarted(static_cast<int>(core));
-        PrefixCounter counter(rules, enough, control.stop, cores);
+        PrefixCounter counter(rules, enough, control.stop, cores, firstOnly);
         for (;;) {
             if (raised(control.stop))
                 enough = true;

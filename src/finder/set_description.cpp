@@ -75,12 +75,31 @@ SetDescription SetDescriber::describe(const FoundSet& set)
         description.resistance[static_cast<size_t>(k)]
             = build.statGrid[static_cast<size_t>(statCell(FireRow + k, TotalColumn))];
     description.activatedSkills = build.activatedSkills;
+    description.skillTotals = build.points(PointRow::Total);
+    for (const Target& target : options_.targets)
+        description.shortfall.push_back(
+            std::max(0, target.points - build.points(PointRow::Total)[static_cast<size_t>(target.system)]));
     return description;
 }
 
 SetDescription describeSet(const GameCatalogue& catalogue, const SearchOptions& options, const FoundSet& set)
 {
     return SetDescriber(catalogue, options).describe(set);
+}
+
+std::string shortfallText(
+    const GameCatalogue& catalogue, const SearchOptions& options, const SetDescription& description)
+{
+    std::string text;
+    for (size_t t = 0; t < options.targets.size() && t < description.shortfall.size(); ++t) {
+        if (description.shortfall[t] <= 0)
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += catalogue.skillNames[static_cast<size_t>(options.targets[t].system)] + " -"
+            + std::to_string(description.shortfall[t]);
+    }
+    return text;
 }
 
 StoredSet toStoredSet(const SearchOptions& options, const FoundSet& set)

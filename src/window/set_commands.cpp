@@ -102,6 +102,8 @@ CommandResult SimulatorDialog::takeSet(const StoredSet& stored)
     build_.parts = set.parts;
     build_.weaponSlotChoice = set.weaponSlotChoice;
     refreshFromState();
+    // The set on show is no longer the one a file named; loading from a file names it again.
+    controls_.setCaption(Caption);
     return {};
 }
 

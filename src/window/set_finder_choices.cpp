@@ -1,6 +1,7 @@
 #include "window/set_finder_choices.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "catalogue/filters.h"
 #include "catalogue/skill_effects.h"
@@ -99,6 +100,17 @@ void SkillTargets::remove(size_t index)
         targets_.erase(targets_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+std::optional<std::string> SkillTargets::setPoints(size_t index, int points, const SkillNameTable& skillNames)
+{
+    if (index >= targets_.size())
+        return "目標がありません";
+    if (points < 1 || points > MaxSkillTargetPoints)
+        return "「" + systemNameUtf8(skillNames, targets_[index].system) + "」のポイントは 1～"
+            + std::to_string(MaxSkillTargetPoints) + " で指定してください";
+    targets_[index].points = points;
+    return std::nullopt;
+}
+
 bool PieceRules::exclude(BodyPart part, int masterRow)
 {
     std::vector<int>& refused = excluded[static_cast<size_t>(partSlot(part))];
@@ -139,6 +151,89 @@ AllowedRows allowedRows(
             allowed.rows[p] = std::move(*rows);
     }
     return allowed;
+}
+
+namespace {
+
+std::string foldAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace
+
+std::vector<size_t> rankedOffers(
+    const std::string& typed, const std::vector<EffectChoice>& choices, const SkillNameTable& skillNames)
+{
+    const std::string wanted = foldAscii(typed);
+    if (wanted.empty())
+        return {};
+    struct Offer {
+        int match; // 0 effect starts, 1 system starts, 2 effect contains, 3 system contains
+        size_t index;
+    };
+    std::vector<Offer> offers;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        const std::string effect = foldAscii(text::toUtf8(choices[i].effect));
+        const std::string system = foldAscii(systemNameUtf8(skillNames, choices[i].system));
+        int match = -1;
+        if (effect.starts_with(wanted))
+            match = 0;
+        else if (system.starts_with(wanted))
+            match = 1;
+        else if (effect.find(wanted) != std::string::npos)
+            match = 2;
+        else if (system.find(wanted) != std::string::npos)
+            match = 3;
+        if (match >= 0)
+            offers.push_back({ match, i });
+    }
+    std::stable_sort(offers.begin(), offers.end(), [&](const Offer& a, const Offer& b) {
+        const EffectChoice& x = choices[a.index];
+        const EffectChoice& y = choices[b.index];
+        return std::tie(a.match, x.system, x.points) < std::tie(b.match, y.system, y.points);
+    });
+    std::vector<size_t> ranked;
+    for (const Offer& offer : offers)
+        ranked.push_back(offer.index);
+    return ranked;
+}
+
+LeastValue parseLeastValue(const std::string& typed, int low, int high)
+{
+    // Full-width digits, minus signs and spaces as an input method types them, in UTF-8.
+    static const std::pair<std::string, char> wide[] = { { "０", '0' }, { "１", '1' }, { "２", '2' },
+        { "３", '3' }, { "４", '4' }, { "５", '5' }, { "６", '6' }, { "７", '7' }, { "８", '8' },
+        { "９", '9' }, { "－", '-' }, { "−", '-' }, { "ー", '-' }, { "＋", '+' }, { "　", ' ' } };
+    std::string plain;
+    for (size_t at = 0; at < typed.size();) {
+        bool replaced = false;
+        for (const auto& [from, to] : wide) {
+            if (typed.compare(at, from.size(), from) == 0) {
+                plain += to;
+                at += from.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            plain += typed[at++];
+    }
+    const size_t first = plain.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    plain = plain.substr(first, plain.find_last_not_of(' ') - first + 1);
+    size_t digits = plain[0] == '-' || plain[0] == '+' ? 1 : 0;
+    if (digits == plain.size() || plain.size() - digits > 6
+        || plain.find_first_not_of("0123456789", digits) != std::string::npos)
+        return { std::nullopt, false };
+    const int value = std::stoi(plain);
+    if (value < low || value > high)
+        return { std::nullopt, false };
+    return { value, true };
 }
 
 std::string pieceNameUtf8(const GameCatalogue& catalogue, BodyPart part, int masterRow)

@@ -49,6 +49,8 @@ public:
     // points outside 1..99); `skillNames` name the systems in the message.
     std::optional<std::string> add(SkillTarget target, const SkillNameTable& skillNames);
     void remove(size_t index);
+    // Changes the points of target `index`, or says in UTF-8 why not (points outside 1..99).
+    std::optional<std::string> setPoints(size_t index, int points, const SkillNameTable& skillNames);
     void clear() { targets_.clear(); }
     const std::vector<SkillTarget>& list() const { return targets_; }
 
@@ -63,7 +65,57 @@ struct PieceRules {
 
     // Refuses a piece once; false when it was refused already.
     bool exclude(BodyPart part, int masterRow);
+    bool operator==(const PieceRules&) const = default;
 };
+
+// Everything a search is made of as the player set it: the targets, the conditions and the kept
+// and refused pieces. Two searches with equal conditions give the same answer.
+struct FinderConditions {
+    std::vector<SkillTarget> targets;
+    GenderFilter gender = AnyGender;
+    ClassFilter fightingClass = AnyClass;
+    int level = LevelCount;
+    int weaponSlots = SlotsPerPiece;
+    bool noNegativeSkills = finder::NegativeSkillsSearched;
+    int minDefence = 0; // 0 asks nothing
+    std::array<std::optional<int>, ResistanceCount> minResistance {}; // fire, water, thunder, dragon, ice
+    int minFreeSlots = 0;
+    PieceRules pieces;
+    bool operator==(const FinderConditions&) const = default;
+};
+
+// Whether the answer on show still answers what the player asks. Once a search has run, every
+// change of a condition searches again, so no answer stays on show for conditions it was not
+// searched with; until the new one is in, the old one is stale and no set may be taken from it.
+class SearchFreshness {
+public:
+    void searched(const FinderConditions& conditions) { shown_ = conditions; }
+    void forget() { shown_.reset(); }
+    bool searchedOnce() const { return shown_.has_value(); }
+    // The answer on show was searched with other conditions than `now`.
+    bool stale(const FinderConditions& now) const { return shown_ && *shown_ != now; }
+    // The window should search again for `now` (without targets there is nothing to search).
+    bool searchAgain(const FinderConditions& now) const { return stale(now) && !now.targets.empty(); }
+
+private:
+    std::optional<FinderConditions> shown_;
+};
+
+// The effect choices offered for text the player typed (UTF-8), best first, as indices into
+// `choices`: effects whose name starts with the text, then those whose system's name does, then
+// effect names and then system names that merely contain it; within each, by system, then by
+// points. Letters compare without case; choices that match nowhere are left out.
+std::vector<size_t> rankedOffers(
+    const std::string& typed, const std::vector<EffectChoice>& choices, const SkillNameTable& skillNames);
+
+// A least value typed into a field that may be left empty (UTF-8; full-width digits and minus
+// signs as an input method gives them are taken): nothing for an empty field, the value when it
+// is a whole number within low..high, and an error otherwise.
+struct LeastValue {
+    std::optional<int> value;
+    bool valid = true;
+};
+LeastValue parseLeastValue(const std::string& typed, int low, int high);
 
 // The working rows each part may use under the search's filters: empty for every row, else true
 // at the rows allowed. `problems` (UTF-8, one line each) says where the rules cannot be met as

@@ -15,17 +15,21 @@
 #include <thread>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 
+#include "app/dialog_units.h"
 #include "app/found_set_model.h"
 #include "app/set_finder_window.h"
 #include "app/set_search_runner.h"
@@ -34,6 +38,7 @@
 #include "finder/finder.h"
 #include "maximal_catalogue.h"
 #include "text/cp932.h"
+#include "window/result_ranks.h"
 #include "window_fixture.h"
 
 namespace varn {
@@ -77,6 +82,9 @@ protected:
 
     void SetUp() override
     {
+        // As at first: no setting remembered.
+        QSettings().remove(QString::fromLatin1(SetFinderWindow::NoNegativeSetting));
+        QSettings().remove(QString::fromLatin1(SetFinderWindow::HistorySetting));
         w.click(ids::SetFinderButton);
         finder = w.window->setFinder();
         ASSERT_NE(finder, nullptr);
@@ -124,7 +132,20 @@ protected:
     void search()
     {
         QTest::mouseClick(part<QPushButton>("searchButton"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+        waitUntilShown();
+    }
+    // Until the search under way, if any, is done and its first rows are shown.
+    void waitUntilShown() const
+    {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !finder->busy() && !finder->searchPending(); }, LongPatience));
+    }
+    const finder::FoundSet& shownSet(int row) const
+    {
+        const finder::FoundSet* set = model().foundSetAt(model().rankOf(row));
+        EXPECT_NE(set, nullptr) << row;
+        static const finder::FoundSet none;
+        return set ? *set : none;
     }
 
     // What the finder library answers for these targets with the window's default options.
@@ -132,6 +153,7 @@ protected:
     {
         finder::SearchOptions options;
         options.targets = std::move(targets);
+        options.noNegativeSkills = finder::NegativeSkillsSearched;
         return options;
     }
 
@@ -190,6 +212,16 @@ TEST_F(SetFinder, TypedSkillNameOffersItsEffectsWithSystemAndPoints)
         { "攻撃力UP【小】 — 攻撃 10", "攻撃力UP【中】 — 攻撃 15", "攻撃力UP【大】 — 攻撃 25" })
         EXPECT_TRUE(offeredLine(popup, u(label)).isValid()) << label;
     EXPECT_FALSE(offeredLine(popup, u("見切り+1 — 見切り 15")).isValid());
+    // Best match first: the effects named 攻撃…, not those that merely contain it.
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u("攻撃力UP【小】 — 攻撃 10"));
+    EXPECT_EQ(field->completer()->currentCompletion(), u("攻撃力UP【小】 — 攻撃 10"));
+
+    field->clear();
+    typeText(field, u("見切り"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, Patience));
+    ASSERT_EQ(popup->model()->rowCount(), 3);
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u("見切り+1 — 見切り 15"));
+    EXPECT_EQ(popup->model()->index(2, 0).data().toString(), u("心眼 — 見切り 10"));
 }
 
 TEST_F(SetFinder, SameSystemTwiceIsRefusedWithAWordWhy)
@@ -208,9 +240,22 @@ TEST_F(SetFinder, SameSystemTwiceIsRefusedWithAWordWhy)
     EXPECT_EQ(part<QListWidget>("targetList")->item(1)->text(), u("見切り 10 以上 (心眼)"));
     EXPECT_EQ(part<QLabel>("targetMessage")->text(), QString());
 
+    // The points of a listed target change in place.
+    part<QListWidget>("targetList")->setCurrentRow(1);
+    QSpinBox* points = part<QSpinBox>("targetPoints");
+    ASSERT_TRUE(points->isEnabled());
+    EXPECT_EQ(points->value(), 10);
+    points->setValue(15);
+    EXPECT_EQ(part<QListWidget>("targetList")->item(1)->text(), u("見切り 15 以上 (見切り+1)"));
+    EXPECT_EQ(part<QListWidget>("targetList")->currentRow(), 1);
+
+    // A refusal is told until the list changes.
+    QTest::mouseClick(part<QPushButton>("addTarget"), Qt::LeftButton);
+    EXPECT_FALSE(part<QLabel>("targetMessage")->text().isEmpty());
     part<QListWidget>("targetList")->setCurrentRow(0);
     QTest::mouseClick(part<QPushButton>("removeTarget"), Qt::LeftButton);
-    EXPECT_EQ(finder->targets().list(), (std::vector<SkillTarget> { { Insight, 10 } }));
+    EXPECT_EQ(finder->targets().list(), (std::vector<SkillTarget> { { Insight, 15 } }));
+    EXPECT_EQ(part<QLabel>("targetMessage")->text(), QString());
 }
 
 TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTheTargets)
@@ -228,17 +273,31 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
     EXPECT_EQ(progress.back().at(0).toDouble(), 1.0);
     EXPECT_EQ(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
 
-    // A page at first; scrolling to the end pulls the next one, in the library's order.
-    EXPECT_EQ(model().rowCount(), FoundSetModel::PageSize);
-    table()->scrollToBottom();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() >= 2 * FoundSetModel::PageSize; }, Patience));
+    // The shown rows from the top, then paging on with the keys, in the library's order.
+    EXPECT_EQ(model().top(), 0u);
+    ASSERT_GT(model().rowCount(), 5);
+    EXPECT_EQ(model().total(), expected.count());
+    std::vector<finder::FoundSet> listed;
     finder::SearchResult::Stream stream = expected.stream();
-    for (int row = 0; row < model().rowCount(); ++row) {
-        finder::FoundSet set;
-        ASSERT_TRUE(stream.next(set));
-        ASSERT_EQ(model().foundSet(row).rows, set.rows) << row;
-        ASSERT_EQ(model().foundSet(row).decorations, set.decorations) << row;
-    }
+    for (finder::FoundSet set; listed.size() < 3 * FoundSetModel::PageSize && stream.next(set);)
+        listed.push_back(set);
+    const auto checkShown = [&] {
+        for (int row = 0; row < model().rowCount(); ++row) {
+            const std::uint64_t rank = model().rankOf(row);
+            ASSERT_LT(rank, listed.size());
+            ASSERT_EQ(shownSet(row).rows, listed[rank].rows) << rank;
+            ASSERT_EQ(shownSet(row).decorations, listed[rank].decorations) << rank;
+        }
+    };
+    checkShown();
+    table()->setFocus();
+    for (int page = 0; page < 4; ++page)
+        QTest::keyClick(table(), Qt::Key_PageDown);
+    EXPECT_GT(model().top(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, Patience));
+    checkShown();
+    QTest::keyClick(table(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(model().top(), 0u);
 
     struct Way {
         const char* name;
@@ -257,7 +316,7 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
                 table()->setCurrentIndex(model().index(row, 0));
                 QTest::keyClick(table(), Qt::Key_Return);
             } },
-        { "the button", 2 * FoundSetModel::PageSize - 1,
+        { "the button", model().rowCount() - 1,
             [&](int row) {
                 table()->setCurrentIndex(model().index(row, 0));
                 QTest::mouseClick(part<QPushButton>("useButton"), Qt::LeftButton);
@@ -266,8 +325,8 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         w.pick(ids::PieceCombo[0], 0); // something to undo
-        table()->scrollTo(model().index(way.row, 0));
         way.take(way.row);
+        EXPECT_EQ(status(), u("%1 番目のセットをメインウィンドウに読み込みました").arg(way.row + 1));
         for (size_t p = 0; p < PartCount; ++p) {
             const QString shown = w.combo(ids::PieceCombo[p])->currentText();
             EXPECT_EQ(shown.isEmpty() ? u("なし") : shown,
@@ -286,21 +345,48 @@ TEST_F(SetFinder, SearchCountsAsTheLibraryDoesAndEveryWayOfTakingASetActivatesTh
     }
 }
 
-TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsWhileTheOthersStayAsAsked)
+TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsAndListsTheClosestSets)
 {
     for (SkillTarget target :
         { SkillTarget { Attack, 25 }, SkillTarget { Insight, 25 }, SkillTarget { Evasion, 15 } })
         ASSERT_TRUE(finder->addTarget(target));
     search();
-    EXPECT_EQ(status(), u("該当 0 件"));
-    EXPECT_EQ(model().rowCount(), 0);
     QLabel* reachable = part<QLabel>("reachable");
     EXPECT_TRUE(reachable->isVisible());
 
     const finder::SearchOptions options = optionsFor({ { Attack, 25 }, { Insight, 25 }, { Evasion, 15 } });
     ASSERT_EQ(finder::findSets(*w.catalogue, options).count(), 0u);
+    const finder::ClosestSets closest = finder::findClosestSets(*w.catalogue, options);
+    ASSERT_GT(closest.shortfall, 0);
+    EXPECT_EQ(status(),
+        u("該当 0 件 — 最も近いセット %1 件（不足 合計 %2）")
+            .arg(closest.sets.count())
+            .arg(closest.shortfall));
     const QStringList lines = reachable->text().split('\n');
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[4].contains(u("合わせて %1").arg(closest.shortfall))) << lines[4].toStdString();
+
+    // The closest sets in the library's order, each with what each target lacks.
+    EXPECT_EQ(model().total(), closest.sets.count());
+    EXPECT_FALSE(table()->isColumnHidden(FoundSetModel::ShortfallColumn));
+    EXPECT_EQ(model().headerData(FoundSetModel::ShortfallColumn, Qt::Horizontal).toString(), u("不足"));
+    finder::SearchResult::Stream stream = closest.sets.stream();
+    finder::SetDescriber describer(*w.catalogue, options);
+    finder::FoundSet set;
+    for (int row = 0; row < std::min(model().rowCount(), 5) && stream.next(set); ++row) {
+        ASSERT_EQ(shownSet(row).rows, set.rows) << row;
+        const QString lacking = cell(row, FoundSetModel::ShortfallColumn);
+        EXPECT_EQ(lacking.toStdString(),
+            text::toUtf8(finder::shortfallText(*w.catalogue, options, describer.describe(set))));
+        EXPECT_FALSE(lacking.isEmpty());
+    }
+    // Taken as any result is.
+    finder->takeResult(0);
+    EXPECT_EQ(status(), u("1 番目のセットをメインウィンドウに読み込みました"));
+    int lackingInMain = 0;
+    for (const finder::Target& target : options.targets)
+        lackingInMain += std::max(0, target.points - mainTotal(target.system));
+    EXPECT_EQ(lackingInMain, closest.shortfall);
     const char* names[] = { "攻撃 25 以上 → ", "見切り 25 以上 → ", "回避性能 15 以上 → " };
     for (size_t i = 0; i < 3; ++i) {
         const int reached = finder::maxReachablePoints(*w.catalogue, options, i);
@@ -344,6 +430,308 @@ TEST_F(SetFinder, ASearchThatFailsSaysWhyAndTheNextOneRuns)
         u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } })).count()));
 }
 
+TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTakenMeanwhile)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 10 }));
+    search();
+    ASSERT_GT(model().total(), 0u);
+    finder::SearchOptions expected = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        std::function<void(finder::SearchOptions&)> same;
+    };
+    const Change changes[] = {
+        { "レベル 7 → 6", [&] { part<QSpinBox>("level")->setValue(6); },
+            [](finder::SearchOptions& o) { o.level = 6; } },
+        { "職業", [&] { part<QComboBox>("class")->setCurrentIndex(Blademaster); },
+            [](finder::SearchOptions& o) { o.fightingClass = Blademaster; } },
+        { "武器スロット", [&] { part<QSpinBox>("weaponSlots")->setValue(1); },
+            [](finder::SearchOptions& o) { o.weaponSlots = 1; } },
+        { "a target's points",
+            [&] {
+                part<QListWidget>("targetList")->setCurrentRow(0);
+                part<QSpinBox>("targetPoints")->setValue(10);
+            },
+            [](finder::SearchOptions& o) { o.targets[0].points = 10; } },
+        { "least defence", [&] { part<QSpinBox>("minDefence")->setValue(30); },
+            [](finder::SearchOptions& o) { o.minDefence = 30; } },
+        { "least fire resistance", [&] { part<QLineEdit>("minResist0")->setText(u("２")); },
+            [](finder::SearchOptions& o) { o.minResistance[0] = 2; } },
+        { "free slots", [&] { part<QSpinBox>("minFreeSlots")->setValue(1); },
+            [](finder::SearchOptions& o) { o.minFreeSlots = 1; } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QString before = status();
+        w.pick(ids::PieceCombo[0], 0);
+        change.change();
+        // Until the new answer is in, the old rows are grey and refused.
+        EXPECT_TRUE(model().stale());
+        EXPECT_EQ(model().index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        finder->takeResult(0);
+        EXPECT_TRUE(status().contains(u("古くなっています"))) << status().toStdString();
+        EXPECT_EQ(w.combo(ids::PieceCombo[0])->currentIndex(), 0) << "nothing was taken";
+
+        waitUntilShown();
+        change.same(expected);
+        EXPECT_FALSE(model().stale());
+        EXPECT_EQ(status(), u("該当 %1 件").arg(finder::findSets(*w.catalogue, expected).count()));
+        EXPECT_EQ(model().total(), finder::findSets(*w.catalogue, expected).count());
+    }
+
+    // Taking a row now takes the set of the conditions on show: level 6 and the rest.
+    ASSERT_GT(model().total(), 0u);
+    finder->takeResult(0);
+    for (size_t p = 0; p < PartCount; ++p)
+        EXPECT_EQ(w.combo(ids::LevelCombo[p])->currentText(), "6") << p;
+
+    // A resistance that is no number is told and searches nothing.
+    part<QLineEdit>("minResist3")->setText(u("たくさん"));
+    EXPECT_FALSE(finder->searchPending());
+    EXPECT_FALSE(finder->runner().isSearching());
+    EXPECT_EQ(status(), u("龍耐性の下限は -999～999 の整数か、空欄 (指定なし) にしてください"));
+    EXPECT_TRUE(model().stale());
+    part<QLineEdit>("minResist3")->clear();
+    EXPECT_FALSE(model().stale()) << "back to the conditions on show";
+}
+
+// Until the search honours it, the box cannot be ticked and no search asks for it, even one loaded
+// from a file that does.
+TEST_F(SetFinder, NoNegativeSkillsIsNotOfferedBeforeTheSearchHonoursIt)
+{
+    static_assert(!finder::NegativeSkillsSearched, "then it is on at first and remembered instead");
+    QCheckBox* box = part<QCheckBox>("noNegative");
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    FinderConditions asked = finder->conditions();
+    asked.noNegativeSkills = true;
+    finder->restoreSearch(asked);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(finder->conditions().noNegativeSkills);
+}
+
+TEST_F(SetFinder, CtrlCCopiesTheSelectedRowsWithAHeaderLine)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    ASSERT_GE(model().rowCount(), 3);
+    table()->setFocus();
+    table()->selectionModel()->select(QItemSelection(model().index(1, 0), model().index(2, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    const QStringList header = lines[0].split('\t');
+    ASSERT_EQ(header.size(), FoundSetModel::ColumnCount + 1);
+    EXPECT_EQ(header[0], u("順位"));
+    EXPECT_EQ(header[1 + FoundSetModel::SkillsColumn], u("発動スキル"));
+    for (int row = 1; row <= 2; ++row) {
+        const QStringList fields = lines[row].split('\t');
+        ASSERT_EQ(fields.size(), FoundSetModel::ColumnCount + 1);
+        EXPECT_EQ(fields[0], QString::number(row + 1));
+        for (int column = 0; column < FoundSetModel::ColumnCount; ++column)
+            EXPECT_EQ(fields[column + 1], cell(row, column)) << column;
+    }
+}
+
+// The first `count` sets of the library's listing.
+std::vector<finder::FoundSet> firstSets(const finder::SearchResult& result, size_t count)
+{
+    std::vector<finder::FoundSet> sets;
+    finder::SearchResult::Stream stream = result.stream();
+    for (finder::FoundSet set; sets.size() < count && stream.next(set);)
+        sets.push_back(set);
+    return sets;
+}
+
+TEST_F(SetFinder, JumpsStopsAndResetsMidPageLeaveOnlyTheRightSetsAtTheirRanks)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    search();
+    const finder::SearchResult expected = finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } }));
+    ASSERT_GT(expected.count(), 20000u);
+    const std::vector<finder::FoundSet> sets = firstSets(expected, 20000);
+    // Every produced row on show is the library's set at its rank.
+    const auto consistent = [&] {
+        EXPECT_EQ(model().total(), expected.count());
+        for (int row = 0; row < model().rowCount(); ++row) {
+            const std::uint64_t rank = model().rankOf(row);
+            if (const finder::FoundSet* set = model().foundSetAt(rank)) {
+                ASSERT_LT(rank, sets.size());
+                ASSERT_EQ(set->rows, sets[rank].rows) << rank;
+                ASSERT_EQ(set->decorations, sets[rank].decorations) << rank;
+                ASSERT_EQ(model().headerData(row, Qt::Vertical).toString(), QString::number(rank + 1));
+            }
+        }
+    };
+    const auto jumpTo = [&](int kind, const QString& value) {
+        part<QComboBox>("jumpKind")->setCurrentIndex(kind);
+        part<QLineEdit>("jumpField")->setText(value);
+        QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
+    };
+
+    // By rank: the row asked for is on show and current.
+    jumpTo(0, u("15000"));
+    EXPECT_EQ(model().top(), 14999u);
+    EXPECT_EQ(table()->currentIndex().row(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    consistent();
+    EXPECT_EQ(part<QScrollBar>("rankBar")->value(),
+        RankScroll(model().total(), model().visibleRows()).valueOf(model().top()));
+
+    // By defence: the first set at or below it.
+    const std::int64_t defence = sets[12345].defence;
+    QSignalSpy found(&model(), &FoundSetModel::rankFound);
+    jumpTo(1, QString::number(defence));
+    ASSERT_TRUE(found.wait(LongPatience));
+    EXPECT_EQ(model().rankOf(table()->currentIndex().row()), model().top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().foundSetAt(model().top()) != nullptr; }, LongPatience));
+    EXPECT_LE(model().foundSetAt(model().top())->defence, defence);
+    if (model().top() > 0) {
+        EXPECT_GT(sets[model().top() - 1].defence, defence);
+    }
+    consistent();
+
+    // A stop while a page is produced: what is there stays right, and moving on produces the rest.
+    jumpTo(0, u("18000"));
+    finder->stopSearch();
+    consistent();
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_PageUp);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    consistent();
+
+    // A new search while a page is produced: the new answer from its first set.
+    jumpTo(0, u("19000"));
+    part<QSpinBox>("level")->setValue(5);
+    waitUntilShown();
+    finder::SearchOptions level5 = optionsFor({ { Attack, 10 } });
+    level5.level = 5;
+    const finder::SearchResult other = finder::findSets(*w.catalogue, level5);
+    EXPECT_EQ(model().total(), other.count());
+    EXPECT_EQ(model().top(), 0u);
+    const std::vector<finder::FoundSet> first = firstSets(other, static_cast<size_t>(model().rowCount()));
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(shownSet(row).rows, first[static_cast<size_t>(row)].rows) << row;
+
+    // Out of range is told.
+    jumpTo(0, u("0"));
+    EXPECT_TRUE(status().startsWith(u("順位は 1～"))) << status().toStdString();
+}
+
+TEST_F(SetFinder, TheScrollBarSpansTheWholeAnswerAndItsEndShowsTheLastSets)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    search();
+    QScrollBar* bar = part<QScrollBar>("rankBar");
+    const std::uint64_t total = model().total();
+    ASSERT_GT(total, static_cast<std::uint64_t>(model().visibleRows()));
+    EXPECT_EQ(static_cast<std::uint64_t>(bar->maximum()),
+        total - static_cast<std::uint64_t>(model().visibleRows()));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(model().top() + static_cast<std::uint64_t>(model().rowCount()), total);
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(table(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(model().rankOf(table()->currentIndex().row()), total - 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    // The last rows of the listing, reached without listing the ones before.
+    finder::SearchResult::Stream tail = finder::findSets(*w.catalogue,
+        optionsFor({ { Attack, 10 } })).streamFrom(model().foundSetAt(model().top())->defence);
+    finder::FoundSet set;
+    std::vector<finder::FoundSet> last;
+    while (tail.next(set))
+        last.push_back(set);
+    ASSERT_GE(last.size(), static_cast<size_t>(model().rowCount()));
+    for (int row = 0; row < model().rowCount(); ++row)
+        EXPECT_EQ(shownSet(row).rows, last[last.size() - static_cast<size_t>(model().rowCount() - row)].rows);
+}
+
+TEST_F(SetFinder, SearchesAreKeptInAHistoryAndInFilesAndABrokenFileChangesNothing)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const std::optional<FinderConditions> first = finder->conditions();
+    ASSERT_TRUE(first);
+    part<QSpinBox>("level")->setValue(5);
+    part<QLineEdit>("minResist1")->setText(u("-3"));
+    QTest::mouseClick(part<QCheckBox>("fix4"), Qt::LeftButton); // legs: none chosen in the main window
+    waitUntilShown();
+    const std::optional<FinderConditions> second = finder->conditions();
+    ASSERT_TRUE(second);
+    ASSERT_GE(finder->history().entries().size(), 2u);
+    EXPECT_EQ(finder->history().entries()[0], *second);
+
+    // The menu offers them newest first; taking the older one restores and searches it.
+    auto* menu = part<QMenu>("historyMenu");
+    Q_EMIT menu->aboutToShow();
+    QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), static_cast<int>(finder->history().entries().size()));
+    const auto older
+        = std::find(finder->history().entries().begin(), finder->history().entries().end(), *first);
+    ASSERT_NE(older, finder->history().entries().end());
+    entries[static_cast<int>(older - finder->history().entries().begin())]->trigger();
+    waitUntilShown();
+    EXPECT_EQ(finder->conditions(), first);
+    EXPECT_EQ(part<QSpinBox>("level")->value(), 7);
+    EXPECT_FALSE(part<QCheckBox>("fix4")->isChecked());
+    EXPECT_EQ(status(),
+        u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 15 } })).count()));
+
+    // The history outlives the window.
+    SetFinderWindow another(
+        w.logic(), [](const StoredSet&) { return CommandResult {}; }, nullptr);
+    EXPECT_EQ(another.history().entries(), finder->history().entries());
+
+    // A saved search loads back whole, and runs.
+    finder->restoreSearch(*second);
+    waitUntilShown();
+    const QString path = QString::fromStdString(w.folder.file("mine.txt"));
+    ASSERT_TRUE(finder->saveSearchTo(path));
+    finder->restoreSearch(*first);
+    waitUntilShown();
+    ASSERT_TRUE(finder->loadSearchFrom(path));
+    waitUntilShown();
+    EXPECT_EQ(finder->conditions(), second);
+    EXPECT_EQ(part<QLineEdit>("minResist1")->text(), u("-3"));
+    EXPECT_TRUE(part<QCheckBox>("fix4")->isChecked());
+
+    // A broken one is refused with the reason and nothing else changes.
+    const QString broken = QString::fromStdString(w.folder.file("broken.txt"));
+    std::ofstream(broken.toStdString()) << "VARN セット検索 1\n目標 攻撃 15\nレベル 9\n";
+    const QString before = QString::number(model().total());
+    EXPECT_FALSE(finder->loadSearchFrom(broken));
+    EXPECT_EQ(status(), u("「%1」を読み込めません。\n3 行目: レベルは 1～7 です: 「レベル 9」").arg(broken));
+    EXPECT_EQ(finder->conditions(), second);
+    EXPECT_FALSE(finder->runner().isSearching());
+    EXPECT_EQ(QString::number(model().total()), before);
+    EXPECT_FALSE(finder->loadSearchFrom(QString::fromStdString(w.folder.file("missing.txt"))));
+    EXPECT_EQ(finder->conditions(), second);
+}
+
+TEST(SetFinderOnALaptopScreen, FitsA768RowScreenWithItsBottomRowInside)
+{
+    const QSize available(1366, 740); // 1366x768 less a panel
+    WindowUnderTest w(WindowUnderTest::Screen { available });
+    w.click(ids::SetFinderButton);
+    SetFinderWindow* finder = w.window->setFinder();
+    ASSERT_NE(finder, nullptr);
+    const QSize least = finder->minimumSizeHint();
+    EXPECT_LE(least.height() + app::FrameAllowance, available.height()) << least.height();
+    EXPECT_LE(least.width(), available.width());
+    finder->resize(least);
+    QCoreApplication::processEvents();
+    auto* use = finder->findChild<QPushButton*>("useButton");
+    const QRect place(use->mapTo(finder, QPoint(0, 0)), use->size());
+    EXPECT_TRUE(finder->rect().contains(place));
+    EXPECT_GE(finder->results().visibleRows(), 3) << "some rows still show";
+}
+
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
 {
     struct Case {
@@ -362,6 +750,12 @@ TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
             names.push_back(text::cp932(name));
         EXPECT_EQ(app::compactDecorationNames(names), u(c.shown)) << c.shown;
     }
+}
+
+TEST(FoundSetTable, FreeSlotsArePerPieceAndWeaponWithTheirSum)
+{
+    EXPECT_EQ(app::freeSlotsText({ 1, 0, 2, 0, 3, 1 }), u("頭1 胴0 腕2 腰0 脚3 武器1 (計7)"));
+    EXPECT_EQ(app::freeSlotsText({}), u("頭0 胴0 腕0 腰0 脚0 武器0 (計0)"));
 }
 
 TEST(SetFinderBesideTheModalMainWindow, TakesInputWhileTheMainWindowRunsAsTheProgramRunsIt)
@@ -441,7 +835,7 @@ TEST_F(SetFinder, FixedPieceIsTheOnlyOneSearchedAndARefusedPieceStaysOutUntilRes
 
     // Refusing the first result's body piece from its context menu searches again without it.
     const QString body = cell(0, FoundSetModel::FirstPieceColumn + 1);
-    const int bodyRow = model().foundSet(0).rows[1];
+    const int bodyRow = shownSet(0).rows[1];
     const QString refuse = u("この防具を除外: 胴 ") + body;
     QStringList offered;
     PopupMenuWatcher watcher([&](QMenu& menu) {
@@ -454,9 +848,10 @@ TEST_F(SetFinder, FixedPieceIsTheOnlyOneSearchedAndARefusedPieceStaysOutUntilRes
     const QRect place = table()->visualRect(model().index(0, 2));
     QTest::mouseClick(table()->viewport(), Qt::RightButton, {}, place.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1; }, Patience));
-    EXPECT_TRUE(offered.contains(u("この防具を除外: 頭 ネフィラヘルム"))) << offered.join(",").toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !finder->runner().isSearching() && model().rowCount() > 0; }, LongPatience));
+    // The fixed head is not offered: refusing it would leave the part nothing to hold.
+    EXPECT_FALSE(offered.contains(u("この防具を除外: 頭 ネフィラヘルム"))) << offered.join(",").toStdString();
+    EXPECT_FALSE(offered.isEmpty());
+    waitUntilShown();
     EXPECT_EQ(part<QListWidget>("exclusions")->count(), 1);
     EXPECT_EQ(part<QListWidget>("exclusions")->item(0)->text(), u("胴: ") + body);
     options.allowedRows[1].assign(static_cast<size_t>(w.catalogue->master[1].count), true);
@@ -468,11 +863,11 @@ TEST_F(SetFinder, FixedPieceIsTheOnlyOneSearchedAndARefusedPieceStaysOutUntilRes
     // Restoring the piece and loosening the head search again.
     part<QListWidget>("exclusions")->setCurrentRow(0);
     QTest::mouseClick(part<QPushButton>("removeExclusion"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+    waitUntilShown();
     EXPECT_EQ(part<QListWidget>("exclusions")->count(), 0);
     EXPECT_EQ(status(), u("該当 %1 件").arg(fixedCount));
     QTest::mouseClick(part<QCheckBox>("fix0"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->runner().isSearching(); }, LongPatience));
+    waitUntilShown();
     EXPECT_EQ(status(), u("該当 %1 件").arg(unrestricted));
 }
 
@@ -495,6 +890,92 @@ TEST_F(SetFinder, FixedPieceTheSearchFiltersDoNotOfferIsToldNotDropped)
     EXPECT_TRUE(status().startsWith(u("該当 "))) << status().toStdString();
     for (int row = 0; row < model().rowCount(); ++row)
         ASSERT_EQ(cell(row, FoundSetModel::FirstPieceColumn), u("ザンバ大兜")) << row;
+}
+
+// The extra-skill list of the window against the library's answer for the same options.
+void expectExtraSkillsShown(QListWidget* list, const finder::ExtraSkills& expected)
+{
+    int reachable = 0;
+    for (const EffectChoice& choice : effectChoices()) {
+        const int most = expected.most[static_cast<size_t>(choice.system)];
+        reachable += most != finder::ExtraSkills::Unknown && most >= choice.points ? 1 : 0;
+    }
+    EXPECT_GT(reachable, 0);
+    ASSERT_EQ(list->count(), reachable);
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        const int system = item->data(Qt::UserRole).toInt();
+        const int points = item->data(Qt::UserRole + 1).toInt();
+        const int most = expected.most[static_cast<size_t>(system)];
+        EXPECT_GE(most, points) << item->text().toStdString();
+        EXPECT_TRUE(item->text().contains(QStringLiteral("最大 %1 ポイント").arg(most)))
+            << item->text().toStdString();
+    }
+}
+
+TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarget)
+{
+    QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
+    EXPECT_TRUE(status().contains(u("検索を済ませて"))) << status().toStdString();
+
+    ASSERT_TRUE(finder->addTarget({ Attack, 25 }));
+    search();
+    EXPECT_TRUE(table()->isColumnHidden(FoundSetModel::ShortfallColumn));
+    QSignalSpy progress(&finder->extraRunner(), &app::SetSearchRunner::progressed);
+    QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
+    EXPECT_TRUE(part<QPushButton>("stopButton")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+    EXPECT_FALSE(part<QPushButton>("stopButton")->isEnabled());
+    ASSERT_GE(progress.count(), 1);
+    EXPECT_EQ(progress.back().at(0).toDouble(), 1.0);
+
+    const finder::ExtraSkills expected
+        = finder::findExtraSkills(*w.catalogue, optionsFor({ { Attack, 25 } }));
+    QListWidget* list = finder->extraSkillList();
+    EXPECT_TRUE(list->isVisible());
+    expectExtraSkillsShown(list, expected);
+
+    // A double-click adds the effect as a target and searches again.
+    const int system = list->item(0)->data(Qt::UserRole).toInt();
+    const int points = list->item(0)->data(Qt::UserRole + 1).toInt();
+    const QRect place = list->visualItemRect(list->item(0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    ASSERT_EQ(finder->targets().list().size(), 2u);
+    waitUntilShown();
+    const std::uint64_t count
+        = finder::findSets(*w.catalogue, optionsFor({ { Attack, 25 }, { system, points } })).count();
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(status(), u("該当 %1 件").arg(count));
+}
+
+TEST_F(SetFinder, AResultRowsMenuAsksWhatThatSetAloneCanAdd)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 10 }));
+    search();
+    ASSERT_GT(model().rowCount(), 1);
+    const finder::FoundSet second = shownSet(1);
+
+    PopupMenuWatcher watcher([&](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            if (action->text() == u("このセットに追加できるスキル"))
+                action->trigger();
+    });
+    QTest::mouseClick(
+        table()->viewport(), Qt::RightButton, {}, table()->visualRect(model().index(1, 2)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1; }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+    EXPECT_TRUE(part<QLabel>("extraTitle")->text().startsWith(u("2 番目のセットに追加できるスキル")))
+        << part<QLabel>("extraTitle")->text().toStdString();
+
+    const finder::SearchOptions options = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+    const finder::ExtraSkills whole = finder::findExtraSkills(*w.catalogue, options);
+    const finder::ExtraSkills alone = finder::findExtraSkills(*w.catalogue, finder::onlySet(options, second));
+    EXPECT_EQ(alone.count, 1u);
+    expectExtraSkillsShown(finder->extraSkillList(), alone);
+    EXPECT_LT(finder->extraSkillList()->count(),
+        static_cast<int>(std::count_if(effectChoices().begin(), effectChoices().end(),
+            [&](const EffectChoice& c) { return whole.most[static_cast<size_t>(c.system)] >= c.points; })));
 }
 
 // The largest catalogue the reader takes, where an easy search runs long.

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <tuple>
 
+#include "catalogue/decorations.h"
 #include "finder/finder.h"
 #include "finder/search_space.h"
 #include "finder/set_count.h"
@@ -252,6 +254,128 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeWithManyTargets)
     compareWithReference(1015, 1063, TargetMix { 4, 6, 3, 7 }, withSets);
     EXPECT_GT(withSets, 12);
     EXPECT_LT(withSets, 48);
+}
+
+// The closest sets against the reference: the least shortfall, the count and the whole listing of
+// the tuples that keep it, and each shown placement keeping exactly that shortfall at the
+// reference's least cost. Searches with sets must answer them unchanged.
+void compareClosestWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& short_)
+{
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
+        finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        if (dice.chance(5)) // now and then no row of a part allowed: no set at all
+            options.allowedRows[static_cast<size_t>(dice.between(0, 4))].assign(1, false);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        std::vector<testing::ReferenceSet> expected;
+        const int least = reference.closest(expected);
+        const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options);
+        ASSERT_EQ(closest.shortfall, least);
+        EXPECT_FALSE(closest.sets.stopped());
+        EXPECT_EQ(closest.sets.count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
+        ASSERT_EQ(found.size(), expected.size());
+        finder::SetDescriber describer(*catalogue, options);
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            EXPECT_EQ(found[i].rows, expected[i].rows);
+            EXPECT_EQ(found[i].defence, expected[i].defence);
+            const finder::SetDescription description = describer.describe(found[i]);
+            int total = 0;
+            for (int lacking : description.shortfall)
+                total += lacking;
+            EXPECT_EQ(total, least);
+            int slots = 0;
+            int decorations = 0;
+            for (const std::vector<int>& pool : found[i].decorations) {
+                decorations += static_cast<int>(pool.size());
+                for (int row : pool)
+                    slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+            }
+            EXPECT_EQ(slots, expected[i].slots);
+            EXPECT_EQ(decorations, expected[i].decorations);
+        }
+        short_ += least > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(ClosestSetsAgainstReference, LeastShortfallCountOrderAndPlacementsAgree)
+{
+    int withShortfall = 0;
+    compareClosestWithReference(2001, 2200, TargetMix { 1, 4, 10, 25 }, withShortfall);
+    EXPECT_GT(withShortfall, 60);
+    EXPECT_LT(withShortfall, 190);
+}
+
+TEST(ClosestSetsAgainstReference, AgreeWithManyTargets)
+{
+    int withShortfall = 0;
+    compareClosestWithReference(3001, 3025, TargetMix { 4, 6, 4, 9 }, withShortfall);
+    EXPECT_GT(withShortfall, 6);
+}
+
+// The conditions stay hard: the least shortfall is that of the sets that meet them.
+TEST(ClosestSetsAgainstReference, AgreeUnderLeastDefenceResistancesAndFreeSlots)
+{
+    int withShortfall = 0;
+    TargetMix mix { 1, 4, 10, 25 };
+    mix.conditions = true;
+    compareClosestWithReference(5001, 5150, mix, withShortfall);
+    EXPECT_GT(withShortfall, 25);
+}
+
+// Every other system's most points against the reference, which tries every tuple with every
+// placement of the decorations that touch a target or the system.
+TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
+{
+    int withSets = 0;
+    for (std::uint64_t seed = 4001; seed <= 4050; ++seed) {
+        Dice dice(seed);
+        // Every other catalogue with conditions as well.
+        TargetMix mix { 1, 3, 6, 12 };
+        mix.conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options);
+        EXPECT_FALSE(extra.stopped);
+        EXPECT_EQ(extra.count, reference.find().size());
+        for (int system = 0; system < SkillSystemCount; ++system) {
+            const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
+                [&](const finder::Target& target) { return target.system == system; });
+            const std::optional<int> most = isTarget ? std::nullopt : reference.mostPoints(system);
+            EXPECT_EQ(extra.most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
+                << "system " << system;
+        }
+        withSets += extra.count > 0 ? 1 : 0;
+
+        // One set alone: the first one listed, all five parts fixed to its rows.
+        finder::FoundSet first;
+        if (finder::findSets(*catalogue, options).stream().next(first)) {
+            const finder::SearchOptions fixed = finder::onlySet(options, first);
+            testing::ReferenceFinder alone(*catalogue, fixed);
+            const finder::ExtraSkills ofSet = finder::findExtraSkills(*catalogue, fixed);
+            EXPECT_EQ(ofSet.count, 1u);
+            for (int system = 0; system < SkillSystemCount; ++system) {
+                const int most = ofSet.most[static_cast<size_t>(system)];
+                if (most == finder::ExtraSkills::Unknown)
+                    continue;
+                EXPECT_EQ(most, alone.mostPoints(system).value_or(finder::ExtraSkills::Unknown))
+                    << "one set, system " << system;
+                EXPECT_LE(most, extra.most[static_cast<size_t>(system)]) << "one set, system " << system;
+            }
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 12);
 }
 
 } // namespace

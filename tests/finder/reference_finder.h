@@ -115,8 +115,231 @@ public:
         return set;
     }
 
+    // The least total shortfall over the targets that any allowed tuple keeps with its best
+    // placement (-1 when no tuple is allowed), and every tuple that keeps it, in the finder's
+    // order, with the cheapest placement that does. The conditions of the options hold throughout
+    // (no negative skills aside).
+    int closest(std::vector<ReferenceSet>& sets)
+    {
+        sets.clear();
+        int least = INT_MAX;
+        std::vector<std::pair<const Tuple*, int>> shortOf;
+        for (const Tuple& tuple : tuples()) {
+            if (!tuple.qualifies)
+                continue;
+            const Need missing = missingOf(tuple);
+            const int slack = leastShortfall(tuple.pools, tuple.multiplier, 0, missing, tuple.slotBudget);
+            shortOf.emplace_back(&tuple, slack);
+            least = std::min(least, slack);
+        }
+        if (shortOf.empty())
+            return -1;
+        for (const auto& [tuple, slack] : shortOf) {
+            if (slack != least)
+                continue;
+            const Cost cost = cheapest(tuple->pools, tuple->multiplier, 0, missingOf(*tuple), least);
+            sets.push_back(ReferenceSet { tuple->defence, tuple->rows, cost.slots, cost.count });
+        }
+        std::sort(sets.begin(), sets.end(), [](const ReferenceSet& x, const ReferenceSet& y) {
+            return x.defence != y.defence ? x.defence > y.defence : x.rows < y.rows;
+        });
+        return least;
+    }
+
+    // The most points `system` reaches in a set that meets every target, over every tuple and
+    // every placement of every decoration that touches a target or the system (at most 99);
+    // nullopt when no set meets the targets. The conditions hold as for closest().
+    std::optional<int> mostPoints(int system)
+    {
+        finder::SearchOptions widened = options_;
+        widened.targets.push_back(finder::Target { system, 0 });
+        ReferenceFinder wide(widened, working_, tuples_);
+        std::optional<int> best;
+        const size_t extra = options_.targets.size();
+        for (const Tuple& tuple : tuples()) {
+            if (!tuple.qualifies)
+                continue;
+            Need missing = wide.missingOf(tuple);
+            missing[extra] = 0;
+            const std::optional<int> added
+                = wide.mostAdded(tuple.pools, tuple.multiplier, 0, missing, extra, tuple.slotBudget);
+            if (added)
+                best = std::max(best.value_or(INT_MIN), tuple.totals[static_cast<size_t>(system)] + *added);
+        }
+        if (best)
+            best = std::min(*best, finder::MaxTargetPoints);
+        return best;
+    }
+
 private:
-    using Need = std::array<int, finder::MaxTargets>;
+    using Need = std::array<int, finder::MaxTargets + 1>; // room for one system beside the targets
+
+    // An allowed row tuple, evaluated once.
+    struct Tuple {
+        std::array<int, PartCount> rows {};
+        std::int64_t defence = 0;
+        std::array<int, PartCount + 1> pools {};
+        int multiplier = 1;
+        std::array<int, SkillSystemCount> totals {};
+        bool qualifies = true; // the least defence and resistances hold
+        int slotBudget = 0; // the slots a placement may take and still leave the free ones asked
+    };
+
+    ReferenceFinder(const finder::SearchOptions& options, GameCatalogue& working,
+        std::shared_ptr<std::vector<Tuple>> tuples)
+        : options_(options)
+        , working_(working)
+        , tuples_(std::move(tuples))
+    {
+        collectFillings();
+    }
+
+    const std::vector<Tuple>& tuples()
+    {
+        if (tuples_)
+            return *tuples_;
+        tuples_ = std::make_shared<std::vector<Tuple>>();
+        std::array<std::vector<int>, PartCount> rows;
+        for (size_t p = 0; p < PartCount; ++p) {
+            const std::vector<bool>& allowed = options_.allowedRows[p];
+            for (int row = 0; row < working_.working[p].count; ++row)
+                if (allowed.empty()
+                    || (static_cast<size_t>(row) < allowed.size() && allowed[static_cast<size_t>(row)]))
+                    rows[p].push_back(row);
+        }
+        for (int h : rows[0])
+            for (int b : rows[1])
+                for (int a : rows[2])
+                    for (int w : rows[3])
+                        for (int l : rows[4]) {
+                            Tuple tuple;
+                            tuple.rows = { h, b, a, w, l };
+                            BuildState build;
+                            for (size_t p = 0; p < PartCount; ++p) {
+                                build.parts[p].pieceIndex = tuple.rows[p];
+                                build.parts[p].level = options_.level - 1;
+                                const ArmorPiece& piece
+                                    = working_.working[p].records[static_cast<size_t>(tuple.rows[p])];
+                                tuple.defence += piece.defence[static_cast<size_t>(options_.level - 1)];
+                                const bool counts = !piece.isBodyRepeat()
+                                    || p == static_cast<size_t>(partSlot(BodyPart::Body));
+                                tuple.pools[p] = counts
+                                    ? std::clamp(
+                                        piece.slotCount[static_cast<size_t>(options_.level - 1)], 0, 3)
+                                    : 0;
+                            }
+                            tuple.pools[PartCount] = options_.weaponSlots;
+                            tuple.qualifies = tuple.defence >= options_.minDefence;
+                            for (size_t k = 0; k < ResistanceCount; ++k) {
+                                int sum = 0;
+                                for (size_t p = 0; p < PartCount; ++p)
+                                    sum += working_.working[p]
+                                               .records[static_cast<size_t>(tuple.rows[p])]
+                                               .resistance[k];
+                                if (options_.minResistance[k] && sum < *options_.minResistance[k])
+                                    tuple.qualifies = false;
+                            }
+                            for (int pool : tuple.pools)
+                                tuple.slotBudget += pool;
+                            tuple.slotBudget -= options_.minFreeSlots;
+                            tuple.qualifies = tuple.qualifies && tuple.slotBudget >= 0;
+                            evaluateBuild(build, working_);
+                            tuple.totals = build.points(PointRow::Total);
+                            tuple.multiplier = build.bodyMultiplier();
+                            tuples_->push_back(tuple);
+                        }
+        return *tuples_;
+    }
+
+    Need missingOf(const Tuple& tuple) const
+    {
+        Need missing {};
+        for (size_t t = 0; t < options_.targets.size(); ++t)
+            missing[t]
+                = options_.targets[t].points - tuple.totals[static_cast<size_t>(options_.targets[t].system)];
+        return missing;
+    }
+
+    // The least shortfall over the targets that a placement from pool `at` on leaves.
+    // At most `budget` slots taken; INT_MAX when nothing fits.
+    int leastShortfall(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at,
+        const Need& missing, int budget)
+    {
+        if (at > PartCount)
+            return shortfall(missing);
+        std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
+        key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
+        key.append(reinterpret_cast<const char*>(&budget), sizeof budget);
+        key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
+        if (const auto known = least_memo_.find(key); known != least_memo_.end())
+            return known->second;
+        int least = INT_MAX;
+        const int times = at == 1 ? multiplier : 1;
+        for (const Filling& filling : fillings_[static_cast<size_t>(pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
+            Need rest = missing;
+            for (size_t t = 0; t < options_.targets.size(); ++t)
+                rest[t] -= times * filling.points[t];
+            least = std::min(
+                least, leastShortfall(pools, multiplier, at + 1, rest, budget - filling.cost.slots));
+        }
+        least_memo_.emplace(key, least);
+        return least;
+    }
+
+    // The most a placement from pool `at` on adds to target `extra` while every other target is
+    // met; nullopt when none meets them. Every filling is tried (not only the cheapest per points).
+    std::optional<int> mostAdded(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at,
+        Need missing, size_t extra, int budget)
+    {
+        if (at > PartCount) {
+            for (size_t t = 0; t < options_.targets.size(); ++t)
+                if (t != extra && missing[t] > 0)
+                    return std::nullopt;
+            return 0;
+        }
+        // Plainly out of reach, or plainly met whatever comes: states that differ only there
+        // answer alike.
+        int room = 0;
+        for (size_t p = at; p <= PartCount; ++p)
+            room += pools[p];
+        budget = std::min(budget, room);
+        for (size_t t = 0; t < options_.targets.size(); ++t) {
+            if (t == extra)
+                continue;
+            int most = 0;
+            int least = 0;
+            for (size_t p = at; p <= PartCount; ++p) {
+                most += (p == 1 ? multiplier : 1) * most_[static_cast<size_t>(pools[p])][t];
+                least += (p == 1 ? multiplier : 1) * least_[static_cast<size_t>(pools[p])][t];
+            }
+            if (missing[t] > most)
+                return std::nullopt;
+            missing[t] = std::max(missing[t], least);
+        }
+        std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
+        key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
+        key.append(reinterpret_cast<const char*>(&budget), sizeof budget);
+        key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
+        if (const auto known = most_memo_.find(key); known != most_memo_.end())
+            return known->second;
+        std::optional<int> best;
+        const int times = at == 1 ? multiplier : 1;
+        for (const Filling& filling : fillings_[static_cast<size_t>(pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
+            Need rest = missing;
+            for (size_t t = 0; t < options_.targets.size(); ++t)
+                rest[t] -= times * filling.points[t];
+            rest[extra] = 0; // what the extra system gets is summed on the way back
+            if (const std::optional<int> after
+                = mostAdded(pools, multiplier, at + 1, rest, extra, budget - filling.cost.slots))
+                best = std::max(best.value_or(INT_MIN), times * filling.points[extra] + *after);
+        }
+        most_memo_.emplace(key, best);
+        return best;
+    }
     static constexpr int Impossible = INT_MAX;
 
     struct Cost {
@@ -159,9 +382,12 @@ private:
                     fillings_[static_cast<size_t>(size)].push_back(Filling { points, cost });
             }
             for (const Filling& filling : fillings_[static_cast<size_t>(size)])
-                for (size_t t = 0; t < options_.targets.size(); ++t)
+                for (size_t t = 0; t < options_.targets.size(); ++t) {
                     most_[static_cast<size_t>(size)][t]
                         = std::max(most_[static_cast<size_t>(size)][t], filling.points[t]);
+                    least_[static_cast<size_t>(size)][t]
+                        = std::min(least_[static_cast<size_t>(size)][t], filling.points[t]);
+                }
         }
     }
 
@@ -202,24 +428,34 @@ private:
         }
     }
 
-    Cost cheapest(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at, const Need& missing)
+    int shortfall(const Need& missing) const
     {
-        bool met = true;
+        int total = 0;
         for (size_t t = 0; t < options_.targets.size(); ++t)
-            met = met && missing[t] <= 0;
-        if (met)
+            total += std::max(missing[t], 0);
+        return total;
+    }
+
+    // The cheapest placement that leaves at most `slack` missing over the targets.
+    Cost cheapest(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at, const Need& missing,
+        int slack = 0)
+    {
+        if (shortfall(missing) <= slack)
             return Cost { 0, 0 };
         if (at > PartCount)
             return Cost {};
+        int beyond = 0;
         for (size_t t = 0; t < options_.targets.size(); ++t) {
             int reachable = 0;
             for (size_t p = at; p <= PartCount; ++p)
                 reachable += (p == 1 ? multiplier : 1) * most_[static_cast<size_t>(pools[p])][t];
-            if (missing[t] > reachable)
-                return Cost {};
+            beyond += std::max(missing[t] - reachable, 0);
         }
+        if (beyond > slack)
+            return Cost {};
         std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
         key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
+        key.append(reinterpret_cast<const char*>(&slack), sizeof slack);
         key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
         if (const auto known = memo_.find(key); known != memo_.end())
             return known->second;
@@ -229,7 +465,7 @@ private:
             Need rest = missing;
             for (size_t t = 0; t < options_.targets.size(); ++t)
                 rest[t] -= times * filling.points[t];
-            const Cost after = cheapest(pools, multiplier, at + 1, rest);
+            const Cost after = cheapest(pools, multiplier, at + 1, rest, slack);
             if (after.slots == Impossible)
                 continue;
             const Cost total { filling.cost.slots + after.slots, filling.cost.count + after.count };
@@ -244,7 +480,11 @@ private:
     GameCatalogue& working_;
     std::array<std::vector<Filling>, 4> fillings_;
     std::array<Need, 4> most_ {};
-    std::unordered_map<std::string, Cost> memo_; // by pools, missing points, multiplier and pool
+    std::array<Need, 4> least_ {}; // the least (at most 0) a filling of each size gives
+    std::unordered_map<std::string, Cost> memo_; // by pools, missing points, slack, multiplier and pool
+    std::unordered_map<std::string, std::optional<int>> most_memo_;
+    std::unordered_map<std::string, int> least_memo_;
+    std::shared_ptr<std::vector<Tuple>> tuples_; // shared with the finders made for mostPoints
 };
 
 } // namespace varn::testing

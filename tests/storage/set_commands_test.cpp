@@ -284,7 +284,7 @@ TEST_F(SetCommands, LoadingTheSameFileTwiceGivesTheSameWindow)
     expectSameWindow(viewOf(h), first);
 }
 
-TEST_F(SetCommands, TakenSetShowsWhatLoadingItsFileShowsAndKeepsTheCaption)
+TEST_F(SetCommands, TakenSetShowsWhatLoadingItsFileShowsAndNoFileNameInTheCaption)
 {
     chooseFullSet();
     const std::string path = save("full.dat");
@@ -303,7 +303,12 @@ TEST_F(SetCommands, TakenSetShowsWhatLoadingItsFileShowsAndKeepsTheCaption)
     EXPECT_EQ(taken.choices, loaded.choices);
     EXPECT_EQ(taken.derived, loaded.derived);
     EXPECT_EQ(taken.cleared, loaded.cleared);
-    EXPECT_EQ(other.controls.caption(), "");
+    EXPECT_EQ(other.controls.caption(), SimulatorDialog::Caption);
+
+    // The window that showed a file's name shows a set of no file once it takes one.
+    ASSERT_EQ(h.controls.caption(), captionFor(path));
+    ASSERT_TRUE(h.dialog.takeSet(set).ok);
+    EXPECT_EQ(h.controls.caption(), SimulatorDialog::Caption);
 }
 
 TEST_F(SetCommands, TakenSetWithAValueOutOfRangeIsRefusedWithTheReasonAndChangesNothing)

@@ -131,6 +131,14 @@ TEST(SkillTargets, RefusesASystemTwiceAFullListAndPointsOutOfRangeWithTheReason)
     EXPECT_EQ(targets.list().back(), (SkillTarget { 31, 10 }));
     targets.remove(99); // no such target: nothing happens
     EXPECT_EQ(targets.list().size(), 8u);
+
+    // The points of a target in the list change in place; bad points leave it as it was.
+    EXPECT_EQ(targets.setPoints(7, 15, names), std::nullopt);
+    EXPECT_EQ(targets.list().back(), (SkillTarget { 31, 15 }));
+    EXPECT_EQ(targets.setPoints(7, 0, names), "「攻撃」のポイントは 1～99 で指定してください");
+    EXPECT_EQ(targets.setPoints(7, 100, names), "「攻撃」のポイントは 1～99 で指定してください");
+    EXPECT_EQ(targets.setPoints(8, 10, names), "目標がありません");
+    EXPECT_EQ(targets.list().back(), (SkillTarget { 31, 15 }));
 }
 
 TEST(AllowedRows, FixedAndRefusedPiecesBecomeWorkingRowsOfTheSearchFilters)
@@ -193,6 +201,143 @@ TEST(PieceRules, APieceIsRefusedOnce)
     EXPECT_FALSE(rules.exclude(BodyPart::Arms, 3));
     EXPECT_TRUE(rules.exclude(BodyPart::Legs, 3));
     EXPECT_EQ(rules.excluded[2], std::vector<int> { 3 });
+}
+
+TEST(SearchFreshness, EveryChangeOfAConditionAfterAFirstSearchSearchesAgain)
+{
+    FinderConditions searched;
+    searched.targets = { { 31, 25 }, { 11, 15 } };
+    SearchFreshness freshness;
+    EXPECT_FALSE(freshness.searchAgain(searched)) << "nothing searched yet";
+    freshness.searched(searched);
+    EXPECT_FALSE(freshness.stale(searched));
+    EXPECT_FALSE(freshness.searchAgain(searched));
+
+    struct Change {
+        const char* what;
+        std::function<void(FinderConditions&)> change;
+    };
+    const Change changes[] = {
+        { "レベル", [](FinderConditions& c) { c.level = 6; } },
+        { "a target's points", [](FinderConditions& c) { c.targets[1].points = 10; } },
+        { "a target more",
+            [](FinderConditions& c) {
+                c.targets.push_back({ 58, 10 });
+            } },
+        { "the targets' order", [](FinderConditions& c) { std::swap(c.targets[0], c.targets[1]); } },
+        { "性別", [](FinderConditions& c) { c.gender = Female; } },
+        { "職業", [](FinderConditions& c) { c.fightingClass = Gunner; } },
+        { "武器スロット", [](FinderConditions& c) { c.weaponSlots = 0; } },
+        { "マイナススキルなし", [](FinderConditions& c) { c.noNegativeSkills = false; } },
+        { "least defence", [](FinderConditions& c) { c.minDefence = 380; } },
+        { "least ice resistance", [](FinderConditions& c) { c.minResistance[4] = 0; } },
+        { "free slots", [](FinderConditions& c) { c.minFreeSlots = 2; } },
+        { "固定", [](FinderConditions& c) { c.pieces.fixed[2] = 0; } },
+        { "除外", [](FinderConditions& c) { c.pieces.exclude(BodyPart::Legs, 4); } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        FinderConditions now = searched;
+        change.change(now);
+        EXPECT_TRUE(freshness.stale(now));
+        EXPECT_TRUE(freshness.searchAgain(now));
+    }
+
+    // Without targets there is nothing to search, but the answer on show is stale all the same.
+    FinderConditions none = searched;
+    none.targets.clear();
+    EXPECT_TRUE(freshness.stale(none));
+    EXPECT_FALSE(freshness.searchAgain(none));
+
+    // Changing back to what was searched needs no search.
+    FinderConditions back = searched;
+    back.level = 6;
+    back.level = LevelCount;
+    EXPECT_FALSE(freshness.searchAgain(back));
+    freshness.forget();
+    EXPECT_FALSE(freshness.stale(back));
+}
+
+// Skill names as the bundled catalogue has them where the offers tests look.
+SkillNameTable offerNames()
+{
+    SkillNameTable names;
+    for (int i = 0; i < SkillNameCount; ++i)
+        names[static_cast<size_t>(i)] = "S" + std::to_string(i);
+    names[11] = cp932("見切り");
+    names[19] = cp932("通常弾強化");
+    names[31] = cp932("攻撃");
+    names[32] = cp932("防御");
+    return names;
+}
+
+TEST(EffectOffers, ANameThatStartsWithTheTypedTextComesFirstThenItsSystemThenTheRest)
+{
+    const std::vector<EffectChoice>& choices = effectChoices();
+    const auto offered = [&](const char* typed) {
+        std::vector<std::string> effects;
+        for (size_t index : rankedOffers(typed, choices, offerNames()))
+            effects.push_back(text::toUtf8(choices[index].effect));
+        return effects;
+    };
+    const auto position = [](const std::vector<std::string>& effects, const char* effect) {
+        return std::find(effects.begin(), effects.end(), effect) - effects.begin();
+    };
+
+    const std::vector<std::string> attack = offered("攻撃");
+    ASSERT_GE(attack.size(), 4u);
+    EXPECT_EQ(std::vector(attack.begin(), attack.begin() + 3),
+        (std::vector<std::string> { "攻撃力UP【小】", "攻撃力UP【中】", "攻撃力UP【大】" }));
+    EXPECT_LT(position(attack, "攻撃力UP【大】"), position(attack, "通常弾攻撃力UP"));
+    EXPECT_LT(position(attack, "通常弾攻撃力UP"), static_cast<std::ptrdiff_t>(attack.size()));
+
+    // 心眼 belongs to 見切り but does not start with it: the effects named so come first.
+    const std::vector<std::string> insight = offered("見切り");
+    ASSERT_EQ(insight.size(), 3u);
+    EXPECT_EQ(insight, (std::vector<std::string> { "見切り+1", "見切り+2", "心眼" }));
+
+    // Letters without case; a system's name alone finds its effects.
+    EXPECT_EQ(offered("up"), offered("UP"));
+    EXPECT_LT(position(offered("up"), "攻撃力UP【小】"), static_cast<std::ptrdiff_t>(offered("up").size()));
+    EXPECT_EQ(offered("通常弾強"), (std::vector<std::string> { "通常弾攻撃力UP" }));
+    EXPECT_TRUE(offered("").empty());
+    EXPECT_TRUE(offered("存在しない").empty());
+}
+
+TEST(LeastValues, EmptyMeansNoneAndWholeNumbersInRangeAsAnInputMethodTypesThem)
+{
+    struct Case {
+        const char* typed;
+        std::optional<int> value;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "", std::nullopt, true },
+        { "   ", std::nullopt, true },
+        { "　", std::nullopt, true },
+        { "0", 0, true },
+        { "15", 15, true },
+        { " -12 ", -12, true },
+        { "＋７", 7, true },
+        { "１２", 12, true },
+        { "－３", -3, true },
+        { "ー３", -3, true },
+        { "999", 999, true },
+        { "-999", -999, true },
+        { "1000", std::nullopt, false },
+        { "-1000", std::nullopt, false },
+        { "99999999999", std::nullopt, false },
+        { "-", std::nullopt, false },
+        { "1 2", std::nullopt, false },
+        { "1.5", std::nullopt, false },
+        { "abc", std::nullopt, false },
+        { "指定なし", std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        const LeastValue parsed = parseLeastValue(c.typed, -999, 999);
+        EXPECT_EQ(parsed.value, c.value) << c.typed;
+        EXPECT_EQ(parsed.valid, c.valid) << c.typed;
+    }
 }
 
 } // namespace

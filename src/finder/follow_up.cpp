@@ -1,0 +1,291 @@
+// What a player asks after a search: how close the sets come when none meets every target, and
+// which other skills a qualifying set can still carry. Both are searches of the finder's own kind
+// (the same predicate, so every condition holds), asked with a total shortfall allowed or with one
+// more target.
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <tuple>
+
+#include "catalogue/decorations.h"
+#include "finder/defence_count.h"
+#include "finder/finder.h"
+#include "finder/search_space.h"
+#include "finder/set_count.h"
+
+namespace varn::finder {
+namespace {
+
+bool raised(const SearchControl& control)
+{
+    return control.stop && control.stop->load(std::memory_order_relaxed);
+}
+
+// Whether some set qualifies with at most `slack` missing over the targets; false once stopped.
+bool anySet(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
+{
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, slack);
+    const SearchControl quiet { control.stop, {}, control.threads };
+    const detail::CountResult counted = detail::countSets(*space, quiet, true);
+    return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
+}
+
+// The most points of `system` any allowed set can hold: per part the best allowed row with its
+// slots filled with the system's best decorations (the body as often as marked pieces can repeat
+// it), and the weapon's slots likewise. Cheap, and often met, so it settles many systems at once.
+int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, int system)
+{
+    // The most a pool of n slots can give the system.
+    std::array<int, 4> fill {};
+    const DecorationTable& table = decorationTable();
+    for (int n = 1; n <= 3; ++n) {
+        fill[static_cast<size_t>(n)] = fill[static_cast<size_t>(n - 1)];
+        for (int row = 1; row < DecorationCount; ++row) {
+            const Decoration& decoration = table[static_cast<size_t>(row)];
+            const int points = (decoration.system1 == system ? decoration.points1 : 0)
+                + (decoration.system2 == system ? decoration.points2 : 0);
+            if (points > 0 && decoration.slotSize >= 1 && decoration.slotSize <= n)
+                fill[static_cast<size_t>(n)] = std::max(fill[static_cast<size_t>(n)],
+                    points + fill[static_cast<size_t>(n - decoration.slotSize)]);
+        }
+    }
+    const size_t level = static_cast<size_t>(options.level - 1);
+    std::int64_t ceiling = fill[static_cast<size_t>(std::clamp(options.weaponSlots, 0, 3))];
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        const PartCatalogue& master = catalogue.master[p];
+        const std::vector<bool>& allowed = options.allowedRows[p];
+        std::int64_t best = INT64_MIN;
+        int workingRow = 0;
+        for (int m = 0; m < master.count; ++m) {
+            const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
+            if (!keptByFilters(piece, options.gender, options.fightingClass))
+                continue;
+            const size_t row = static_cast<size_t>(workingRow++);
+            if (!allowed.empty() && (row >= allowed.size() || !allowed[row]))
+                continue;
+            if (piece.isBodyRepeat() && part != BodyPart::Body) {
+                best = std::max<std::int64_t>(best, 0);
+                continue;
+            }
+            const int pool = std::clamp(piece.slotCount[level], 0, 3);
+            std::int64_t value = std::int64_t { piece.skillPoints[static_cast<size_t>(system)] }
+                + fill[static_cast<size_t>(pool)];
+            if (part == BodyPart::Body)
+                value = std::max(value, 3 * value);
+            best = std::max(best, value);
+        }
+        if (best == INT64_MIN)
+            return INT_MIN; // a part without any allowed row: no set at all
+        ceiling += best;
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(ceiling, INT_MIN + 1, INT_MAX));
+}
+
+void requireSearchable(const SearchOptions& options)
+{
+    if (const std::string reason = checkOptions(options); !reason.empty())
+        throw std::invalid_argument(reason);
+}
+
+} // namespace
+
+ClosestSets findClosestSets(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    requireSearchable(options);
+    ClosestSets closest;
+    closest.sets = findSets(catalogue, options, control);
+    if (closest.sets.count() > 0) {
+        closest.shortfall = 0;
+        return closest;
+    }
+    if (closest.sets.stopped())
+        return closest;
+
+    // Whether any set is possible at all: every target asked at a level no set can miss.
+    SearchOptions anything = options;
+    for (Target& target : anything.targets)
+        target.points = -1'000'000'000;
+    if (!anySet(catalogue, anything, 0, control))
+        return closest;
+
+    // No set lacks less than what even the best rows and decorations leave each target lacking.
+    std::int64_t least = 0;
+    for (const Target& target : options.targets)
+        least += std::max<std::int64_t>(
+            0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
+    // The least shortfall: steps doubled from there until some set reaches it, then halved down
+    // to the least. Every shortfall up to `failed` is out of reach.
+    int failed = static_cast<int>(std::clamp<std::int64_t>(least - 1, 0, 1'000'000));
+    int step = 1;
+    int reached = failed + step;
+    while (!anySet(catalogue, options, reached, control)) {
+        if (raised(control))
+            return closest;
+        failed = reached;
+        step *= 2;
+        reached = failed + step;
+    }
+    while (reached - failed > 1) {
+        const int trial = failed + (reached - failed) / 2;
+        if (anySet(catalogue, options, trial, control))
+            reached = trial;
+        else if (raised(control))
+            return closest;
+        else
+            failed = trial;
+    }
+
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, reached);
+    auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
+    closest.sets.count_ = counted->count;
+    closest.sets.defences_ = std::make_shared<detail::DefenceCache>();
+    if (space->minDefence > 0 && !counted->stopped)
+        closest.sets.count_
+            = closest.sets.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
+    closest.sets.stopped_ = counted->stopped || raised(control);
+    closest.shortfall = closest.sets.stopped_ ? -1 : reached;
+    closest.sets.space_ = space;
+    closest.sets.counted_ = std::move(counted);
+    return closest;
+}
+
+SearchOptions onlySet(const SearchOptions& options, const FoundSet& set)
+{
+    SearchOptions fixed = options;
+    for (size_t p = 0; p < PartCount; ++p) {
+        fixed.allowedRows[p].assign(static_cast<size_t>(set.rows[p]) + 1, false);
+        fixed.allowedRows[p].back() = true;
+    }
+    return fixed;
+}
+
+ExtraSkills findExtraSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    requireSearchable(options);
+    if (options.targets.size() + 1 > std::tuple_size_v<detail::Points>)
+        throw std::invalid_argument("at most " + std::to_string(std::tuple_size_v<detail::Points> - 1)
+            + " targets leave room for one more");
+    ExtraSkills extra;
+    extra.most.fill(ExtraSkills::Unknown);
+
+    const SearchControl quiet { control.stop, {}, control.threads };
+    const SearchResult found = findSets(catalogue, options, quiet);
+    extra.count = found.count();
+    extra.stopped = found.stopped();
+    if (extra.count == 0 || extra.stopped)
+        return extra;
+
+    std::vector<int> systems;
+    for (int system = 0; system < SkillSystemCount; ++system) {
+        const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
+            [&](const Target& target) { return target.system == system; });
+        if (!isTarget)
+            systems.push_back(system);
+    }
+
+    // What the first sets listed reach with their own placements: a floor for every system, and
+    // often the answer, since the ceiling below is then met.
+    std::array<int, SkillSystemCount> floor;
+    floor.fill(INT_MIN);
+    {
+        SetDescriber describer(catalogue, options);
+        SearchResult::Stream stream = found.stream();
+        FoundSet set;
+        for (int taken = 0; taken < 32 && stream.next(set); ++taken) {
+            const SetDescription description = describer.describe(set);
+            for (int system : systems)
+                floor[static_cast<size_t>(system)] = std::max(
+                    floor[static_cast<size_t>(system)], description.skillTotals[static_cast<size_t>(system)]);
+        }
+    }
+
+    // Systems are shared out among threads, each asking its own one at a time: one probe alone is
+    // too short to gain from the count's own threads.
+    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> done { 0 };
+    std::atomic<bool> halted { false };
+    auto probe = [&](bool reports) {
+        SearchOptions asked = options;
+        asked.targets.push_back(Target {});
+        const SearchControl single { control.stop, {}, 1 };
+        for (;;) {
+            const size_t at = next.fetch_add(1);
+            if (at >= systems.size() || halted)
+                return;
+            const int system = systems[at];
+            // Between what a set reached and what none can pass.
+            int reached = std::clamp(floor[static_cast<size_t>(system)], -MaxTargetPoints, MaxTargetPoints);
+            int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
+            asked.targets.back() = Target { system, 0 };
+            // One point more than the floor first: for one set, or a system few pieces carry, the
+            // floor is often the answer already.
+            for (bool first = true; reached < ceiling; first = false) {
+                const int trial = first ? reached + 1 : reached + (ceiling - reached + 1) / 2;
+                asked.targets.back().points = trial;
+                if (anySet(catalogue, asked, 0, single)) {
+                    reached = trial;
+                } else if (raised(control)) {
+                    halted = true;
+                    return;
+                } else {
+                    ceiling = trial - 1;
+                }
+            }
+            extra.most[static_cast<size_t>(system)] = reached;
+            ++done;
+            if (reports && control.progress)
+                control.progress(static_cast<double>(done) / static_cast<double>(systems.size()));
+        }
+    };
+    if (control.progress)
+        control.progress(0.0);
+    const unsigned threads = control.threads > 0 ? static_cast<unsigned>(control.threads)
+                                                 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // The first failure on any thread ends every thread's work and is thrown once all have ended.
+    std::mutex failing;
+    std::exception_ptr failure;
+    auto work = [&](bool reports) {
+        try {
+            probe(reports);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failing);
+            if (!failure)
+                failure = std::current_exception();
+            halted = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(work, false);
+    } catch (const std::system_error&) {
+        // Fewer threads do the same work; the systems are shared out as they come.
+    }
+    work(true);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory for the search");
+        }
+    }
+    // Systems not settled when the search stopped stay Unknown.
+    extra.stopped = halted || raised(control);
+    if (control.progress && !extra.stopped)
+        control.progress(1.0);
+    return extra;
+}
+
+} // namespace varn::finder

@@ -1,0 +1,254 @@
+#include "window/finder_search_file.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "text/cp932.h"
+
+namespace varn {
+namespace {
+
+constexpr const char* Magic = "VARN セット検索 1";
+constexpr std::array<const char*, 3> GenderWords = { "指定なし", "男", "女" };
+constexpr std::array<const char*, 3> ClassWords = { "指定なし", "剣士", "ガンナー" };
+constexpr std::array<const char*, ResistanceCount> ElementWords = { "火", "水", "雷", "龍", "氷" };
+
+std::string systemName(const GameCatalogue& catalogue, int system)
+{
+    return text::toUtf8(catalogue.skillNames[static_cast<size_t>(system)]);
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+template <size_t N> int wordIndex(const std::array<const char*, N>& table, const std::string& word)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (word == table[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A whole number within low..high, or nothing.
+std::optional<int> number(const std::string& word, int low, int high)
+{
+    if (word.empty() || word.size() > 7)
+        return std::nullopt;
+    size_t at = word[0] == '-' ? 1 : 0;
+    if (at == word.size() || word.find_first_not_of("0123456789", at) != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(word);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string writeSearchFile(const FinderConditions& c, const GameCatalogue& catalogue)
+{
+    std::string out = std::string(Magic) + "\n";
+    for (const SkillTarget& target : c.targets)
+        out += "目標 " + systemName(catalogue, target.system) + " " + std::to_string(target.points) + "\n";
+    out += std::string("性別 ") + GenderWords[static_cast<size_t>(c.gender)] + "\n";
+    out += std::string("職業 ") + ClassWords[static_cast<size_t>(c.fightingClass)] + "\n";
+    out += "レベル " + std::to_string(c.level) + "\n";
+    out += "武器スロット " + std::to_string(c.weaponSlots) + "\n";
+    out += std::string("マイナススキルなし ") + (c.noNegativeSkills ? "はい" : "いいえ") + "\n";
+    out += "防御力 " + std::to_string(c.minDefence) + "\n";
+    for (size_t e = 0; e < ResistanceCount; ++e)
+        if (c.minResistance[e])
+            out += std::string("耐性 ") + ElementWords[e] + " " + std::to_string(*c.minResistance[e]) + "\n";
+    out += "空きスロット " + std::to_string(c.minFreeSlots) + "\n";
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        const auto piece = [&](const char* what, int row) {
+            return std::string(what) + " " + partNameUtf8(part) + " " + std::to_string(row) + " "
+                + pieceNameUtf8(catalogue, part, row) + "\n";
+        };
+        if (c.pieces.fixed[p])
+            out += piece("固定", *c.pieces.fixed[p]);
+        for (int row : c.pieces.excluded[p])
+            out += piece("除外", row);
+    }
+    return out;
+}
+
+std::variant<FinderConditions, std::string> readSearchFile(
+    const std::string& text, const GameCatalogue& catalogue)
+{
+    FinderConditions c;
+    SkillTargets targets;
+    std::vector<std::string> seen; // single items already given
+    std::istringstream in(text);
+    std::string line;
+    int lineNumber = 0;
+    bool headed = false;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3); // a byte order mark some editors write
+        const std::string where = std::to_string(lineNumber) + " 行目: ";
+        if (!headed) {
+            if (line != Magic)
+                return "セット検索のファイルではありません (1 行目が「" + std::string(Magic)
+                    + "」ではありません)";
+            headed = true;
+            continue;
+        }
+        const std::vector<std::string> w = words(line);
+        if (w.empty() || w[0].starts_with("#"))
+            continue;
+        const std::string& item = w[0];
+        const bool single = item != "目標" && item != "耐性" && item != "固定" && item != "除外";
+        if (single) {
+            if (std::find(seen.begin(), seen.end(), item) != seen.end())
+                return where + "「" + item + "」が二度あります";
+            seen.push_back(item);
+        }
+        const auto bad = [&](const std::string& what) { return where + what + "「" + line + "」"; };
+        if (item == "目標") {
+            if (w.size() != 3)
+                return bad("目標は「目標 系統名 ポイント」と書きます: ");
+            int system = -1;
+            for (int s = 0; s < SkillSystemCount; ++s)
+                if (systemName(catalogue, s) == w[1])
+                    system = s;
+            if (system < 0)
+                return bad("そのスキル系統はありません: ");
+            const std::optional<int> points = number(w[2], 1, MaxSkillTargetPoints);
+            if (!points)
+                return bad("ポイントは 1～99 です: ");
+            if (const std::optional<std::string> refusal
+                = targets.add({ system, *points }, catalogue.skillNames))
+                return where + *refusal;
+        } else if (item == "性別" || item == "職業") {
+            const int index = w.size() != 2 ? -1
+                : item == "性別"            ? wordIndex(GenderWords, w[1])
+                                            : wordIndex(ClassWords, w[1]);
+            if (index < 0)
+                return bad(item == "性別" ? "性別は 指定なし・男・女 のどれかです: "
+                                          : "職業は 指定なし・剣士・ガンナー のどれかです: ");
+            if (item == "性別")
+                c.gender = static_cast<GenderFilter>(index);
+            else
+                c.fightingClass = static_cast<ClassFilter>(index);
+        } else if (item == "レベル" || item == "武器スロット" || item == "防御力" || item == "空きスロット") {
+            const int high = item == "レベル" ? LevelCount
+                : item == "武器スロット"      ? SlotsPerPiece
+                : item == "防御力"            ? 100000
+                                              : 18;
+            const int low = item == "レベル" ? 1 : 0;
+            const std::optional<int> value = w.size() == 2 ? number(w[1], low, high) : std::nullopt;
+            if (!value)
+                return bad(item + "は " + std::to_string(low) + "～" + std::to_string(high) + " です: ");
+            (item == "レベル"                ? c.level
+                    : item == "武器スロット" ? c.weaponSlots
+                    : item == "防御力"       ? c.minDefence
+                                             : c.minFreeSlots)
+                = *value;
+        } else if (item == "マイナススキルなし") {
+            if (w.size() != 2 || (w[1] != "はい" && w[1] != "いいえ"))
+                return bad("マイナススキルなしは はい か いいえ です: ");
+            c.noNegativeSkills = w[1] == "はい";
+        } else if (item == "耐性") {
+            const int element = w.size() == 3 ? wordIndex(ElementWords, w[1]) : -1;
+            if (element < 0)
+                return bad("耐性は「耐性 火 10」のように 火・水・雷・龍・氷 で書きます: ");
+            if (c.minResistance[static_cast<size_t>(element)])
+                return bad("同じ属性の耐性が二度あります: ");
+            const std::optional<int> value = number(w[2], -999, 999);
+            if (!value)
+                return bad("耐性の下限は -999～999 です: ");
+            c.minResistance[static_cast<size_t>(element)] = value;
+        } else if (item == "固定" || item == "除外") {
+            int part = -1;
+            for (size_t p = 0; p < PartCount && w.size() >= 3; ++p)
+                if (w[1] == PartNamesUtf8[p])
+                    part = static_cast<int>(p);
+            if (part < 0 || w.size() < 4)
+                return bad(item + "は「" + item + " 頭 行番号 名前」と書きます: ");
+            const PartCatalogue& master = catalogue.master[static_cast<size_t>(part)];
+            const std::optional<int> row = number(w[2], 0, master.count - 1);
+            // The name may hold spaces: it is the rest of the line after the row.
+            const size_t nameAt = line.find(w[2], line.find(w[1]) + w[1].size()) + w[2].size();
+            std::string name = line.substr(nameAt);
+            name.erase(0, name.find_first_not_of(" \t"));
+            name.erase(name.find_last_not_of(" \t") + 1);
+            const BodyPart bodyPart = AllParts[static_cast<size_t>(part)];
+            if (!row || pieceNameUtf8(catalogue, bodyPart, *row) != name)
+                return bad("この防具は今のカタログにありません: ");
+            if (item == "固定") {
+                if (c.pieces.fixed[static_cast<size_t>(part)])
+                    return bad("同じ部位の固定が二度あります: ");
+                c.pieces.fixed[static_cast<size_t>(part)] = *row;
+            } else if (!c.pieces.exclude(bodyPart, *row)) {
+                return bad("同じ防具の除外が二度あります: ");
+            }
+        } else {
+            return bad("読めない行です: ");
+        }
+    }
+    if (!headed)
+        return "セット検索のファイルではありません (空です)";
+    c.targets = targets.list();
+    return c;
+}
+
+void SearchHistory::add(const FinderConditions& conditions)
+{
+    std::erase(entries_, conditions);
+    entries_.insert(entries_.begin(), conditions);
+    if (entries_.size() > Capacity)
+        entries_.resize(Capacity);
+}
+
+std::string historyLabel(const FinderConditions& c, const GameCatalogue& catalogue)
+{
+    std::string label;
+    for (const SkillTarget& target : c.targets)
+        label += (label.empty() ? "" : " ") + systemName(catalogue, target.system)
+            + std::to_string(target.points);
+    const FinderConditions first;
+    std::vector<std::string> rest;
+    if (c.gender != first.gender)
+        rest.push_back(GenderWords[static_cast<size_t>(c.gender)]);
+    if (c.fightingClass != first.fightingClass)
+        rest.push_back(ClassWords[static_cast<size_t>(c.fightingClass)]);
+    if (c.level != first.level)
+        rest.push_back("Lv" + std::to_string(c.level));
+    if (c.weaponSlots != first.weaponSlots)
+        rest.push_back("武器" + std::to_string(c.weaponSlots));
+    if (!c.noNegativeSkills)
+        rest.push_back("マイナス可");
+    if (c.minDefence > 0)
+        rest.push_back("防" + std::to_string(c.minDefence) + "以上");
+    for (size_t e = 0; e < ResistanceCount; ++e)
+        if (c.minResistance[e])
+            rest.push_back(std::string(ElementWords[e]) + std::to_string(*c.minResistance[e]) + "以上");
+    if (c.minFreeSlots > 0)
+        rest.push_back("空き" + std::to_string(c.minFreeSlots));
+    int fixed = 0;
+    size_t excluded = 0;
+    for (size_t p = 0; p < PartCount; ++p) {
+        fixed += c.pieces.fixed[p].has_value();
+        excluded += c.pieces.excluded[p].size();
+    }
+    if (fixed > 0)
+        rest.push_back("固定" + std::to_string(fixed));
+    if (excluded > 0)
+        rest.push_back("除外" + std::to_string(excluded));
+    for (const std::string& item : rest)
+        label += " / " + item;
+    return label;
+}
+
+} // namespace varn
