@@ -152,7 +152,7 @@ QWidget* SetFinderWindow::createTargetBox()
     connect(remove, &QPushButton::clicked, this, &SetFinderWindow::removeSelectedTarget);
     auto* deleteKey = new QShortcut(QKeySequence::Delete, targetList_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &SetFinderWindow::removeSelectedTarget);
-    targetPointsSpin_ = spin(1, MaxSkillTargetPoints, 10, "targetPoints", box);
+    targetPointsSpin_ = spin(1, finder::MaxTargetPoints, 10, "targetPoints", box);
     targetPointsSpin_->setToolTip(QStringLiteral("選んだ目標のポイントを変えます"));
     targetPointsSpin_->setEnabled(false);
     connect(targetList_, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -110,10 +110,9 @@ ClosestSets findClosestSets(
     if (closest.sets.stopped())
         return closest;
 
-    // Whether any set is possible at all: every target asked at a level no set can miss.
+    // Whether any set is possible at all: the conditions alone, no target.
     SearchOptions anything = options;
-    for (Target& target : anything.targets)
-        target.points = -1'000'000'000;
+    anything.targets.clear();
     if (!anySet(catalogue, anything, 0, control))
         return closest;
 

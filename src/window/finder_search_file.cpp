@@ -124,7 +124,7 @@ std::variant<FinderConditions, std::string> readSearchFile(
                     system = s;
             if (system < 0)
                 return bad("そのスキル系統はありません: ");
-            const std::optional<int> points = number(w[2], 1, MaxSkillTargetPoints);
+            const std::optional<int> points = number(w[2], 1, finder::MaxTargetPoints);
             if (!points)
                 return bad("ポイントは 1～99 です: ");
             if (const std::optional<std::string> refusal
@@ -227,8 +227,8 @@ std::string historyLabel(const FinderConditions& c, const GameCatalogue& catalog
         rest.push_back("Lv" + std::to_string(c.level));
     if (c.weaponSlots != first.weaponSlots)
         rest.push_back("武器" + std::to_string(c.weaponSlots));
-    if (!c.noNegativeSkills)
-        rest.push_back("マイナス可");
+    if (c.noNegativeSkills != first.noNegativeSkills)
+        rest.push_back(c.noNegativeSkills ? "マイナスなし" : "マイナス可");
     if (c.minDefence > 0)
         rest.push_back("防" + std::to_string(c.minDefence) + "以上");
     for (size_t e = 0; e < ResistanceCount; ++e)

@@ -104,9 +104,9 @@ std::optional<std::string> SkillTargets::setPoints(size_t index, int points, con
 {
     if (index >= targets_.size())
         return "目標がありません";
-    if (points < 1 || points > MaxSkillTargetPoints)
+    if (points < 1 || points > finder::MaxTargetPoints)
         return "「" + systemNameUtf8(skillNames, targets_[index].system) + "」のポイントは 1～"
-            + std::to_string(MaxSkillTargetPoints) + " で指定してください";
+            + std::to_string(finder::MaxTargetPoints) + " で指定してください";
     targets_[index].points = points;
     return std::nullopt;
 }

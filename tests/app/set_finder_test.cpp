@@ -506,11 +506,15 @@ TEST_F(SetFinder, NoNegativeSkillsIsNotOfferedBeforeTheSearchHonoursIt)
     QCheckBox* box = part<QCheckBox>("noNegative");
     EXPECT_FALSE(box->isEnabled());
     EXPECT_FALSE(box->isChecked());
-    FinderConditions asked = finder->conditions();
-    asked.noNegativeSkills = true;
-    finder->restoreSearch(asked);
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    std::optional<FinderConditions> asked = finder->conditions();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(asked->noNegativeSkills);
+    asked->noNegativeSkills = true;
+    finder->restoreSearch(*asked);
     EXPECT_FALSE(box->isChecked());
-    EXPECT_FALSE(finder->conditions().noNegativeSkills);
+    ASSERT_TRUE(finder->conditions());
+    EXPECT_FALSE(finder->conditions()->noNegativeSkills);
 }
 
 TEST_F(SetFinder, CtrlCCopiesTheSelectedRowsWithAHeaderLine)

@@ -27,13 +27,15 @@ using finder::detail::WidePoints;
 
 // Memo keys hold point sums in 16 bits, which holds only while no target asks for fewer than 0
 // points; the search is told so rather than keying wrong.
-TEST(SearchSpace, RefusesATargetBelowZeroPoints)
+// Internal searches ask a little below zero (the most a system reaches may be negative), never so
+// far that clamped sums leave the memo keys' 16 bits.
+TEST(SearchSpace, RefusesATargetFarBelowZeroPoints)
 {
     const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
     finder::SearchOptions options;
-    options.targets = { { 31, 0 }, { 32, -1 } };
+    options.targets = { { 31, 0 }, { 32, -finder::MaxTargetPoints - 1 } };
     EXPECT_THROW(finder::detail::buildSearchSpace(*catalogue, options), std::invalid_argument);
-    options.targets[1].points = 0;
+    options.targets[1].points = -finder::MaxTargetPoints;
     EXPECT_NO_THROW(finder::detail::buildSearchSpace(*catalogue, options));
 }
 

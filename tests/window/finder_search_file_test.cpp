@@ -31,7 +31,7 @@ FinderConditions everythingSet()
     c.fightingClass = Gunner;
     c.level = 3;
     c.weaponSlots = 0;
-    c.noNegativeSkills = false;
+    c.noNegativeSkills = !FinderConditions {}.noNegativeSkills;
     c.minDefence = 380;
     c.minResistance[0] = -5;
     c.minResistance[4] = 0;
@@ -140,10 +140,11 @@ TEST(SearchHistory, KeepsTheLastTwentyNewestFirstAndARepeatOnlyMovesUp)
 TEST(SearchHistory, ALabelNamesTheTargetsAndWhatDiffersFromTheFirstSettings)
 {
     auto catalogue = smallCatalogue();
+    const std::string negative = FinderConditions {}.noNegativeSkills ? "マイナス可" : "マイナスなし";
     EXPECT_EQ(historyLabel(everythingSet(), *catalogue),
         "S31"
-        "25 S1115 S01 / 女 / ガンナー / Lv3 / 武器0 / マイナス可 / 防380以上 / 火-5以上 / 氷0以上 / 空き18 / "
-        "固定2 / 除外3");
+        "25 S1115 S01 / 女 / ガンナー / Lv3 / 武器0 / "
+            + negative + " / 防380以上 / 火-5以上 / 氷0以上 / 空き18 / 固定2 / 除外3");
     FinderConditions plain;
     plain.targets = { { 31, 25 } };
     EXPECT_EQ(historyLabel(plain, *catalogue), "S3125");

@@ -228,7 +228,7 @@ TEST(SearchFreshness, EveryChangeOfAConditionAfterAFirstSearchSearchesAgain)
         { "性別", [](FinderConditions& c) { c.gender = Female; } },
         { "職業", [](FinderConditions& c) { c.fightingClass = Gunner; } },
         { "武器スロット", [](FinderConditions& c) { c.weaponSlots = 0; } },
-        { "マイナススキルなし", [](FinderConditions& c) { c.noNegativeSkills = false; } },
+        { "マイナススキルなし", [](FinderConditions& c) { c.noNegativeSkills = !c.noNegativeSkills; } },
         { "least defence", [](FinderConditions& c) { c.minDefence = 380; } },
         { "least ice resistance", [](FinderConditions& c) { c.minResistance[4] = 0; } },
         { "free slots", [](FinderConditions& c) { c.minFreeSlots = 2; } },
