@@ -110,7 +110,23 @@ public:
         : serial_(serial)
     {
         thread_ = std::thread([this, model, catalogue = std::move(catalogue), options = std::move(options),
-                                  result = std::move(result)] { run(model, *catalogue, options, result); });
+                                  result = std::move(result)] {
+            try {
+                run(model, *catalogue, options, result);
+            } catch (const std::exception& failure) {
+                // Ending the thread quietly would leave rows waiting for ever; ending the program
+                // would lose the answer on screen.
+                ended_ = true;
+                QMetaObject::invokeMethod(
+                    model,
+                    [model, serial = serial_, why = QString::fromUtf8(failure.what())] {
+                        if (model->producer_ && model->producer_->serial() == serial)
+                            Q_EMIT model->listingFailed(why);
+                        model->retire();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
     }
     ~Producer()
     {

@@ -85,6 +85,8 @@ Q_SIGNALS:
     void rowsProduced();
     // The first set at or below the asked defence is at `rank` (total() when there is none).
     void rankFound(std::uint64_t rank);
+    // Listing could not go on (memory ran out, say): the rows made so far stay, no more come.
+    void listingFailed(const QString& why);
 
 public:
     struct Row {

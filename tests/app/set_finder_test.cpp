@@ -762,6 +762,29 @@ TEST(FoundSetTable, FreeSlotsArePerPieceAndWeaponWithTheirSum)
     EXPECT_EQ(app::freeSlotsText({}), u("頭0 胴0 腕0 腰0 脚0 武器0 (計0)"));
 }
 
+// A page that cannot be made (here the head pieces are gone from the catalogue the answer was found
+// on; memory running out does the same) ends the page's thread with a message; the program and the
+// model carry on.
+TEST(FoundSetTable, APageThatCannotBeMadeSaysSoInsteadOfEndingTheProgram)
+{
+    std::shared_ptr<GameCatalogue> catalogue = testing::loadedCatalogue(
+        { testing::CatalogueRow::piece("頭", "h").skill(31, 5), testing::CatalogueRow::piece("胴", "b") });
+    finder::SearchOptions options;
+    options.targets = { { 31, 5 } };
+    const finder::SearchResult result = finder::findSets(*catalogue, options);
+    ASSERT_GT(result.count(), 0u);
+    catalogue->master[0].count = 1; // the blank record alone
+    app::FoundSetModel model;
+    QSignalSpy failed(&model, &app::FoundSetModel::listingFailed);
+    model.setVisibleRows(5);
+    model.setResult(catalogue, options, result);
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_FALSE(failed.front().front().toString().isEmpty());
+    EXPECT_FALSE(model.shownRowsReady());
+    model.clear();
+    EXPECT_EQ(model.total(), 0u);
+}
+
 TEST(SetFinderBesideTheModalMainWindow, TakesInputWhileTheMainWindowRunsAsTheProgramRunsIt)
 {
     WindowUnderTest w;
