@@ -344,6 +344,7 @@ void FoundSetModel::setResult(std::shared_ptr<const GameCatalogue> catalogue,
     }
     rows_.clear();
     asked_.reset();
+    lookingUpDefence_ = false;
     producing_ = false;
     catalogue_ = std::move(catalogue);
     options_ = options;
@@ -364,6 +365,7 @@ void FoundSetModel::clear()
     }
     rows_.clear();
     asked_.reset();
+    lookingUpDefence_ = false;
     producing_ = false;
     options_.reset();
     catalogue_.reset();
@@ -383,6 +385,11 @@ void FoundSetModel::setTop(std::uint64_t top)
     top = std::min(top, RankScroll(total_, visible_).lastTop());
     if (top == top_)
         return;
+    if (lookingUpDefence_) {
+        // Moved elsewhere meanwhile: the rank of the defence no longer matters.
+        lookingUpDefence_ = false;
+        ++generation_;
+    }
     const int oldCount = rowCount();
     top_ = top;
     shownChanged(oldCount);
@@ -428,7 +435,8 @@ void FoundSetModel::dropFarRows()
 
 void FoundSetModel::requestMissing()
 {
-    if (!producer_)
+    // A page asked now would take the producer off the defence it is looking up.
+    if (!producer_ || lookingUpDefence_)
         return;
     const std::uint64_t end = std::min(total_, top_ + static_cast<std::uint64_t>(visible_ + PageSize));
     std::uint64_t first = top_;
@@ -450,6 +458,7 @@ void FoundSetModel::stopProducing()
         producer_->abandon();
     ++generation_;
     producing_ = false;
+    lookingUpDefence_ = false;
     asked_.reset();
 }
 
@@ -459,6 +468,7 @@ void FoundSetModel::findDefence(std::int64_t defence)
         return;
     producing_ = false;
     asked_.reset();
+    lookingUpDefence_ = true;
     producer_->ask({ ++generation_, 0, 0, defence });
 }
 
@@ -495,6 +505,7 @@ void FoundSetModel::receiveRank(std::uint64_t generation, std::uint64_t rank)
 {
     if (generation != generation_)
         return;
+    lookingUpDefence_ = false;
     Q_EMIT rankFound(rank);
     requestMissing();
 }

@@ -115,6 +115,7 @@ private:
     std::unique_ptr<Producer> producer_;
     std::vector<std::unique_ptr<Producer>> retired_; // winding down, joined when they say so
     std::uint64_t generation_ = 0; // of the newest request; older pages are dropped
+    bool lookingUpDefence_ = false; // pages wait until the rank of an asked defence is in
     std::optional<std::pair<std::uint64_t, std::uint64_t>> asked_; // ranks first..end under way
     bool producing_ = false;
 };
