@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/maximal_catalogue.h"
@@ -19,6 +20,36 @@
 namespace varn::bench {
 
 using testing::Dice;
+
+// Defence and slots of the seven levels, resistances, class and gender marks (drawn from `dice`)
+// and rarity, each after a comma: the fields between a piece's name and its skill points.
+inline void appendDefenceToRarity(std::string& line, Dice& dice, int tier, int slotsAtTop)
+{
+    const int baseDefence = 8 + 6 * tier + dice.between(-3, 3);
+    const int growth = dice.between(2, 4);
+    for (int level = 0; level < 7; ++level)
+        line += "," + std::to_string(baseDefence + growth * level) + ","
+            + std::to_string(std::max(0, slotsAtTop - (6 - level) / 2));
+    for (int k = 0; k < 5; ++k)
+        line += "," + std::to_string(dice.between(-3, 3));
+    const int classMark = dice.weighted({ 45, 45, 10 });
+    const int genderMark = dice.weighted({ 84, 8, 8 });
+    line += classMark != 1 ? ",*" : ",";
+    line += classMark != 0 ? ",*" : ",";
+    line += genderMark != 2 ? ",*" : ",";
+    line += genderMark != 1 ? ",*" : ",";
+    line += "," + std::to_string(1 + tier % 7);
+}
+
+// The 72 skill point columns, empty where a piece has no points.
+inline void appendSkillPoints(std::string& line, const std::vector<std::pair<int, int>>& skills)
+{
+    std::vector<int> points(72, 0);
+    for (const auto& [system, value] : skills)
+        points[static_cast<size_t>(system)] = value;
+    for (int value : points)
+        line += value == 0 ? "," : "," + std::to_string(value);
+}
 
 // Systems that players ask for most, and so that armour favours.
 inline const std::vector<int>& favouredSystems()
@@ -82,25 +113,8 @@ inline std::string finderCatalogue(int rows = 1202)
             std::string line = text::cp932(parts[part]) + "," + text::cp932("防具") + std::to_string(series)
                 + "-" + std::to_string(part);
             const int slotsAtTop = dice.weighted({ 15, 30, 30, 25 });
-            const int baseDefence = 8 + 6 * tier + dice.between(-3, 3);
-            const int growth = dice.between(2, 4);
-            for (int level = 0; level < 7; ++level)
-                line += "," + std::to_string(baseDefence + growth * level) + ","
-                    + std::to_string(std::max(0, slotsAtTop - (6 - level) / 2));
-            for (int k = 0; k < 5; ++k)
-                line += "," + std::to_string(dice.between(-3, 3));
-            const int classMark = dice.weighted({ 45, 45, 10 });
-            const int genderMark = dice.weighted({ 84, 8, 8 });
-            line += classMark != 1 ? ",*" : ",";
-            line += classMark != 0 ? ",*" : ",";
-            line += genderMark != 2 ? ",*" : ",";
-            line += genderMark != 1 ? ",*" : ",";
-            line += "," + std::to_string(1 + tier % 7);
-            std::vector<int> points(72, 0);
-            for (const auto& [system, value] : skills)
-                points[static_cast<size_t>(system)] = value;
-            for (int value : points)
-                line += value == 0 ? "," : "," + std::to_string(value);
+            appendDefenceToRarity(line, dice, tier, slotsAtTop);
+            appendSkillPoints(line, skills);
             const int markPercent = part == 1 ? 2 : (part >= 3 ? 5 : 1);
             line += dice.chance(markPercent) ? ",E" : ",";
             for (int level = 0; level < 7; ++level) {

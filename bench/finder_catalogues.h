@@ -43,25 +43,8 @@ inline std::string catalogueLine(Dice& dice, const GeneratedPiece& piece)
     static const char* parts[] = { "頭", "胴", "腕", "腰", "脚" };
     static const char* materials[] = { "鉄鉱石", "竜の鱗", "堅い甲殻", "大地の結晶", "獣の皮", "鳥の羽根" };
     std::string line = text::cp932(parts[piece.part]) + "," + text::cp932(piece.name);
-    const int baseDefence = 8 + 6 * piece.tier + dice.between(-3, 3);
-    const int growth = dice.between(2, 4);
-    for (int level = 0; level < 7; ++level)
-        line += "," + std::to_string(baseDefence + growth * level) + ","
-            + std::to_string(std::max(0, piece.slotsAtTop - (6 - level) / 2));
-    for (int k = 0; k < 5; ++k)
-        line += "," + std::to_string(dice.between(-3, 3));
-    const int classMark = dice.weighted({ 45, 45, 10 });
-    const int genderMark = dice.weighted({ 84, 8, 8 });
-    line += classMark != 1 ? ",*" : ",";
-    line += classMark != 0 ? ",*" : ",";
-    line += genderMark != 2 ? ",*" : ",";
-    line += genderMark != 1 ? ",*" : ",";
-    line += "," + std::to_string(1 + piece.tier % 7);
-    std::vector<int> points(72, 0);
-    for (const auto& [system, value] : piece.skills)
-        points[static_cast<size_t>(system)] = value;
-    for (int value : points)
-        line += value == 0 ? "," : "," + std::to_string(value);
+    appendDefenceToRarity(line, dice, piece.tier, piece.slotsAtTop);
+    appendSkillPoints(line, piece.skills);
     line += piece.marked ? ",E" : ",";
     for (int level = 0; level < 7; ++level) {
         for (int j = 0; j < 4; ++j)

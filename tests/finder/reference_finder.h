@@ -45,10 +45,9 @@ public:
 
     const GameCatalogue& working() const { return working_; }
 
-    // Every set that can meet the targets, in the finder's order.
-    std::vector<ReferenceSet> find()
+    // Per part, the working rows the options allow.
+    std::array<std::vector<int>, PartCount> allowedRows() const
     {
-        std::vector<ReferenceSet> sets;
         std::array<std::vector<int>, PartCount> rows;
         for (size_t p = 0; p < PartCount; ++p) {
             const std::vector<bool>& allowed = options_.allowedRows[p];
@@ -57,6 +56,14 @@ public:
                     || (static_cast<size_t>(row) < allowed.size() && allowed[static_cast<size_t>(row)]))
                     rows[p].push_back(row);
         }
+        return rows;
+    }
+
+    // Every set that can meet the targets, in the finder's order.
+    std::vector<ReferenceSet> find()
+    {
+        std::vector<ReferenceSet> sets;
+        const std::array<std::vector<int>, PartCount> rows = allowedRows();
         for (int h : rows[0])
             for (int b : rows[1])
                 for (int a : rows[2])
@@ -199,14 +206,7 @@ private:
         if (tuples_)
             return *tuples_;
         tuples_ = std::make_shared<std::vector<Tuple>>();
-        std::array<std::vector<int>, PartCount> rows;
-        for (size_t p = 0; p < PartCount; ++p) {
-            const std::vector<bool>& allowed = options_.allowedRows[p];
-            for (int row = 0; row < working_.working[p].count; ++row)
-                if (allowed.empty()
-                    || (static_cast<size_t>(row) < allowed.size() && allowed[static_cast<size_t>(row)]))
-                    rows[p].push_back(row);
-        }
+        const std::array<std::vector<int>, PartCount> rows = allowedRows();
         for (int h : rows[0])
             for (int b : rows[1])
                 for (int a : rows[2])
