@@ -178,19 +178,22 @@ std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl con
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
-    return outOfMemoryFails([&] {
-        SearchResult result;
-        const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options);
-        auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
-        result.count_ = counted->count;
-        result.defences_ = std::make_shared<detail::DefenceCache>();
-        if (space->minDefence > 0 && !counted->stopped)
-            result.count_ = result.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
-        result.stopped_ = counted->stopped || raised(control);
-        result.space_ = space;
-        result.counted_ = std::move(counted);
-        return result;
-    });
+    return outOfMemoryFails(
+        [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, options), control); });
+}
+
+SearchResult SearchResult::countedIn(std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control)
+{
+    SearchResult result;
+    auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
+    result.count_ = counted->count;
+    result.defences_ = std::make_shared<detail::DefenceCache>();
+    if (space->minDefence > 0 && !counted->stopped)
+        result.count_ = result.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
+    result.stopped_ = counted->stopped || raised(control);
+    result.space_ = std::move(space);
+    result.counted_ = std::move(counted);
+    return result;
 }
 
 int maxReachablePoints(

@@ -174,6 +174,8 @@ public:
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
+    // Counts the sets of `space` (those at or above its least defence) and keeps what listing needs.
+    static SearchResult countedIn(std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control);
     std::shared_ptr<const detail::SearchSpace> space_;
     std::shared_ptr<const detail::CountResult> counted_;
     std::shared_ptr<detail::DefenceCache> defences_; // shared by copies, so it serves them all

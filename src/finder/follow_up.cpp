@@ -143,17 +143,8 @@ ClosestSets findClosestSets(
             failed = trial;
     }
 
-    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, reached);
-    auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
-    closest.sets.count_ = counted->count;
-    closest.sets.defences_ = std::make_shared<detail::DefenceCache>();
-    if (space->minDefence > 0 && !counted->stopped)
-        closest.sets.count_
-            = closest.sets.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
-    closest.sets.stopped_ = counted->stopped || raised(control);
-    closest.shortfall = closest.sets.stopped_ ? -1 : reached;
-    closest.sets.space_ = space;
-    closest.sets.counted_ = std::move(counted);
+    closest.sets = SearchResult::countedIn(detail::buildSearchSpace(catalogue, options, reached), control);
+    closest.shortfall = closest.sets.stopped() ? -1 : reached;
     return closest;
 }
 
