@@ -62,7 +62,7 @@ private:
     // What completes `prefix` at any defence, as the count found it.
     Completion known(const Prefix& prefix, int headClass)
     {
-        if (prefix.certain)
+        if (prefix.allCompletionsMeet)
             return rules_.allAfter(prefix.depth);
         switch (prefix.depth) {
         case -1:
@@ -113,7 +113,7 @@ private:
     const std::vector<std::uint64_t>& tableAfter(const Prefix& prefix)
     {
         const size_t level = static_cast<size_t>(prefix.depth);
-        if (prefix.certain)
+        if (prefix.allCompletionsMeet)
             return allAfter(prefix.depth);
         if (prefix.depth == WaistDepth)
             return legsOf(prefix);
@@ -188,9 +188,9 @@ private:
             const PrefixKey words = rules_.key(prefix);
             std::copy(words.begin(), words.end(), key.begin());
         }
-        // Prefixes that fix the head class alike share their completions, but not the certain
-        // flag, which the key leaves out.
-        key[2] ^= prefix.certain ? std::uint64_t { 1 } << 62 : 0;
+        // Prefixes that fix the head class alike share their completions, but not the flag
+        // allCompletionsMeet, which the key leaves out.
+        key[2] ^= prefix.allCompletionsMeet ? std::uint64_t { 1 } << 62 : 0;
         key[PrefixWords] = static_cast<std::uint64_t>(need - NoDefence / 2);
         if (const std::uint64_t* found = memo_.find(key))
             return *found;

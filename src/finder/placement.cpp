@@ -78,12 +78,13 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
             > plan.slotsFrom[static_cast<size_t>(at)] + WorthMargin)
         return false;
 
-    const WordKey<3> memo = memoKey(plan.ending[static_cast<size_t>(at)], 0, missing);
+    const WordKey<3> memo = memoKey(plan.poolsFromKey[static_cast<size_t>(at)], 0, missing);
     if (const bool* known = meets_.find(memo))
         return *known;
     const size_t size = static_cast<size_t>(plan.size[static_cast<size_t>(at)]);
     const int times = plan.multiplier[static_cast<size_t>(at)];
-    const Points& least = plan.lowestFrom[static_cast<size_t>(at + 1)];
+    // What is missing at or below this stays met whatever the later pools take away (<= 0).
+    const Points& safeMissing = plan.lowestFrom[static_cast<size_t>(at + 1)];
     // A filling worth less in the missing targets than what the later pools cannot make up leaves
     // too much missing (worth falls by at most that), and so does every filling after it.
     const double mustAdd = worthMissing(missing) - plan.worthFrom[static_cast<size_t>(at + 1)]
@@ -92,21 +93,22 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
         if (missing[t] > 0)
             missingTargets |= size_t { 1 } << t;
-    const std::vector<Points>& front = space_.decorations.front[size];
-    const std::vector<DecorationChoice::Ranked>& ranked = space_.decorations.frontFor[size][missingTargets];
+    const std::vector<Points>& unbeaten = space_.decorations.unbeaten[size];
+    const std::vector<DecorationChoice::Ranked>& ranked
+        = space_.decorations.unbeatenByMissing[size][missingTargets];
     bool result = false;
     for (size_t i = 0; i < ranked.size() && times * ranked[i].worth >= mustAdd; ++i) {
-        const Points& filling = front[static_cast<size_t>(ranked[i].index)];
-        // A filling that adds only to targets the later pools cannot spoil does no more than
+        const Points& filling = unbeaten[static_cast<size_t>(ranked[i].index)];
+        // A filling that adds only to targets already safe from the later pools does no more than
         // leaving the pool empty, which is tried last.
         bool helps = false;
         for (size_t t = 0; t < static_cast<size_t>(targets) && !helps; ++t)
-            helps = filling[t] > 0 && missing[t] > least[t];
+            helps = filling[t] > 0 && missing[t] > safeMissing[t];
         if (!helps)
             continue;
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-            rest[t] = std::max(rest[t] - times * filling[t], least[t]);
+            rest[t] = std::max(rest[t] - times * filling[t], safeMissing[t]);
         if (meetsFrom(plan, key, at + 1, rest)) {
             result = true;
             break;
@@ -115,7 +117,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     if (!result) {
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-            rest[t] = std::max(rest[t], least[t]);
+            rest[t] = std::max(rest[t], safeMissing[t]);
         result = meetsFrom(plan, key, at + 1, rest);
     }
     meets_.store(memo, result);
@@ -238,13 +240,13 @@ double PlacementOracle::worthMissing(const Residual& missing) const
 
 // No placement in the pools from `at` on that makes up `missing` costs less. It takes at least as
 // many slots as the targets' whole slots add up to, and as their worth asks when every slot serves
-// `sharing` of it, and at least as many decorations as theirs add up to; a body slot and a body
+// `targetsPerSlot` of it, and at least as many decorations as theirs add up to; a body slot and a body
 // decoration count as often as the multiplier (the body's pool comes first in a plan).
 int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
 {
     const DecorationChoice::Covering least = space_.decorations.leastCovering(missing, space_.targetCount);
     const double worth = std::max(0.0, worthMissing(missing) - space_.decorations.slackWorth());
-    double slots = std::max(worth / space_.decorations.sharing, least.slots);
+    double slots = std::max(worth / space_.decorations.targetsPerSlot, least.slots);
     double count = least.decorations;
     if (slots <= 1e-9)
         return 0;
@@ -276,29 +278,30 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     if (least >= bound)
         return least;
 
-    const WordKey<3> memo = memoKey(plan.ending[slot], 0, missing);
+    const WordKey<3> memo = memoKey(plan.poolsFromKey[slot], 0, missing);
     // A copy: the memo may grow or start over while the pools after this one are searched.
     std::optional<Cheapest> known;
     if (const Cheapest* found = cheapest_.find(memo))
         known = *found;
     if (known && (known->exact || known->cost >= bound))
         return known->cost;
-    const Points& spoil = plan.lowestFrom[slot + 1];
+    // What is missing at or below this stays met whatever the later pools take away (<= 0).
+    const Points& safeMissing = plan.lowestFrom[slot + 1];
     const int times = plan.multiplier[slot];
     int best = bound;
     bool found = false;
     for (const PoolFilling& filling : space_.decorations.fillings[static_cast<size_t>(plan.size[slot])]) {
         if (filling.cost() >= best)
             break;
-        // A filling that adds only to targets the later pools cannot spoil is never worth its cost.
+        // A filling that adds only to targets already safe from the later pools is never worth its cost.
         bool helps = filling.count == 0;
         for (size_t t = 0; t < static_cast<size_t>(targets) && !helps; ++t)
-            helps = filling.points[t] > 0 && missing[t] > spoil[t];
+            helps = filling.points[t] > 0 && missing[t] > safeMissing[t];
         if (!helps)
             continue;
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-            rest[t] = std::max(rest[t] - times * filling.points[t], spoil[t]);
+            rest[t] = std::max(rest[t] - times * filling.points[t], safeMissing[t]);
         if (filling.cost() + leastCost(plan, at + 1, rest) >= best)
             continue;
         const int after = cheapestFrom(plan, at + 1, rest, best - filling.cost());

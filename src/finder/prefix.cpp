@@ -87,7 +87,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     }
     if (depth == WaistDepth)
         to.waistRepeats = piece.repeatsBody;
-    if (from.certain)
+    if (from.allCompletionsMeet)
         return true;
 
     // Resistances: out when the most the rest adds falls short, clamped where the least does.
@@ -179,7 +179,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
         > worthToCome(to, bodyWorth) + decorations.slackWorth() + 1e-9)
         return false;
     // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
-    to.certain = capped == space_.targetCount && resistancesCapped == space_.resistanceCount
+    to.allCompletionsMeet = capped == space_.targetCount && resistancesCapped == space_.resistanceCount
         && space_.minFreeSlots == 0;
     return true;
 }
@@ -254,7 +254,7 @@ int PrefixRules::legsPlan(const Prefix& upToWaist, int legsPool, int multiplier)
 
 bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const
 {
-    if (upToWaist.certain)
+    if (upToWaist.allCompletionsMeet)
         return true;
     const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(legsClass)];
     if (!reachesResistances(upToWaist, legs.resistance))
@@ -283,7 +283,8 @@ void PrefixRules::meetingLegs(
             missing[t] = space_.need[t] - before[t] - group.highest[t];
             beyond += std::max<std::int64_t>(missing[t] - pools.highestFrom[0][t], 0);
         }
-        if (beyond > space_.slack || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
+        if (beyond > space_.slack
+            || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
             || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
             continue;
         auto canMeet = [&](const Points& legs) {
@@ -301,7 +302,7 @@ void PrefixRules::meetingLegs(
 
 Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const
 {
-    if (upToWaist.certain)
+    if (upToWaist.allCompletionsMeet)
         return allAfter(WaistDepth);
     const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
     Completion completion;

@@ -29,7 +29,7 @@ struct Prefix {
     bool waistRepeats = false;
     // Resistance sums of the chosen pieces per least resistance asked for, clamped like `sum`.
     std::array<std::int32_t, ResistanceCount> resistance {};
-    bool certain = false; // every completion meets every target with any placement
+    bool allCompletionsMeet = false; // every completion meets every target with any placement
 };
 
 // Row tuples that complete a prefix, and the best defence they add.
@@ -56,7 +56,7 @@ public:
     // the legs (the body multiplied) and the pools, so `memo` keeps it across prefixes.
     using LegsMemo = BoundedMemo<3, Completion>;
     Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const;
-    // The legs classes with which a prefix up to the waist that is not certain meets the targets,
+    // The legs classes with which a prefix up to the waist meets the targets (not all of its completions do),
     // group by group as legsCompletion tries them.
     void meetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const;
 

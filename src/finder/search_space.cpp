@@ -181,7 +181,7 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
             if (decoration.points[t] > 0)
                 served
                     += static_cast<double>(decoration.points[t]) / decoration.size / choice.pointsPerSlot[t];
-        choice.sharing = std::max(choice.sharing, served);
+        choice.targetsPerSlot = std::max(choice.targetsPerSlot, served);
     }
     for (int n = 0; n <= MaxPool; ++n) {
         std::vector<PoolFilling>& fillings = choice.fillings[static_cast<size_t>(n)];
@@ -204,29 +204,30 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
                 highest[t] = std::max(highest[t], filling.points[t]);
                 lowest[t] = std::min(lowest[t], filling.points[t]);
             }
-        std::vector<Points>& front = choice.front[static_cast<size_t>(n)];
+        std::vector<Points>& unbeaten = choice.unbeaten[static_cast<size_t>(n)];
         for (const PoolFilling& x : fillings) {
             const bool beaten = std::any_of(fillings.begin(), fillings.end(), [&](const PoolFilling& y) {
                 return y.points != x.points && covers(y.points, x.points, space.targetCount);
             });
-            if (!beaten && std::find(front.begin(), front.end(), x.points) == front.end())
-                front.push_back(x.points);
+            if (!beaten && std::find(unbeaten.begin(), unbeaten.end(), x.points) == unbeaten.end())
+                unbeaten.push_back(x.points);
         }
         // Strong fillings first: the question "can it be met" then usually ends at the first try,
         // and it stops trying once the rest are worth too little to make up what is missing.
-        std::stable_sort(front.begin(), front.end(), [&](const Points& a, const Points& b) {
+        std::stable_sort(unbeaten.begin(), unbeaten.end(), [&](const Points& a, const Points& b) {
             return choice.worth(a, space.targetCount) > choice.worth(b, space.targetCount);
         });
-        for (const Points& points : front)
-            choice.frontWorth[static_cast<size_t>(n)].push_back(choice.worth(points, space.targetCount));
-        std::vector<std::vector<DecorationChoice::Ranked>>& ranked = choice.frontFor[static_cast<size_t>(n)];
+        for (const Points& points : unbeaten)
+            choice.unbeatenWorth[static_cast<size_t>(n)].push_back(choice.worth(points, space.targetCount));
+        std::vector<std::vector<DecorationChoice::Ranked>>& ranked
+            = choice.unbeatenByMissing[static_cast<size_t>(n)];
         ranked.resize(size_t { 1 } << space.targetCount);
         for (size_t mask = 0; mask < ranked.size(); ++mask) {
-            for (size_t i = 0; i < front.size(); ++i) {
+            for (size_t i = 0; i < unbeaten.size(); ++i) {
                 double worth = 0;
                 for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t)
-                    if ((mask >> t & 1) != 0 && front[i][t] > 0)
-                        worth += front[i][t] * choice.slotsPerPoint[t];
+                    if ((mask >> t & 1) != 0 && unbeaten[i][t] > 0)
+                        worth += unbeaten[i][t] * choice.slotsPerPoint[t];
                 ranked[mask].push_back({ worth, static_cast<int>(i) });
             }
             std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
@@ -295,9 +296,9 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
         plan.slotsFrom[at] = plan.slotsFrom[at + 1] + plan.multiplier[at] * plan.size[at];
         // Endings count their pools by size in base 6, a body pool on top (size and multiplier).
         static constexpr int Powers[] = { 0, 1, 6, 36 };
-        plan.ending[at] = at == 0 && bodySize > 0
-            ? plan.ending[at + 1] + 216 * (bodySize * 3 + multiplier - 1)
-            : plan.ending[at + 1] + Powers[plan.size[at]];
+        plan.poolsFromKey[at] = at == 0 && bodySize > 0
+            ? plan.poolsFromKey[at + 1] + 216 * (bodySize * 3 + multiplier - 1)
+            : plan.poolsFromKey[at + 1] + Powers[plan.size[at]];
         for (size_t t = 0; t < MaxTargets; ++t) {
             plan.highestFrom[at][t]
                 = plan.highestFrom[at + 1][t] + plan.multiplier[at] * decorations.highest[size][t];

@@ -90,23 +90,23 @@ struct PoolFilling {
 
 // The decorations worth placing, per pool size 0..3. `fillings[n]` lists every filling that fits n
 // slots and is not beaten by an earlier one (in the order cheaper, then smaller rows) that gives at
-// least as many points everywhere: what the placement choice needs. `front[n]` keeps only the
-// fillings that no other one beats on points: what the question "can it be met" needs.
+// least as many points everywhere: what the placement choice needs. `unbeaten[n]` keeps only the
+// points of the fillings that no other one beats on points: what the question "can it be met" needs.
 struct DecorationChoice {
     std::array<std::vector<PoolFilling>, MaxPool + 1> fillings;
     // Indices into `fillings[n]` in the order a piece prefers them when placements cost the same:
     // more slots first, then more decorations, then smaller rows (decorations go to early pieces).
     std::array<std::vector<int>, MaxPool + 1> preferred;
-    std::array<std::vector<Points>, MaxPool + 1> front; // by worth (see below), highest first
-    std::array<std::vector<double>, MaxPool + 1> frontWorth; // the worth of each
-    // The front again for each set of targets still missing (bit t for target t), ranked by what a
+    std::array<std::vector<Points>, MaxPool + 1> unbeaten; // by worth (see below), highest first
+    std::array<std::vector<double>, MaxPool + 1> unbeatenWorth; // the worth of each
+    // `unbeaten` again for each set of targets still missing (bit t for target t), ranked by what a
     // filling is worth in those targets alone, highest first: a filling worth less there than what
     // the later pools cannot make up leaves too much missing, whatever it adds elsewhere.
     struct Ranked {
         double worth = 0;
-        int index = 0; // into front[n]
+        int index = 0; // into unbeaten[n]
     };
-    std::array<std::vector<std::vector<Ranked>>, MaxPool + 1> frontFor;
+    std::array<std::vector<std::vector<Ranked>>, MaxPool + 1> unbeatenByMissing;
     std::array<Points, MaxPool + 1> highest {}; // per target, the most a filling of n slots gives
     std::array<Points, MaxPool + 1> lowest {}; // and the least (<= 0)
 
@@ -114,7 +114,7 @@ struct DecorationChoice {
     // how many targets' worth a slot can serve at once (1 unless a decoration adds to two).
     std::array<double, MaxTargets> pointsPerSlot {};
     std::array<double, MaxTargets> slotsPerPoint {}; // the inverse, 0 where no decoration helps
-    double sharing = 1.0;
+    double targetsPerSlot = 1.0;
 
     // What points in a target are worth in slots of its best decoration (0 when no decoration
     // gives the target any): the common measure of the value bound in prefix.cpp.
@@ -215,7 +215,7 @@ struct PoolPlan {
                                                     // with its multiplier
     std::array<int, PartCount + 2> slotsFrom {}; // their slots, the body's times its multiplier
     // The pools from i on as a multiset: plans that end alike share what is known about their ends.
-    std::array<int, PartCount + 2> ending {};
+    std::array<int, PartCount + 2> poolsFromKey {};
 };
 
 inline constexpr int PlanKeyCount = 6 * 6 * 6 * 4 * 3;

@@ -30,28 +30,28 @@ size_t memoLimit(size_t budget, unsigned share)
 // Counts the completions of prefixes on one core, remembering every prefix it has met.
 class PrefixCounter {
 public:
-    // `enough` ends the work of every core; the caller's `stop` raises it.
+    // `stopCounting` ends the work of every core; the caller's `stop` raises it.
     // `share` divides the memos' budget: the count takes the same memory on any number of cores.
-    // With `firstOnly` the first completion found raises `enough` (unless a least defence asks
+    // With `firstOnly` the first completion found raises `stopCounting` (unless a least defence asks
     // more than any completion): counts are then only known to be positive or not.
-    PrefixCounter(const PrefixRules& rules, std::atomic<bool>& enough, const std::atomic<bool>* stop,
+    PrefixCounter(const PrefixRules& rules, std::atomic<bool>& stopCounting, const std::atomic<bool>* stop,
         unsigned share, bool firstOnly)
         : rules_(rules)
-        , enough_(enough)
+        , stopCounting_(stopCounting)
         , stop_(stop)
         , firstOnly_(firstOnly && rules.space().minDefence <= 0)
         , oracle_(rules.space(), memoLimit(PlacementBudget, share))
         , legs_(memoLimit(LegsBudget, share))
         , beforeLegs_(memoLimit(LegsBudget, share))
     {
-        oracle_.watch(&enough);
+        oracle_.watch(&stopCounting);
     }
 
     Completion completions(const Prefix& prefix)
     {
-        if (prefix.certain) {
+        if (prefix.allCompletionsMeet) {
             if (firstOnly_ && rules_.allAfter(prefix.depth).count > 0)
-                enough_ = true;
+                stopCounting_ = true;
             return rules_.allAfter(prefix.depth);
         }
         const PrefixKey key = rules_.key(prefix);
@@ -60,19 +60,19 @@ public:
                 return *known;
             const Completion total = rules_.legsCompletion(prefix, oracle_, legs_);
             if (firstOnly_ && total.count > 0)
-                enough_ = true;
+                stopCounting_ = true;
             beforeLegs_.store(key, total);
             return total;
         }
         if (raised(stop_))
-            enough_ = true;
+            stopCounting_ = true;
         FlatTable<PrefixWords, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         if (const Completion* known = memo.find(key))
             return *known;
         Completion total;
         {
             const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
-            for (size_t c = 0; c < next.size() && !raised(&enough_); ++c) {
+            for (size_t c = 0; c < next.size() && !raised(&stopCounting_); ++c) {
                 Prefix child;
                 if (!rules_.extend(prefix, static_cast<int>(c), child))
                     continue;
@@ -93,7 +93,7 @@ public:
 
 private:
     const PrefixRules& rules_;
-    std::atomic<bool>& enough_;
+    std::atomic<bool>& stopCounting_;
     const std::atomic<bool>* stop_;
     bool firstOnly_;
     PlacementOracle oracle_;
@@ -116,8 +116,8 @@ unsigned countingThreads(const SearchControl& control)
 // The first failure of any counting thread; raising it ends the work of every core.
 class FailureLatch {
 public:
-    explicit FailureLatch(std::atomic<bool>& enough)
-        : enough_(enough)
+    explicit FailureLatch(std::atomic<bool>& stopCounting)
+        : stopCounting_(stopCounting)
     {
     }
 
@@ -129,7 +129,7 @@ public:
             failure_ = std::current_exception();
             cause_ = cause;
         }
-        enough_ = true;
+        stopCounting_ = true;
     }
 
     void rethrow() const
@@ -152,7 +152,7 @@ public:
     }
 
 private:
-    std::atomic<bool>& enough_;
+    std::atomic<bool>& stopCounting_;
     std::mutex mutex_;
     std::exception_ptr failure_;
     SearchFailed::Cause cause_ = SearchFailed::Cause::Other;
@@ -177,8 +177,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     for (size_t h = 0; h < heads.size(); ++h)
         headPossible[h] = rules.extend(Prefix {}, static_cast<int>(h), headPrefixes[h]);
 
-    // `enough` ends every core: the caller's stop, or the first set found when that is all asked.
-    std::atomic<bool> enough { false };
+    // `stopCounting` ends every core: the caller's stop, or the first set found when that is all asked.
+    std::atomic<bool> stopCounting { false };
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
     const unsigned cores = countingThreads(control);
@@ -188,15 +188,15 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     auto work = [&](unsigned core, auto&& report) {
         if (control.threadStarted)
             control.threadStarted(static_cast<int>(core));
-        PrefixCounter counter(rules, enough, control.stop, cores, firstOnly);
+        PrefixCounter counter(rules, stopCounting, control.stop, cores, firstOnly);
         for (;;) {
             if (raised(control.stop))
-                enough = true;
+                stopCounting = true;
             const size_t body = nextBody.fetch_add(1);
-            if (body >= bodies.size() || enough)
+            if (body >= bodies.size() || stopCounting)
                 break;
             result.tableOfBody[body] = static_cast<int>(core);
-            for (size_t h = 0; h < heads.size() && !enough; ++h) {
+            for (size_t h = 0; h < heads.size() && !stopCounting; ++h) {
                 Prefix prefix;
                 if (!headPossible[h] || !rules.extend(headPrefixes[h], static_cast<int>(body), prefix))
                     continue;
@@ -206,7 +206,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                 if (firstOnly && after.count > 0
                     && heads[h].bestDefence + bodies[body].bestDefence + after.bestDefence
                         >= space.minDefence)
-                    enough = true;
+                    stopCounting = true;
             }
             ++bodiesDone;
             report();
@@ -218,9 +218,9 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         control.progress(0.0);
     // A failure on any core, out of memory above all, must reach the caller: escaping a thread it
     // would end the program, and the other cores must be joined before the stack they use goes.
-    FailureLatch failed(enough);
+    FailureLatch failed(stopCounting);
     std::vector<std::thread> helpers;
-    for (unsigned core = 1; core < cores && !enough; ++core) {
+    for (unsigned core = 1; core < cores && !stopCounting; ++core) {
         try {
             if (control.beforeThread)
                 control.beforeThread(static_cast<int>(core));

@@ -36,7 +36,7 @@ struct CountResult {
         return beforeLegs[static_cast<size_t>(tableOfBody[static_cast<size_t>(bodyClass)])].find(key);
     }
 
-    // What completes a prefix up to the arms that is not certain; nothing when none does.
+    // What completes a prefix up to the arms whose completions do not all meet; nothing when none does.
     Completion afterArmsOf(const PrefixKey& key, int bodyClass) const
     {
         const Completion* known

@@ -15,7 +15,7 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     , legs_(limits.memoLimit)
 {
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
-        outlook_[static_cast<size_t>(depth)].resize(part(depth).classes.size());
+        extensions_[static_cast<size_t>(depth)].resize(part(depth).classes.size());
     version_.fill(1);
     chosenClass_.fill(-1);
     legsByDefence_ = part(LegsDepth).rows;
@@ -49,9 +49,9 @@ bool ListingWalk::next(FoundSet& set)
             return true;
         }
         if (rowOrder_) {
-            Hit hit;
-            if (walkNext(hit)) {
-                emit(hit, set);
+            WindowSet found;
+            if (walkNext(found)) {
+                emit(found, set);
                 return true;
             }
             rowOrder_ = false;
@@ -77,8 +77,8 @@ std::uint64_t ListingWalk::skip(std::uint64_t count)
             continue;
         }
         if (rowOrder_) {
-            Hit hit;
-            if (walkNext(hit)) {
+            WindowSet found;
+            if (walkNext(found)) {
                 ++emitted_;
                 ++skipped;
                 continue;
@@ -103,10 +103,10 @@ bool ListingWalk::fillWindow()
         const std::int64_t span = high_ - floor_ + 1;
         width_ = std::clamp<std::int64_t>(width_, 1, span);
         startWalk(high_ - width_ + 1, high_);
-        Hit hit;
+        WindowSet found;
         bool full = false;
-        while (walkNext(hit)) {
-            buffer_.push_back(hit);
+        while (walkNext(found)) {
+            buffer_.push_back(found);
             if (buffer_.size() >= windowCapacity_) {
                 full = true;
                 break;
@@ -122,7 +122,7 @@ bool ListingWalk::fillWindow()
         buffer_.clear();
         width_ = std::max<std::int64_t>(1, width_ / 4);
     }
-    std::sort(buffer_.begin(), buffer_.end(), [](const Hit& a, const Hit& b) {
+    std::sort(buffer_.begin(), buffer_.end(), [](const WindowSet& a, const WindowSet& b) {
         return a.defence != b.defence ? a.defence > b.defence : a.rows < b.rows;
     });
     // Aim at a window that holds a good part of the buffer.
@@ -142,7 +142,7 @@ void ListingWalk::startWalk(std::int64_t low, std::int64_t high)
     at_.fill(0);
 }
 
-bool ListingWalk::walkNext(Hit& hit)
+bool ListingWalk::walkNext(WindowSet& found)
 {
     for (;;) {
         if (depth_ < 0)
@@ -150,21 +150,21 @@ bool ListingWalk::walkNext(Hit& hit)
         if (depth_ == LegsDepth) {
             while (at_[LegsDepth] < legsEnd_) {
                 const PieceRow& legs = legsByDefence_[at_[LegsDepth]++];
-                if (outlookOf(LegsDepth, legs.pieceClass).best == NoDefence)
+                if (extensionOf(LegsDepth, legs.pieceClass).bestAfter == NoDefence)
                     continue;
-                hit.defence = defenceTo_[WaistDepth] + legs.defence;
-                hit.rows = 0;
+                found.defence = defenceTo_[WaistDepth] + legs.defence;
+                found.rows = 0;
                 for (int depth = HeadDepth; depth < LegsDepth; ++depth)
-                    hit.rows = hit.rows << 8
+                    found.rows = found.rows << 8
                         | static_cast<std::uint64_t>(part(depth).rows[at_[static_cast<size_t>(depth)]].row);
-                hit.rows = hit.rows << 8 | static_cast<std::uint64_t>(legs.row);
+                found.rows = found.rows << 8 | static_cast<std::uint64_t>(legs.row);
                 return true;
             }
             depth_ = WaistDepth;
             ++at_[WaistDepth];
             continue;
         }
-        if (!settleLevel(depth_)) {
+        if (!seekRowReachingWindow(depth_)) {
             if (depth_ == HeadDepth) {
                 depth_ = -1;
                 return false;
@@ -188,7 +188,7 @@ bool ListingWalk::walkNext(Hit& hit)
     }
 }
 
-bool ListingWalk::settleLevel(int depth)
+bool ListingWalk::seekRowReachingWindow(int depth)
 {
     const std::vector<PieceRow>& rows = part(depth).rows;
     const std::int64_t before = depth == HeadDepth ? 0 : defenceTo_[static_cast<size_t>(depth - 1)];
@@ -199,10 +199,10 @@ bool ListingWalk::settleLevel(int depth)
         const std::int64_t defence = before + row.defence;
         if (defence + leastAfter_[level] > high_)
             continue;
-        const Outlook& outlook = outlookOf(depth, row.pieceClass);
-        if (outlook.best == NoDefence || defence + outlook.best < low_)
+        const ClassExtension& extension = extensionOf(depth, row.pieceClass);
+        if (extension.bestAfter == NoDefence || defence + extension.bestAfter < low_)
             continue;
-        prefixes_[level] = outlook.prefix;
+        prefixes_[level] = extension.prefix;
         defenceTo_[level] = defence;
         if (chosenClass_[level] != row.pieceClass || chosenUnder_[level] != version_[level]) {
             chosenClass_[level] = row.pieceClass;
@@ -215,29 +215,29 @@ bool ListingWalk::settleLevel(int depth)
     return false;
 }
 
-const ListingWalk::Outlook& ListingWalk::outlookOf(int depth, int pieceClass)
+const ListingWalk::ClassExtension& ListingWalk::extensionOf(int depth, int pieceClass)
 {
     const size_t level = static_cast<size_t>(depth);
-    Outlook& outlook = outlook_[level][static_cast<size_t>(pieceClass)];
-    if (outlook.version == version_[level])
-        return outlook;
-    outlook.version = version_[level];
+    ClassExtension& extension = extensions_[level][static_cast<size_t>(pieceClass)];
+    if (extension.version == version_[level])
+        return extension;
+    extension.version = version_[level];
     if (depth == LegsDepth) {
-        outlook.best = rules_.meets(prefixes_[WaistDepth], pieceClass, oracle_) ? 0 : NoDefence;
-        return outlook;
+        extension.bestAfter = rules_.meets(prefixes_[WaistDepth], pieceClass, oracle_) ? 0 : NoDefence;
+        return extension;
     }
     const Prefix parent = depth == HeadDepth ? Prefix {} : prefixes_[level - 1];
-    outlook.best = rules_.extend(parent, pieceClass, outlook.prefix)
-        ? completionBound(depth, pieceClass, outlook.prefix)
+    extension.bestAfter = rules_.extend(parent, pieceClass, extension.prefix)
+        ? completionBound(depth, pieceClass, extension.prefix)
         : NoDefence;
-    return outlook;
+    return extension;
 }
 
 // The best defence the parts after the prefix can add to a set that meets every target; NoDefence
 // when none can.
 std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefix& prefix)
 {
-    if (prefix.certain)
+    if (prefix.allCompletionsMeet)
         return rules_.allAfter(depth).bestDefence;
     const CountResult& counted = *counted_;
     const size_t headClass = static_cast<size_t>(depth == HeadDepth ? pieceClass : chosenClass_[HeadDepth]);
@@ -267,17 +267,17 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
     }
 }
 
-void ListingWalk::emit(const Hit& hit, FoundSet& set)
+void ListingWalk::emit(const WindowSet& found, FoundSet& set)
 {
     ++emitted_;
-    set.defence = hit.defence;
+    set.defence = found.defence;
     std::array<const PieceClass*, PartCount> chosen {};
     PoolSizes sizes {};
     for (int p = 0; p < PartCount; ++p) {
         const size_t at = static_cast<size_t>(p);
-        set.rows[at] = hit.row(p);
+        set.rows[at] = found.row(p);
         const PartSpace& space = part(p);
-        chosen[at] = &space.classes[static_cast<size_t>(space.classOfRow[hit.row(p)])];
+        chosen[at] = &space.classes[static_cast<size_t>(space.classOfRow[found.row(p)])];
         sizes[at] = chosen[at]->pool;
     }
     sizes[Weapon] = space_->weaponPool;

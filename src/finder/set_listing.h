@@ -38,7 +38,8 @@ public:
 
 private:
     static_assert(CatalogueCapacity <= 256 && PartCount * 8 <= 64, "a set's rows fit a byte each in a word");
-    struct Hit {
+    // A set the walk found in the window: its defence and its rows (placed only when handed out).
+    struct WindowSet {
         std::int64_t defence = 0;
         std::uint64_t rows = 0; // head..legs rows a byte each, head highest: ordered as the rows are
         std::uint8_t row(int depth) const
@@ -49,10 +50,12 @@ private:
 
     bool fillWindow();
     void startWalk(std::int64_t low, std::int64_t high);
-    bool walkNext(Hit& hit);
-    bool settleLevel(int depth);
+    bool walkNext(WindowSet& found);
+    // Moves the walk at `depth` to its next row whose set can still reach the window; false when
+    // no row is left.
+    bool seekRowReachingWindow(int depth);
     std::int64_t completionBound(int depth, int pieceClass, const Prefix& prefix);
-    void emit(const Hit& hit, FoundSet& set);
+    void emit(const WindowSet& found, FoundSet& set);
     const PartSpace& part(int depth) const { return space_->parts[static_cast<size_t>(depth)]; }
 
     std::shared_ptr<const SearchSpace> space_;
@@ -70,7 +73,7 @@ private:
     std::int64_t high_ = 0;
     std::int64_t low_ = 0;
     std::int64_t width_ = 1;
-    std::vector<Hit> buffer_;
+    std::vector<WindowSet> buffer_;
     size_t taken_ = 0;
     bool rowOrder_ = false; // the window holds one defence only and is walked in the finder's order
     int depth_ = -1;
@@ -79,20 +82,20 @@ private:
     std::array<std::int64_t, PartCount> defenceTo_ {};
     size_t legsEnd_ = 0;
 
-    // What the walk knows of each class of a part under the prefix before it: the longer prefix and
-    // its best completion (or, for the legs, whether the set meets the targets). Rows of a class
-    // share it, and so do windows, while the prefix before stays: its version says which it is.
-    struct Outlook {
+    // What the walk knows of each class of a part under the prefix before it: the prefix extended by
+    // the class and its best completion (or, for the legs, whether the set meets the targets). Rows of a
+    // class share it, and so do windows, while the prefix before stays: its version says which it is.
+    struct ClassExtension {
         std::uint64_t version = 0;
-        std::int64_t best = NoDefence;
+        std::int64_t bestAfter = NoDefence; // best defence a completion adds; NoDefence when none meets
         Prefix prefix;
     };
-    std::array<std::vector<Outlook>, PartCount> outlook_;
+    std::array<std::vector<ClassExtension>, PartCount> extensions_;
     std::array<std::uint64_t, PartCount> version_ {}; // of the prefix before each depth
     std::array<std::uint64_t, PartCount> chosenUnder_ {}; // the version a depth's class was chosen in
     std::array<int, PartCount> chosenClass_ {};
     std::uint64_t versions_ = 1;
-    const Outlook& outlookOf(int depth, int pieceClass);
+    const ClassExtension& extensionOf(int depth, int pieceClass);
 
     BoundedMemo<PrefixWords, std::int64_t> bestLegs_; // by prefix up to the waist
     PrefixRules::LegsMemo legs_;
