@@ -54,7 +54,8 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
     std::int64_t ceiling = space->high[0] - space->low[0]; // the most any placement adds, plus 1
     for (BodyPart part : AllParts) {
         const std::int64_t best = space->parts[static_cast<size_t>(partSlot(part))].highestPoints[0];
-        ceiling += part == BodyPart::Body ? 3 * std::max<std::int64_t>(best, 0) : best;
+        ceiling
+            += part == BodyPart::Body ? detail::MostBodyMultiplier * std::max<std::int64_t>(best, 0) : best;
     }
     return static_cast<int>(std::clamp<std::int64_t>(ceiling, 0, 1'000'000'000));
 }

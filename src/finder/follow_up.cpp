@@ -79,7 +79,7 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
             std::int64_t value = std::int64_t { piece.skillPoints[static_cast<size_t>(system)] }
                 + fill[static_cast<size_t>(pool)];
             if (part == BodyPart::Body)
-                value = std::max(value, 3 * value);
+                value = std::max(value, detail::MostBodyMultiplier * value);
             best = std::max(best, value);
         }
         if (best == INT64_MIN)

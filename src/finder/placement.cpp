@@ -250,7 +250,7 @@ int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& mis
     double count = least.decorations;
     if (slots <= 1e-9)
         return 0;
-    if (!(slots <= 3 * MaxPool * (PartCount + 1)))
+    if (!(slots <= MostBodyMultiplier * MaxPool * (PartCount + 1)))
         return Unplaceable; // more than all pools hold, the body's three times
     if (at == 0 && plan.poolCount > 0 && plan.multiplier[0] > 1) {
         // The body's slots, and the decorations in them (no more than its slots), count more often.

@@ -69,8 +69,8 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     for (size_t t = 0; t < MaxTargets; ++t) {
         const std::int64_t low = body.lowestPoints[t];
         const std::int64_t high = body.highestPoints[t];
-        anyBodyLowest_[t] = std::min(low, 3 * low);
-        anyBodyHighest_[t] = std::max(high, 3 * high);
+        anyBodyLowest_[t] = std::min(low, MostBodyMultiplier * low);
+        anyBodyHighest_[t] = std::max(high, MostBodyMultiplier * high);
     }
 }
 
@@ -104,17 +104,18 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
 
     // What the body adds, as far as it is known: any class with any multiplier before the body is
     // chosen, then its class with the multipliers the waist and legs still allow.
+    const int fewestTimes
+        = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, false) : bodyMultiplier(false, false);
+    const int mostTimes = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, true) : MostBodyMultiplier;
     WidePoints bodyLowest = anyBodyLowest_;
     WidePoints bodyHighest = anyBodyHighest_;
     if (to.bodyClass >= 0) {
         const Points& body = part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].points;
-        const int fewest = depth == WaistDepth ? 1 + (to.waistRepeats ? 1 : 0) : 1;
-        const int most = depth == WaistDepth ? fewest + 1 : 3;
         for (size_t t = 0; t < MaxTargets; ++t) {
-            bodyLowest[t]
-                = std::min<std::int64_t>(std::int64_t { fewest } * body[t], std::int64_t { most } * body[t]);
-            bodyHighest[t]
-                = std::max<std::int64_t>(std::int64_t { fewest } * body[t], std::int64_t { most } * body[t]);
+            bodyLowest[t] = std::min<std::int64_t>(
+                std::int64_t { fewestTimes } * body[t], std::int64_t { mostTimes } * body[t]);
+            bodyHighest[t] = std::max<std::int64_t>(
+                std::int64_t { fewestTimes } * body[t], std::int64_t { mostTimes } * body[t]);
         }
     }
     // The most decorations can still add, and what they can be worth: the pools known so far, the
@@ -122,7 +123,6 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     const DecorationChoice& decorations = space_.decorations;
     const int bodyPool
         = to.bodyClass >= 0 ? part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].pool : MaxPool;
-    const int mostTimes = depth == WaistDepth ? 2 + (to.waistRepeats ? 1 : 0) : 3;
     const int partsToCome = LegsDepth - depth - (depth < BodyDepth ? 1 : 0);
     double worth = partsToCome * decorations.poolWorth[MaxPool]
         + decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
@@ -189,7 +189,7 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
 {
     const DecorationChoice& decorations = space_.decorations;
     double worth = decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
-        + bodyWorth * (prefix.waistRepeats ? 2 : 1);
+        + bodyWorth * bodyMultiplier(prefix.waistRepeats, false);
     for (int size = 1; size <= MaxPool; ++size)
         worth += prefix.poolsOfSize[static_cast<size_t>(size)]
             * decorations.poolWorth[static_cast<size_t>(size)];
@@ -259,7 +259,7 @@ bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle&
     const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(legsClass)];
     if (!reachesResistances(upToWaist, legs.resistance))
         return false;
-    const int multiplier = 1 + (upToWaist.waistRepeats ? 1 : 0) + (legs.repeatsBody ? 1 : 0);
+    const int multiplier = bodyMultiplier(upToWaist.waistRepeats, legs.repeatsBody);
     return oracle.canMeet(
         legsSum(upToWaist, legs.points, multiplier), legsPlan(upToWaist, legs.pool, multiplier));
 }
@@ -272,7 +272,7 @@ void PrefixRules::meetingLegs(
     for (const LegsGroup& group : legsGroups_) {
         if (!reachesResistances(upToWaist, group.resistance))
             continue;
-        const int multiplier = 1 + (upToWaist.waistRepeats ? 1 : 0) + (group.repeatsBody ? 1 : 0);
+        const int multiplier = bodyMultiplier(upToWaist.waistRepeats, group.repeatsBody);
         const int plan = legsPlan(upToWaist, group.pool, multiplier);
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
         WidePoints before {};
@@ -310,7 +310,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         const LegsGroup& group = legsGroups_[g];
         if (!reachesResistances(upToWaist, group.resistance))
             continue;
-        const int multiplier = 1 + (upToWaist.waistRepeats ? 1 : 0) + (group.repeatsBody ? 1 : 0);
+        const int multiplier = bodyMultiplier(upToWaist.waistRepeats, group.repeatsBody);
         const int plan = legsPlan(upToWaist, group.pool, multiplier);
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
 

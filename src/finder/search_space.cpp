@@ -451,7 +451,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
         if (poolsOfSize[1] + poolsOfSize[2] + poolsOfSize[3] > PartCount)
             continue;
         for (int bodySize = 0; bodySize <= MaxPool; ++bodySize)
-            for (int multiplier = 1; multiplier <= 3; ++multiplier) {
+            for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
                 const int key = (others * 4 + bodySize) * 3 + (multiplier - 1);
                 PoolPlan& plan = space.plans[static_cast<size_t>(key)];
                 plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);

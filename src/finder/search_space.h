@@ -62,6 +62,19 @@ struct PieceClass {
     std::array<std::int32_t, ResistanceCount> resistance {};
 };
 
+// How often the body's points and decorations count: once, and once more for a marked waist and
+// for a marked legs piece.
+constexpr int bodyMultiplier(bool waistRepeats, bool legsRepeats)
+{
+    return 1 + (waistRepeats ? 1 : 0) + (legsRepeats ? 1 : 0);
+}
+inline constexpr int MostBodyMultiplier = bodyMultiplier(true, true);
+
+inline int bodyMultiplier(const PieceClass& waist, const PieceClass& legs)
+{
+    return bodyMultiplier(waist.repeatsBody, legs.repeatsBody);
+}
+
 struct PieceRow {
     int row = 0; // working row
     std::int64_t defence = 0;
@@ -268,12 +281,6 @@ template <typename Missing> std::int64_t shortfallOf(const Missing& missing, int
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
         total += std::max<std::int64_t>(missing[t], 0);
     return total;
-}
-
-// The body multiplier of a waist and a legs class.
-inline int bodyMultiplier(const PieceClass& waist, const PieceClass& legs)
-{
-    return 1 + (waist.repeatsBody ? 1 : 0) + (legs.repeatsBody ? 1 : 0);
 }
 
 } // namespace varn::finder::detail
