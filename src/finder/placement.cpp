@@ -13,6 +13,16 @@ constexpr int Unplaceable = INT_MAX / 2;
 // Worths are sums of doubles in varying order; bounds drawn from them keep this much slack.
 constexpr double WorthMargin = 1e-6;
 
+// The pools in their order, for the placement shown, which depends on which piece holds what: each
+// pool's size a digit in base MaxPool + 1, the body multiplier on top.
+int orderedPoolsKey(const PoolSizes& sizes, int multiplier)
+{
+    int key = multiplier - 1;
+    for (int size : sizes)
+        key = key * (MaxPool + 1) + size;
+    return key;
+}
+
 } // namespace
 
 PlacementOracle::PlacementOracle(const SearchSpace& space, size_t memoLimit)
@@ -57,7 +67,7 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
             usable += plan.size[static_cast<size_t>(at)];
         if (usable < space_.minFreeSlots)
             return false;
-        const int bound = (usable - space_.minFreeSlots + 1) * 32;
+        const int bound = placementCost(usable - space_.minFreeSlots + 1, 0);
         return cheapestFrom(plan, 0, residualOf(sum), bound) < bound;
     }
     return meetsFrom(plan, key, 0, residualOf(sum));
@@ -126,11 +136,8 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
 
 Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)
 {
-    int ordered = multiplier - 1;
-    for (int size : sizes)
-        ordered = ordered * 4 + size;
     Residual missing = residualOf(sum);
-    const WordKey<3> memo = memoKey(ordered, 0, missing);
+    const WordKey<3> memo = memoKey(orderedPoolsKey(sizes, multiplier), 0, missing);
     if (const Placement* known = placed_.find(memo))
         return *known;
 
@@ -146,7 +153,7 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
         best = std::min(best, cheapestFrom(all, 0, missing, best));
     } else {
         best = leastCost(all, 0, missing);
-        for (int bound = best + 1;; bound += 32) {
+        for (int bound = best + 1;; bound += placementCost(1, 0)) {
             best = cheapestFrom(all, 0, missing, bound);
             if (best < bound || best >= Unplaceable)
                 break;
@@ -259,8 +266,8 @@ int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& mis
         slots = std::max(slots / times, slots - (times - 1) * bodySlots);
         count = std::max(count / times, count - (times - 1) * bodySlots);
     }
-    return std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1) * 32
-        + std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1);
+    return placementCost(std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1),
+        std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1));
 }
 
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below

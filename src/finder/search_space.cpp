@@ -294,11 +294,10 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
         const size_t size = static_cast<size_t>(plan.size[at]);
         plan.worthFrom[at] = plan.worthFrom[at + 1] + plan.multiplier[at] * decorations.poolWorth[size];
         plan.slotsFrom[at] = plan.slotsFrom[at + 1] + plan.multiplier[at] * plan.size[at];
-        // Endings count their pools by size in base 6, a body pool on top (size and multiplier).
-        static constexpr int Powers[] = { 0, 1, 6, 36 };
+        // The pools from here on count as a plan key does, with the body's part on top.
         plan.poolsFromKey[at] = at == 0 && bodySize > 0
-            ? plan.poolsFromKey[at + 1] + 216 * (bodySize * 3 + multiplier - 1)
-            : plan.poolsFromKey[at + 1] + Powers[plan.size[at]];
+            ? plan.poolsFromKey[at + 1] + OtherPoolsKeys * bodyPoolKey(bodySize, multiplier)
+            : plan.poolsFromKey[at + 1] + otherPoolKey(plan.size[at]);
         for (size_t t = 0; t < MaxTargets; ++t) {
             plan.highestFrom[at][t]
                 = plan.highestFrom[at + 1][t] + plan.multiplier[at] * decorations.highest[size][t];
@@ -400,8 +399,7 @@ void splitByResistance(SearchSpace& space)
 
 int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int multiplier)
 {
-    const int others = (poolsOfSize[3] * 6 + poolsOfSize[2]) * 6 + poolsOfSize[1];
-    return (others * 4 + bodySize) * 3 + (multiplier - 1);
+    return otherPoolsKey(poolsOfSize) * BodyPoolKeys + bodyPoolKey(bodySize, multiplier);
 }
 
 int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
@@ -446,14 +444,14 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
 
     Points mostAdded {};
     Points leastAdded {};
-    for (int others = 0; others < 6 * 6 * 6; ++others) {
-        const std::array<int, MaxPool + 1> poolsOfSize { 0, others % 6, others / 6 % 6, others / 36 };
+    for (int others = 0; others < OtherPoolsKeys; ++others) {
+        const std::array<int, MaxPool + 1> poolsOfSize { 0, others / otherPoolKey(1) % PoolCountBase,
+            others / otherPoolKey(2) % PoolCountBase, others / otherPoolKey(3) % PoolCountBase };
         if (poolsOfSize[1] + poolsOfSize[2] + poolsOfSize[3] > PartCount)
             continue;
         for (int bodySize = 0; bodySize <= MaxPool; ++bodySize)
             for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
-                const int key = (others * 4 + bodySize) * 3 + (multiplier - 1);
-                PoolPlan& plan = space.plans[static_cast<size_t>(key)];
+                PoolPlan& plan = space.plans[static_cast<size_t>(planKey(poolsOfSize, bodySize, multiplier))];
                 plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
                 for (size_t t = 0; t < MaxTargets; ++t) {
                     mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);

@@ -92,13 +92,22 @@ struct PartSpace {
     Points highestPoints {};
 };
 
+// What a placement costs, one number that orders placements by slots and then by decorations: a
+// slot weighs more than all the decorations a set can hold (never more than its slots).
+inline constexpr int CostPerSlot = 32;
+static_assert(MaxPool * (PartCount + 1) < CostPerSlot, "a set's decorations never weigh a slot");
+constexpr int placementCost(int slots, int decorations)
+{
+    return slots * CostPerSlot + decorations;
+}
+
 // One way to fill a slot pool: up to three decorations of total slot size at most the pool's.
 struct PoolFilling {
     Points points {};
     int slots = 0;
     int count = 0;
     std::array<int, MaxPool> rows {}; // decoration rows, ascending, `count` of them
-    int cost() const { return slots * 32 + count; } // fewer slots first, then fewer decorations
+    int cost() const { return placementCost(slots, count); }
 };
 
 // The decorations worth placing, per pool size 0..3. `fillings[n]` lists every filling that fits n
@@ -231,7 +240,37 @@ struct PoolPlan {
     std::array<int, PartCount + 2> poolsFromKey {};
 };
 
-inline constexpr int PlanKeyCount = 6 * 6 * 6 * 4 * 3;
+// A plan key has two parts. The pools but the body's (head, arms, waist, legs, weapon) count by
+// size: how many have 1, 2 and 3 slots, each 0..PartCount, as digits in base PoolCountBase. The
+// body's pool gives its size 0..MaxPool and its multiplier 1..MostBodyMultiplier.
+inline constexpr int PoolCountBase = PartCount + 1;
+inline constexpr int OtherPoolsKeys = PoolCountBase * PoolCountBase * PoolCountBase;
+inline constexpr int BodyPoolKeys = (MaxPool + 1) * MostBodyMultiplier;
+inline constexpr int PlanKeyCount = OtherPoolsKeys * BodyPoolKeys;
+static_assert(MaxPool == 3, "the other pools count three sizes");
+
+// The key's digit of one pool of `size` (1..MaxPool) slots among the pools but the body's.
+constexpr int otherPoolKey(int size)
+{
+    int digit = 1;
+    for (int s = 1; s < size; ++s)
+        digit *= PoolCountBase;
+    return digit;
+}
+
+// The other pools from how many of them have 1, 2 or 3 slots (entry 0 is ignored).
+constexpr int otherPoolsKey(const std::array<int, MaxPool + 1>& poolsOfSize)
+{
+    return poolsOfSize[1] * otherPoolKey(1) + poolsOfSize[2] * otherPoolKey(2)
+        + poolsOfSize[3] * otherPoolKey(3);
+}
+
+static_assert(otherPoolsKey({ 0, PartCount, PartCount, PartCount }) < OtherPoolsKeys, "the digits fit");
+
+constexpr int bodyPoolKey(int bodySize, int multiplier)
+{
+    return bodySize * MostBodyMultiplier + (multiplier - 1);
+}
 
 // The canonical plan key of a set's pools: sizes of head, body, arms, waist, legs (0 for a marked
 // piece other than the body), the weapon's, and the body multiplier 1..3.
