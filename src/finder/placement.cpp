@@ -76,16 +76,14 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
 bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing)
 {
     const int targets = space_.targetCount;
-    if (outOfReach(plan.highestFrom[static_cast<size_t>(at)], missing))
+    const DecorationChoice& decorations = space_.decorations;
+    const size_t from = static_cast<size_t>(at);
+    if (decorations.mostAddedLeavesTooMuch(missing, plan.highestFrom[from], targets))
         return false;
     if (shortfallOf(missing, targets) <= space_.slack)
         return true;
-    WidePoints wide {};
-    for (size_t t = 0; t < MaxTargets; ++t)
-        wide[t] = missing[t];
-    if (!space_.decorations.mayCover(wide, targets, plan.worthFrom[static_cast<size_t>(at)])
-        || space_.decorations.slotsToCover(missing, targets)
-            > plan.slotsFrom[static_cast<size_t>(at)] + WorthMargin)
+    if (decorations.missingOutweighsWorth(missing, targets, plan.worthFrom[from])
+        || decorations.slotsNeededExceed(missing, targets, plan.slotsFrom[from]))
         return false;
 
     const WordKey<3> memo = memoKey(plan.poolsFromKey[static_cast<size_t>(at)], 0, missing);
@@ -97,15 +95,14 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const Points& safeMissing = plan.lowestFrom[static_cast<size_t>(at + 1)];
     // A filling worth less in the missing targets than what the later pools cannot make up leaves
     // too much missing (worth falls by at most that), and so does every filling after it.
-    const double mustAdd = worthMissing(missing) - plan.worthFrom[static_cast<size_t>(at + 1)]
-        - space_.decorations.slackWorth() - WorthMargin;
+    const double mustAdd = decorations.worth(missing, targets) - plan.worthFrom[static_cast<size_t>(at + 1)]
+        - decorations.slackWorth() - WorthMargin;
     size_t missingTargets = 0;
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
         if (missing[t] > 0)
             missingTargets |= size_t { 1 } << t;
-    const std::vector<Points>& unbeaten = space_.decorations.unbeaten[size];
-    const std::vector<DecorationChoice::Ranked>& ranked
-        = space_.decorations.unbeatenByMissing[size][missingTargets];
+    const std::vector<Points>& unbeaten = decorations.unbeaten[size];
+    const std::vector<DecorationChoice::Ranked>& ranked = decorations.unbeatenByMissing[size][missingTargets];
     bool result = false;
     for (size_t i = 0; i < ranked.size() && times * ranked[i].worth >= mustAdd; ++i) {
         const Points& filling = unbeaten[static_cast<size_t>(ranked[i].index)];
@@ -227,24 +224,6 @@ int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
     return shortfallOf(missing, space_.targetCount) > space_.slack ? Unplaceable : cost;
 }
 
-// Whether even the most the pools can add leaves more missing than the slack allows.
-bool PlacementOracle::outOfReach(const Points& most, const Residual& missing) const
-{
-    std::int64_t beyond = 0;
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-        beyond += std::max(missing[t] - most[t], 0);
-    return beyond > space_.slack;
-}
-
-double PlacementOracle::worthMissing(const Residual& missing) const
-{
-    double needed = 0;
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-        if (missing[t] > 0)
-            needed += missing[t] * space_.decorations.slotsPerPoint[t];
-    return needed;
-}
-
 // No placement in the pools from `at` on that makes up `missing` costs less. It takes at least as
 // many slots as the targets' whole slots add up to, and as their worth asks when every slot serves
 // `targetsPerSlot` of it, and at least as many decorations as theirs add up to; a body slot and a body
@@ -252,7 +231,8 @@ double PlacementOracle::worthMissing(const Residual& missing) const
 int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
 {
     const DecorationChoice::Covering least = space_.decorations.leastCovering(missing, space_.targetCount);
-    const double worth = std::max(0.0, worthMissing(missing) - space_.decorations.slackWorth());
+    const double worth = std::max(
+        0.0, space_.decorations.worth(missing, space_.targetCount) - space_.decorations.slackWorth());
     double slots = std::max(worth / space_.decorations.targetsPerSlot, least.slots);
     double count = least.decorations;
     if (slots <= 1e-9)
@@ -277,7 +257,7 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
 {
     const int targets = space_.targetCount;
     const size_t slot = static_cast<size_t>(at);
-    if (outOfReach(plan.highestFrom[slot], missing))
+    if (space_.decorations.mostAddedLeavesTooMuch(missing, plan.highestFrom[slot], targets))
         return Unplaceable;
     if (shortfallOf(missing, targets) <= space_.slack)
         return 0;

@@ -44,8 +44,6 @@ private:
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
     int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound);
     int leastCost(const PoolPlan& plan, int at, const Residual& missing) const;
-    double worthMissing(const Residual& missing) const;
-    bool outOfReach(const Points& most, const Residual& missing) const;
     int greedyCost(const PoolPlan& plan, Residual missing) const;
     WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }

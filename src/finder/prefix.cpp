@@ -4,13 +4,6 @@
 #include <cstring>
 
 namespace varn::finder::detail {
-namespace {
-
-// Slot counts per target are sums of shares (doubles); comparisons with them keep this slack.
-constexpr double SlotMargin = 1e-6;
-
-} // namespace
-
 double PrefixRules::worthOf(const PieceClass& piece) const
 {
     return space_.decorations.worth(piece.points, space_.targetCount)
@@ -74,10 +67,11 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     }
 }
 
-bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
+namespace {
+
+// What choosing the piece records, whatever the bounds say.
+void recordChoice(const Prefix& from, int depth, int pieceClass, const PieceClass& piece, Prefix& to)
 {
-    const int depth = from.depth + 1;
-    const PieceClass& piece = part(depth).classes[static_cast<size_t>(pieceClass)];
     to = from;
     to.depth = depth;
     if (depth == BodyDepth) {
@@ -87,101 +81,171 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     }
     if (depth == WaistDepth)
         to.waistRepeats = piece.repeatsBody;
+}
+
+} // namespace
+
+bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
+{
+    const int depth = from.depth + 1;
+    const PieceClass& piece = part(depth).classes[static_cast<size_t>(pieceClass)];
+    recordChoice(from, depth, pieceClass, piece, to);
     if (from.allCompletionsMeet)
         return true;
+    if (resistancesOutOfReach(from, piece, depth))
+        return false;
 
-    // Resistances: out when the most the rest adds falls short, clamped where the least does.
-    int resistancesCapped = 0;
+    const WidePoints sum = pointsWith(from, piece, depth);
+    const ToCome toCome = toComeAfter(to);
+    const WidePoints missing = missingWithBestToCome(sum, depth, toCome);
+    const DecorationChoice& decorations = space_.decorations;
+    const int targets = space_.targetCount;
+    // Each bound holds for every completion, so none drops a prefix that some completion meets.
+    // Even the most the decorations to come can add leaves more than the slack missing:
+    if (decorations.mostAddedLeavesTooMuch(missing, toCome.decorated, targets))
+        return false;
+    // what is missing is worth more slots than all decorations to come together:
+    if (decorations.missingOutweighsWorth(missing, targets, toCome.worth))
+        return false;
+    // making it up takes more whole slots, target by target, than the pools to come hold:
+    if (decorations.slotsNeededExceed(missing, targets, toCome.slots))
+        return false;
+    // or what is missing before the pieces to come outweighs all they and their slots are worth.
+    if (missingOutweighsWorthToCome(sum, to))
+        return false;
+
+    const bool pointsCapped = clampPoints(sum, depth, toCome, to);
+    const bool resistancesCapped = clampResistances(from, piece, depth, to);
+    // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
+    to.allCompletionsMeet = pointsCapped && resistancesCapped && space_.minFreeSlots == 0;
+    return true;
+}
+
+// Whether some resistance sum falls short even with the most the parts after `depth` add.
+inline bool PrefixRules::resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const
+{
+    const size_t at = static_cast<size_t>(depth);
+    for (size_t c = 0; c < static_cast<size_t>(space_.resistanceCount); ++c)
+        if (from.resistance[c] + piece.resistance[c] + space_.resistanceRestHigh[at][c]
+            < space_.resistanceNeed[c])
+            return true;
+    return false;
+}
+
+// The resistance sums clamped where even the least the parts after `depth` add reaches the need;
+// whether every one is.
+inline bool PrefixRules::clampResistances(
+    const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const
+{
+    const size_t at = static_cast<size_t>(depth);
+    int capped = 0;
     for (size_t c = 0; c < static_cast<size_t>(space_.resistanceCount); ++c) {
-        const size_t at = static_cast<size_t>(depth);
         const std::int32_t sum = from.resistance[c] + piece.resistance[c];
-        if (sum + space_.resistanceRestHigh[at][c] < space_.resistanceNeed[c])
-            return false;
         const std::int32_t cap = space_.resistanceNeed[c] - space_.resistanceRestLow[at][c];
         to.resistance[c] = std::min(sum, cap);
-        resistancesCapped += sum >= cap ? 1 : 0;
+        capped += sum >= cap ? 1 : 0;
     }
+    return capped == space_.resistanceCount;
+}
 
-    // What the body adds, as far as it is known: any class with any multiplier before the body is
-    // chosen, then its class with the multipliers the waist and legs still allow.
+// The prefix's points with the piece in the targets, the body's left out (its multiplier is not
+// known yet).
+inline WidePoints PrefixRules::pointsWith(const Prefix& from, const PieceClass& piece, int depth) const
+{
+    WidePoints sum {};
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+        sum[t] = std::int64_t { from.sum[t] } + (depth != BodyDepth ? piece.points[t] : 0);
+    return sum;
+}
+
+// What the body, the parts to come and the decorations can still add, as far as `to` knows them.
+inline PrefixRules::ToCome PrefixRules::toComeAfter(const Prefix& to) const
+{
+    const int depth = to.depth;
+    ToCome toCome;
+    // The body: any class with any multiplier before the body is chosen, then its class with the
+    // multipliers the waist and legs still allow.
     const int fewestTimes
         = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, false) : bodyMultiplier(false, false);
     const int mostTimes = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, true) : MostBodyMultiplier;
-    WidePoints bodyLowest = anyBodyLowest_;
-    WidePoints bodyHighest = anyBodyHighest_;
+    toCome.bodyLowest = anyBodyLowest_;
+    toCome.bodyHighest = anyBodyHighest_;
     if (to.bodyClass >= 0) {
         const Points& body = part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].points;
         for (size_t t = 0; t < MaxTargets; ++t) {
-            bodyLowest[t] = std::min<std::int64_t>(
+            toCome.bodyLowest[t] = std::min<std::int64_t>(
                 std::int64_t { fewestTimes } * body[t], std::int64_t { mostTimes } * body[t]);
-            bodyHighest[t] = std::max<std::int64_t>(
+            toCome.bodyHighest[t] = std::max<std::int64_t>(
                 std::int64_t { fewestTimes } * body[t], std::int64_t { mostTimes } * body[t]);
         }
     }
-    // The most decorations can still add, and what they can be worth: the pools known so far, the
-    // largest pools for the parts to come, the body's counted as often as it may count.
+    // The decorations: the pools known so far, the largest pools for the parts to come, the body's
+    // counted as often as it may count.
     const DecorationChoice& decorations = space_.decorations;
     const int bodyPool
         = to.bodyClass >= 0 ? part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].pool : MaxPool;
     const int partsToCome = LegsDepth - depth - (depth < BodyDepth ? 1 : 0);
-    double worth = partsToCome * decorations.poolWorth[MaxPool]
+    toCome.worth = partsToCome * decorations.poolWorth[MaxPool]
         + decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
         + mostTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
-    int slots = partsToCome * MaxPool + space_.weaponPool + mostTimes * bodyPool;
-    WidePoints decorated {};
+    toCome.slots = partsToCome * MaxPool + space_.weaponPool + mostTimes * bodyPool;
     for (size_t t = 0; t < MaxTargets; ++t)
-        decorated[t] = std::int64_t { partsToCome } * decorations.highest[MaxPool][t]
+        toCome.decorated[t] = std::int64_t { partsToCome } * decorations.highest[MaxPool][t]
             + decorations.highest[static_cast<size_t>(space_.weaponPool)][t]
             + std::int64_t { mostTimes } * decorations.highest[static_cast<size_t>(bodyPool)][t];
     for (int size = 1; size <= MaxPool; ++size) {
         const int pools = to.poolsOfSize[static_cast<size_t>(size)];
-        worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
-        slots += pools * size;
+        toCome.worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
+        toCome.slots += pools * size;
         for (size_t t = 0; t < MaxTargets; ++t)
-            decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
+            toCome.decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
+    return toCome;
+}
 
+// What the decorations must make up even when the body and the parts to come bring their best.
+inline WidePoints PrefixRules::missingWithBestToCome(
+    const WidePoints& sum, int depth, const ToCome& toCome) const
+{
     const size_t at = static_cast<size_t>(depth);
     WidePoints missing {};
-    int capped = 0;
-    std::int64_t beyond = 0; // what even the best pieces and decorations leave missing
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-        std::int64_t sum = from.sum[t];
-        if (depth != BodyDepth)
-            sum += piece.points[t];
-        missing[t] = space_.need[t] - (sum + restHighest_[at][t] + bodyHighest[t]);
-        beyond += std::max<std::int64_t>(missing[t] - decorated[t], 0);
-        if (beyond > space_.slack)
-            return false;
-        const std::int64_t cap = space_.high[t] - restLowest_[at][t] - bodyLowest[t];
-        if (sum >= cap) {
-            sum = cap;
-            ++capped;
-        }
-        to.sum[t] = static_cast<std::int32_t>(sum);
-    }
-    if (!decorations.mayCover(missing, space_.targetCount, worth)
-        || decorations.slotsToCover(missing, space_.targetCount) > slots + SlotMargin)
-        return false;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+        missing[t] = space_.need[t] - (sum[t] + restHighest_[at][t] + toCome.bodyHighest[t]);
+    return missing;
+}
 
-    // The value bound: what is still missing, in slots, against what the pieces to come and the
-    // slots known so far can be worth at most. It knows that one piece rarely adds to every target,
-    // which the bounds per target above cannot.
+// The value bound: whether what is still missing, in slots, outweighs what the pieces to come and
+// the slots known so far can be worth at most. It knows that one piece rarely adds to every
+// target, which the bounds per target cannot.
+inline bool PrefixRules::missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const
+{
     Points stillMissing {};
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-        const std::int64_t sum = std::int64_t { from.sum[t] } + (depth != BodyDepth ? piece.points[t] : 0);
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         stillMissing[t]
-            = static_cast<std::int32_t>(std::clamp<std::int64_t>(space_.need[t] - sum, 0, PointBound));
-    }
+            = static_cast<std::int32_t>(std::clamp<std::int64_t>(space_.need[t] - sum[t], 0, PointBound));
     const double bodyWorth
         = to.bodyClass >= 0 ? bodyWorth_[static_cast<size_t>(to.bodyClass)] : anyBodyWorth_;
-    if (decorations.worth(stillMissing, space_.targetCount)
-        > worthToCome(to, bodyWorth) + decorations.slackWorth() + 1e-9)
-        return false;
-    // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
-    to.allCompletionsMeet = capped == space_.targetCount && resistancesCapped == space_.resistanceCount
-        && space_.minFreeSlots == 0;
-    return true;
+    const DecorationChoice& decorations = space_.decorations;
+    return decorations.worth(stillMissing, space_.targetCount)
+        > worthToCome(to, bodyWorth) + decorations.slackWorth() + 1e-9;
+}
+
+// The points clamped where even the least the body and the parts to come add meets the target
+// with any placement, so that prefixes alike there merge; whether every target is.
+inline bool PrefixRules::clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const
+{
+    const size_t at = static_cast<size_t>(depth);
+    int capped = 0;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+        const std::int64_t cap = space_.high[t] - restLowest_[at][t] - toCome.bodyLowest[t];
+        std::int64_t clamped = sum[t];
+        if (clamped >= cap) {
+            clamped = cap;
+            ++capped;
+        }
+        to.sum[t] = static_cast<std::int32_t>(clamped);
+    }
+    return capped == space_.targetCount;
 }
 
 // The most the body, the parts after the prefix and the slots known so far can be worth.
@@ -202,6 +266,17 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
         worth += best;
     }
     return worth;
+}
+
+// Whether a set's pools cannot make up `missing`: the most they add, what they are worth and their
+// slots, each against what is missing.
+inline bool PrefixRules::poolsCannotMakeUp(const WidePoints& missing, const PoolPlan& pools) const
+{
+    const DecorationChoice& decorations = space_.decorations;
+    const int targets = space_.targetCount;
+    return decorations.mostAddedLeavesTooMuch(missing, pools.highestFrom[0], targets)
+        || decorations.missingOutweighsWorth(missing, targets, pools.worthFrom[0])
+        || decorations.slotsNeededExceed(missing, targets, pools.slotsFrom[0]);
 }
 
 bool PrefixRules::reachesResistances(
@@ -276,16 +351,12 @@ void PrefixRules::meetingLegs(
         const int plan = legsPlan(upToWaist, group.pool, multiplier);
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
         WidePoints before {};
-        WidePoints missing {};
-        std::int64_t beyond = 0; // what even the group's best points and decorations leave missing
+        WidePoints missing {}; // what the set's pools must make up with the group's best points
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             before[t] = std::int64_t { upToWaist.sum[t] } + std::int64_t { multiplier } * body.points[t];
             missing[t] = space_.need[t] - before[t] - group.highest[t];
-            beyond += std::max<std::int64_t>(missing[t] - pools.highestFrom[0][t], 0);
         }
-        if (beyond > space_.slack
-            || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
-            || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
+        if (poolsCannotMakeUp(missing, pools))
             continue;
         auto canMeet = [&](const Points& legs) {
             WidePoints sum = before;
@@ -318,18 +389,14 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         // whatever the placement; the group is out when even its best points cannot do.
         Points before {};
         WidePoints missing {};
-        std::int64_t beyond = 0;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             const std::int64_t sum
                 = std::int64_t { upToWaist.sum[t] } + std::int64_t { multiplier } * body.points[t];
             missing[t] = space_.need[t] - sum - group.highest[t];
-            beyond += std::max<std::int64_t>(missing[t] - pools.highestFrom[0][t], 0);
             before[t]
                 = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));
         }
-        if (beyond > space_.slack
-            || !space_.decorations.mayCover(missing, space_.targetCount, pools.worthFrom[0])
-            || space_.decorations.slotsToCover(missing, space_.targetCount) > pools.slotsFrom[0] + SlotMargin)
+        if (poolsCannotMakeUp(missing, pools))
             continue;
 
         static_assert(2 * (MaxPool + 1) <= (1 << 8), "a legs group (pool, mark) fits in 8 bits");

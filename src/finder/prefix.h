@@ -46,7 +46,7 @@ public:
     explicit PrefixRules(const SearchSpace& space);
 
     // `from` with class `pieceClass` of the next part; false when no completion can meet the
-    // targets.
+    // targets (`to` is then of no use).
     bool extend(const Prefix& from, int pieceClass, Prefix& to) const;
     PrefixKey key(const Prefix& prefix) const;
 
@@ -79,6 +79,22 @@ private:
         std::uint64_t rows = 0;
         std::int64_t bestDefence = NoDefence;
     };
+    // What the body, the parts after a prefix and the decorations can still add.
+    struct ToCome {
+        WidePoints bodyLowest {}; // the body's points, with the multipliers still possible
+        WidePoints bodyHighest {};
+        WidePoints decorated {}; // the most decorations can add per target
+        double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
+        int slots = 0; // their slots, the body's counted as often as it may count
+    };
+    bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
+    bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
+    WidePoints pointsWith(const Prefix& from, const PieceClass& piece, int depth) const;
+    ToCome toComeAfter(const Prefix& to) const;
+    WidePoints missingWithBestToCome(const WidePoints& sum, int depth, const ToCome& toCome) const;
+    bool missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const;
+    bool clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const;
+    bool poolsCannotMakeUp(const WidePoints& missing, const PoolPlan& pools) const;
     double worthOf(const PieceClass& piece) const;
     bool reachesResistances(
         const Prefix& upToWaist, const std::array<std::int32_t, ResistanceCount>& legs) const;

@@ -90,8 +90,18 @@ struct UsefulDecoration {
     Points points;
 };
 
-// Decorations that add to some target, less those another one makes pointless: one that gives at
-// least as much everywhere and takes fewer slots, or as many slots and comes earlier in the table.
+// Whether another decoration makes `x` pointless: it gives at least as much everywhere and takes
+// fewer slots, or as many slots and comes earlier in the table.
+bool beatenByBetterDecoration(
+    const UsefulDecoration& x, const std::vector<UsefulDecoration>& candidates, int targets)
+{
+    return std::any_of(candidates.begin(), candidates.end(), [&](const UsefulDecoration& y) {
+        const bool earlier = y.size < x.size || (y.size == x.size && y.row < x.row);
+        return earlier && covers(y.points, x.points, targets);
+    });
+}
+
+// Decorations that add to some target, less those another one makes pointless.
 std::vector<UsefulDecoration> usefulDecorations(const SearchSpace& space)
 {
     std::vector<UsefulDecoration> candidates;
@@ -114,14 +124,9 @@ std::vector<UsefulDecoration> usefulDecorations(const SearchSpace& space)
             candidates.push_back(useful);
     }
     std::vector<UsefulDecoration> kept;
-    for (const UsefulDecoration& x : candidates) {
-        const bool beaten = std::any_of(candidates.begin(), candidates.end(), [&](const UsefulDecoration& y) {
-            const bool earlier = y.size < x.size || (y.size == x.size && y.row < x.row);
-            return earlier && covers(y.points, x.points, space.targetCount);
-        });
-        if (!beaten)
+    for (const UsefulDecoration& x : candidates)
+        if (!beatenByBetterDecoration(x, candidates, space.targetCount))
             kept.push_back(x);
-    }
     return kept;
 }
 
@@ -152,29 +157,48 @@ bool fillingBefore(const PoolFilling& a, const PoolFilling& b)
         a.rows.begin(), a.rows.begin() + a.count, b.rows.begin(), b.rows.begin() + b.count);
 }
 
-DecorationChoice chooseDecorations(const SearchSpace& space)
+// Whether a filling already kept (each cheaper, or as cheap with smaller rows) gives at least as
+// many points everywhere: the placement then never needs this one.
+bool beatenByEarlier(const PoolFilling& x, const std::vector<PoolFilling>& kept, int targets)
 {
-    const std::vector<UsefulDecoration> useful = usefulDecorations(space);
+    return std::any_of(
+        kept.begin(), kept.end(), [&](const PoolFilling& y) { return covers(y.points, x.points, targets); });
+}
+
+// Whether another filling gives at least as many points everywhere and more somewhere: whether
+// the targets can be met never needs this one.
+bool beatenOnPoints(const PoolFilling& x, const std::vector<PoolFilling>& fillings, int targets)
+{
+    return std::any_of(fillings.begin(), fillings.end(),
+        [&](const PoolFilling& y) { return y.points != x.points && covers(y.points, x.points, targets); });
+}
+
+// Every filling of up to MaxPool slots, cheapest first, less those an earlier one beats.
+std::vector<PoolFilling> keptFillings(const std::vector<UsefulDecoration>& useful, int targets)
+{
     std::vector<PoolFilling> all;
     PoolFilling empty;
     enumerateFillings(useful, 0, MaxPool, empty, all);
     std::sort(all.begin(), all.end(), fillingBefore);
-
     std::vector<PoolFilling> kept;
-    for (const PoolFilling& x : all) {
-        const bool beaten = std::any_of(kept.begin(), kept.end(),
-            [&](const PoolFilling& y) { return covers(y.points, x.points, space.targetCount); });
-        if (!beaten)
+    for (const PoolFilling& x : all)
+        if (!beatenByEarlier(x, kept, targets))
             kept.push_back(x);
-    }
+    return kept;
+}
 
-    DecorationChoice choice;
+// Per target, the most points a slot gives and its inverse, and how many targets a slot serves.
+void measureSlots(const std::vector<UsefulDecoration>& useful, int targets, DecorationChoice& choice)
+{
     for (const UsefulDecoration& decoration : useful)
         for (size_t t = 0; t < MaxTargets; ++t)
             choice.pointsPerSlot[t] = std::max(
                 choice.pointsPerSlot[t], static_cast<double>(decoration.points[t]) / decoration.size);
     for (size_t t = 0; t < MaxTargets; ++t)
         choice.slotsPerPoint[t] = choice.pointsPerSlot[t] > 0 ? 1.0 / choice.pointsPerSlot[t] : 0.0;
+    for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+        if (choice.slotsPerPoint[t] <= 0)
+            choice.unservedTargets |= 1u << t;
     for (const UsefulDecoration& decoration : useful) {
         double served = 0;
         for (size_t t = 0; t < MaxTargets; ++t)
@@ -183,58 +207,80 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
                     += static_cast<double>(decoration.points[t]) / decoration.size / choice.pointsPerSlot[t];
         choice.targetsPerSlot = std::max(choice.targetsPerSlot, served);
     }
-    for (int n = 0; n <= MaxPool; ++n) {
-        std::vector<PoolFilling>& fillings = choice.fillings[static_cast<size_t>(n)];
-        for (const PoolFilling& filling : kept)
-            if (filling.slots <= n)
-                fillings.push_back(filling);
-        std::vector<int>& preferred = choice.preferred[static_cast<size_t>(n)];
-        for (size_t i = 0; i < fillings.size(); ++i)
-            preferred.push_back(static_cast<int>(i));
-        std::stable_sort(preferred.begin(), preferred.end(), [&](int a, int b) {
-            return fillings[static_cast<size_t>(a)].cost() > fillings[static_cast<size_t>(b)].cost();
-        });
-        for (const PoolFilling& filling : fillings)
-            choice.poolWorth[static_cast<size_t>(n)] = std::max(
-                choice.poolWorth[static_cast<size_t>(n)], choice.worth(filling.points, space.targetCount));
-        Points& highest = choice.highest[static_cast<size_t>(n)];
-        Points& lowest = choice.lowest[static_cast<size_t>(n)];
-        for (const PoolFilling& filling : fillings)
-            for (size_t t = 0; t < MaxTargets; ++t) {
-                highest[t] = std::max(highest[t], filling.points[t]);
-                lowest[t] = std::min(lowest[t], filling.points[t]);
-            }
-        std::vector<Points>& unbeaten = choice.unbeaten[static_cast<size_t>(n)];
-        for (const PoolFilling& x : fillings) {
-            const bool beaten = std::any_of(fillings.begin(), fillings.end(), [&](const PoolFilling& y) {
-                return y.points != x.points && covers(y.points, x.points, space.targetCount);
+}
+
+// Indices into `fillings` in the order a piece prefers them when placements cost the same.
+std::vector<int> preferredOrder(const std::vector<PoolFilling>& fillings)
+{
+    std::vector<int> preferred;
+    for (size_t i = 0; i < fillings.size(); ++i)
+        preferred.push_back(static_cast<int>(i));
+    std::stable_sort(preferred.begin(), preferred.end(), [&](int a, int b) {
+        return fillings[static_cast<size_t>(a)].cost() > fillings[static_cast<size_t>(b)].cost();
+    });
+    return preferred;
+}
+
+// The points of the fillings no other one beats on points, once each, highest worth first: the
+// question "can it be met" then usually ends at the first try, and it stops trying once the rest
+// are worth too little to make up what is missing.
+std::vector<Points> unbeatenPoints(
+    const std::vector<PoolFilling>& fillings, const DecorationChoice& choice, int targets)
+{
+    std::vector<Points> unbeaten;
+    for (const PoolFilling& x : fillings)
+        if (!beatenOnPoints(x, fillings, targets)
+            && std::find(unbeaten.begin(), unbeaten.end(), x.points) == unbeaten.end())
+            unbeaten.push_back(x.points);
+    std::stable_sort(unbeaten.begin(), unbeaten.end(), [&](const Points& a, const Points& b) {
+        return choice.worth(a, targets) > choice.worth(b, targets);
+    });
+    return unbeaten;
+}
+
+// `unbeaten` ranked by worth in the missing targets alone, for every set of them (bit t for target t).
+std::vector<std::vector<DecorationChoice::Ranked>> rankedByMissing(
+    const std::vector<Points>& unbeaten, const DecorationChoice& choice, int targets)
+{
+    std::vector<std::vector<DecorationChoice::Ranked>> ranked(size_t { 1 } << targets);
+    for (size_t mask = 0; mask < ranked.size(); ++mask) {
+        for (size_t i = 0; i < unbeaten.size(); ++i) {
+            Points inMissing {};
+            for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+                if ((mask >> t & 1) != 0)
+                    inMissing[t] = unbeaten[i][t];
+            ranked[mask].push_back({ choice.worth(inMissing, targets), static_cast<int>(i) });
+        }
+        std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
+            [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) {
+                return a.worth > b.worth;
             });
-            if (!beaten && std::find(unbeaten.begin(), unbeaten.end(), x.points) == unbeaten.end())
-                unbeaten.push_back(x.points);
-        }
-        // Strong fillings first: the question "can it be met" then usually ends at the first try,
-        // and it stops trying once the rest are worth too little to make up what is missing.
-        std::stable_sort(unbeaten.begin(), unbeaten.end(), [&](const Points& a, const Points& b) {
-            return choice.worth(a, space.targetCount) > choice.worth(b, space.targetCount);
-        });
-        for (const Points& points : unbeaten)
-            choice.unbeatenWorth[static_cast<size_t>(n)].push_back(choice.worth(points, space.targetCount));
-        std::vector<std::vector<DecorationChoice::Ranked>>& ranked
-            = choice.unbeatenByMissing[static_cast<size_t>(n)];
-        ranked.resize(size_t { 1 } << space.targetCount);
-        for (size_t mask = 0; mask < ranked.size(); ++mask) {
-            for (size_t i = 0; i < unbeaten.size(); ++i) {
-                double worth = 0;
-                for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t)
-                    if ((mask >> t & 1) != 0 && unbeaten[i][t] > 0)
-                        worth += unbeaten[i][t] * choice.slotsPerPoint[t];
-                ranked[mask].push_back({ worth, static_cast<int>(i) });
+    }
+    return ranked;
+}
+
+DecorationChoice chooseDecorations(const SearchSpace& space)
+{
+    const int targets = space.targetCount;
+    const std::vector<UsefulDecoration> useful = usefulDecorations(space);
+    const std::vector<PoolFilling> kept = keptFillings(useful, targets);
+    DecorationChoice choice;
+    measureSlots(useful, targets, choice);
+    for (size_t n = 0; n <= MaxPool; ++n) {
+        std::vector<PoolFilling>& fillings = choice.fillings[n];
+        for (const PoolFilling& filling : kept)
+            if (filling.slots <= static_cast<int>(n))
+                fillings.push_back(filling);
+        choice.preferred[n] = preferredOrder(fillings);
+        for (const PoolFilling& filling : fillings) {
+            choice.poolWorth[n] = std::max(choice.poolWorth[n], choice.worth(filling.points, targets));
+            for (size_t t = 0; t < MaxTargets; ++t) {
+                choice.highest[n][t] = std::max(choice.highest[n][t], filling.points[t]);
+                choice.lowest[n][t] = std::min(choice.lowest[n][t], filling.points[t]);
             }
-            std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
-                [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) {
-                    return a.worth > b.worth;
-                });
         }
+        choice.unbeaten[n] = unbeatenPoints(fillings, choice, targets);
+        choice.unbeatenByMissing[n] = rankedByMissing(choice.unbeaten[n], choice, targets);
     }
     return choice;
 }

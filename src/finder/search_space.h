@@ -120,12 +120,11 @@ struct DecorationChoice {
     // more slots first, then more decorations, then smaller rows (decorations go to early pieces).
     std::array<std::vector<int>, MaxPool + 1> preferred;
     std::array<std::vector<Points>, MaxPool + 1> unbeaten; // by worth (see below), highest first
-    std::array<std::vector<double>, MaxPool + 1> unbeatenWorth; // the worth of each
     // `unbeaten` again for each set of targets still missing (bit t for target t), ranked by what a
     // filling is worth in those targets alone, highest first: a filling worth less there than what
     // the later pools cannot make up leaves too much missing, whatever it adds elsewhere.
     struct Ranked {
-        double worth = 0;
+        double worth = 0; // worth() of the filling's points in the missing targets
         int index = 0; // into unbeaten[n]
     };
     std::array<std::vector<std::vector<Ranked>>, MaxPool + 1> unbeatenByMissing;
@@ -136,11 +135,12 @@ struct DecorationChoice {
     // how many targets' worth a slot can serve at once (1 unless a decoration adds to two).
     std::array<double, MaxTargets> pointsPerSlot {};
     std::array<double, MaxTargets> slotsPerPoint {}; // the inverse, 0 where no decoration helps
+    unsigned unservedTargets = 0; // bit t for a target no decoration gives any points
     double targetsPerSlot = 1.0;
 
     // What points in a target are worth in slots of its best decoration (0 when no decoration
-    // gives the target any): the common measure of the value bound in prefix.cpp.
-    double worth(const Points& points, int targets) const
+    // gives the target any): the common measure of the value bounds.
+    template <typename AnyPoints> double worth(const AnyPoints& points, int targets) const
     {
         double total = 0;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
@@ -160,23 +160,44 @@ struct DecorationChoice {
     double pointDecorations = 0;
     double slackWorth() const { return slack * pointWorth; }
 
-    // Whether decorations worth `available` could make up the missing points: a cheap test that
-    // rules out most sets that cannot be met, never one that can.
-    bool mayCover(const WidePoints& missing, int targets, double available) const
+    // The bounds below never drop a set that can be met; each rules out what the others miss.
+
+    // Whether even `most` more points per target leave more missing than the slack allows.
+    template <typename Missing, typename Most>
+    bool mostAddedLeavesTooMuch(const Missing& missing, const Most& most, int targets) const
     {
-        double needed = 0;
-        std::int64_t uncovered = 0; // points no decoration gives, left to the slack
+        std::int64_t beyond = 0;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
-            if (missing[t] <= 0)
-                continue;
-            if (slotsPerPoint[t] <= 0)
-                uncovered += missing[t];
-            else
-                needed += static_cast<double>(missing[t]) * slotsPerPoint[t];
+            beyond += std::max<std::int64_t>(missing[t] - most[t], 0);
+            if (beyond > slack)
+                return true;
         }
-        if (uncovered > slack)
-            return false;
-        return needed - static_cast<double>(slack - uncovered) * pointWorth <= available + 1e-9;
+        return false;
+    }
+
+    // Whether the missing points are worth more than decorations worth `available` can make up
+    // (points no decoration gives are left to the slack): cheap, and rules out most sets.
+    template <typename Missing>
+    bool missingOutweighsWorth(const Missing& missing, int targets, double available) const
+    {
+        std::int64_t uncovered = 0;
+        if (unservedTargets != 0) {
+            for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+                if ((unservedTargets >> t & 1) != 0 && missing[t] > 0)
+                    uncovered += missing[t];
+            if (uncovered > slack)
+                return true;
+        }
+        return worth(missing, targets) - static_cast<double>(slack - uncovered) * pointWorth
+            > available + 1e-9;
+    }
+
+    // Whether making up the missing points takes more whole slots (see slotsFor) than `slots`.
+    template <typename Missing> bool slotsNeededExceed(const Missing& missing, int targets, int slots) const
+    {
+        // Slot counts per target are sums of shares (doubles); the comparison keeps this slack.
+        constexpr double SlotMargin = 1e-6;
+        return leastCovering(missing, targets).slots > slots + SlotMargin;
     }
 
     // Per target, the fewest slots that decorations giving it k points take, for k = 0 up to the
@@ -187,12 +208,7 @@ struct DecorationChoice {
     // The same for the number of decorations (a decoration that adds to two counts its share).
     std::array<std::vector<double>, MaxTargets> decorationsFor;
 
-    template <typename Missing> double slotsToCover(const Missing& missing, int targets) const
-    {
-        return leastCovering(missing, targets).slots;
-    }
-
-    // Both sums at once; HUGE_VAL slots when decorations cannot make up `missing`.
+    // Both sums for `missing`; HUGE_VAL slots when decorations cannot make it up.
     struct Covering {
         double slots = 0;
         double decorations = 0;
