@@ -11,24 +11,48 @@
 // decorations) count once more. Totals are plain sums, so negative points and the negative second
 // points of decorations count as the window counts them.
 //
-// How it is fast without dropping a set: rows that project onto the target systems alike (points,
-// usable slots, mark) form classes, and only classes are searched. A set is built part by part
-// (head, body, arms, waist, legs); the points so far are clamped where more can no longer change
-// the outcome, so prefixes that look alike merge and are counted once, and a prefix is dropped only
-// where bounds prove that no completion can meet the targets (search_space.h, prefix.h). Whether
-// decorations can make up what the pieces miss is a memoised search over the slot pools
-// (placement.h); it and the prefixes are cut short by two bounds that never drop a set: what is
-// missing, weighed in slots of each target's best decoration, and the whole slots (and decorations)
-// each target needs at the least, summed over the targets, against the slots to come. The cheapest
-// placement shown is a branch and bound search with the same bounds. The count also learns the
-// best defence each prefix can still reach; the listing walks the rows in windows of total defence
-// from the top, pruned by those bounds, and sorts each window, so memory stays bounded however
-// long it runs (set_listing.h).
+// The pipeline; no step drops a set that qualifies, every cut is a bound that proves it:
+// 1. Build the space (search_space.*): every allowed row projected onto the target systems, rows
+//    that behave alike (points, usable slots, mark, resistances as far as they matter) grouped into
+//    classes, the decoration fillings worth placing, the plans of slot pools, and the bounds past
+//    which sums can be clamped without changing any outcome.
+// 2. Count on the cores (set_count.*, prefix.*, flat_table.*): sets are built class by class, part
+//    by part (head, body, arms, waist, legs). A prefix's sums are clamped, so prefixes that look
+//    alike merge in hash tables and are counted once; a prefix is dropped only where a named bound
+//    proves that no completion meets the targets. Whether decorations can make up what the pieces
+//    miss is a memoised search over the slot pools (placement.*). Body classes are shared out among
+//    up to four threads; the count also learns the best defence each prefix can still reach.
+// 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence and for
+//    jumps into a listing.
+// 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the
+//    top, skipping prefixes that cannot reach the window, each window sorted; memory stays bounded
+//    however long the walk runs.
+// 5. Place per set (placement.*): the placement shown, a branch and bound search with the same
+//    bounds as the question whether a set can be met.
+// 6. Follow-up answers (follow_up.cpp): the closest sets and the extra skills, searches of the same
+//    kind with a shortfall allowed or one more target.
+// 7. Describe a set (set_description.cpp): a found set through the normal evaluation.
 //
 // Conditions are part of the search, never a filter over a cut list: least resistances split the
 // classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
 // slots ask the placement search for a cheap enough placement; a least defence bounds the listing
-// and its count is worked out by defence (defence_count.h), which also serves jumps into a listing.
+// and its count is worked out by defence.
+//
+// The limits the packing of memo keys relies on, and where each is held:
+// - MaxTargets (8): the points of every target fit two words, 16 bits each (static_assert in
+//   packPoints); checkOptions refuses more targets.
+// - MaxTargetPoints (99): checkOptions refuses a target outside 1..99, and buildSearchSpace one of
+//   fewer than -99 points (follow-up searches may ask less than 1), so clamped sums keep to 16 bits.
+// - PointBound (4000, search_space.h): six pieces' worth fits 16 bits (static_assert);
+//   buildSearchSpace refuses a piece with more points (either sign) in a target system.
+// - ResistanceSpread (4000, search_space.h): a prefix's resistance sums fit 12 bits each in one
+//   word (static_assert in PrefixRules::key); buildSearchSpace refuses pieces spread wider.
+// - Rows per part, and so classes and legs groups, at most CatalogueCapacity (256; a part's
+//   records are an array of that size): a set's rows take a byte each in the listing (static_assert
+//   in set_listing.h), a body class 9 bits of a prefix key and a legs group 8 bits of its memo key
+//   (static_asserts in prefix.cpp).
+// - PrefixWords (4, prefix.h): the points, the rest of the prefix and its resistance sums, a word
+//   or two each (static_assert in PrefixRules::key).
 
 #include <array>
 #include <atomic>

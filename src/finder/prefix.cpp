@@ -293,6 +293,8 @@ PrefixKey PrefixRules::key(const Prefix& prefix) const
     // Classes are at most the rows, and pools of one size at most the parts.
     static_assert(CatalogueCapacity < (1 << 9), "a body class + 1 fits in 9 bits");
     static_assert(PartCount < (1 << 4), "a count of pools fits in 4 bits");
+    static_assert(ResistanceSpread < (1 << 12) && ResistanceCount * 12 <= 64, "resistances fit one word");
+    static_assert(PrefixWords == 4, "points (two words), the rest of the prefix, resistances");
     PrefixKey key {};
     packPoints(prefix.sum, key.data());
     std::uint64_t word = static_cast<std::uint64_t>(prefix.depth + 1);
@@ -399,7 +401,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         if (poolsCannotMakeUp(missing, pools))
             continue;
 
-        static_assert(2 * (MaxPool + 1) <= (1 << 8), "a legs group (pool, mark) fits in 8 bits");
+        static_assert(CatalogueCapacity <= (1 << 8), "a legs group (at most a class a row) fits in 8 bits");
         WordKey<3> key {};
         packPoints(before, key.data());
         key[2] = static_cast<std::uint64_t>(plan) << 8 | g;
