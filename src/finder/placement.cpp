@@ -47,7 +47,7 @@ WordKey<3> PlacementOracle::memoKey(int plan, int at, const Residual& missing) c
 {
     // Residuals stay within a few hundred points of zero (sums are clamped), so 16 bits hold them.
     std::array<std::int16_t, MaxTargets> packed {};
-    for (size_t t = 0; t < MaxTargets; ++t)
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         packed[t] = static_cast<std::int16_t>(missing[t]);
     WordKey<3> key {};
     std::memcpy(key.data(), packed.data(), sizeof packed);

@@ -172,7 +172,7 @@ inline PrefixRules::ToCome PrefixRules::toComeAfter(const Prefix& to) const
     toCome.bodyHighest = anyBodyHighest_;
     if (to.bodyClass >= 0) {
         const Points& body = part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].points;
-        for (size_t t = 0; t < MaxTargets; ++t) {
+        for (size_t t = 0; t < targets(); ++t) {
             toCome.bodyLowest[t] = std::min<std::int64_t>(
                 std::int64_t { fewestTimes } * body[t], std::int64_t { mostTimes } * body[t]);
             toCome.bodyHighest[t] = std::max<std::int64_t>(
@@ -189,7 +189,7 @@ inline PrefixRules::ToCome PrefixRules::toComeAfter(const Prefix& to) const
         + decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
         + mostTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
     toCome.slots = partsToCome * MaxPool + space_.weaponPool + mostTimes * bodyPool;
-    for (size_t t = 0; t < MaxTargets; ++t)
+    for (size_t t = 0; t < targets(); ++t)
         toCome.decorated[t] = std::int64_t { partsToCome } * decorations.highest[MaxPool][t]
             + decorations.highest[static_cast<size_t>(space_.weaponPool)][t]
             + std::int64_t { mostTimes } * decorations.highest[static_cast<size_t>(bodyPool)][t];
@@ -197,7 +197,7 @@ inline PrefixRules::ToCome PrefixRules::toComeAfter(const Prefix& to) const
         const int pools = to.poolsOfSize[static_cast<size_t>(size)];
         toCome.worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
         toCome.slots += pools * size;
-        for (size_t t = 0; t < MaxTargets; ++t)
+        for (size_t t = 0; t < targets(); ++t)
             toCome.decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
     return toCome;
@@ -316,7 +316,7 @@ WidePoints PrefixRules::legsSum(const Prefix& upToWaist, const Points& legs, int
 {
     const Points& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)].points;
     WidePoints sum {};
-    for (size_t t = 0; t < MaxTargets; ++t)
+    for (size_t t = 0; t < targets(); ++t)
         sum[t] = std::int64_t { upToWaist.sum[t] } + legs[t] + std::int64_t { multiplier } * body[t];
     return sum;
 }
@@ -362,7 +362,7 @@ void PrefixRules::meetingLegs(
             continue;
         auto canMeet = [&](const Points& legs) {
             WidePoints sum = before;
-            for (size_t t = 0; t < MaxTargets; ++t)
+            for (size_t t = 0; t < targets(); ++t)
                 sum[t] += legs[t];
             return oracle.canMeet(sum, plan);
         };
@@ -411,7 +411,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         } else {
             auto canMeet = [&](const Points& legs) {
                 WidePoints sum {};
-                for (size_t t = 0; t < MaxTargets; ++t)
+                for (size_t t = 0; t < targets(); ++t)
                     sum[t] = std::int64_t { before[t] } + legs[t];
                 return oracle.canMeet(sum, plan);
             };

@@ -80,6 +80,8 @@ private:
         std::int64_t bestDefence = NoDefence;
     };
     // What the body, the parts after a prefix and the decorations can still add.
+    // Loops over the targets stop at the search's own: the entries past them stay 0.
+    size_t targets() const { return static_cast<size_t>(space_.targetCount); }
     struct ToCome {
         WidePoints bodyLowest {}; // the body's points, with the multipliers still possible
         WidePoints bodyHighest {};
