@@ -5,7 +5,7 @@
 
 #include "finder/placement.h"
 
-namespace varn::finder::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 struct KeyHash {
@@ -190,7 +190,7 @@ private:
         }
         // Prefixes that fix the head class alike share their completions, but not the flag
         // allCompletionsMeet, which the key leaves out.
-        key[2] ^= prefix.allCompletionsMeet ? std::uint64_t { 1 } << 62 : 0;
+        key[PointWords] ^= prefix.allCompletionsMeet ? std::uint64_t { 1 } << 62 : 0;
         key[PrefixWords] = static_cast<std::uint64_t>(need - NoDefence / 2);
         if (const std::uint64_t* found = memo_.find(key))
             return *found;
@@ -246,4 +246,4 @@ std::uint64_t DefenceCache::countAtLeast(
     return count;
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

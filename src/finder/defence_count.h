@@ -11,7 +11,9 @@
 
 #include "finder/set_count.h"
 
-namespace varn::finder::detail {
+#include "finder/width.h"
+
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 class DefenceCounter;
 
@@ -29,4 +31,4 @@ private:
     std::unique_ptr<DefenceCounter> counter_;
 };
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

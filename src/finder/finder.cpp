@@ -10,7 +10,7 @@
 #include "finder/set_count.h"
 #include "finder/set_listing.h"
 
-namespace varn::finder {
+namespace varn::finder::VARN_FINDER_BUILD {
 namespace {
 
 bool raised(const SearchControl& control)
@@ -183,7 +183,8 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
         [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, options), control); });
 }
 
-SearchResult SearchResult::countedIn(std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control)
+SearchResult SearchResult::countedIn(
+    std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control)
 {
     SearchResult result;
     auto counted = std::make_shared<detail::CountResult>(detail::countSets(*space, control));
@@ -206,4 +207,4 @@ int maxReachablePoints(
     return outOfMemoryFails([&] { return reachablePoints(catalogue, options, index, control); });
 }
 
-} // namespace varn::finder
+} // namespace varn::finder::VARN_FINDER_BUILD

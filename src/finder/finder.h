@@ -39,8 +39,9 @@
 // and its count is worked out by defence.
 //
 // The limits the packing of memo keys relies on, and where each is held:
-// - MaxTargets (8): the points of every target fit two words, 16 bits each (static_assert in
-//   packPoints); checkOptions refuses more targets.
+// - MaxTargets (8): checkOptions refuses more targets. A search tracks at most MaxTracked systems
+//   (search_space.h: 8, or 16 in the wide build of width.h, which the extra skills of eight targets
+//   use); their points take PointWords words of a key, 16 bits each.
 // - MaxTargetPoints (99): checkOptions refuses a target outside 1..99, and buildSearchSpace one of
 //   fewer than -99 points (follow-up searches may ask less than 1), so clamped sums keep to 16 bits.
 // - PointBound (4000, search_space.h): six pieces' worth fits 16 bits (static_assert);
@@ -51,8 +52,8 @@
 //   records are an array of that size): a set's rows take a byte each in the listing (static_assert
 //   in set_listing.h), a body class 9 bits of a prefix key and a legs group 8 bits of its memo key
 //   (static_asserts in prefix.cpp).
-// - PrefixWords (4, prefix.h): the points, the rest of the prefix and its resistance sums, a word
-//   or two each (static_assert in PrefixRules::key).
+// - PrefixWords (PointWords + 2, prefix.h): the points, then the rest of the prefix and its
+//   resistance sums a word each (static_assert in PrefixRules::key).
 
 #include <array>
 #include <atomic>
@@ -67,6 +68,7 @@
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/filters.h"
+#include "finder/width.h"
 #include "storage/set_file.h"
 
 namespace varn::finder {
@@ -145,6 +147,35 @@ private:
     Cause cause_;
 };
 
+// The most points each other skill system can reach in one set that meets every target under the
+// conditions (the set and its placement may differ per system).
+struct ExtraSkills {
+    static constexpr int Unknown = INT_MIN; // a target's own system, or nothing qualifies
+    std::uint64_t count = 0; // the sets of the search itself
+    bool stopped = false; // the answers are then incomplete
+    // By skill system: m when some qualifying set has a placement giving m points and none gives
+    // m + 1, at most MaxTargetPoints (99).
+    std::array<int, SkillSystemCount> most {};
+};
+
+// Everything a listing shows about a found set, from the normal evaluation of the set built as the
+// window builds it: the pieces at the level, each piece's decorations one per slot combo in the
+// order given, the weapon's likewise. Texts are code page 932.
+struct SetDescription {
+    std::array<std::string, PartCount> pieceNames; // empty for no piece
+    std::array<std::vector<std::string>, PartCount + 1> decorationNames; // per piece, then the weapon
+    std::array<int, PartCount + 1> freeSlots {}; // slots left per piece at the level, then the weapon
+    int defence = 0; // the grid's defence total, skill bonus included
+    std::array<int, ResistanceCount> resistance {}; // fire, water, thunder, dragon, ice totals
+    std::vector<std::string> activatedSkills;
+    std::array<int, SkillSystemCount> skillTotals {}; // every system's total points
+    // Per target, what the set's points lack (0 where the target is met).
+    std::vector<int> shortfall;
+};
+
+// The searching itself, in the build of the finder this code sees (see width.h).
+inline namespace VARN_FINDER_BUILD {
+
 struct ClosestSets;
 
 namespace detail {
@@ -199,7 +230,8 @@ private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     // Counts the sets of `space` (those at or above its least defence) and keeps what listing needs.
-    static SearchResult countedIn(std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control);
+    static SearchResult countedIn(
+        std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control);
     std::shared_ptr<const detail::SearchSpace> space_;
     std::shared_ptr<const detail::CountResult> counted_;
     std::shared_ptr<detail::DefenceCache> defences_; // shared by copies, so it serves them all
@@ -243,40 +275,14 @@ struct ClosestSets {
 ClosestSets findClosestSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 
-// The most points each other skill system can reach in one set that meets every target under the
-// conditions (the set and its placement may differ per system).
-struct ExtraSkills {
-    static constexpr int Unknown = INT_MIN; // a target's own system, or nothing qualifies
-    std::uint64_t count = 0; // the sets of the search itself
-    bool stopped = false; // the answers are then incomplete
-    // By skill system: m when some qualifying set has a placement giving m points and none gives
-    // m + 1, at most MaxTargetPoints (99).
-    std::array<int, SkillSystemCount> most {};
-};
-
-// Throws std::invalid_argument as findSets does, or when the targets leave no room for one more
-// tracked system.
+// Each system is tracked beside the targets, so eight targets are answered by the wide build
+// (width.h). Throws std::invalid_argument and SearchFailed as findSets does.
 ExtraSkills findExtraSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 
 // The options with all five parts fixed to the set's rows: a search of them asks what that set
 // alone can do, for example which skills its slots, filled anew, can add.
 SearchOptions onlySet(const SearchOptions& options, const FoundSet& set);
-
-// Everything a listing shows about a found set, from the normal evaluation of the set built as the
-// window builds it: the pieces at the level, each piece's decorations one per slot combo in the
-// order given, the weapon's likewise. Texts are code page 932.
-struct SetDescription {
-    std::array<std::string, PartCount> pieceNames; // empty for no piece
-    std::array<std::vector<std::string>, PartCount + 1> decorationNames; // per piece, then the weapon
-    std::array<int, PartCount + 1> freeSlots {}; // slots left per piece at the level, then the weapon
-    int defence = 0; // the grid's defence total, skill bonus included
-    std::array<int, ResistanceCount> resistance {}; // fire, water, thunder, dragon, ice totals
-    std::vector<std::string> activatedSkills;
-    std::array<int, SkillSystemCount> skillTotals {}; // every system's total points
-    // Per target, what the set's points lack (0 where the target is met).
-    std::vector<int> shortfall;
-};
 
 SetDescription describeSet(const GameCatalogue& catalogue, const SearchOptions& options, const FoundSet& set);
 
@@ -305,4 +311,5 @@ std::string shortfallText(
 // five, each piece's decorations in its slots in order, the weapon's likewise.
 StoredSet toStoredSet(const SearchOptions& options, const FoundSet& set);
 
+} // namespace VARN_FINDER_BUILD
 } // namespace varn::finder

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace varn::finder::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 constexpr size_t HugePage = size_t { 2 } << 20;
@@ -53,4 +53,4 @@ void releaseTableMemory(void* memory, size_t bytes) noexcept
         ::munmap(memory, roundedUp(bytes));
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

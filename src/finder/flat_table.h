@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace varn::finder::detail {
+#include "finder/width.h"
+
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 template <size_t Words> using WordKey = std::array<std::uint64_t, Words>;
 
@@ -166,4 +168,4 @@ private:
     FlatTable<Words, Value> table_;
 };
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -19,7 +19,15 @@
 #include "finder/search_space.h"
 #include "finder/set_count.h"
 
-namespace varn::finder {
+#if VARN_FINDER_WIDTH == 8
+namespace varn::finder::wide {
+// The wide build's own, for a search with no room left here for one more system (width.h).
+ExtraSkills findExtraSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+} // namespace varn::finder::wide
+#endif
+
+namespace varn::finder::VARN_FINDER_BUILD {
 namespace {
 
 bool raised(const SearchControl& control)
@@ -162,9 +170,13 @@ ExtraSkills findExtraSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
-    if (options.targets.size() + 1 > std::tuple_size_v<detail::Points>)
-        throw std::invalid_argument("at most " + std::to_string(std::tuple_size_v<detail::Points> - 1)
-            + " targets leave room for one more");
+#if VARN_FINDER_WIDTH == 8
+    if (options.targets.size() + 1 > detail::MaxTracked)
+        return wide::findExtraSkills(catalogue, options, control);
+#endif
+    if (options.targets.size() + 1 > detail::MaxTracked)
+        throw std::invalid_argument(
+            "at most " + std::to_string(detail::MaxTracked - 1) + " targets leave room for one more");
     ExtraSkills extra;
     extra.most.fill(ExtraSkills::Unknown);
 
@@ -278,4 +290,4 @@ ExtraSkills findExtraSkills(
     return extra;
 }
 
-} // namespace varn::finder
+} // namespace varn::finder::VARN_FINDER_BUILD

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-namespace varn::finder::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 constexpr int Unplaceable = INT_MAX / 2;
@@ -43,15 +43,16 @@ PlacementOracle::Residual PlacementOracle::residualOf(const WidePoints& sum) con
     return missing;
 }
 
-WordKey<3> PlacementOracle::memoKey(int plan, int at, const Residual& missing) const
+WordKey<PointWords + 1> PlacementOracle::memoKey(int plan, int at, const Residual& missing) const
 {
     // Residuals stay within a few hundred points of zero (sums are clamped), so 16 bits hold them.
-    std::array<std::int16_t, MaxTargets> packed {};
+    std::array<std::int16_t, MaxTracked> packed {};
+    static_assert(sizeof packed <= PointWords * sizeof(std::uint64_t), "residuals fit their words");
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         packed[t] = static_cast<std::int16_t>(missing[t]);
-    WordKey<3> key {};
+    WordKey<PointWords + 1> key {};
     std::memcpy(key.data(), packed.data(), sizeof packed);
-    key[2] = static_cast<std::uint64_t>(plan) << 8 | static_cast<std::uint64_t>(at);
+    key[PointWords] = static_cast<std::uint64_t>(plan) << 8 | static_cast<std::uint64_t>(at);
     return key;
 }
 
@@ -86,7 +87,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
         || decorations.slotsNeededExceed(missing, targets, plan.slotsFrom[from]))
         return false;
 
-    const WordKey<3> memo = memoKey(plan.poolsFromKey[static_cast<size_t>(at)], 0, missing);
+    const WordKey<PointWords + 1> memo = memoKey(plan.poolsFromKey[static_cast<size_t>(at)], 0, missing);
     if (const bool* known = meets_.find(memo))
         return *known;
     const size_t size = static_cast<size_t>(plan.size[static_cast<size_t>(at)]);
@@ -134,7 +135,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
 Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)
 {
     Residual missing = residualOf(sum);
-    const WordKey<3> memo = memoKey(orderedPoolsKey(sizes, multiplier), 0, missing);
+    const WordKey<PointWords + 1> memo = memoKey(orderedPoolsKey(sizes, multiplier), 0, missing);
     if (const Placement* known = placed_.find(memo))
         return *known;
 
@@ -265,7 +266,7 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     if (least >= bound)
         return least;
 
-    const WordKey<3> memo = memoKey(plan.poolsFromKey[slot], 0, missing);
+    const WordKey<PointWords + 1> memo = memoKey(plan.poolsFromKey[slot], 0, missing);
     // A copy: the memo may grow or start over while the pools after this one are searched.
     std::optional<Cheapest> known;
     if (const Cheapest* found = cheapest_.find(memo))
@@ -303,4 +304,4 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     return best;
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -10,7 +10,9 @@
 #include "finder/flat_table.h"
 #include "finder/search_space.h"
 
-namespace varn::finder::detail {
+#include "finder/width.h"
+
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // Slot sizes of head, body, arms, waist, legs (0 for a marked piece but the body), then the weapon.
 using PoolSizes = std::array<int, PartCount + 1>;
@@ -38,25 +40,25 @@ public:
     Placement place(const WidePoints& sum, const PoolSizes& sizes, int multiplier);
 
 private:
-    using Residual = std::array<std::int32_t, MaxTargets>;
+    using Residual = std::array<std::int32_t, MaxTracked>;
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
     int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound);
     int leastCost(const PoolPlan& plan, int at, const Residual& missing) const;
     int greedyCost(const PoolPlan& plan, Residual missing) const;
-    WordKey<3> memoKey(int plan, int at, const Residual& missing) const;
+    WordKey<PointWords + 1> memoKey(int plan, int at, const Residual& missing) const;
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
     const SearchSpace& space_;
     const std::atomic<bool>* stop_ = nullptr;
-    BoundedMemo<3, bool> meets_;
+    BoundedMemo<PointWords + 1, bool> meets_;
     struct Cheapest {
         int cost = 0; // the least cost when exact, else a cost no placement beats
         bool exact = false;
     };
-    BoundedMemo<3, Cheapest> cheapest_;
-    BoundedMemo<3, Placement> placed_; // by pools and what the pieces leave missing
+    BoundedMemo<PointWords + 1, Cheapest> cheapest_;
+    BoundedMemo<PointWords + 1, Placement> placed_; // by pools and what the pieces leave missing
 };
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

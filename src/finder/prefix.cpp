@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace varn::finder::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 double PrefixRules::worthOf(const PieceClass& piece) const
 {
     return space_.decorations.worth(piece.points, space_.targetCount)
@@ -20,7 +20,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         restLowest_[at] = restLowest_[at + 1];
         restHighest_[at] = restHighest_[at + 1];
         if (depth + 1 != BodyDepth)
-            for (size_t t = 0; t < MaxTargets; ++t) {
+            for (size_t t = 0; t < MaxTracked; ++t) {
                 restLowest_[at][t] += next.lowestPoints[t];
                 restHighest_[at][t] += next.highestPoints[t];
             }
@@ -41,7 +41,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         group->classes.push_back(static_cast<int>(c));
         group->rows += piece.size;
         group->bestDefence = std::max(group->bestDefence, piece.bestDefence);
-        for (size_t t = 0; t < MaxTargets; ++t) {
+        for (size_t t = 0; t < MaxTracked; ++t) {
             group->lowest[t] = std::min(group->lowest[t], piece.points[t]);
             group->highest[t] = std::max(group->highest[t], piece.points[t]);
         }
@@ -59,7 +59,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         bodyWorth_.push_back(worthOf(piece));
         anyBodyWorth_ = std::max(anyBodyWorth_, bodyWorth_.back());
     }
-    for (size_t t = 0; t < MaxTargets; ++t) {
+    for (size_t t = 0; t < MaxTracked; ++t) {
         const std::int64_t low = body.lowestPoints[t];
         const std::int64_t high = body.highestPoints[t];
         anyBodyLowest_[t] = std::min(low, MostBodyMultiplier * low);
@@ -294,20 +294,20 @@ PrefixKey PrefixRules::key(const Prefix& prefix) const
     static_assert(CatalogueCapacity < (1 << 9), "a body class + 1 fits in 9 bits");
     static_assert(PartCount < (1 << 4), "a count of pools fits in 4 bits");
     static_assert(ResistanceSpread < (1 << 12) && ResistanceCount * 12 <= 64, "resistances fit one word");
-    static_assert(PrefixWords == 4, "points (two words), the rest of the prefix, resistances");
+    static_assert(PrefixWords == PointWords + 2, "the points, the rest of the prefix, resistances");
     PrefixKey key {};
     packPoints(prefix.sum, key.data());
     std::uint64_t word = static_cast<std::uint64_t>(prefix.depth + 1);
     word = word << 20 | static_cast<std::uint64_t>(prefix.bodyClass + 1);
     for (int size = 1; size <= MaxPool; ++size)
         word = word << 4 | static_cast<std::uint64_t>(prefix.poolsOfSize[static_cast<size_t>(size)]);
-    key[2] = word << 1 | (prefix.waistRepeats ? 1 : 0);
+    key[PointWords] = word << 1 | (prefix.waistRepeats ? 1 : 0);
     // Each resistance sum lies within the spread of what the parts after the prefix add.
     if (prefix.depth >= 0)
         for (size_t c = 0; c < static_cast<size_t>(space_.resistanceCount); ++c) {
             const size_t at = static_cast<size_t>(prefix.depth);
             const std::int64_t lowest = space_.resistanceNeed[c] - space_.resistanceRestHigh[at][c];
-            key[3] |= static_cast<std::uint64_t>(prefix.resistance[c] - lowest) << (12 * c);
+            key[PointWords + 1] |= static_cast<std::uint64_t>(prefix.resistance[c] - lowest) << (12 * c);
         }
     return key;
 }
@@ -402,9 +402,9 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             continue;
 
         static_assert(CatalogueCapacity <= (1 << 8), "a legs group (at most a class a row) fits in 8 bits");
-        WordKey<3> key {};
+        WordKey<PointWords + 1> key {};
         packPoints(before, key.data());
-        key[2] = static_cast<std::uint64_t>(plan) << 8 | g;
+        key[PointWords] = static_cast<std::uint64_t>(plan) << 8 | g;
         Completion found;
         if (const Completion* known = memo.find(key)) {
             found = *known;
@@ -435,4 +435,4 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
     return completion;
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -13,7 +13,9 @@
 #include "finder/placement.h"
 #include "finder/search_space.h"
 
-namespace varn::finder::detail {
+#include "finder/width.h"
+
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 inline constexpr int HeadDepth = 0;
 inline constexpr int BodyDepth = 1;
@@ -38,7 +40,7 @@ struct Completion {
     std::int64_t bestDefence = NoDefence;
 };
 
-inline constexpr size_t PrefixWords = 4;
+inline constexpr size_t PrefixWords = PointWords + 2;
 using PrefixKey = WordKey<PrefixWords>;
 
 class PrefixRules {
@@ -54,7 +56,7 @@ public:
     bool meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const;
     // Every legs class tried. What a group of legs classes gives depends only on the points before
     // the legs (the body multiplied) and the pools, so `memo` keeps it across prefixes.
-    using LegsMemo = BoundedMemo<3, Completion>;
+    using LegsMemo = BoundedMemo<PointWords + 1, Completion>;
     Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const;
     // The legs classes with which a prefix up to the waist meets the targets (not all of its completions do),
     // group by group as legsCompletion tries them.
@@ -120,4 +122,4 @@ private:
     double worthToCome(const Prefix& prefix, double bodyWorth) const;
 };
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

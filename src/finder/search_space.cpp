@@ -8,7 +8,7 @@
 
 #include "catalogue/decorations.h"
 
-namespace varn::finder::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 bool covers(const Points& a, const Points& b, int targets)
@@ -77,7 +77,7 @@ PartSpace projectPart(
         result.highestDefence = std::max(result.highestDefence, row.defence);
     }
     for (const PieceClass& pieceClass : result.classes)
-        for (size_t t = 0; t < MaxTargets; ++t) {
+        for (size_t t = 0; t < MaxTracked; ++t) {
             result.lowestPoints[t] = std::min(result.lowestPoints[t], pieceClass.points[t]);
             result.highestPoints[t] = std::max(result.highestPoints[t], pieceClass.points[t]);
         }
@@ -141,7 +141,7 @@ void enumerateFillings(const std::vector<UsefulDecoration>& useful, size_t from,
         if (decoration.size > room)
             continue;
         PoolFilling next = current;
-        for (size_t t = 0; t < MaxTargets; ++t)
+        for (size_t t = 0; t < MaxTracked; ++t)
             next.points[t] += decoration.points[t];
         next.slots += decoration.size;
         next.rows[static_cast<size_t>(next.count++)] = decoration.row;
@@ -191,17 +191,17 @@ std::vector<PoolFilling> keptFillings(const std::vector<UsefulDecoration>& usefu
 void measureSlots(const std::vector<UsefulDecoration>& useful, int targets, DecorationChoice& choice)
 {
     for (const UsefulDecoration& decoration : useful)
-        for (size_t t = 0; t < MaxTargets; ++t)
+        for (size_t t = 0; t < MaxTracked; ++t)
             choice.pointsPerSlot[t] = std::max(
                 choice.pointsPerSlot[t], static_cast<double>(decoration.points[t]) / decoration.size);
-    for (size_t t = 0; t < MaxTargets; ++t)
+    for (size_t t = 0; t < MaxTracked; ++t)
         choice.slotsPerPoint[t] = choice.pointsPerSlot[t] > 0 ? 1.0 / choice.pointsPerSlot[t] : 0.0;
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
         if (choice.slotsPerPoint[t] <= 0)
             choice.unservedTargets |= 1u << t;
     for (const UsefulDecoration& decoration : useful) {
         double served = 0;
-        for (size_t t = 0; t < MaxTargets; ++t)
+        for (size_t t = 0; t < MaxTracked; ++t)
             if (decoration.points[t] > 0)
                 served
                     += static_cast<double>(decoration.points[t]) / decoration.size / choice.pointsPerSlot[t];
@@ -274,7 +274,7 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
         choice.preferred[n] = preferredOrder(fillings);
         for (const PoolFilling& filling : fillings) {
             choice.poolWorth[n] = std::max(choice.poolWorth[n], choice.worth(filling.points, targets));
-            for (size_t t = 0; t < MaxTargets; ++t) {
+            for (size_t t = 0; t < MaxTracked; ++t) {
                 choice.highest[n][t] = std::max(choice.highest[n][t], filling.points[t]);
                 choice.lowest[n][t] = std::min(choice.lowest[n][t], filling.points[t]);
             }
@@ -344,7 +344,7 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
         plan.poolsFromKey[at] = at == 0 && bodySize > 0
             ? plan.poolsFromKey[at + 1] + OtherPoolsKeys * bodyPoolKey(bodySize, multiplier)
             : plan.poolsFromKey[at + 1] + otherPoolKey(plan.size[at]);
-        for (size_t t = 0; t < MaxTargets; ++t) {
+        for (size_t t = 0; t < MaxTracked; ++t) {
             plan.highestFrom[at][t]
                 = plan.highestFrom[at + 1][t] + plan.multiplier[at] * decorations.highest[size][t];
             plan.lowestFrom[at][t]
@@ -499,13 +499,13 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
             for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
                 PoolPlan& plan = space.plans[static_cast<size_t>(planKey(poolsOfSize, bodySize, multiplier))];
                 plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
-                for (size_t t = 0; t < MaxTargets; ++t) {
+                for (size_t t = 0; t < MaxTracked; ++t) {
                     mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);
                     leastAdded[t] = std::min(leastAdded[t], plan.lowestFrom[0][t]);
                 }
             }
     }
-    for (size_t t = 0; t < MaxTargets; ++t) {
+    for (size_t t = 0; t < MaxTracked; ++t) {
         space.low[t] = space.need[t] - mostAdded[t] - 1 - space.slack;
         space.high[t] = space.need[t] - leastAdded[t];
     }
@@ -525,4 +525,4 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     return built;
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -15,13 +15,21 @@
 
 #include "finder/finder.h"
 
-namespace varn::finder::detail {
+#include "finder/width.h"
 
-// Points per target (targets beyond the search's count stay 0).
-using Points = std::array<std::int32_t, MaxTargets>;
+namespace varn::finder::VARN_FINDER_BUILD::detail {
+
+// The systems one search tracks: the player's targets, and in the wide build more (width.h).
+inline constexpr int MaxTracked = VARN_FINDER_WIDTH;
+static_assert(MaxTracked >= MaxTargets, "every target of the player is tracked");
+// Words of a memo key that hold the points of every tracked system, 16 bits each.
+inline constexpr size_t PointWords = (MaxTracked * 16 + 63) / 64;
+
+// Points per tracked system (those beyond the search's count stay 0).
+using Points = std::array<std::int32_t, MaxTracked>;
 
 // Sums of points in 64 bits.
-using WidePoints = std::array<std::int64_t, MaxTargets>;
+using WidePoints = std::array<std::int64_t, MaxTracked>;
 
 inline constexpr std::int64_t NoDefence = INT64_MIN;
 inline constexpr int MaxPool = 3; // slots a piece or the weapon can offer
@@ -40,12 +48,13 @@ inline constexpr std::int32_t PointBound = 4000;
 // least the other parts may still take away, which is again six pieces' worth.
 static_assert(6 * PointBound <= INT16_MAX, "point sums of memo keys must fit in 16 bits");
 
-// Points packed 16 bits a target into two words, for memo keys; exact for sums of the search.
-inline void packPoints(const std::array<std::int32_t, MaxTargets>& points, std::uint64_t* words)
+// Points packed 16 bits a system into the first PointWords words, for memo keys; exact for sums of
+// the search.
+inline void packPoints(const Points& points, std::uint64_t* words)
 {
-    static_assert(MaxTargets * 16 <= 2 * 64, "the points of every target fit in two words");
-    words[0] = words[1] = 0;
-    for (size_t t = 0; t < MaxTargets; ++t)
+    for (size_t w = 0; w < PointWords; ++w)
+        words[w] = 0;
+    for (size_t t = 0; t < MaxTracked; ++t)
         words[t / 4] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(points[t])) << (16 * (t % 4));
 }
 
@@ -133,8 +142,8 @@ struct DecorationChoice {
 
     // Per target, the most points a decoration gives per slot it takes (0 when none gives any), and
     // how many targets' worth a slot can serve at once (1 unless a decoration adds to two).
-    std::array<double, MaxTargets> pointsPerSlot {};
-    std::array<double, MaxTargets> slotsPerPoint {}; // the inverse, 0 where no decoration helps
+    std::array<double, MaxTracked> pointsPerSlot {};
+    std::array<double, MaxTracked> slotsPerPoint {}; // the inverse, 0 where no decoration helps
     unsigned unservedTargets = 0; // bit t for a target no decoration gives any points
     double targetsPerSlot = 1.0;
 
@@ -204,9 +213,9 @@ struct DecorationChoice {
     // most any set's decorations add (a decoration that adds to two targets charges each its share
     // of its slots). No placement that makes up `missing` takes fewer slots than their sum over the
     // targets: whole slots, where `worth` counts fractions of them, so small deficits weigh right.
-    std::array<std::vector<double>, MaxTargets> slotsFor;
+    std::array<std::vector<double>, MaxTracked> slotsFor;
     // The same for the number of decorations (a decoration that adds to two counts its share).
-    std::array<std::vector<double>, MaxTargets> decorationsFor;
+    std::array<std::vector<double>, MaxTracked> decorationsFor;
 
     // Both sums for `missing`; HUGE_VAL slots when decorations cannot make it up.
     struct Covering {
@@ -296,7 +305,7 @@ int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int m
 
 struct SearchSpace {
     int targetCount = 0;
-    std::array<int, MaxTargets> system {};
+    std::array<int, MaxTracked> system {};
     Points need {}; // the points each target asks for
     int slack = 0; // the total shortfall a set may keep (see DecorationChoice::slack)
     int level = 7;
@@ -338,4 +347,4 @@ template <typename Missing> std::int64_t shortfallOf(const Missing& missing, int
     return total;
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

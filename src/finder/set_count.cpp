@@ -10,7 +10,7 @@
 
 #include "finder/placement.h"
 
-namespace varn::finder::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 bool raised(const std::atomic<bool>* flag)
@@ -267,4 +267,4 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     return result;
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -12,7 +12,9 @@
 #include "finder/prefix.h"
 #include "finder/search_space.h"
 
-namespace varn::finder::detail {
+#include "finder/width.h"
+
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 struct CountResult {
     int bodyClasses = 0;
@@ -50,4 +52,4 @@ struct CountResult {
 // whether there is any).
 CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly = false);
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace varn::finder::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
     std::int64_t from, std::uint64_t total, ListingLimits limits)
@@ -283,7 +283,7 @@ void ListingWalk::emit(const WindowSet& found, FoundSet& set)
     sizes[Weapon] = space_->weaponPool;
     const int multiplier = bodyMultiplier(*chosen[3], *chosen[4]);
     WidePoints sum {};
-    for (size_t t = 0; t < MaxTargets; ++t)
+    for (size_t t = 0; t < MaxTracked; ++t)
         for (int p = 0; p < PartCount; ++p)
             sum[t] += std::int64_t { p == 1 ? multiplier : 1 } * chosen[static_cast<size_t>(p)]->points[t];
     const Placement placement = oracle_.place(sum, sizes, multiplier);
@@ -293,4 +293,4 @@ void ListingWalk::emit(const WindowSet& found, FoundSet& set)
     }
 }
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -16,7 +16,9 @@
 #include "finder/prefix.h"
 #include "finder/set_count.h"
 
-namespace varn::finder::detail {
+#include "finder/width.h"
+
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // How much a walk holds at once: sets in a window of defence, and entries in each of its memos
 // before the memo starts over. Tests make both small to reach the paths large searches take.
@@ -101,4 +103,4 @@ private:
     PrefixRules::LegsMemo legs_;
 };
 
-} // namespace varn::finder::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -72,6 +72,19 @@ TEST_F(CliFollowUp, ExtraGivesTheCountThenEverySystemThatReachesAnEffect)
     }
 }
 
+// Eight targets: each answer tracks a ninth system, which the finder has room for too.
+TEST_F(CliFollowUp, ExtraAnswersEightTargets)
+{
+    work.write(CatalogueFileName,
+        testing::catalogueFile({
+            piece(BodyPart::Head, "鉢金", 3).skill(0, 1).skill(1, 1).skill(2, 1).skill(3, 1).skill(8, 10),
+            piece(BodyPart::Body, "鎧", 7).skill(4, 1).skill(5, 1).skill(6, 1).skill(7, 1).skill(14, 12),
+        }));
+    const Outcome extra = run({ "extra", "0:1", "1:1", "2:1", "3:1", "4:1", "5:1", "6:1", "7:1", "--utf8" });
+    EXPECT_EQ(extra.status, 0) << extra.err;
+    EXPECT_EQ(extra.out, "sets\t1\n8\t10\tダメージ回復速度+1\n14\t12\tオートガード\n");
+}
+
 TEST_F(CliFollowUp, ClosestListsTheSetsWithTheLeastShortfall)
 {
     // 31 reaches 10 at most. 鉢金 with 鎧 lacks 10 of 31 only; 兜 with 鎧 lacks 6 of 8 as well,

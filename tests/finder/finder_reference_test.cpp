@@ -330,14 +330,12 @@ TEST(ClosestSetsAgainstReference, AgreeUnderLeastDefenceResistancesAndFreeSlots)
 }
 
 // Every other system's most points against the reference, which tries every tuple with every
-// placement of the decorations that touch a target or the system.
-TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
+// placement of the decorations that touch a target or the system; then the same for the first set
+// alone. Every other catalogue has conditions as well.
+void compareExtraWithReference(std::uint64_t firstSeed, std::uint64_t lastSeed, TargetMix mix, int& withSets)
 {
-    int withSets = 0;
-    for (std::uint64_t seed = 4001; seed <= 4050; ++seed) {
+    for (std::uint64_t seed = firstSeed; seed <= lastSeed; ++seed) {
         Dice dice(seed);
-        // Every other catalogue with conditions as well.
-        TargetMix mix { 1, 3, 6, 12 };
         mix.conditions = seed % 2 == 0;
         const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
         const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
@@ -375,7 +373,21 @@ TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
         if (::testing::Test::HasFailure())
             return;
     }
+}
+
+TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
+{
+    int withSets = 0;
+    compareExtraWithReference(4001, 4050, TargetMix { 1, 3, 6, 12 }, withSets);
     EXPECT_GT(withSets, 12);
+}
+
+// Eight targets leave the narrow search no room for the system asked, so the wide one answers.
+TEST(ExtraSkillsAgainstReference, EightTargetsAgreeToo)
+{
+    int withSets = 0;
+    compareExtraWithReference(4107, 4109, TargetMix { 8, 8, 1, 2 }, withSets);
+    EXPECT_GE(withSets, 2) << withSets;
 }
 
 } // namespace
