@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -331,8 +332,10 @@ TEST(ClosestSetsAgainstReference, AgreeUnderLeastDefenceResistancesAndFreeSlots)
 
 // Every other system's most points against the reference, which tries every tuple with every
 // placement of the decorations that touch a target or the system; then the same for the first set
-// alone. Every other catalogue has conditions as well.
-void compareExtraWithReference(std::uint64_t firstSeed, std::uint64_t lastSeed, TargetMix mix, int& withSets)
+// alone. Every other catalogue has conditions as well. With `systemsAsked` below the number of
+// systems, only that many drawn at random are compared (the reference is slow with many targets).
+void compareExtraWithReference(std::uint64_t firstSeed, std::uint64_t lastSeed, TargetMix mix, int& withSets,
+    int systemsAsked = SkillSystemCount)
 {
     for (std::uint64_t seed = firstSeed; seed <= lastSeed; ++seed) {
         Dice dice(seed);
@@ -341,11 +344,19 @@ void compareExtraWithReference(std::uint64_t firstSeed, std::uint64_t lastSeed, 
         const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
 
+        std::vector<int> compared(SkillSystemCount);
+        std::iota(compared.begin(), compared.end(), 0);
+        if (systemsAsked < SkillSystemCount) {
+            for (size_t i = compared.size() - 1; i > 0; --i)
+                std::swap(compared[i], compared[static_cast<size_t>(dice.between(0, static_cast<int>(i)))]);
+            compared.resize(static_cast<size_t>(systemsAsked));
+        }
+
         testing::ReferenceFinder reference(*catalogue, options);
         const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options);
         EXPECT_FALSE(extra.stopped);
         EXPECT_EQ(extra.count, reference.find().size());
-        for (int system = 0; system < SkillSystemCount; ++system) {
+        for (int system : compared) {
             const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
                 [&](const finder::Target& target) { return target.system == system; });
             const std::optional<int> most = isTarget ? std::nullopt : reference.mostPoints(system);
@@ -361,7 +372,7 @@ void compareExtraWithReference(std::uint64_t firstSeed, std::uint64_t lastSeed, 
             testing::ReferenceFinder alone(*catalogue, fixed);
             const finder::ExtraSkills ofSet = finder::findExtraSkills(*catalogue, fixed);
             EXPECT_EQ(ofSet.count, 1u);
-            for (int system = 0; system < SkillSystemCount; ++system) {
+            for (int system : compared) {
                 const int most = ofSet.most[static_cast<size_t>(system)];
                 if (most == finder::ExtraSkills::Unknown)
                     continue;
@@ -386,7 +397,7 @@ TEST(ExtraSkillsAgainstReference, EverySystemsMostPointsAgree)
 TEST(ExtraSkillsAgainstReference, EightTargetsAgreeToo)
 {
     int withSets = 0;
-    compareExtraWithReference(4107, 4109, TargetMix { 8, 8, 1, 2 }, withSets);
+    compareExtraWithReference(4107, 4109, TargetMix { 8, 8, 1, 2 }, withSets, 4);
     EXPECT_GE(withSets, 2) << withSets;
 }
 
