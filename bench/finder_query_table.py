@@ -58,8 +58,10 @@ def main():
     out.append("alone), Release build, from `bench/finder_query_bench.cpp`: per query the whole search as")
     out.append("`varn-cli find --limit 200` does it (count, then the first 200 sets with their placements and")
     out.append("descriptions), wall time of one run, each query under a time cap (a capped query is a miss).")
-    out.append(f"Machine: {cpu}, {cores} cores, **shared with other builds and benchmarks running at the")
-    out.append("same time**, so single times are noisy. Catalogues (`bench/finder_catalogues.h`, fixed seeds,")
+    load = open("/proc/loadavg").read().split()[2]
+    out.append(f"Machine: {cpu}, {cores} cores; load average over the last 15 minutes when the table was")
+    out.append(f"written: {load} (the benchmark itself keeps about 2 busy; more means other work slowed single")
+    out.append("queries). Catalogues (`bench/finder_catalogues.h`, fixed seeds,")
     out.append("1202 rows, about 240 pieces a part): *general*, the usual benchmark catalogue; *series*,")
     out.append("series of five sharing 2-3 mostly wanted systems with penalties on 60 % of the pieces;")
     out.append("*crowded*, most pieces add to the same four systems. Random queries: 100 a catalogue (fixed")
