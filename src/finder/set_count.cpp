@@ -43,6 +43,7 @@ public:
         , oracle_(rules.space(), memoLimit(PlacementBudget, share))
         , legs_(memoLimit(LegsBudget, share))
         , beforeLegs_(memoLimit(LegsBudget, share))
+        , noneAfterArms_(memoLimit(LegsBudget, share))
     {
         oracle_.watch(&stopCounting);
     }
@@ -69,6 +70,8 @@ public:
         FlatTable<PrefixWords, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
         if (const Completion* known = memo.find(key))
             return *known;
+        if (prefix.depth == ArmsDepth && noneAfterArms_.find(key))
+            return Completion {};
         Completion total;
         {
             const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
@@ -82,6 +85,10 @@ public:
                 total.count += next[c].size * after.count;
                 total.bestDefence = std::max(total.bestDefence, next[c].bestDefence + after.bestDefence);
             }
+        }
+        if (prefix.depth == ArmsDepth && total.count == 0) {
+            noneAfterArms_.store(key, true);
+            return total;
         }
         bool inserted = false;
         memo.findOrInsert(key, inserted) = total;
@@ -102,6 +109,9 @@ private:
     // up to the waist are many and cheap to find again.
     std::array<FlatTable<PrefixWords, Completion>, WaistDepth> memo_;
     BoundedMemo<PrefixWords, Completion> beforeLegs_;
+    // Prefixes up to the arms that nothing completes: most of them on a hard search, and the
+    // listing reads a missing one as none, so they need not be kept whole.
+    BoundedMemo<PrefixWords, bool> noneAfterArms_;
 };
 
 // Each core keeps its own memos within its share of one budget; more than four cores gain little
