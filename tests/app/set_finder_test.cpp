@@ -590,7 +590,8 @@ TEST_F(SetFinder, JumpsStopsAndResetsMidPageLeaveOnlyTheRightSetsAtTheirRanks)
     const std::int64_t defence = sets[12345].defence;
     QSignalSpy found(&model(), &FoundSetModel::rankFound);
     jumpTo(1, QString::number(defence));
-    ASSERT_TRUE(found.wait(LongPatience));
+    // The answer may come while the click is still being handled, before any wait.
+    ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
     EXPECT_EQ(model().rankOf(table()->currentIndex().row()), model().top());
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().foundSetAt(model().top()) != nullptr; }, LongPatience));
     EXPECT_LE(model().foundSetAt(model().top())->defence, defence);
@@ -778,7 +779,7 @@ TEST(FoundSetTable, APageThatCannotBeMadeSaysSoInsteadOfEndingTheProgram)
     QSignalSpy failed(&model, &app::FoundSetModel::listingFailed);
     model.setVisibleRows(5);
     model.setResult(catalogue, options, result);
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(!failed.isEmpty() || failed.wait(10000));
     EXPECT_FALSE(failed.front().front().toString().isEmpty());
     EXPECT_FALSE(model.shownRowsReady());
     model.clear();
