@@ -59,7 +59,8 @@ public:
 private:
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
-    // What completes `prefix` at any defence, as the count found it.
+    // What completes `prefix` at any defence, as the count found it; only prefixes up to the body
+    // come here, deeper ones are counted by defence in tableAfter().
     Completion known(const Prefix& prefix, int headClass)
     {
         if (prefix.allCompletionsMeet)
@@ -69,15 +70,8 @@ private:
             return Completion { counted_.count, counted_.bestDefence };
         case HeadDepth:
             return headAfter_[static_cast<size_t>(headClass)];
-        case BodyDepth:
+        default:
             return counted_.pairs[static_cast<size_t>(headClass * counted_.bodyClasses + prefix.bodyClass)];
-        case ArmsDepth:
-            return counted_.afterArmsOf(rules_.key(prefix), prefix.bodyClass);
-        default: {
-            const std::vector<std::uint64_t>& legs = legsOf(prefix);
-            return Completion { legs.empty() ? 0 : legs.front(),
-                legs.empty() ? NoDefence : lowestLegs() + static_cast<std::int64_t>(legs.size()) - 1 };
-        }
         }
     }
 

@@ -21,6 +21,7 @@ bool raised(const std::atomic<bool>* flag)
 // Entries that all cores' bounded memos of one kind hold together.
 constexpr size_t PlacementBudget = size_t { 1 } << 20;
 constexpr size_t LegsBudget = size_t { 1 } << 19;
+constexpr size_t ArmsBudget = size_t { 1 } << 19;
 
 size_t memoLimit(size_t budget, unsigned share)
 {
@@ -43,7 +44,7 @@ public:
         , oracle_(rules.space(), memoLimit(PlacementBudget, share))
         , legs_(memoLimit(LegsBudget, share))
         , beforeLegs_(memoLimit(LegsBudget, share))
-        , noneAfterArms_(memoLimit(LegsBudget, share))
+        , afterArms_(memoLimit(ArmsBudget, share))
     {
         oracle_.watch(&stopCounting);
     }
@@ -67,11 +68,12 @@ public:
         }
         if (raised(stop_))
             stopCounting_ = true;
-        FlatTable<PrefixWords, Completion>& memo = memo_[static_cast<size_t>(prefix.depth)];
-        if (const Completion* known = memo.find(key))
+        if (prefix.depth == ArmsDepth) {
+            if (const Completion* known = afterArms_.find(key))
+                return *known;
+        } else if (const Completion* known = memo_[static_cast<size_t>(prefix.depth)].find(key)) {
             return *known;
-        if (prefix.depth == ArmsDepth && noneAfterArms_.find(key))
-            return Completion {};
+        }
         Completion total;
         {
             const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
@@ -86,16 +88,16 @@ public:
                 total.bestDefence = std::max(total.bestDefence, next[c].bestDefence + after.bestDefence);
             }
         }
-        if (prefix.depth == ArmsDepth && total.count == 0) {
-            noneAfterArms_.store(key, true);
+        if (prefix.depth == ArmsDepth) {
+            afterArms_.store(key, total);
             return total;
         }
         bool inserted = false;
-        memo.findOrInsert(key, inserted) = total;
+        memo_[static_cast<size_t>(prefix.depth)].findOrInsert(key, inserted) = total;
         return total;
     }
 
-    FlatTable<PrefixWords, Completion> takeAfterArms() { return std::move(memo_[ArmsDepth]); }
+    BoundedMemo<PrefixWords, Completion> takeAfterArms() { return std::move(afterArms_); }
     BoundedMemo<PrefixWords, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
 
 private:
@@ -105,13 +107,12 @@ private:
     bool firstOnly_;
     PlacementOracle oracle_;
     PrefixRules::LegsMemo legs_;
-    // Prefixes up to the body and the arms, kept whole: the listing looks the arms' ones up. Those
-    // up to the waist are many and cheap to find again.
-    std::array<FlatTable<PrefixWords, Completion>, WaistDepth> memo_;
+    // Prefixes up to the head and the body, kept whole: they are few. Those up to the arms and the
+    // waist can be many millions on a hard search, so their memos are bounded; the listing works
+    // out again what they no longer hold.
+    std::array<FlatTable<PrefixWords, Completion>, ArmsDepth> memo_;
     BoundedMemo<PrefixWords, Completion> beforeLegs_;
-    // Prefixes up to the arms that nothing completes: most of them on a hard search, and the
-    // listing reads a missing one as none, so they need not be kept whole.
-    BoundedMemo<PrefixWords, bool> noneAfterArms_;
+    BoundedMemo<PrefixWords, Completion> afterArms_;
 };
 
 // Each core keeps its own memos within its share of one budget; more than four cores gain little
@@ -192,7 +193,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
     const unsigned cores = countingThreads(control);
-    std::vector<FlatTable<PrefixWords, Completion>> tables(cores);
+    std::vector<BoundedMemo<PrefixWords, Completion>> tables(cores, BoundedMemo<PrefixWords, Completion>(1));
     std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
         cores, BoundedMemo<PrefixWords, Completion>(1));
     auto work = [&](unsigned core, auto&& report) {

@@ -22,8 +22,10 @@ struct CountResult {
     std::vector<Completion> pairs;
     // By head class: the best defence of (body, arms, waist, legs) rows that complete it.
     std::vector<std::int64_t> headBest;
-    // What completes a prefix up to the arms, in the table of the core that counted its body class.
-    std::vector<FlatTable<PrefixWords, Completion>> afterArms;
+    // What the count last knew of prefixes up to the arms, in the memo of the core that counted
+    // their body class: bounded, so the listing works out what is not there (unless the count was
+    // stopped, when what is not there may not have been counted).
+    std::vector<BoundedMemo<PrefixWords, Completion>> afterArms;
     // What the count last knew of prefixes up to the waist, by the same cores: a head start for
     // the listing, which works out what is not there.
     std::vector<BoundedMemo<PrefixWords, Completion>> beforeLegs;
@@ -38,12 +40,11 @@ struct CountResult {
         return beforeLegs[static_cast<size_t>(tableOfBody[static_cast<size_t>(bodyClass)])].find(key);
     }
 
-    // What completes a prefix up to the arms whose completions do not all meet; nothing when none does.
-    Completion afterArmsOf(const PrefixKey& key, int bodyClass) const
+    // What completes a prefix up to the arms whose completions do not all meet, if the count still
+    // knows it.
+    const Completion* afterArmsOf(const PrefixKey& key, int bodyClass) const
     {
-        const Completion* known
-            = afterArms[static_cast<size_t>(tableOfBody[static_cast<size_t>(bodyClass)])].find(key);
-        return known ? *known : Completion {};
+        return afterArms[static_cast<size_t>(tableOfBody[static_cast<size_t>(bodyClass)])].find(key);
     }
 };
 

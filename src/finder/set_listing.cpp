@@ -12,6 +12,7 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     , rules_(*space_)
     , oracle_(*space_, limits.memoLimit)
     , bestLegs_(limits.memoLimit)
+    , bestArms_(limits.memoLimit)
     , legs_(limits.memoLimit)
 {
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
@@ -250,8 +251,26 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
         return after.count > 0 ? after.bestDefence : NoDefence;
     }
     case ArmsDepth: {
-        const Completion after = counted.afterArmsOf(rules_.key(prefix), prefix.bodyClass);
-        return after.count > 0 ? after.bestDefence : NoDefence;
+        const PrefixKey key = rules_.key(prefix);
+        if (const Completion* after = counted.afterArmsOf(key, prefix.bodyClass))
+            return after->count > 0 ? after->bestDefence : NoDefence;
+        // A stopped count may not have met the prefix at all: what it did not count is not listed.
+        if (counted.stopped)
+            return NoDefence;
+        if (const std::int64_t* known = bestArms_.find(key))
+            return *known;
+        std::int64_t best = NoDefence;
+        const std::vector<PieceClass>& waists = part(WaistDepth).classes;
+        for (size_t c = 0; c < waists.size(); ++c) {
+            Prefix child;
+            if (!rules_.extend(prefix, static_cast<int>(c), child))
+                continue;
+            const std::int64_t after = completionBound(WaistDepth, static_cast<int>(c), child);
+            if (after != NoDefence)
+                best = std::max(best, waists[c].bestDefence + after);
+        }
+        bestArms_.store(key, best);
+        return best;
     }
     default: {
         const PrefixKey key = rules_.key(prefix);

@@ -100,6 +100,7 @@ private:
     const ClassExtension& extensionOf(int depth, int pieceClass);
 
     BoundedMemo<PrefixWords, std::int64_t> bestLegs_; // by prefix up to the waist
+    BoundedMemo<PrefixWords, std::int64_t> bestArms_; // by prefix up to the arms the count no longer knows
     PrefixRules::LegsMemo legs_;
 };
 

@@ -10,8 +10,10 @@
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "catalogue/decorations.h"
+#include "finder/defence_count.h"
 #include "finder/finder.h"
 #include "finder/search_space.h"
 #include "finder/set_count.h"
@@ -206,7 +208,9 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCounti
 
 // The listing with windows of a set or two and memos that start over at almost every entry: the
 // walk goes through full windows, narrows them down to one defence walked in row order, and finds
-// again what it forgot, and must still list every set in the finder's order.
+// again what it forgot, and must still list every set in the finder's order. The same once more
+// from a count whose memos of prefixes up to the arms kept nothing, as on a long search, where the
+// listing and the counts by defence work those prefixes out again.
 TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOver)
 {
     int tied = 0; // searches where one defence holds more sets than a window
@@ -226,11 +230,17 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
         const auto space = finder::detail::buildSearchSpace(*catalogue, options);
         const auto counted = std::make_shared<const finder::detail::CountResult>(
             finder::detail::countSets(*space, finder::SearchControl {}));
-        for (const finder::detail::ListingLimits limits : { finder::detail::ListingLimits { 1, 1 },
-                 finder::detail::ListingLimits { 2, 2 }, finder::detail::ListingLimits { 5, 3 } }) {
+        auto forgetful = std::make_shared<finder::detail::CountResult>(*counted);
+        for (auto& memo : forgetful->afterArms)
+            memo = finder::detail::BoundedMemo<finder::detail::PrefixWords, finder::detail::Completion>(1);
+        for (const auto& [from, limits] : { std::pair { counted, finder::detail::ListingLimits { 1, 1 } },
+                 { counted, finder::detail::ListingLimits { 2, 2 } },
+                 { counted, finder::detail::ListingLimits { 5, 3 } },
+                 { std::shared_ptr<const finder::detail::CountResult>(forgetful),
+                     finder::detail::ListingLimits { 2, 2 } } }) {
             SCOPED_TRACE("window " + std::to_string(limits.windowCapacity) + ", memo "
-                + std::to_string(limits.memoLimit));
-            finder::detail::ListingWalk walk(space, counted, INT64_MAX, counted->count, limits);
+                + std::to_string(limits.memoLimit) + (from == counted ? "" : ", arms forgotten"));
+            finder::detail::ListingWalk walk(space, from, INT64_MAX, from->count, limits);
             std::vector<finder::FoundSet> found;
             for (finder::FoundSet set; walk.next(set);)
                 found.push_back(set);
@@ -239,6 +249,16 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
                 EXPECT_EQ(found[i].rows, expected[i].rows) << "set " << i;
                 EXPECT_EQ(found[i].defence, expected[i].defence) << "set " << i;
             }
+        }
+        // How many sets reach each of a few defences, counted from what the count forgot.
+        finder::detail::DefenceCache defences;
+        for (size_t i = 0; i < expected.size(); i += 1 + expected.size() / 5) {
+            const std::int64_t defence = expected[i].defence;
+            const auto reaching = std::count_if(expected.begin(), expected.end(),
+                [&](const testing::ReferenceSet& set) { return set.defence >= defence; });
+            EXPECT_EQ(defences.countAtLeast(*space, *forgetful, defence, nullptr),
+                static_cast<std::uint64_t>(reaching))
+                << "defence " << defence;
         }
         if (::testing::Test::HasFailure())
             return;
