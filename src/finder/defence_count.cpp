@@ -5,7 +5,7 @@
 
 #include "finder/placement.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
 
 struct KeyHash {

@@ -13,7 +13,7 @@
 
 #include "finder/width.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
 class DefenceCounter;
 

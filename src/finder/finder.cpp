@@ -10,7 +10,7 @@
 #include "finder/set_count.h"
 #include "finder/set_listing.h"
 
-namespace varn::finder::VARN_FINDER_BUILD {
+namespace varn::finder::inline VARN_FINDER_BUILD {
 namespace {
 
 bool raised(const SearchControl& control)

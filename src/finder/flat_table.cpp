@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
 
 constexpr size_t HugePage = size_t { 2 } << 20;

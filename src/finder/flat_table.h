@@ -12,7 +12,7 @@
 
 #include "finder/width.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
 template <size_t Words> using WordKey = std::array<std::uint64_t, Words>;
 

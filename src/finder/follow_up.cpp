@@ -27,7 +27,7 @@ ExtraSkills findExtraSkills(
 } // namespace varn::finder::wide
 #endif
 
-namespace varn::finder::VARN_FINDER_BUILD {
+namespace varn::finder::inline VARN_FINDER_BUILD {
 namespace {
 
 bool raised(const SearchControl& control)

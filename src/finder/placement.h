@@ -12,7 +12,7 @@
 
 #include "finder/width.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
 // Slot sizes of head, body, arms, waist, legs (0 for a marked piece but the body), then the weapon.
 using PoolSizes = std::array<int, PartCount + 1>;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 double PrefixRules::worthOf(const PieceClass& piece) const
 {
     return space_.decorations.worth(piece.points, space_.targetCount)

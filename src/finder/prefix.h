@@ -15,7 +15,7 @@
 
 #include "finder/width.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
 inline constexpr int HeadDepth = 0;
 inline constexpr int BodyDepth = 1;

@@ -8,7 +8,7 @@
 
 #include "catalogue/decorations.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
 
 bool covers(const Points& a, const Points& b, int targets)

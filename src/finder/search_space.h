@@ -17,7 +17,7 @@
 
 #include "finder/width.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
 // The systems one search tracks: the player's targets, and in the wide build more (width.h).
 inline constexpr int MaxTracked = VARN_FINDER_WIDTH;

@@ -18,7 +18,7 @@
 
 #include "finder/width.h"
 
-namespace varn::finder::VARN_FINDER_BUILD::detail {
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
 // How much a walk holds at once: sets in a window of defence, and entries in each of its memos
 // before the memo starts over. Tests make both small to reach the paths large searches take.
