@@ -80,7 +80,7 @@ inline constexpr int ResistanceConditionBound = 999; // a least resistance sum i
 inline constexpr int MaxFreeSlots = 18; // five pieces and the weapon, three slots each
 // Whether the search honours SearchOptions::noNegativeSkills yet; until it does, checkOptions
 // refuses the condition and nothing offers it.
-inline constexpr bool NegativeSkillsSearched = false;
+inline constexpr bool NegativeSkillsSearched = true;
 
 // At least `points` in skill system `system` (0..71); points 1..99.
 struct Target {

@@ -81,7 +81,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     const size_t from = static_cast<size_t>(at);
     if (decorations.mostAddedLeavesTooMuch(missing, plan.highestFrom[from], targets))
         return false;
-    if (shortfallOf(missing, targets) <= space_.slack)
+    if (shortfallOf(missing, targets, space_.hardFrom) <= space_.slack)
         return true;
     if (decorations.missingOutweighsWorth(missing, targets, plan.worthFrom[from])
         || decorations.slotsNeededExceed(missing, targets, plan.slotsFrom[from]))
@@ -103,7 +103,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
         if (missing[t] > 0)
             missingTargets |= size_t { 1 } << t;
     const std::vector<Points>& unbeaten = decorations.unbeaten[size];
-    const std::vector<DecorationChoice::Ranked>& ranked = decorations.unbeatenByMissing[size][missingTargets];
+    const std::vector<DecorationChoice::Ranked>& ranked = decorations.unbeatenByMissing[size][DecorationChoice::rankedIndex(missingTargets)];
     bool result = false;
     for (size_t i = 0; i < ranked.size() && times * ranked[i].worth >= mustAdd; ++i) {
         const Points& filling = unbeaten[static_cast<size_t>(ranked[i].index)];
@@ -222,7 +222,7 @@ int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
             missing[t] -= times * chosen->points[t];
     }
-    return shortfallOf(missing, space_.targetCount) > space_.slack ? Unplaceable : cost;
+    return shortfallOf(missing, space_.targetCount, space_.hardFrom) > space_.slack ? Unplaceable : cost;
 }
 
 // No placement in the pools from `at` on that makes up `missing` costs less. It takes at least as
@@ -260,7 +260,7 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     const size_t slot = static_cast<size_t>(at);
     if (space_.decorations.mostAddedLeavesTooMuch(missing, plan.highestFrom[slot], targets))
         return Unplaceable;
-    if (shortfallOf(missing, targets) <= space_.slack)
+    if (shortfallOf(missing, targets, space_.hardFrom) <= space_.slack)
         return 0;
     const int least = leastCost(plan, at, missing);
     if (least >= bound)

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "catalogue/decorations.h"
+#include "catalogue/skill_effects.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
@@ -242,12 +243,13 @@ std::vector<Points> unbeatenPoints(
 std::vector<std::vector<DecorationChoice::Ranked>> rankedByMissing(
     const std::vector<Points>& unbeaten, const DecorationChoice& choice, int targets)
 {
-    std::vector<std::vector<DecorationChoice::Ranked>> ranked(size_t { 1 } << targets);
+    const int bits = std::min(targets, DecorationChoice::RankedTargets);
+    std::vector<std::vector<DecorationChoice::Ranked>> ranked(size_t { 1 } << bits);
     for (size_t mask = 0; mask < ranked.size(); ++mask) {
         for (size_t i = 0; i < unbeaten.size(); ++i) {
             Points inMissing {};
             for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-                if ((mask >> t & 1) != 0)
+                if ((mask >> std::min(t, static_cast<size_t>(bits - 1)) & 1) != 0)
                     inMissing[t] = unbeaten[i][t];
             ranked[mask].push_back({ choice.worth(inMissing, targets), static_cast<int>(i) });
         }
@@ -441,7 +443,156 @@ void splitByResistance(SearchSpace& space)
             + std::to_string(ResistanceSpread) + " between the lowest and the highest sum)");
 }
 
+// What one part's allowed rows can do to a system's total, for telling which systems a set may
+// drag into a negative effect.
+struct PartReach {
+    bool any = false; // some row is allowed
+    bool marked = false; // some allowed row is a marked waist or legs piece (counts nothing)
+    bool unmarked = false;
+    int mostSlots = 0;
+    std::array<int, SkillSystemCount> least {}; // over the rows that count, 0 for a marked one
+};
+
+PartReach reachOf(const PartCatalogue& master, BodyPart part, const SearchOptions& options)
+{
+    PartReach reach;
+    reach.least.fill(INT_MAX);
+    const size_t level = static_cast<size_t>(options.level - 1);
+    const std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(partSlot(part))];
+    int workingRow = 0;
+    for (int m = 0; m < master.count; ++m) {
+        const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
+        if (!keptByFilters(piece, options.gender, options.fightingClass))
+            continue;
+        const size_t row = static_cast<size_t>(workingRow++);
+        if (!allowed.empty() && (row >= allowed.size() || !allowed[row]))
+            continue;
+        reach.any = true;
+        if (piece.isBodyRepeat() && part != BodyPart::Body) {
+            reach.marked = true;
+            continue;
+        }
+        reach.unmarked = true;
+        reach.mostSlots = std::max(reach.mostSlots, std::clamp(piece.slotCount[level], 0, MaxPool));
+        for (size_t s = 0; s < SkillSystemCount; ++s)
+            reach.least[s] = std::min(reach.least[s], piece.skillPoints[s]);
+    }
+    return reach;
+}
+
 } // namespace
+
+std::optional<int> lowestHarmlessTotal(int system)
+{
+    // The negative bands reach down to this; below it every total has the lowest band's effect.
+    constexpr int Deepest = -25;
+    for (int total = -10; total >= Deepest; --total)
+        if (lookUpEffect(system, total))
+            return total + 1;
+    return std::nullopt;
+}
+
+int trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options, int slack)
+{
+    const int targets = static_cast<int>(options.targets.size());
+    return options.noNegativeSkills
+        ? targets + static_cast<int>(negativeGuards(catalogue, options, std::max(slack, 0)).size())
+        : targets;
+}
+
+std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack)
+{
+    std::array<PartReach, PartCount> parts;
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        parts[p] = reachOf(catalogue.master[p], part, options);
+        if (!parts[p].any)
+            return {}; // no set at all
+    }
+    const PartReach& head = parts[static_cast<size_t>(partSlot(BodyPart::Head))];
+    const PartReach& body = parts[static_cast<size_t>(partSlot(BodyPart::Body))];
+    const PartReach& arms = parts[static_cast<size_t>(partSlot(BodyPart::Arms))];
+    const PartReach& waist = parts[static_cast<size_t>(partSlot(BodyPart::Waist))];
+    const PartReach& legs = parts[static_cast<size_t>(partSlot(BodyPart::Legs))];
+
+    // The least the pieces can total in each system, over every way the body may repeat.
+    std::array<std::int64_t, SkillSystemCount> leastPieces {};
+    for (size_t s = 0; s < SkillSystemCount; ++s) {
+        auto least = [&](const PartReach& part, bool marked) -> std::int64_t {
+            if (marked)
+                return part.marked ? 0 : INT32_MAX;
+            return part.unmarked ? part.least[s] : INT32_MAX;
+        };
+        std::int64_t lowest = INT64_MAX;
+        for (bool waistMarked : { false, true })
+            for (bool legsMarked : { false, true }) {
+                const std::int64_t w = least(waist, waistMarked);
+                const std::int64_t l = least(legs, legsMarked);
+                if (w == INT32_MAX || l == INT32_MAX)
+                    continue;
+                const std::int64_t h = head.unmarked ? std::min<std::int64_t>(head.least[s], head.marked ? 0 : INT32_MAX) : 0;
+                const std::int64_t a = arms.unmarked ? std::min<std::int64_t>(arms.least[s], arms.marked ? 0 : INT32_MAX) : 0;
+                lowest = std::min(lowest, h + a + w + l + bodyMultiplier(waistMarked, legsMarked) * std::int64_t { body.least[s] });
+            }
+        leastPieces[s] = lowest;
+    }
+    // The most slots a set's decorations count in, the body's as often as it may repeat.
+    const int slotsCounted = head.mostSlots + arms.mostSlots + waist.mostSlots + legs.mostSlots
+        + std::clamp(options.weaponSlots, 0, MaxPool) + bodyMultiplier(waist.marked, legs.marked) * body.mostSlots;
+
+    // The search places only decorations that add to a system it tracks; a system that those can
+    // lower, with the pieces, into a negative effect is tracked too, and so on until none is added.
+    std::vector<Target> guards;
+    std::array<bool, SkillSystemCount> tracked {};
+    for (const Target& target : options.targets)
+        tracked[static_cast<size_t>(target.system)] = true;
+    std::array<bool, SkillSystemCount> guarded {};
+    const DecorationTable& table = decorationTable();
+    for (bool added = true; added;) {
+        added = false;
+        // Per system, the most a slot of the placeable decorations can take away (<= 0).
+        std::array<double, SkillSystemCount> perSlot {};
+        for (int row = 1; row < DecorationCount; ++row) {
+            const Decoration& decoration = table[static_cast<size_t>(row)];
+            if (decoration.slotSize < 1 || decoration.slotSize > MaxPool)
+                continue;
+            auto pointsIn = [&](int system) {
+                return (decoration.system1 == system ? decoration.points1 : 0)
+                    + (decoration.system2 == system ? decoration.points2 : 0);
+            };
+            const bool placeable = (decoration.system1 >= 0 && decoration.system1 < SkillSystemCount
+                                       && tracked[static_cast<size_t>(decoration.system1)] && pointsIn(decoration.system1) > 0)
+                || (decoration.system2 >= 0 && decoration.system2 < SkillSystemCount
+                    && tracked[static_cast<size_t>(decoration.system2)] && pointsIn(decoration.system2) > 0);
+            if (!placeable)
+                continue;
+            for (int system : { decoration.system1, decoration.system2 })
+                if (system >= 0 && system < SkillSystemCount && pointsIn(system) < 0)
+                    perSlot[static_cast<size_t>(system)] = std::min(perSlot[static_cast<size_t>(system)],
+                        static_cast<double>(pointsIn(system)) / decoration.slotSize);
+        }
+        for (int system = 0; system < SkillSystemCount; ++system) {
+            const size_t s = static_cast<size_t>(system);
+            const std::optional<int> harmless = lowestHarmlessTotal(system);
+            if (guarded[s] || !harmless)
+                continue;
+            // A target that asks at least the harmless total keeps the system out, unless the
+            // search lets targets fall short.
+            const bool kept = slack == 0
+                && std::any_of(options.targets.begin(), options.targets.end(),
+                    [&](const Target& target) { return target.system == system && target.points >= *harmless; });
+            if (kept)
+                continue;
+            const double lowest = static_cast<double>(leastPieces[s]) + perSlot[s] * slotsCounted;
+            if (lowest < *harmless - 1e-9) {
+                guards.push_back(Target { system, *harmless });
+                guarded[s] = tracked[s] = added = true;
+            }
+        }
+    }
+    std::sort(guards.begin(), guards.end(), [](const Target& a, const Target& b) { return a.system < b.system; });
+    return guards;
+}
 
 int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int multiplier)
 {
@@ -471,6 +622,19 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
                 + " points; the search takes " + std::to_string(-MaxTargetPoints) + " and more");
     }
     space.slack = std::max(slack, 0);
+    if (options.noNegativeSkills) {
+        const std::vector<Target> guards = negativeGuards(catalogue, options, space.slack);
+        if (space.targetCount + static_cast<int>(guards.size()) > MaxTracked)
+            throw std::invalid_argument("no negative skills watches " + std::to_string(guards.size())
+                + " skill systems besides the targets here; the search tracks at most "
+                + std::to_string(MaxTracked) + " in all");
+        space.hardFrom = space.targetCount;
+        for (const Target& guard : guards) {
+            const size_t t = static_cast<size_t>(space.targetCount++);
+            space.system[t] = guard.system;
+            space.need[t] = guard.points;
+        }
+    }
     space.level = options.level;
     space.weaponPool = options.weaponSlots;
     space.minDefence = options.minDefence;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "finder/finder.h"
@@ -137,6 +138,14 @@ struct DecorationChoice {
         int index = 0; // into unbeaten[n]
     };
     std::array<std::vector<std::vector<Ranked>>, MaxPool + 1> unbeatenByMissing;
+    // Past this many targets the last bit of a set stands for every target from there on, counted
+    // as missing together: worths only grow, so the ranking still stops no earlier than it may.
+    static constexpr int RankedTargets = 10;
+    static size_t rankedIndex(size_t missingTargets)
+    {
+        constexpr size_t Last = size_t { 1 } << (RankedTargets - 1);
+        return missingTargets >= Last ? (missingTargets & (Last - 1)) | Last : missingTargets;
+    }
     std::array<Points, MaxPool + 1> highest {}; // per target, the most a filling of n slots gives
     std::array<Points, MaxPool + 1> lowest {}; // and the least (<= 0)
 
@@ -326,7 +335,26 @@ struct SearchSpace {
     std::array<std::array<std::int32_t, ResistanceCount>, PartCount> resistanceRestLow {};
     std::array<std::array<std::int32_t, ResistanceCount>, PartCount> resistanceRestHigh {};
     int minFreeSlots = 0; // some placement that meets the targets leaves this many slots free
+    // Tracked systems from this one on are kept out of a negative effect (negativeGuards): they
+    // may never fall short, whatever the slack.
+    int hardFrom = MaxTracked;
 };
+
+// The lowest total of `system` that activates no negative effect, or nothing when no total of it
+// does. The negative bands' effects go down from the first band that has one, so every total below
+// this activates one.
+std::optional<int> lowestHarmlessTotal(int system);
+
+// The systems besides the targets that some set of the search could end in an activated negative
+// effect, with the least total that keeps each out, ascending by system. Counted with the pieces at
+// their lowest and every slot holding the decoration that lowers the system most among those the
+// search may place (those adding to a target or to another such system), so none is missed; more
+// is only slower. A target asking at least that total needs none unless `slack` lets it fall short.
+std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack);
+
+// How many systems a search of the options tracks: the targets, and the guards when no negative
+// skill is asked for.
+int trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options, int slack = 0);
 
 // Builds the space for the options (which must have passed checkOptions, save that the points may
 // be any number from -MaxTargetPoints up here) from the catalogue's masters; a set then qualifies
@@ -339,11 +367,17 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
 
 // The least total shortfall (sum over the targets of what the points lack) that `missing`, as the
 // pieces and decorations leave it, stands for.
-template <typename Missing> std::int64_t shortfallOf(const Missing& missing, int targets)
+// Systems from `hardFrom` on may lack nothing: a set that leaves them short has no shortfall small
+// enough.
+template <typename Missing>
+std::int64_t shortfallOf(const Missing& missing, int targets, int hardFrom = MaxTracked)
 {
     std::int64_t total = 0;
-    for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+    for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+        if (missing[t] > 0 && static_cast<int>(t) >= hardFrom)
+            return INT32_MAX;
         total += std::max<std::int64_t>(missing[t], 0);
+    }
     return total;
 }
 
