@@ -153,7 +153,7 @@ protected:
     {
         finder::SearchOptions options;
         options.targets = std::move(targets);
-        options.noNegativeSkills = finder::NegativeSkillsSearched;
+        options.noNegativeSkills = true; // the box is on at first
         return options;
     }
 
@@ -462,6 +462,8 @@ TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTaken
             [](finder::SearchOptions& o) { o.minResistance[0] = 2; } },
         { "free slots", [&] { part<QSpinBox>("minFreeSlots")->setValue(1); },
             [](finder::SearchOptions& o) { o.minFreeSlots = 1; } },
+        { "マイナススキルなし off", [&] { part<QCheckBox>("noNegative")->setChecked(false); },
+            [](finder::SearchOptions& o) { o.noNegativeSkills = false; } },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -498,23 +500,28 @@ TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTaken
     EXPECT_FALSE(model().stale()) << "back to the conditions on show";
 }
 
-// Until the search honours it, the box cannot be ticked and no search asks for it, even one loaded
-// from a file that does.
-TEST_F(SetFinder, NoNegativeSkillsIsNotOfferedBeforeTheSearchHonoursIt)
+// The box is on at first, its state is remembered for the next window, and a search loaded from a
+// file sets it as the file says.
+TEST_F(SetFinder, NoNegativeSkillsIsOnAtFirstRememberedAndTakenFromALoadedSearch)
 {
-    static_assert(!finder::NegativeSkillsSearched, "then it is on at first and remembered instead");
     QCheckBox* box = part<QCheckBox>("noNegative");
-    EXPECT_FALSE(box->isEnabled());
-    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
     ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
     std::optional<FinderConditions> asked = finder->conditions();
     ASSERT_TRUE(asked);
-    EXPECT_FALSE(asked->noNegativeSkills);
-    asked->noNegativeSkills = true;
-    finder->restoreSearch(*asked);
-    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(asked->noNegativeSkills);
+
+    box->setChecked(false);
+    EXPECT_FALSE(QSettings().value(QString::fromLatin1(SetFinderWindow::NoNegativeSetting), true).toBool());
     ASSERT_TRUE(finder->conditions());
     EXPECT_FALSE(finder->conditions()->noNegativeSkills);
+
+    asked->noNegativeSkills = true;
+    finder->restoreSearch(*asked);
+    EXPECT_TRUE(box->isChecked());
+    ASSERT_TRUE(finder->conditions());
+    EXPECT_TRUE(finder->conditions()->noNegativeSkills);
 }
 
 TEST_F(SetFinder, CtrlCCopiesTheSelectedRowsWithAHeaderLine)

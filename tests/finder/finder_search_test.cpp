@@ -64,8 +64,6 @@ TEST(FinderOptions, RefusesWhatCannotBeSearched)
     cases.push_back(with("least ice -1000", [](SearchOptions& o) { o.minResistance[4] = -1000; }));
     cases.push_back(with("free slots -1", [](SearchOptions& o) { o.minFreeSlots = -1; }));
     cases.push_back(with("free slots 19", [](SearchOptions& o) { o.minFreeSlots = 19; }));
-    // Not searched yet: refused rather than answered as if it were not asked.
-    cases.push_back(with("no negative skills", [](SearchOptions& o) { o.noNegativeSkills = true; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(finder::checkOptions(c.options).empty());
