@@ -948,8 +948,11 @@ void expectExtraSkillsShown(QListWidget* list, const finder::ExtraSkills& expect
     }
 }
 
+// The list's own behaviour; the library's tests check the answers under every condition, and with
+// マイナススキルなし every probe tracks many more systems, which only makes this test slow.
 TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarget)
 {
+    part<QCheckBox>("noNegative")->setChecked(false);
     QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
     EXPECT_TRUE(status().contains(u("検索を済ませて"))) << status().toStdString();
 
@@ -964,8 +967,9 @@ TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarg
     ASSERT_GE(progress.count(), 1);
     EXPECT_EQ(progress.back().at(0).toDouble(), 1.0);
 
-    const finder::ExtraSkills expected
-        = finder::findExtraSkills(*w.catalogue, optionsFor({ { Attack, 25 } }));
+    finder::SearchOptions asked = optionsFor({ { Attack, 25 } });
+    asked.noNegativeSkills = false;
+    const finder::ExtraSkills expected = finder::findExtraSkills(*w.catalogue, asked);
     QListWidget* list = finder->extraSkillList();
     EXPECT_TRUE(list->isVisible());
     expectExtraSkillsShown(list, expected);
@@ -977,14 +981,15 @@ TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarg
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
     ASSERT_EQ(finder->targets().list().size(), 2u);
     waitUntilShown();
-    const std::uint64_t count
-        = finder::findSets(*w.catalogue, optionsFor({ { Attack, 25 }, { system, points } })).count();
+    asked.targets.push_back({ system, points });
+    const std::uint64_t count = finder::findSets(*w.catalogue, asked).count();
     ASSERT_GT(count, 0u);
     EXPECT_EQ(status(), u("該当 %1 件").arg(count));
 }
 
 TEST_F(SetFinder, AResultRowsMenuAsksWhatThatSetAloneCanAdd)
 {
+    part<QCheckBox>("noNegative")->setChecked(false); // as in the test above
     ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
     ASSERT_TRUE(finder->addTarget({ Insight, 10 }));
     search();
@@ -1003,7 +1008,8 @@ TEST_F(SetFinder, AResultRowsMenuAsksWhatThatSetAloneCanAdd)
     EXPECT_TRUE(part<QLabel>("extraTitle")->text().startsWith(u("2 番目のセットに追加できるスキル")))
         << part<QLabel>("extraTitle")->text().toStdString();
 
-    const finder::SearchOptions options = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+    finder::SearchOptions options = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+    options.noNegativeSkills = false;
     const finder::ExtraSkills whole = finder::findExtraSkills(*w.catalogue, options);
     const finder::ExtraSkills alone = finder::findExtraSkills(*w.catalogue, finder::onlySet(options, second));
     EXPECT_EQ(alone.count, 1u);
