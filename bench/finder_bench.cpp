@@ -22,6 +22,7 @@
 #include "bench/finder_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
+#include "finder/search_space.h"
 #include "finder/reference_finder.h"
 #include "support/dice.h"
 
@@ -110,7 +111,7 @@ BENCHMARK_CAPTURE(countAndFirst200, targets8none,
 
 // The queries of three and four targets again under each condition a player may add, and all of
 // them at once: to weigh against the same rows above.
-enum class Condition { HighDefence, MiddleDefence, Fire, FireAndWater, FreeSlots, All };
+enum class Condition { HighDefence, MiddleDefence, Fire, FireAndWater, FreeSlots, NoNegative, All };
 
 void conditioned(benchmark::State& state, std::vector<Target> targets, Condition condition)
 {
@@ -136,7 +137,11 @@ void conditioned(benchmark::State& state, std::vector<Target> targets, Condition
     case Condition::FreeSlots:
         options.minFreeSlots = 3;
         break;
+    case Condition::NoNegative:
+        options.noNegativeSkills = true;
+        break;
     case Condition::All:
+        options.noNegativeSkills = true;
         options.minDefence = static_cast<int>(best.defence) - 50;
         options.minResistance[0] = 3;
         options.minFreeSlots = 2;
@@ -155,6 +160,7 @@ void conditioned(benchmark::State& state, std::vector<Target> targets, Condition
     }
     state.counters["sets"] = static_cast<double>(count);
     state.counters["minDefence"] = options.minDefence;
+    state.counters["tracked"] = finder::detail::trackedSystems(catalogue, options);
     state.counters["peakMB"] = peakMegabytes();
 }
 const std::vector<Target> Three { { 31, 15 }, { 11, 10 }, { 7, 10 } };
@@ -168,6 +174,9 @@ BENCHMARK_CAPTURE(conditioned, targets3_fireAndWater, Three, Condition::FireAndW
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(conditioned, targets3_freeSlots, Three, Condition::FreeSlots)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets3_noNegative, Three, Condition::NoNegative)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(conditioned, targets3_all, Three, Condition::All)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(conditioned, targets4_highDefence, Four, Condition::HighDefence)
     ->Unit(benchmark::kMillisecond);
@@ -177,6 +186,9 @@ BENCHMARK_CAPTURE(conditioned, targets4_fire, Four, Condition::Fire)->Unit(bench
 BENCHMARK_CAPTURE(conditioned, targets4_fireAndWater, Four, Condition::FireAndWater)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(conditioned, targets4_freeSlots, Four, Condition::FreeSlots)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(conditioned, targets4_noNegative, Four, Condition::NoNegative)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(conditioned, targets4_all, Four, Condition::All)->Unit(benchmark::kMillisecond);
 
 // A jump to a rank deep in a long answer, as the window makes one: a binary search over defence
