@@ -36,12 +36,17 @@
 // Conditions are part of the search, never a filter over a cut list: least resistances split the
 // classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
 // slots ask the placement search for a cheap enough placement; a least defence bounds the listing
-// and its count is worked out by defence.
+// and its count is worked out by defence; no negative skills tracks, beside the targets, every
+// system some set could bring into a negative effect (search_space.cpp, negativeGuards) as a
+// target of its least harmless total that may never fall short, so the decorations that lift it
+// are placed where needed. A search that tracks more systems than its build has room for goes to
+// a wider build (width.h), whose result the narrower one passes on.
 //
 // The limits the packing of memo keys relies on, and where each is held:
 // - MaxTargets (8): checkOptions refuses more targets. A search tracks at most MaxTracked systems
-//   (search_space.h: 8, or 16 in the wide build of width.h, which the extra skills of eight targets
-//   use); their points take PointWords words of a key, 16 bits each.
+//   (search_space.h: 8, or 16 and 48 in the wider builds of width.h, for the extra skills of eight
+//   targets and for no negative skills); their points take PointWords words of a key, 16 bits
+//   each. 48 is every system with a negative effect (38) beside eight targets and one more.
 // - MaxTargetPoints (99): checkOptions refuses a target outside 1..99, and buildSearchSpace one of
 //   fewer than -99 points (follow-up searches may ask less than 1), so clamped sums keep to 16 bits.
 // - PointBound (4000, search_space.h): six pieces' worth fits 16 bits (static_assert);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/skill_effects.h"
 #include "finder/finder.h"
+#include "finder/search_space.h"
 #include "finder_checks.h"
 #include "support/catalogue_builder.h"
 
@@ -212,6 +214,23 @@ TEST(FinderRules, FixedAndExcludedRowsLimitTheParts)
         EXPECT_NE(set.rows[4], 2);
     }
     EXPECT_EQ(listing.sets.front().rows, (Rows { 2, 3, 3, 3, 3 }));
+}
+
+// No negative skills keeps each system at or above one total: right only if every total below it
+// activates a negative effect and none above it does. The widest build has room for every system
+// with a negative effect beside eight targets and one more system for the extra skills.
+TEST(FinderRules, EachSystemsNegativeEffectsStartBelowOneTotalAndAllFitTheWidestBuild)
+{
+    int withNegative = 0;
+    for (int system = 0; system < SkillSystemCount; ++system) {
+        SCOPED_TRACE(system);
+        const std::optional<int> harmless = finder::detail::lowestHarmlessTotal(system);
+        withNegative += harmless ? 1 : 0;
+        for (int total = -200; total <= 9; ++total)
+            EXPECT_EQ(lookUpEffect(system, total).has_value(), harmless && total < *harmless) << total;
+    }
+    EXPECT_GT(withNegative, 0);
+    EXPECT_LE(finder::MaxTargets + withNegative + 1, 48);
 }
 
 } // namespace
