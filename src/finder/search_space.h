@@ -26,6 +26,10 @@ static_assert(MaxTracked >= MaxTargets, "every target of the player is tracked")
 // Words of a memo key that hold the points of every tracked system, 16 bits each.
 inline constexpr size_t PointWords = (MaxTracked * 16 + 63) / 64;
 
+// How many times longer than the narrow build's a memo key is, about: the memos' budgets of
+// entries are divided by it, so that they take about the same memory in every build.
+inline constexpr size_t KeyWidthScale = (PointWords + 2 + 3) / 4;
+
 // Points per tracked system (those beyond the search's count stay 0).
 using Points = std::array<std::int32_t, MaxTracked>;
 

@@ -18,10 +18,11 @@ bool raised(const std::atomic<bool>* flag)
     return flag && flag->load(std::memory_order_relaxed);
 }
 
-// Entries that all cores' bounded memos of one kind hold together.
-constexpr size_t PlacementBudget = size_t { 1 } << 20;
-constexpr size_t LegsBudget = size_t { 1 } << 19;
-constexpr size_t ArmsBudget = size_t { 1 } << 19;
+// Entries that all cores' bounded memos of one kind hold together; the wider builds' keys are
+// longer, so they hold fewer and a search takes about the same memory in every build.
+constexpr size_t PlacementBudget = (size_t { 1 } << 20) / KeyWidthScale;
+constexpr size_t LegsBudget = (size_t { 1 } << 19) / KeyWidthScale;
+constexpr size_t ArmsBudget = (size_t { 1 } << 19) / KeyWidthScale;
 
 size_t memoLimit(size_t budget, unsigned share)
 {

@@ -24,7 +24,7 @@ namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 // before the memo starts over. Tests make both small to reach the paths large searches take.
 struct ListingLimits {
     size_t windowCapacity = size_t { 1 } << 20;
-    size_t memoLimit = size_t { 1 } << 18;
+    size_t memoLimit = (size_t { 1 } << 18) / KeyWidthScale;
 };
 
 class ListingWalk {
