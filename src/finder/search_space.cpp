@@ -681,6 +681,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
 
     DecorationChoice& choice = space.decorations;
     choice.slack = space.slack;
+    choice.hardFrom = space.hardFrom;
     for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
         choice.pointWorth = std::max(choice.pointWorth, choice.slotsPerPoint[t]);
         for (size_t k = 1; k < choice.slotsFor[t].size() && std::isfinite(choice.slotsFor[t][k]); ++k) {

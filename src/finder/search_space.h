@@ -186,14 +186,19 @@ struct DecorationChoice {
 
     // The bounds below never drop a set that can be met; each rules out what the others miss.
 
-    // Whether even `most` more points per target leave more missing than the slack allows.
+    // Targets from this one on may never fall short, whatever the slack (SearchSpace::hardFrom).
+    int hardFrom = MaxTracked;
+
+    // Whether even `most` more points per target leave more missing than the slack allows, or any
+    // missing in a target that may not fall short.
     template <typename Missing, typename Most>
     bool mostAddedLeavesTooMuch(const Missing& missing, const Most& most, int targets) const
     {
         std::int64_t beyond = 0;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
-            beyond += std::max<std::int64_t>(missing[t] - most[t], 0);
-            if (beyond > slack)
+            const std::int64_t left = std::max<std::int64_t>(missing[t] - most[t], 0);
+            beyond += left;
+            if (beyond > slack || (left > 0 && static_cast<int>(t) >= hardFrom))
                 return true;
         }
         return false;
