@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -20,16 +22,466 @@
 
 #include "catalogue/decorations.h"
 #include "catalogue/filters.h"
+#include "catalogue/skill_effects.h"
 #include "evaluation/build_evaluation.h"
 #include "finder/finder.h"
 
 namespace varn::testing {
+
+// No negative skills: a set qualifies only with a placement that leaves no skill system in an
+// activated negative effect. The search below works on one set at a time and decides for itself
+// which decorations can matter; it shares nothing with the finder's own bookkeeping.
+
+// The lowest total of `system` from which on no total activates a negative effect, read from the
+// effect table; INT_MIN when no total does. The searches treat a higher total as never worse, so
+// a table where a harmless band lies below a harmful one is refused.
+inline int harmlessFrom(int system)
+{
+    constexpr int Deepest = -60; // every total below -25 reads the lowest band
+    auto harmful = [&](int total) { return total <= -10 && lookUpEffect(system, total).has_value(); };
+    int highestHarmful = INT_MIN;
+    for (int total = Deepest; total <= 0; ++total)
+        if (harmful(total))
+            highestHarmful = total;
+    if (highestHarmful == INT_MIN)
+        return INT_MIN;
+    for (int total = Deepest; total <= highestHarmful; ++total)
+        if (!harmful(total))
+            throw std::logic_error("system " + std::to_string(system) + " is harmless at "
+                + std::to_string(total) + " but harmful higher up");
+    return highestHarmful + 1;
+}
+
+// Whether `total` points in `system` activate a negative effect, straight from the table.
+inline bool activatesNegative(int system, int total)
+{
+    return total <= -10 && lookUpEffect(system, total).has_value();
+}
+
+inline int pointsIn(const Decoration& decoration, int system)
+{
+    return (decoration.system1 == system ? decoration.points1 : 0)
+        + (decoration.system2 == system ? decoration.points2 : 0);
+}
+
+// Decorations per pool: head, body, arms, waist, legs, then the weapon; rows ascending.
+using ReferencePlacement = std::array<std::vector<int>, PartCount + 1>;
+
+// One set's pieces as the normal evaluation totals them, and the room its slots give.
+struct PiecesOfSet {
+    std::array<int, SkillSystemCount> totals {};
+    std::array<int, PartCount + 1> pools {}; // usable slots; 0 for a marked piece but the body
+    int multiplier = 1; // how often the body (and its decorations) counts
+    int budget = 0; // the slots a placement may take
+};
+
+// The exhaustive search over one set's placements with no negative skill left.
+//
+// Which decorations can matter: a placement that meets every demand keeps meeting it when every
+// decoration is taken out that adds to no target, to the system maximised, or to a system some
+// placement of the decorations that matter could drag into a negative effect (taking one out only
+// lowers systems none of those can harm, and raises the others) -- and it then costs less. So the
+// search places only those, closed under that rule per set, and tracks the targets and the
+// systems at risk; every other system stays harmless whatever it places.
+class SafeSearch {
+public:
+    static constexpr int Impossible = INT_MAX;
+    struct Cost {
+        int slots = Impossible;
+        int count = 0;
+        bool operator<(const Cost& other) const
+        {
+            return std::tie(slots, count) < std::tie(other.slots, other.count);
+        }
+        bool operator==(const Cost& other) const = default;
+    };
+    struct Filling {
+        std::vector<int> points; // per tracked system
+        Cost cost;
+        std::vector<int> rows;
+    };
+    // Fillings worth trying per pool size, for one choice of decorations and tracked systems.
+    struct Fillings {
+        std::array<std::vector<Filling>, 4> bySize;
+        std::array<std::vector<int>, 4> most; // per size and tracked system
+        std::array<std::vector<int>, 4> least;
+    };
+    using Cache = std::map<std::pair<std::vector<int>, std::vector<int>>, std::shared_ptr<const Fillings>>;
+
+    // `extra` names a system to maximise (none: -1); it must be no target's.
+    SafeSearch(const std::vector<finder::Target>& targets, int extra, const PiecesOfSet& set, Cache& cache)
+        : set_(set)
+        , targetCount_(targets.size())
+    {
+        const DecorationTable& table = decorationTable();
+        std::vector<bool> useful(DecorationCount, false);
+        auto addUsefulFor = [&](int system) {
+            for (int row = 1; row < DecorationCount; ++row)
+                if (pointsIn(table[static_cast<size_t>(row)], system) > 0)
+                    useful[static_cast<size_t>(row)] = true;
+        };
+        for (const finder::Target& target : targets) {
+            systems_.push_back(target.system);
+            soft_.push_back(target.points);
+            addUsefulFor(target.system);
+        }
+        if (extra >= 0) {
+            extra_ = systems_.size();
+            systems_.push_back(extra);
+            soft_.push_back(INT_MIN);
+            addUsefulFor(extra);
+        }
+        std::vector<bool> risky(SkillSystemCount, false);
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (int system = 0; system < SkillSystemCount; ++system) {
+                const int harmless = harmlessFrom(system);
+                if (risky[static_cast<size_t>(system)] || harmless == INT_MIN)
+                    continue;
+                int lowest = set.totals[static_cast<size_t>(system)];
+                for (size_t p = 0; p <= PartCount; ++p)
+                    lowest += (p == 1 ? set.multiplier : 1) * leastFilling(useful, set.pools[p], system);
+                if (lowest < harmless) {
+                    risky[static_cast<size_t>(system)] = true;
+                    addUsefulFor(system);
+                    grown = true;
+                }
+            }
+        }
+        for (int system = 0; system < SkillSystemCount; ++system)
+            if (risky[static_cast<size_t>(system)]
+                && std::find(systems_.begin(), systems_.end(), system) == systems_.end()) {
+                systems_.push_back(system);
+                soft_.push_back(INT_MIN);
+            }
+        for (int system : systems_) {
+            const int harmless = harmlessFrom(system);
+            hard_.push_back(risky[static_cast<size_t>(system)] ? harmless : INT_MIN);
+        }
+        std::vector<int> rows;
+        for (int row = 1; row < DecorationCount; ++row)
+            if (useful[static_cast<size_t>(row)])
+                rows.push_back(row);
+        auto& cached = cache[{ rows, systems_ }];
+        if (!cached)
+            cached = collect(rows, systems_);
+        fillings_ = cached;
+        for (int system : systems_)
+            start_.push_back(set.totals[static_cast<size_t>(system)]);
+    }
+
+    // The systems tracked beside the targets (and the one maximised), in order.
+    std::vector<int> riskySystems() const
+    {
+        std::vector<int> risky;
+        for (size_t i = 0; i < systems_.size(); ++i)
+            if (hard_[i] != INT_MIN)
+                risky.push_back(systems_[i]);
+        return risky;
+    }
+
+    // The cheapest placement that leaves at most `slack` missing over the targets, and the cost.
+    std::optional<std::pair<Cost, ReferencePlacement>> place(int slack = 0)
+    {
+        std::vector<int> at = start_;
+        int budget = set_.budget;
+        const Cost best = cheapest(0, at, budget, slack);
+        if (best.slots == Impossible)
+            return std::nullopt;
+        ReferencePlacement placement;
+        Cost left = best;
+        for (size_t pool = 0; pool <= PartCount && left.slots + left.count > 0; ++pool) {
+            const int times = pool == 1 ? set_.multiplier : 1;
+            bool found = false;
+            for (const Filling& filling : fillings_->bySize[static_cast<size_t>(set_.pools[pool])]) {
+                if (filling.cost.slots > budget)
+                    continue;
+                std::vector<int> next = at;
+                for (size_t i = 0; i < systems_.size(); ++i)
+                    next[i] += times * filling.points[i];
+                const Cost after = cheapest(pool + 1, next, budget - filling.cost.slots, slack);
+                if (after.slots == Impossible
+                    || !(Cost { filling.cost.slots + after.slots, filling.cost.count + after.count } == left))
+                    continue;
+                placement[pool] = filling.rows;
+                at = next;
+                budget -= filling.cost.slots;
+                left = after;
+                found = true;
+                break;
+            }
+            if (!found)
+                throw std::logic_error("the cheapest placement could not be retraced");
+        }
+        return std::pair { best, placement };
+    }
+
+    // The least shortfall over the targets that a placement without a negative skill keeps.
+    std::optional<int> leastShortfall()
+    {
+        const int least = shortfallFrom(0, start_, set_.budget);
+        return least == Impossible ? std::nullopt : std::optional<int>(least);
+    }
+
+    // The most the maximised system reaches with every target met and nothing negative.
+    std::optional<int> most()
+    {
+        const std::optional<int> added = mostFrom(0, start_, set_.budget);
+        if (!added)
+            return std::nullopt;
+        const int total = start_[extra_] + *added;
+        const int harmless = harmlessFrom(systems_[extra_]);
+        // The maximised system must itself stay harmless; its best total tells whether it can.
+        if (harmless != INT_MIN && total < harmless)
+            return std::nullopt;
+        return total;
+    }
+
+private:
+    // The least `system` can get from a pool of `size` slots filled with the useful decorations.
+    static int leastFilling(const std::vector<bool>& useful, int size, int system)
+    {
+        const DecorationTable& table = decorationTable();
+        std::array<int, 4> least {};
+        for (int room = 1; room <= size; ++room) {
+            least[static_cast<size_t>(room)] = least[static_cast<size_t>(room - 1)];
+            for (int row = 1; row < DecorationCount; ++row) {
+                const Decoration& decoration = table[static_cast<size_t>(row)];
+                if (useful[static_cast<size_t>(row)] && decoration.slotSize <= room)
+                    least[static_cast<size_t>(room)] = std::min(least[static_cast<size_t>(room)],
+                        least[static_cast<size_t>(room - decoration.slotSize)]
+                            + pointsIn(decoration, system));
+            }
+        }
+        return least[static_cast<size_t>(size)];
+    }
+
+    static void addFillings(const std::vector<int>& rows, size_t from, int room, std::vector<int>& chosen,
+        const std::vector<int>& systems, std::map<std::vector<int>, Filling>& cheapestFor)
+    {
+        const DecorationTable& table = decorationTable();
+        Filling filling;
+        filling.points.assign(systems.size(), 0);
+        filling.cost = Cost { 0, static_cast<int>(chosen.size()) };
+        filling.rows = chosen;
+        for (int row : chosen) {
+            filling.cost.slots += table[static_cast<size_t>(row)].slotSize;
+            for (size_t i = 0; i < systems.size(); ++i)
+                filling.points[i] += pointsIn(table[static_cast<size_t>(row)], systems[i]);
+        }
+        auto [at, added] = cheapestFor.try_emplace(filling.points, filling);
+        if (!added && filling.cost < at->second.cost)
+            at->second = filling;
+        for (size_t i = from; i < rows.size(); ++i) {
+            const int size = table[static_cast<size_t>(rows[i])].slotSize;
+            if (size > room)
+                continue;
+            chosen.push_back(rows[i]);
+            addFillings(rows, i, room - size, chosen, systems, cheapestFor);
+            chosen.pop_back();
+        }
+    }
+
+    static std::shared_ptr<const Fillings> collect(
+        const std::vector<int>& rows, const std::vector<int>& systems)
+    {
+        auto fillings = std::make_shared<Fillings>();
+        for (size_t size = 0; size <= 3; ++size) {
+            std::map<std::vector<int>, Filling> cheapestFor;
+            std::vector<int> chosen;
+            addFillings(rows, 0, static_cast<int>(size), chosen, systems, cheapestFor);
+            // One that another matches everywhere for no more cost never helps: higher totals are
+            // never worse for a target nor for a system kept out of its negative effect.
+            for (const auto& [points, filling] : cheapestFor) {
+                bool beaten = false;
+                for (const auto& [other, otherFilling] : cheapestFor) {
+                    bool covers = other != points;
+                    for (size_t i = 0; i < systems.size() && covers; ++i)
+                        covers = other[i] >= points[i];
+                    beaten = beaten || (covers && !(filling.cost < otherFilling.cost));
+                }
+                if (!beaten)
+                    fillings->bySize[size].push_back(filling);
+            }
+            fillings->most[size].assign(systems.size(), 0);
+            fillings->least[size].assign(systems.size(), 0);
+            for (const Filling& filling : fillings->bySize[size])
+                for (size_t i = 0; i < systems.size(); ++i) {
+                    fillings->most[size][i] = std::max(fillings->most[size][i], filling.points[i]);
+                    fillings->least[size][i] = std::min(fillings->least[size][i], filling.points[i]);
+                }
+        }
+        return fillings;
+    }
+
+    int shortfall(const std::vector<int>& totals) const
+    {
+        int missing = 0;
+        for (size_t t = 0; t < targetCount_; ++t)
+            missing += std::max(soft_[t] - totals[t], 0);
+        return missing;
+    }
+    bool harmless(const std::vector<int>& totals, bool withExtra = true) const
+    {
+        for (size_t i = 0; i < systems_.size(); ++i)
+            if (totals[i] < hard_[i] && (withExtra || i != extra_))
+                return false;
+        return true;
+    }
+
+    // Plain bounds over pools `at` on: false when some system kept out of its negative effect can
+    // no longer get there; `reach` gets each system's most. Totals that stay high enough whatever
+    // comes are clamped, so states that differ only there share a memo entry.
+    bool bound(size_t at, std::vector<int>& totals, std::vector<int>& reach, bool withExtra = true) const
+    {
+        reach = totals;
+        for (size_t i = 0; i < systems_.size(); ++i) {
+            int most = 0;
+            int least = 0;
+            for (size_t p = at; p <= PartCount; ++p) {
+                const int times = p == 1 ? set_.multiplier : 1;
+                most += times * fillings_->most[static_cast<size_t>(set_.pools[p])][i];
+                least += times * fillings_->least[static_cast<size_t>(set_.pools[p])][i];
+            }
+            reach[i] += most;
+            if (reach[i] < hard_[i] && (withExtra || i != extra_))
+                return false;
+            const int need = std::max(soft_[i], hard_[i]);
+            if (need != INT_MIN && i != extra_)
+                totals[i] = std::min(totals[i], need - least);
+        }
+        return true;
+    }
+
+    int roomFrom(size_t at) const
+    {
+        int room = 0;
+        for (size_t p = at; p <= PartCount; ++p)
+            room += set_.pools[p];
+        return room;
+    }
+
+    std::string keyOf(size_t at, const std::vector<int>& totals, int budget, int slack) const
+    {
+        std::string key(reinterpret_cast<const char*>(totals.data()), totals.size() * sizeof(int));
+        key.append(reinterpret_cast<const char*>(&budget), sizeof budget);
+        key.append(reinterpret_cast<const char*>(&slack), sizeof slack);
+        key += static_cast<char>(at);
+        return key;
+    }
+
+    Cost cheapest(size_t at, std::vector<int> totals, int budget, int slack)
+    {
+        if (shortfall(totals) <= slack && harmless(totals))
+            return Cost { 0, 0 };
+        if (at > PartCount)
+            return Cost {};
+        std::vector<int> reach;
+        if (!bound(at, totals, reach) || shortfall(reach) > slack)
+            return Cost {};
+        budget = std::min(budget, roomFrom(at));
+        const std::string key = keyOf(at, totals, budget, slack);
+        if (const auto known = cheapest_.find(key); known != cheapest_.end())
+            return known->second;
+        Cost best;
+        const int times = at == 1 ? set_.multiplier : 1;
+        for (const Filling& filling : fillings_->bySize[static_cast<size_t>(set_.pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
+            std::vector<int> next = totals;
+            for (size_t i = 0; i < systems_.size(); ++i)
+                next[i] += times * filling.points[i];
+            const Cost after = cheapest(at + 1, next, budget - filling.cost.slots, slack);
+            if (after.slots == Impossible)
+                continue;
+            best
+                = std::min(best, Cost { filling.cost.slots + after.slots, filling.cost.count + after.count });
+        }
+        cheapest_.emplace(key, best);
+        return best;
+    }
+
+    int shortfallFrom(size_t at, std::vector<int> totals, int budget)
+    {
+        if (harmless(totals) && shortfall(totals) == 0)
+            return 0;
+        if (at > PartCount)
+            return harmless(totals) ? shortfall(totals) : Impossible;
+        std::vector<int> reach;
+        if (!bound(at, totals, reach))
+            return Impossible;
+        budget = std::min(budget, roomFrom(at));
+        const std::string key = keyOf(at, totals, budget, -1);
+        if (const auto known = least_.find(key); known != least_.end())
+            return known->second;
+        int least = Impossible;
+        const int times = at == 1 ? set_.multiplier : 1;
+        for (const Filling& filling : fillings_->bySize[static_cast<size_t>(set_.pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
+            std::vector<int> next = totals;
+            for (size_t i = 0; i < systems_.size(); ++i)
+                next[i] += times * filling.points[i];
+            least = std::min(least, shortfallFrom(at + 1, next, budget - filling.cost.slots));
+        }
+        least_.emplace(key, least);
+        return least;
+    }
+
+    // The most pools `at` on add to the maximised system with the rest met; what it already has
+    // does not change that, so the memo ignores it.
+    std::optional<int> mostFrom(size_t at, std::vector<int> totals, int budget)
+    {
+        if (at > PartCount) {
+            if (harmless(totals, false) && shortfall(totals) == 0)
+                return 0;
+            return std::nullopt;
+        }
+        std::vector<int> reach;
+        if (!bound(at, totals, reach, false) || shortfall(reach) > 0)
+            return std::nullopt;
+        budget = std::min(budget, roomFrom(at));
+        totals[extra_] = 0;
+        const std::string key = keyOf(at, totals, budget, -2);
+        if (const auto known = most_.find(key); known != most_.end())
+            return known->second;
+        std::optional<int> best;
+        const int times = at == 1 ? set_.multiplier : 1;
+        for (const Filling& filling : fillings_->bySize[static_cast<size_t>(set_.pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
+            std::vector<int> next = totals;
+            for (size_t i = 0; i < systems_.size(); ++i)
+                next[i] += times * filling.points[i];
+            if (const std::optional<int> after = mostFrom(at + 1, next, budget - filling.cost.slots))
+                best = std::max(best.value_or(INT_MIN), times * filling.points[extra_] + *after);
+        }
+        most_.emplace(key, best);
+        return best;
+    }
+
+    PiecesOfSet set_;
+    size_t targetCount_ = 0; // the first tracked systems are the targets'
+    size_t extra_ = SIZE_MAX; // the maximised system's index, if any
+    std::vector<int> systems_; // tracked: targets, the maximised one, then those at risk
+    std::vector<int> soft_; // per tracked system, the target's points (INT_MIN: none)
+    std::vector<int> hard_; // the least harmless total for a system at risk (INT_MIN: none)
+    std::vector<int> start_; // the pieces' totals
+    std::shared_ptr<const Fillings> fillings_;
+    std::unordered_map<std::string, Cost> cheapest_;
+    std::unordered_map<std::string, int> least_;
+    std::unordered_map<std::string, std::optional<int>> most_;
+};
 
 struct ReferenceSet {
     std::int64_t defence = 0;
     std::array<int, PartCount> rows {};
     int slots = 0; // of the cheapest placement: fewest slots,
     int decorations = 0; // then fewest decorations
+    // With no negative skills: that placement, and what its evaluation as the window's found wrong
+    // with it (empty when nothing).
+    ReferencePlacement placement {};
+    std::string fault;
 };
 
 class ReferenceFinder {
@@ -63,14 +515,21 @@ public:
     std::vector<ReferenceSet> find()
     {
         std::vector<ReferenceSet> sets;
-        const std::array<std::vector<int>, PartCount> rows = allowedRows();
-        for (int h : rows[0])
-            for (int b : rows[1])
-                for (int a : rows[2])
-                    for (int w : rows[3])
-                        for (int l : rows[4])
-                            if (std::optional<ReferenceSet> set = check({ h, b, a, w, l }))
-                                sets.push_back(*set);
+        if (options_.noNegativeSkills) {
+            for (const Tuple& tuple : tuples())
+                if (tuple.qualifies)
+                    if (std::optional<ReferenceSet> set = safelyPlaced(tuple, 0))
+                        sets.push_back(*set);
+        } else {
+            const std::array<std::vector<int>, PartCount> rows = allowedRows();
+            for (int h : rows[0])
+                for (int b : rows[1])
+                    for (int a : rows[2])
+                        for (int w : rows[3])
+                            for (int l : rows[4])
+                                if (std::optional<ReferenceSet> set = check({ h, b, a, w, l }))
+                                    sets.push_back(*set);
+        }
         std::sort(sets.begin(), sets.end(), [](const ReferenceSet& x, const ReferenceSet& y) {
             return x.defence != y.defence ? x.defence > y.defence : x.rows < y.rows;
         });
@@ -124,11 +583,13 @@ public:
 
     // The least total shortfall over the targets that any allowed tuple keeps with its best
     // placement (-1 when no tuple is allowed), and every tuple that keeps it, in the finder's
-    // order, with the cheapest placement that does. The conditions of the options hold throughout
-    // (no negative skills aside).
+    // order, with the cheapest placement that does. The conditions of the options hold throughout,
+    // no negative skills included: a target may fall short, no system may turn negative.
     int closest(std::vector<ReferenceSet>& sets)
     {
         sets.clear();
+        if (options_.noNegativeSkills)
+            return safelyClosest(sets);
         int least = INT_MAX;
         std::vector<std::pair<const Tuple*, int>> shortOf;
         for (const Tuple& tuple : tuples()) {
@@ -145,7 +606,7 @@ public:
             if (slack != least)
                 continue;
             const Cost cost = cheapest(tuple->pools, tuple->multiplier, 0, missingOf(*tuple), least);
-            sets.push_back(ReferenceSet { tuple->defence, tuple->rows, cost.slots, cost.count });
+            sets.push_back(ReferenceSet { tuple->defence, tuple->rows, cost.slots, cost.count, {}, {} });
         }
         std::sort(sets.begin(), sets.end(), [](const ReferenceSet& x, const ReferenceSet& y) {
             return x.defence != y.defence ? x.defence > y.defence : x.rows < y.rows;
@@ -158,6 +619,15 @@ public:
     // nullopt when no set meets the targets. The conditions hold as for closest().
     std::optional<int> mostPoints(int system)
     {
+        if (options_.noNegativeSkills) {
+            std::optional<int> best;
+            for (const Tuple& tuple : tuples())
+                if (tuple.qualifies)
+                    if (const std::optional<int> most
+                        = SafeSearch(options_.targets, system, piecesOf(tuple), cache_).most())
+                        best = std::max(best.value_or(INT_MIN), std::min(*most, finder::MaxTargetPoints));
+            return best;
+        }
         finder::SearchOptions widened = options_;
         widened.targets.push_back(finder::Target { system, 0 });
         ReferenceFinder wide(widened, working_, tuples_);
@@ -249,6 +719,90 @@ private:
                             tuples_->push_back(tuple);
                         }
         return *tuples_;
+    }
+
+    PiecesOfSet piecesOf(const Tuple& tuple) const
+    {
+        PiecesOfSet pieces;
+        pieces.totals = tuple.totals;
+        pieces.pools = tuple.pools;
+        pieces.multiplier = tuple.multiplier;
+        pieces.budget = tuple.slotBudget;
+        return pieces;
+    }
+
+    // The tuple's cheapest placement without a negative skill that leaves at most `slack` missing
+    // over the targets, checked by evaluating the set as the window does.
+    std::optional<ReferenceSet> safelyPlaced(const Tuple& tuple, int slack)
+    {
+        SafeSearch search(options_.targets, -1, piecesOf(tuple), cache_);
+        const auto placed = search.place(slack);
+        if (!placed)
+            return std::nullopt;
+        ReferenceSet set { tuple.defence, tuple.rows, placed->first.slots, placed->first.count,
+            placed->second, {} };
+        set.fault = faultOf(tuple, set.placement, slack);
+        return set;
+    }
+
+    int safelyClosest(std::vector<ReferenceSet>& sets)
+    {
+        int least = INT_MAX;
+        std::vector<std::pair<const Tuple*, int>> shortOf;
+        for (const Tuple& tuple : tuples()) {
+            if (!tuple.qualifies)
+                continue;
+            if (const std::optional<int> slack
+                = SafeSearch(options_.targets, -1, piecesOf(tuple), cache_).leastShortfall()) {
+                shortOf.emplace_back(&tuple, *slack);
+                least = std::min(least, *slack);
+            }
+        }
+        if (shortOf.empty())
+            return -1;
+        for (const auto& [tuple, slack] : shortOf)
+            if (slack == least)
+                sets.push_back(*safelyPlaced(*tuple, least));
+        std::sort(sets.begin(), sets.end(), [](const ReferenceSet& x, const ReferenceSet& y) {
+            return x.defence != y.defence ? x.defence > y.defence : x.rows < y.rows;
+        });
+        return least;
+    }
+
+    // What the normal evaluation of the tuple with `placement` shows wrong: a system in an
+    // activated negative effect, more than `slack` missing over the targets, or a placement that
+    // does not fit the slots.
+    std::string faultOf(const Tuple& tuple, const ReferencePlacement& placement, int slack) const
+    {
+        BuildState build;
+        std::string fault;
+        for (size_t pool = 0; pool <= PartCount; ++pool) {
+            int slots = 0;
+            for (int row : placement[pool])
+                slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+            if (slots > tuple.pools[pool])
+                fault += " pool " + std::to_string(pool) + " overfull;";
+            std::array<int, SlotsPerPiece>& choice
+                = pool < PartCount ? build.parts[pool].slotChoice : build.weaponSlotChoice;
+            for (size_t k = 0; k < placement[pool].size() && k < SlotsPerPiece; ++k)
+                choice[k] = placement[pool][k];
+            if (pool < PartCount) {
+                build.parts[pool].pieceIndex = tuple.rows[pool];
+                build.parts[pool].level = options_.level - 1;
+            }
+        }
+        evaluateBuild(build, working_);
+        const SkillPoints& totals = build.points(PointRow::Total);
+        for (int system = 0; system < SkillSystemCount; ++system)
+            if (activatesNegative(system, totals[static_cast<size_t>(system)]))
+                fault += " system " + std::to_string(system) + " at "
+                    + std::to_string(totals[static_cast<size_t>(system)]) + ";";
+        int missing = 0;
+        for (const finder::Target& target : options_.targets)
+            missing += std::max(target.points - totals[static_cast<size_t>(target.system)], 0);
+        if (missing > slack)
+            fault += " " + std::to_string(missing) + " missing;";
+        return fault;
     }
 
     Need missingOf(const Tuple& tuple) const
@@ -485,6 +1039,7 @@ private:
     std::unordered_map<std::string, std::optional<int>> most_memo_;
     std::unordered_map<std::string, int> least_memo_;
     std::shared_ptr<std::vector<Tuple>> tuples_; // shared with the finders made for mostPoints
+    SafeSearch::Cache cache_; // fillings by the decorations that matter and the systems tracked
 };
 
 } // namespace varn::testing

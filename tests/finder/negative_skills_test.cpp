@@ -1,0 +1,278 @@
+// No negative skills against the brute-force reference: random small catalogues whose pieces carry
+// penalties and whose target decorations drag other systems down, compared on the count, the whole
+// order and every shown placement (evaluated as the window does, all 72 systems); then hand-made
+// sets that only a lifting decoration saves, that need another placement than the cheapest one for
+// the targets, or that their pieces doom.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "catalogue/decorations.h"
+#include "catalogue/skill_effects.h"
+#include "finder/finder.h"
+#include "finder_checks.h"
+#include "reference_finder.h"
+#include "support/catalogue_builder.h"
+#include "support/dice.h"
+
+namespace varn {
+namespace {
+
+using testing::activatesNegative;
+using testing::CatalogueRow;
+using testing::Dice;
+
+// Target systems, each with decorations that lower another system that has negative effects:
+// 31 lowers 32, 2 lowers 65, 39 lowers 40, 53 lowers 6, 46 lowers 51, 41 lowers 42, 9 lowers 61,
+// 36 lowers 2 (itself a target here).
+constexpr int TargetSystems[] = { 31, 2, 39, 53, 46, 41, 9, 36 };
+// Systems the pieces' penalties fall in: the ones above, and a few that only their own decorations
+// lift (59 is harmless from -14 to -10 and harmful below).
+constexpr int PenaltySystems[] = { 32, 65, 40, 6, 51, 42, 61, 2, 59, 33, 50 };
+
+std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances)
+{
+    // A few penalty systems per catalogue, so that sets pile their penalties up.
+    std::vector<int> penalties;
+    const int count = dice.between(2, 4);
+    while (static_cast<int>(penalties.size()) < count) {
+        const int system = dice.pick(PenaltySystems);
+        if (std::find(penalties.begin(), penalties.end(), system) == penalties.end())
+            penalties.push_back(system);
+    }
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts) {
+        const int pieces = dice.between(1, 4);
+        for (int i = 0; i < pieces; ++i) {
+            CatalogueRow row = CatalogueRow::piece(partNameUtf8(part), "p");
+            for (int level = 0; level < LevelCount; ++level) {
+                row.defence(level, dice.between(0, 6) + level);
+                constexpr int SlotCounts[] = { 0, 1, 1, 2, 2, 3, 3, 3, 4, -1 };
+                row.slots(level, dice.pick(SlotCounts));
+            }
+            for (int element = 0; element < ResistanceCount && resistances; ++element)
+                if (dice.chance(60))
+                    row.resistance(element, dice.between(-5, 5));
+            // Distinct systems per piece: a later value for the same column would replace one.
+            std::vector<int> used;
+            auto add = [&](int system, int points) {
+                if (std::find(used.begin(), used.end(), system) != used.end())
+                    return;
+                used.push_back(system);
+                row.skill(system, points);
+            };
+            for (int k = dice.between(0, 2); k > 0; --k)
+                add(dice.pick(TargetSystems), dice.between(-2, 6));
+            for (int k = dice.between(0, 2); k > 0; --k)
+                add(penalties[static_cast<size_t>(dice.between(0, count - 1))],
+                    dice.chance(85) ? dice.between(-7, -2) : dice.between(1, 3));
+            if (dice.chance(75))
+                row.marks("*", "*", "*", "*");
+            else
+                row.marks(dice.chance(70) ? "*" : "0", dice.chance(70) ? "*" : "0",
+                    dice.chance(70) ? "*" : "0", dice.chance(70) ? "*" : "0");
+            if (dice.chance(25))
+                row.bodyRepeat();
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+finder::SearchOptions penaltyOptions(
+    Dice& dice, const GameCatalogue& catalogue, bool conditions, int most = 3)
+{
+    finder::SearchOptions options;
+    options.noNegativeSkills = true;
+    const int targets = dice.between(1, most);
+    while (static_cast<int>(options.targets.size()) < targets) {
+        const int system = dice.pick(TargetSystems);
+        if (std::none_of(options.targets.begin(), options.targets.end(),
+                [&](const finder::Target& target) { return target.system == system; }))
+            options.targets.push_back({ system, dice.chance(75) ? dice.between(1, 8) : dice.between(9, 16) });
+    }
+    options.gender = static_cast<GenderFilter>(dice.between(0, 2));
+    options.fightingClass = static_cast<ClassFilter>(dice.between(0, 2));
+    options.level = dice.between(1, 7);
+    options.weaponSlots = dice.between(0, 3);
+    if (!conditions)
+        return options;
+    for (size_t p = 0; p < PartCount; ++p) {
+        const int rows = filteredCount(catalogue.master[p], options.gender, options.fightingClass);
+        if (dice.chance(15)) {
+            options.allowedRows[p].assign(static_cast<size_t>(rows), false); // fixed to one row
+            options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = true;
+        } else if (dice.chance(15)) {
+            options.allowedRows[p].assign(static_cast<size_t>(rows), true); // a row excluded
+            options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = false;
+        }
+    }
+    if (dice.chance(40))
+        options.minDefence = dice.between(1, 5 * (6 + options.level));
+    if (dice.chance(40))
+        options.minFreeSlots = dice.between(1, 6);
+    for (std::optional<int>& least : options.minResistance)
+        if (dice.chance(20))
+            least = dice.between(-12, 8);
+    return options;
+}
+
+std::string describe(const finder::SearchOptions& options)
+{
+    std::string text = "targets";
+    for (const finder::Target& target : options.targets)
+        text += " " + std::to_string(target.system) + ":" + std::to_string(target.points);
+    if (options.minDefence > 0)
+        text += " defence >= " + std::to_string(options.minDefence);
+    if (options.minFreeSlots > 0)
+        text += " free >= " + std::to_string(options.minFreeSlots);
+    for (size_t k = 0; k < ResistanceCount; ++k)
+        if (options.minResistance[k])
+            text += " resistance " + std::to_string(k) + " >= " + std::to_string(*options.minResistance[k]);
+    for (size_t p = 0; p < PartCount; ++p)
+        if (!options.allowedRows[p].empty())
+            text += " part " + std::to_string(p) + " limited";
+    return text + " gender " + std::to_string(options.gender) + " class "
+        + std::to_string(options.fightingClass) + " level " + std::to_string(options.level) + " weapon "
+        + std::to_string(options.weaponSlots);
+}
+
+// The systems a described set leaves in an activated negative effect, as text ("" when none).
+std::string negativesOf(const finder::SetDescription& description)
+{
+    std::string text;
+    for (int system = 0; system < SkillSystemCount; ++system)
+        if (activatesNegative(system, description.skillTotals[static_cast<size_t>(system)]))
+            text += " " + std::to_string(system) + ":"
+                + std::to_string(description.skillTotals[static_cast<size_t>(system)]);
+    return text;
+}
+
+// Whether a placement holds a decoration that adds to no target: one placed only to lift a system
+// out of its negative effect.
+bool holdsLifter(const testing::ReferencePlacement& placement, const finder::SearchOptions& options)
+{
+    for (const std::vector<int>& pool : placement)
+        for (int row : pool)
+            if (std::none_of(
+                    options.targets.begin(), options.targets.end(), [&](const finder::Target& target) {
+                        return testing::pointsIn(decorationTable()[static_cast<size_t>(row)], target.system)
+                            > 0;
+                    }))
+                return true;
+    return false;
+}
+
+// What a run of random comparisons met, so a test can require that the cases were not trivial.
+struct Tally {
+    int searches = 0;
+    int withSets = 0;
+    int tooWide = 0; // searches the narrow finder refuses (too many systems to watch)
+    int excluded = 0; // searches where no negative skills drops sets the targets alone allow
+    int lifted = 0; // sets whose cheapest safe placement holds a lifting decoration
+    int dearer = 0; // sets whose cheapest safe placement costs more than the cheapest for the targets
+};
+
+// Runs findSets, or tells (returning nullopt) that this build watches too few systems for it.
+std::optional<finder::SearchResult> searchIfWatchable(
+    const GameCatalogue& catalogue, const finder::SearchOptions& options, Tally& tally)
+{
+    try {
+        return finder::findSets(catalogue, options);
+    } catch (const std::invalid_argument& error) {
+        if (std::string(error.what()).find("watches") == std::string::npos)
+            throw;
+        ++tally.tooWide;
+        return std::nullopt;
+    }
+}
+
+void compareWithReference(std::uint64_t first, std::uint64_t last, bool conditions, Tally& tally)
+{
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        ++tally.searches;
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        const std::vector<testing::ReferenceSet> expected = reference.find();
+        finder::SearchOptions plainOptions = options;
+        plainOptions.noNegativeSkills = false;
+        const std::vector<testing::ReferenceSet> plain
+            = testing::ReferenceFinder(*catalogue, plainOptions).find();
+        tally.withSets += expected.empty() ? 0 : 1;
+        tally.excluded += plain.size() > expected.size() ? 1 : 0;
+        for (const testing::ReferenceSet& set : expected) {
+            EXPECT_EQ(set.fault, "") << "the reference's own placement, rows " << set.rows[0] << set.rows[1]
+                                     << set.rows[2] << set.rows[3] << set.rows[4];
+            tally.lifted += holdsLifter(set.placement, options) ? 1 : 0;
+            const auto same = std::find_if(plain.begin(), plain.end(),
+                [&](const testing::ReferenceSet& other) { return other.rows == set.rows; });
+            if (same == plain.end()) {
+                ADD_FAILURE() << "a set without negative skills that cannot meet the targets";
+                continue;
+            }
+            tally.dearer += std::tie(set.slots, set.decorations) > std::tie(same->slots, same->decorations);
+        }
+
+        const std::optional<finder::SearchResult> result = searchIfWatchable(*catalogue, options, tally);
+        if (!result)
+            continue;
+        EXPECT_FALSE(result->stopped());
+        EXPECT_EQ(result->count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(*result);
+        ASSERT_EQ(found.size(), expected.size());
+        finder::SetDescriber describer(*catalogue, options);
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            EXPECT_EQ(found[i].rows, expected[i].rows);
+            EXPECT_EQ(found[i].defence, expected[i].defence);
+            const testing::PlacementCost cost
+                = testing::expectBuildable(reference.working(), options, found[i]);
+            EXPECT_EQ(cost.slots, expected[i].slots);
+            EXPECT_EQ(cost.decorations, expected[i].decorations);
+            EXPECT_EQ(negativesOf(describer.describe(found[i])), "");
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
+{
+    Tally tally;
+    compareWithReference(1, 300, false, tally);
+    // The cases must not be trivial: the condition drops sets, lifting decorations and dearer
+    // placements occur, and most searches fit this build.
+    EXPECT_GT(tally.withSets, 60);
+    EXPECT_GT(tally.excluded, 40);
+    EXPECT_GT(tally.lifted, 20);
+    EXPECT_GT(tally.dearer, 20);
+    EXPECT_LT(tally.tooWide, tally.searches / 4);
+    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d\n", tally.searches,
+        tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer);
+}
+
+TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
+{
+    Tally tally;
+    compareWithReference(1001, 1300, true, tally);
+    EXPECT_GT(tally.withSets, 30);
+    EXPECT_GT(tally.excluded, 20);
+    EXPECT_LT(tally.tooWide, tally.searches / 4);
+    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d\n", tally.searches,
+        tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer);
+}
+
+} // namespace
+} // namespace varn
