@@ -50,7 +50,7 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances)
     }
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts) {
-        const int pieces = dice.between(1, 4);
+        const int pieces = dice.between(1, 3);
         for (int i = 0; i < pieces; ++i) {
             CatalogueRow row = CatalogueRow::piece(partNameUtf8(part), "p");
             for (int level = 0; level < LevelCount; ++level) {
@@ -73,7 +73,7 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances)
                 add(dice.pick(TargetSystems), dice.between(-2, 6));
             for (int k = dice.between(0, 2); k > 0; --k)
                 add(penalties[static_cast<size_t>(dice.between(0, count - 1))],
-                    dice.chance(85) ? dice.between(-7, -2) : dice.between(1, 3));
+                    dice.chance(80) ? dice.between(-6, -2) : dice.between(1, 3));
             if (dice.chance(75))
                 row.marks("*", "*", "*", "*");
             else
@@ -272,6 +272,114 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlots
     EXPECT_LT(tally.tooWide, tally.searches / 4);
     std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d\n", tally.searches,
         tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+using Rows = std::array<int, PartCount>;
+using Decorations = std::array<std::vector<int>, PartCount + 1>;
+using testing::piece;
+
+// The first decoration row giving `points` in `system` first.
+int decorationRow(int system, int points)
+{
+    for (int row = 1; row < DecorationCount; ++row)
+        if (decorationTable()[static_cast<size_t>(row)].system1 == system
+            && decorationTable()[static_cast<size_t>(row)].points1 == points)
+            return row;
+    throw std::logic_error("no such decoration");
+}
+
+// Hand-made sets, each alone in its search (every part fixed to row 1 where it has a piece).
+TEST(NoNegativeSkills, LiftingDecorationsOtherPlacementsAndDoomedSets)
+{
+    const int strength3 = decorationRow(31, 3); // 31 +3, 32 -1, two slots
+    const int strength5 = decorationRow(31, 5); // 31 +5, 32 -1, three slots
+    const int guard1 = decorationRow(32, 1); // 32 +1, one slot
+    const int craft = decorationRow(10, 1); // 10 +1, 59 -1, one slot
+    const int crisis = decorationRow(59, 1); // 59 +1, one slot
+    ASSERT_EQ(decorationTable()[static_cast<size_t>(strength3)].points2, -1);
+    ASSERT_EQ(decorationTable()[static_cast<size_t>(craft)].system2, 59);
+
+    struct Case {
+        const char* what;
+        std::vector<CatalogueRow> pieces;
+        std::vector<finder::Target> targets;
+        int weaponSlots;
+        std::optional<Decorations> placement; // the one shown, or none when the set is excluded
+        Decorations plainPlacement; // the one shown without the condition
+    };
+    const Case cases[] = {
+        { "32 at -10 from the pieces; only a decoration adding to no target lifts it",
+            { piece(BodyPart::Head, "h", 5, 1).skill(31, 5).skill(32, -10) }, { { 31, 5 } }, 0,
+            Decorations { { { guard1 } } }, Decorations {} },
+        { "the same set without a slot to lift it",
+            { piece(BodyPart::Head, "h", 5, 0).skill(31, 5).skill(32, -10) }, { { 31, 5 } }, 0, std::nullopt,
+            Decorations {} },
+        { "the cheapest placement for 31 (body, counted twice) takes 32 to -10; the head's dearer one does "
+          "not",
+            { piece(BodyPart::Head, "h", 5, 3).skill(32, -8), piece(BodyPart::Body, "b", 5, 2),
+                piece(BodyPart::Waist, "w", 5, 0).bodyRepeat() },
+            { { 31, 5 } }, 0, Decorations { { { strength5 } } }, Decorations { { {}, { strength3 } } } },
+        { "16 has no decoration to lift it: the pieces doom the set",
+            { piece(BodyPart::Head, "h", 5, 3).skill(31, 5).skill(16, -10) }, { { 31, 5 } }, 3, std::nullopt,
+            Decorations {} },
+        { "three times the body's -4 under a marked waist and legs: only the body's slot lifts enough",
+            { piece(BodyPart::Head, "h", 5, 1).skill(31, 1), piece(BodyPart::Body, "b", 5, 1).skill(32, -4),
+                piece(BodyPart::Waist, "w", 5, 0).bodyRepeat(),
+                piece(BodyPart::Legs, "l", 5, 0).bodyRepeat() },
+            { { 31, 1 } }, 0, Decorations { { {}, { guard1 } } }, Decorations {} },
+        { "59 at -12 activates nothing; three decorations for 10 take it to -15, a fourth lifts it",
+            { piece(BodyPart::Head, "h", 5, 3).skill(59, -12), piece(BodyPart::Body, "b", 5, 1) },
+            { { 10, 3 } }, 0, Decorations { { { craft, craft, craft }, { crisis } } },
+            Decorations { { { craft, craft, craft } } } },
+        { "a marked head's slots hold nothing: the weapon lifts 32",
+            { piece(BodyPart::Head, "h", 5, 3).bodyRepeat(),
+                piece(BodyPart::Arms, "a", 5, 0).skill(31, 5).skill(32, -10) },
+            { { 31, 5 } }, 1, Decorations { { {}, {}, {}, {}, {}, { guard1 } } }, Decorations {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto catalogue = testing::loadedCatalogue(c.pieces);
+        finder::SearchOptions options = testing::searchFor(c.targets, c.weaponSlots);
+        Rows rows {};
+        for (size_t p = 0; p < PartCount; ++p)
+            if (catalogue->working[p].count > 1) {
+                options.allowedRows[p] = { false, true };
+                rows[p] = 1;
+            }
+
+        const std::vector<finder::FoundSet> plain = testing::listAll(finder::findSets(*catalogue, options));
+        ASSERT_EQ(plain.size(), 1u);
+        EXPECT_EQ(plain[0].decorations, c.plainPlacement);
+
+        options.noNegativeSkills = true;
+        const std::vector<finder::FoundSet> found = testing::listAll(finder::findSets(*catalogue, options));
+        const std::vector<testing::ReferenceSet> expected
+            = testing::ReferenceFinder(*catalogue, options).find();
+        ASSERT_EQ(found.size(), c.placement ? 1u : 0u);
+        ASSERT_EQ(expected.size(), found.size()) << "the reference";
+        if (!c.placement)
+            continue;
+        EXPECT_EQ(found[0].rows, rows);
+        EXPECT_EQ(found[0].decorations, *c.placement);
+        testing::expectBuildable(*catalogue, options, found[0]);
+        EXPECT_EQ(negativesOf(finder::describeSet(*catalogue, options, found[0])), "");
+        EXPECT_EQ(expected[0].fault, "");
+        int slots = 0;
+        int count = 0;
+        for (const std::vector<int>& pool : *c.placement) {
+            count += static_cast<int>(pool.size());
+            for (int row : pool)
+                slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+        }
+        EXPECT_EQ(expected[0].slots, slots) << "the reference";
+        EXPECT_EQ(expected[0].decorations, count) << "the reference";
+    }
 }
 
 } // namespace

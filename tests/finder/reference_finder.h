@@ -37,19 +37,24 @@ namespace varn::testing {
 // a table where a harmless band lies below a harmful one is refused.
 inline int harmlessFrom(int system)
 {
-    constexpr int Deepest = -60; // every total below -25 reads the lowest band
-    auto harmful = [&](int total) { return total <= -10 && lookUpEffect(system, total).has_value(); };
-    int highestHarmful = INT_MIN;
-    for (int total = Deepest; total <= 0; ++total)
-        if (harmful(total))
-            highestHarmful = total;
-    if (highestHarmful == INT_MIN)
-        return INT_MIN;
-    for (int total = Deepest; total <= highestHarmful; ++total)
-        if (!harmful(total))
-            throw std::logic_error("system " + std::to_string(system) + " is harmless at "
-                + std::to_string(total) + " but harmful higher up");
-    return highestHarmful + 1;
+    static const std::array<int, SkillSystemCount> table = [] {
+        std::array<int, SkillSystemCount> from {};
+        for (int s = 0; s < SkillSystemCount; ++s) {
+            constexpr int Deepest = -60; // every total below -25 reads the lowest band
+            auto harmful = [&](int total) { return total <= -10 && lookUpEffect(s, total).has_value(); };
+            int highestHarmful = INT_MIN;
+            for (int total = Deepest; total <= 0; ++total)
+                if (harmful(total))
+                    highestHarmful = total;
+            for (int total = Deepest; total <= highestHarmful; ++total)
+                if (!harmful(total))
+                    throw std::logic_error("system " + std::to_string(s) + " is harmless at "
+                        + std::to_string(total) + " but harmful higher up");
+            from[static_cast<size_t>(s)] = highestHarmful == INT_MIN ? INT_MIN : highestHarmful + 1;
+        }
+        return from;
+    }();
+    return table[static_cast<size_t>(system)];
 }
 
 // Whether `total` points in `system` activate a negative effect, straight from the table.
@@ -138,9 +143,10 @@ public:
                 const int harmless = harmlessFrom(system);
                 if (risky[static_cast<size_t>(system)] || harmless == INT_MIN)
                     continue;
+                const std::array<int, 4> least = leastFillings(useful, system);
                 int lowest = set.totals[static_cast<size_t>(system)];
                 for (size_t p = 0; p <= PartCount; ++p)
-                    lowest += (p == 1 ? set.multiplier : 1) * leastFilling(useful, set.pools[p], system);
+                    lowest += (p == 1 ? set.multiplier : 1) * least[static_cast<size_t>(set.pools[p])];
                 if (lowest < harmless) {
                     risky[static_cast<size_t>(system)] = true;
                     addUsefulFor(system);
@@ -238,22 +244,33 @@ public:
     }
 
 private:
-    // The least `system` can get from a pool of `size` slots filled with the useful decorations.
-    static int leastFilling(const std::vector<bool>& useful, int size, int system)
+    // The least `system` can get from a pool of each size filled with the useful decorations.
+    static std::array<int, 4> leastFillings(const std::vector<bool>& useful, int system)
     {
+        static const std::array<std::vector<int>, SkillSystemCount> touching = [] {
+            std::array<std::vector<int>, SkillSystemCount> rows;
+            for (int row = 1; row < DecorationCount; ++row)
+                for (int s : { decorationTable()[static_cast<size_t>(row)].system1,
+                         decorationTable()[static_cast<size_t>(row)].system2 })
+                    if (s >= 0 && s < SkillSystemCount
+                        && (rows[static_cast<size_t>(s)].empty()
+                            || rows[static_cast<size_t>(s)].back() != row))
+                        rows[static_cast<size_t>(s)].push_back(row);
+            return rows;
+        }();
         const DecorationTable& table = decorationTable();
         std::array<int, 4> least {};
-        for (int room = 1; room <= size; ++room) {
-            least[static_cast<size_t>(room)] = least[static_cast<size_t>(room - 1)];
-            for (int row = 1; row < DecorationCount; ++row) {
+        for (size_t room = 1; room <= 3; ++room) {
+            least[room] = least[room - 1];
+            for (int row : touching[static_cast<size_t>(system)]) {
                 const Decoration& decoration = table[static_cast<size_t>(row)];
-                if (useful[static_cast<size_t>(row)] && decoration.slotSize <= room)
-                    least[static_cast<size_t>(room)] = std::min(least[static_cast<size_t>(room)],
-                        least[static_cast<size_t>(room - decoration.slotSize)]
+                if (useful[static_cast<size_t>(row)] && static_cast<size_t>(decoration.slotSize) <= room)
+                    least[room] = std::min(least[room],
+                        least[room - static_cast<size_t>(decoration.slotSize)]
                             + pointsIn(decoration, system));
             }
         }
-        return least[static_cast<size_t>(size)];
+        return least;
     }
 
     static void addFillings(const std::vector<int>& rows, size_t from, int room, std::vector<int>& chosen,
