@@ -384,3 +384,180 @@ TEST(NoNegativeSkills, LiftingDecorationsOtherPlacementsAndDoomedSets)
 
 } // namespace
 } // namespace varn
+
+namespace varn {
+namespace {
+
+// Runs a follow-up search, or tells (returning nullopt) that this build watches too few systems.
+template <typename Search> auto ifWatchable(Search search, int& tooWide) -> std::optional<decltype(search())>
+{
+    try {
+        return search();
+    } catch (const std::invalid_argument& error) {
+        if (std::string(error.what()).find("watches") == std::string::npos)
+            throw;
+        ++tooWide;
+        return std::nullopt;
+    }
+}
+
+// The closest sets: a target may fall short, no system may turn negative; the least shortfall,
+// the whole listing and each placement's cost agree with the reference.
+TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
+{
+    int withShortfall = 0;
+    int none = 0;
+    int tooWide = 0;
+    for (std::uint64_t seed = 2001; seed <= 2120; ++seed) {
+        Dice dice(seed);
+        const bool conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions);
+        for (finder::Target& target : options.targets)
+            target.points += dice.between(0, 12); // often out of reach
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        std::vector<testing::ReferenceSet> expected;
+        const int least = reference.closest(expected);
+        const auto closest
+            = ifWatchable([&] { return finder::findClosestSets(*catalogue, options); }, tooWide);
+        if (!closest)
+            continue;
+        ASSERT_EQ(closest->shortfall, least);
+        EXPECT_EQ(closest->sets.count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(closest->sets);
+        ASSERT_EQ(found.size(), expected.size());
+        finder::SetDescriber describer(*catalogue, options);
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            EXPECT_EQ(found[i].rows, expected[i].rows);
+            EXPECT_EQ(found[i].defence, expected[i].defence);
+            EXPECT_EQ(expected[i].fault, "") << "the reference's own placement";
+            const finder::SetDescription description = describer.describe(found[i]);
+            EXPECT_EQ(negativesOf(description), "");
+            int total = 0;
+            for (int lacking : description.shortfall)
+                total += lacking;
+            EXPECT_EQ(total, least);
+            int slots = 0;
+            int decorations = 0;
+            for (const std::vector<int>& pool : found[i].decorations) {
+                decorations += static_cast<int>(pool.size());
+                for (int row : pool)
+                    slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+            }
+            EXPECT_EQ(slots, expected[i].slots);
+            EXPECT_EQ(decorations, expected[i].decorations);
+        }
+        withShortfall += least > 0 ? 1 : 0;
+        none += least < 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    std::printf("searches 120 short %d none %d too wide %d\n", withShortfall, none, tooWide);
+    EXPECT_GT(withShortfall, 30);
+    EXPECT_GT(none, 3); // every set turns negative whatever it places
+    EXPECT_LT(tooWide, 40);
+}
+
+// The most a target reaches with the other targets met and nothing negative, against a binary
+// search over the reference's sets.
+TEST(NoNegativeSkillsAgainstReference, TheMostATargetReachesAgrees)
+{
+    int changed = 0;
+    int tooWide = 0;
+    for (std::uint64_t seed = 3001; seed <= 3080; ++seed) {
+        Dice dice(seed);
+        const bool conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 2);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        auto hasSets = [&](const finder::SearchOptions& asked) {
+            return !testing::ReferenceFinder(*catalogue, asked).find().empty();
+        };
+        finder::SearchOptions others = options;
+        if (others.targets.size() == 1)
+            others.targets[0].points = -1000; // nothing else to meet but the conditions
+        else
+            others.targets.erase(others.targets.begin());
+        int expected = -1;
+        if (hasSets(others)) {
+            int low = 0;
+            int high = 200;
+            finder::SearchOptions asked = options;
+            while (low < high) {
+                asked.targets[0].points = (low + high + 1) / 2;
+                if (hasSets(asked))
+                    low = asked.targets[0].points;
+                else
+                    high = asked.targets[0].points - 1;
+            }
+            expected = low;
+        }
+        const auto most
+            = ifWatchable([&] { return finder::maxReachablePoints(*catalogue, options, 0); }, tooWide);
+        if (!most)
+            continue;
+        EXPECT_EQ(*most, expected);
+        finder::SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        changed += finder::maxReachablePoints(*catalogue, plain, 0) != expected ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    std::printf("searches 80 changed %d too wide %d\n", changed, tooWide);
+    EXPECT_GT(changed, 10); // the condition must often change the answer
+    EXPECT_LT(tooWide, 20);
+}
+
+// Each other system's most points in a qualifying set: for the systems the penalties and the
+// targets' decorations drag down (where the condition bites) and a few others.
+TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
+{
+    int withSets = 0;
+    int changed = 0;
+    int tooWide = 0;
+    for (std::uint64_t seed = 4001; seed <= 4080; ++seed) {
+        Dice dice(seed);
+        const bool conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 2);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const auto extra = ifWatchable([&] { return finder::findExtraSkills(*catalogue, options); }, tooWide);
+        if (!extra)
+            continue;
+        testing::ReferenceFinder reference(*catalogue, options);
+        EXPECT_FALSE(extra->stopped);
+        EXPECT_EQ(extra->count, reference.find().size());
+        finder::SearchOptions plainOptions = options;
+        plainOptions.noNegativeSkills = false;
+        const finder::ExtraSkills plain = finder::findExtraSkills(*catalogue, plainOptions);
+        std::vector<int> systems(std::begin(PenaltySystems), std::end(PenaltySystems));
+        for (int k = 0; k < 4; ++k)
+            systems.push_back(dice.between(0, SkillSystemCount - 1));
+        for (int system : systems) {
+            if (std::any_of(options.targets.begin(), options.targets.end(),
+                    [&](const finder::Target& target) { return target.system == system; }))
+                continue;
+            const std::optional<int> most = reference.mostPoints(system);
+            EXPECT_EQ(extra->most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
+                << "system " << system;
+            changed += plain.most[static_cast<size_t>(system)] != extra->most[static_cast<size_t>(system)]
+                ? 1
+                : 0;
+        }
+        withSets += extra->count > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 12);
+    EXPECT_GT(changed, 10);
+    std::printf("searches 80 with sets %d changed %d too wide %d\n", withSets, changed, tooWide);
+    // Each system asked is watched beside the targets and the guards, which often overflows this
+    // build; at least half the searches must still be compared.
+    EXPECT_LT(tooWide, 40);
+}
+
+} // namespace
+} // namespace varn

@@ -111,7 +111,15 @@ public:
         std::array<std::vector<int>, 4> most; // per size and tracked system
         std::array<std::vector<int>, 4> least;
     };
-    using Cache = std::map<std::pair<std::vector<int>, std::vector<int>>, std::shared_ptr<const Fillings>>;
+    // Everything sets with the same decorations that matter and the same tracked systems share:
+    // the fillings, and the memos (keyed by the pools as well).
+    struct Shared {
+        std::shared_ptr<const Fillings> fillings;
+        std::unordered_map<std::string, Cost> cheapest;
+        std::unordered_map<std::string, int> least;
+        std::unordered_map<std::string, std::optional<int>> most;
+    };
+    using Cache = std::map<std::tuple<std::vector<int>, std::vector<int>, std::vector<int>, size_t>, Shared>;
 
     // `extra` names a system to maximise (none: -1); it must be no target's.
     SafeSearch(const std::vector<finder::Target>& targets, int extra, const PiecesOfSet& set, Cache& cache)
@@ -168,12 +176,25 @@ public:
         for (int row = 1; row < DecorationCount; ++row)
             if (useful[static_cast<size_t>(row)])
                 rows.push_back(row);
-        auto& cached = cache[{ rows, systems_ }];
-        if (!cached)
-            cached = collect(rows, systems_);
-        fillings_ = cached;
+        shared_ = &cache[{ rows, systems_, hard_, extra_ }];
+        if (!shared_->fillings)
+            shared_->fillings = collect(rows, systems_);
+        fillings_ = shared_->fillings;
         for (int system : systems_)
             start_.push_back(set.totals[static_cast<size_t>(system)]);
+        mostAfter_[PartCount + 1].assign(systems_.size(), 0);
+        leastAfter_[PartCount + 1].assign(systems_.size(), 0);
+        for (size_t at = PartCount + 1; at-- > 0;) {
+            mostAfter_[at].assign(systems_.size(), 0);
+            leastAfter_[at].assign(systems_.size(), 0);
+            const int times = at == 1 ? set.multiplier : 1;
+            for (size_t i = 0; i < systems_.size(); ++i) {
+                mostAfter_[at][i]
+                    = mostAfter_[at + 1][i] + times * fillings_->most[static_cast<size_t>(set.pools[at])][i];
+                leastAfter_[at][i] = leastAfter_[at + 1][i]
+                    + times * fillings_->least[static_cast<size_t>(set.pools[at])][i];
+            }
+        }
     }
 
     // The systems tracked beside the targets (and the one maximised), in order.
@@ -353,13 +374,8 @@ private:
     {
         reach = totals;
         for (size_t i = 0; i < systems_.size(); ++i) {
-            int most = 0;
-            int least = 0;
-            for (size_t p = at; p <= PartCount; ++p) {
-                const int times = p == 1 ? set_.multiplier : 1;
-                most += times * fillings_->most[static_cast<size_t>(set_.pools[p])][i];
-                least += times * fillings_->least[static_cast<size_t>(set_.pools[p])][i];
-            }
+            const int most = mostAfter_[at][i];
+            const int least = leastAfter_[at][i];
             reach[i] += most;
             if (reach[i] < hard_[i] && (withExtra || i != extra_))
                 return false;
@@ -383,7 +399,8 @@ private:
         std::string key(reinterpret_cast<const char*>(totals.data()), totals.size() * sizeof(int));
         key.append(reinterpret_cast<const char*>(&budget), sizeof budget);
         key.append(reinterpret_cast<const char*>(&slack), sizeof slack);
-        key += static_cast<char>(at);
+        key.append(reinterpret_cast<const char*>(set_.pools.data()), sizeof set_.pools);
+        key += static_cast<char>(set_.multiplier * 8 + static_cast<int>(at));
         return key;
     }
 
@@ -398,7 +415,7 @@ private:
             return Cost {};
         budget = std::min(budget, roomFrom(at));
         const std::string key = keyOf(at, totals, budget, slack);
-        if (const auto known = cheapest_.find(key); known != cheapest_.end())
+        if (const auto known = shared_->cheapest.find(key); known != shared_->cheapest.end())
             return known->second;
         Cost best;
         const int times = at == 1 ? set_.multiplier : 1;
@@ -414,7 +431,7 @@ private:
             best
                 = std::min(best, Cost { filling.cost.slots + after.slots, filling.cost.count + after.count });
         }
-        cheapest_.emplace(key, best);
+        shared_->cheapest.emplace(key, best);
         return best;
     }
 
@@ -427,10 +444,20 @@ private:
         std::vector<int> reach;
         if (!bound(at, totals, reach))
             return Impossible;
+        // A target that stays short whatever comes lacks what it lacks at its highest such total
+        // plus the distance down to it; only a system kept out of a negative effect cares more.
+        int below = 0;
+        for (size_t t = 0; t < targetCount_; ++t) {
+            const int highestShort = soft_[t] - (reach[t] - totals[t]);
+            if (hard_[t] == INT_MIN && totals[t] < highestShort) {
+                below += highestShort - totals[t];
+                totals[t] = highestShort;
+            }
+        }
         budget = std::min(budget, roomFrom(at));
         const std::string key = keyOf(at, totals, budget, -1);
-        if (const auto known = least_.find(key); known != least_.end())
-            return known->second;
+        if (const auto known = shared_->least.find(key); known != shared_->least.end())
+            return known->second == Impossible ? Impossible : known->second + below;
         int least = Impossible;
         const int times = at == 1 ? set_.multiplier : 1;
         for (const Filling& filling : fillings_->bySize[static_cast<size_t>(set_.pools[at])]) {
@@ -441,8 +468,8 @@ private:
                 next[i] += times * filling.points[i];
             least = std::min(least, shortfallFrom(at + 1, next, budget - filling.cost.slots));
         }
-        least_.emplace(key, least);
-        return least;
+        shared_->least.emplace(key, least);
+        return least == Impossible ? Impossible : least + below;
     }
 
     // The most pools `at` on add to the maximised system with the rest met; what it already has
@@ -460,7 +487,7 @@ private:
         budget = std::min(budget, roomFrom(at));
         totals[extra_] = 0;
         const std::string key = keyOf(at, totals, budget, -2);
-        if (const auto known = most_.find(key); known != most_.end())
+        if (const auto known = shared_->most.find(key); known != shared_->most.end())
             return known->second;
         std::optional<int> best;
         const int times = at == 1 ? set_.multiplier : 1;
@@ -473,7 +500,7 @@ private:
             if (const std::optional<int> after = mostFrom(at + 1, next, budget - filling.cost.slots))
                 best = std::max(best.value_or(INT_MIN), times * filling.points[extra_] + *after);
         }
-        most_.emplace(key, best);
+        shared_->most.emplace(key, best);
         return best;
     }
 
@@ -485,9 +512,10 @@ private:
     std::vector<int> hard_; // the least harmless total for a system at risk (INT_MIN: none)
     std::vector<int> start_; // the pieces' totals
     std::shared_ptr<const Fillings> fillings_;
-    std::unordered_map<std::string, Cost> cheapest_;
-    std::unordered_map<std::string, int> least_;
-    std::unordered_map<std::string, std::optional<int>> most_;
+    Shared* shared_ = nullptr; // lives in the cache, which outlives the search
+    // What the pools from each one on can add to each tracked system at most and at least.
+    std::array<std::vector<int>, PartCount + 2> mostAfter_;
+    std::array<std::vector<int>, PartCount + 2> leastAfter_;
 };
 
 struct ReferenceSet {
