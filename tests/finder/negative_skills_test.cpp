@@ -242,6 +242,8 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, bool conditio
             EXPECT_EQ(cost.slots, expected[i].slots);
             EXPECT_EQ(cost.decorations, expected[i].decorations);
             EXPECT_EQ(negativesOf(describer.describe(found[i])), "");
+            // The very placement: among the cheapest, the one each piece in turn prefers.
+            EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows));
         }
         if (::testing::Test::HasFailure())
             return;

@@ -118,6 +118,9 @@ public:
         std::unordered_map<std::string, Cost> cheapest;
         std::unordered_map<std::string, int> least;
         std::unordered_map<std::string, std::optional<int>> most;
+        // Every filling of each size, the finder's preferred first; filled on first use.
+        std::array<std::vector<Filling>, 4> every;
+        bool everyListed = false;
     };
     using Cache = std::map<std::tuple<std::vector<int>, std::vector<int>, std::vector<int>, size_t>, Shared>;
 
@@ -176,6 +179,7 @@ public:
         for (int row = 1; row < DecorationCount; ++row)
             if (useful[static_cast<size_t>(row)])
                 rows.push_back(row);
+        rows_ = rows;
         shared_ = &cache[{ rows, systems_, hard_, extra_ }];
         if (!shared_->fillings)
             shared_->fillings = collect(rows, systems_);
@@ -205,6 +209,55 @@ public:
             if (hard_[i] != INT_MIN)
                 risky.push_back(systems_[i]);
         return risky;
+    }
+
+    // The placement the finder is to show: the cheapest (fewest slots, then fewest decorations),
+    // and among those the head's filling with the most slots, then the most decorations, then the
+    // smallest rows; then the body's likewise, and so on to the weapon.
+    std::optional<ReferencePlacement> preferred(int slack = 0)
+    {
+        std::vector<int> at = start_;
+        int budget = set_.budget;
+        Cost left = cheapest(0, at, budget, slack);
+        if (left.slots == Impossible)
+            return std::nullopt;
+        if (!shared_->everyListed) {
+            for (size_t size = 0; size <= 3; ++size) {
+                std::vector<int> chosen;
+                listFillings(rows_, 0, static_cast<int>(size), chosen, systems_, shared_->every[size]);
+                std::sort(shared_->every[size].begin(), shared_->every[size].end(),
+                    [](const Filling& x, const Filling& y) {
+                        return std::tie(y.cost.slots, y.cost.count, x.rows)
+                            < std::tie(x.cost.slots, x.cost.count, y.rows);
+                    });
+            }
+            shared_->everyListed = true;
+        }
+        ReferencePlacement placement;
+        for (size_t pool = 0; pool <= PartCount; ++pool) {
+            const int times = pool == 1 ? set_.multiplier : 1;
+            bool found = false;
+            for (const Filling& filling : shared_->every[static_cast<size_t>(set_.pools[pool])]) {
+                if (filling.cost.slots > budget || filling.cost.slots > left.slots)
+                    continue;
+                std::vector<int> next = at;
+                for (size_t i = 0; i < systems_.size(); ++i)
+                    next[i] += times * filling.points[i];
+                const Cost after = cheapest(pool + 1, next, budget - filling.cost.slots, slack);
+                if (after.slots == Impossible
+                    || !(Cost { filling.cost.slots + after.slots, filling.cost.count + after.count } == left))
+                    continue;
+                placement[pool] = filling.rows;
+                at = next;
+                budget -= filling.cost.slots;
+                left = after;
+                found = true;
+                break;
+            }
+            if (!found)
+                throw std::logic_error("the preferred placement could not be retraced");
+        }
+        return placement;
     }
 
     // The cheapest placement that leaves at most `slack` missing over the targets, and the cost.
@@ -316,6 +369,30 @@ private:
                 continue;
             chosen.push_back(rows[i]);
             addFillings(rows, i, room - size, chosen, systems, cheapestFor);
+            chosen.pop_back();
+        }
+    }
+
+    static void listFillings(const std::vector<int>& rows, size_t from, int room, std::vector<int>& chosen,
+        const std::vector<int>& systems, std::vector<Filling>& every)
+    {
+        const DecorationTable& table = decorationTable();
+        Filling filling;
+        filling.points.assign(systems.size(), 0);
+        filling.cost = Cost { 0, static_cast<int>(chosen.size()) };
+        filling.rows = chosen;
+        for (int row : chosen) {
+            filling.cost.slots += table[static_cast<size_t>(row)].slotSize;
+            for (size_t i = 0; i < systems.size(); ++i)
+                filling.points[i] += pointsIn(table[static_cast<size_t>(row)], systems[i]);
+        }
+        every.push_back(filling);
+        for (size_t i = from; i < rows.size(); ++i) {
+            const int size = table[static_cast<size_t>(rows[i])].slotSize;
+            if (size > room)
+                continue;
+            chosen.push_back(rows[i]);
+            listFillings(rows, i, room - size, chosen, systems, every);
             chosen.pop_back();
         }
     }
@@ -512,6 +589,7 @@ private:
     std::vector<int> hard_; // the least harmless total for a system at risk (INT_MIN: none)
     std::vector<int> start_; // the pieces' totals
     std::shared_ptr<const Fillings> fillings_;
+    std::vector<int> rows_; // the decorations that matter, ascending
     Shared* shared_ = nullptr; // lives in the cache, which outlives the search
     // What the pools from each one on can add to each tracked system at most and at least.
     std::array<std::vector<int>, PartCount + 2> mostAfter_;
@@ -624,6 +702,17 @@ public:
         set.slots = best.slots;
         set.decorations = best.count;
         return set;
+    }
+
+    // With no negative skills: the placement the finder is to show for the tuple `rows` (which
+    // must qualify), leaving at most `slack` missing over the targets.
+    std::optional<ReferencePlacement> preferredPlacement(
+        const std::array<int, PartCount>& rows, int slack = 0)
+    {
+        for (const Tuple& tuple : tuples())
+            if (tuple.rows == rows)
+                return SafeSearch(options_.targets, -1, piecesOf(tuple), cache_).preferred(slack);
+        return std::nullopt;
     }
 
     // The least total shortfall over the targets that any allowed tuple keeps with its best
