@@ -179,6 +179,7 @@ struct Tally {
     int excluded = 0; // searches where no negative skills drops sets the targets alone allow
     int lifted = 0; // sets whose cheapest safe placement holds a lifting decoration
     int dearer = 0; // sets whose cheapest safe placement costs more than the cheapest for the targets
+    int rerouted = 0; // dearer ones whose placement adds to the targets only (another way, no lift)
 };
 
 // Runs findSets, or tells (returning nullopt) that this build watches too few systems for it.
@@ -215,14 +216,18 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, bool conditio
         for (const testing::ReferenceSet& set : expected) {
             EXPECT_EQ(set.fault, "") << "the reference's own placement, rows " << set.rows[0] << set.rows[1]
                                      << set.rows[2] << set.rows[3] << set.rows[4];
-            tally.lifted += holdsLifter(set.placement, options) ? 1 : 0;
+            const bool lifter = holdsLifter(set.placement, options);
+            tally.lifted += lifter ? 1 : 0;
             const auto same = std::find_if(plain.begin(), plain.end(),
                 [&](const testing::ReferenceSet& other) { return other.rows == set.rows; });
             if (same == plain.end()) {
                 ADD_FAILURE() << "a set without negative skills that cannot meet the targets";
                 continue;
             }
-            tally.dearer += std::tie(set.slots, set.decorations) > std::tie(same->slots, same->decorations);
+            const bool dearer
+                = std::tie(set.slots, set.decorations) > std::tie(same->slots, same->decorations);
+            tally.dearer += dearer ? 1 : 0;
+            tally.rerouted += dearer && !lifter ? 1 : 0;
         }
 
         const std::optional<finder::SearchResult> result = searchIfWatchable(*catalogue, options, tally);
@@ -260,9 +265,11 @@ TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatal
     EXPECT_GT(tally.excluded, 40);
     EXPECT_GT(tally.lifted, 20);
     EXPECT_GT(tally.dearer, 20);
+    EXPECT_GT(tally.rerouted, 3);
     EXPECT_LT(tally.tooWide, tally.searches / 4);
-    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d\n", tally.searches,
-        tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer);
+    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d rerouted %d\n",
+        tally.searches, tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer,
+        tally.rerouted);
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
@@ -272,8 +279,9 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlots
     EXPECT_GT(tally.withSets, 30);
     EXPECT_GT(tally.excluded, 20);
     EXPECT_LT(tally.tooWide, tally.searches / 4);
-    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d\n", tally.searches,
-        tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer);
+    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d rerouted %d\n",
+        tally.searches, tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer,
+        tally.rerouted);
 }
 
 } // namespace
@@ -451,6 +459,7 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
             }
             EXPECT_EQ(slots, expected[i].slots);
             EXPECT_EQ(decorations, expected[i].decorations);
+            EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows, least));
         }
         withShortfall += least > 0 ? 1 : 0;
         none += least < 0 ? 1 : 0;
