@@ -30,12 +30,12 @@ using testing::activatesNegative;
 using testing::CatalogueRow;
 using testing::Dice;
 
-// Target systems, each with decorations that lower another system that has negative effects:
+// Target systems, most with decorations that lower another system that has negative effects:
 // 31 lowers 32, 2 lowers 65, 39 lowers 40, 53 lowers 6, 46 lowers 51, 41 lowers 42, 9 lowers 61,
-// 36 lowers 2 (itself a target here).
-constexpr int TargetSystems[] = { 31, 2, 39, 53, 46, 41, 9, 36 };
+// 36 lowers 2 (itself a target here); two of 7's decorations lift 65 and 32, one of 48's lifts 50.
+constexpr int TargetSystems[] = { 31, 2, 39, 53, 46, 41, 9, 36, 7, 48 };
 // Systems the pieces' penalties fall in: the ones above, and a few that only their own decorations
-// lift (59 is harmless from -14 to -10 and harmful below).
+// lift (59 is harmless from -14 to -10 and harmful below); now and then any system at all.
 constexpr int PenaltySystems[] = { 32, 65, 40, 6, 51, 42, 61, 2, 59, 33, 50 };
 
 std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances)
@@ -44,7 +44,8 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances)
     std::vector<int> penalties;
     const int count = dice.between(2, 4);
     while (static_cast<int>(penalties.size()) < count) {
-        const int system = dice.pick(PenaltySystems);
+        const int system
+            = dice.chance(85) ? dice.pick(PenaltySystems) : dice.between(0, SkillSystemCount - 1);
         if (std::find(penalties.begin(), penalties.end(), system) == penalties.end())
             penalties.push_back(system);
     }
@@ -529,7 +530,7 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
     int withSets = 0;
     int changed = 0;
     int tooWide = 0;
-    for (std::uint64_t seed = 4001; seed <= 4080; ++seed) {
+    for (std::uint64_t seed = 4001; seed <= 4160; ++seed) {
         Dice dice(seed);
         const bool conditions = seed % 2 == 0;
         const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
@@ -562,12 +563,12 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
         if (::testing::Test::HasFailure())
             return;
     }
-    EXPECT_GT(withSets, 12);
-    EXPECT_GT(changed, 10);
-    std::printf("searches 80 with sets %d changed %d too wide %d\n", withSets, changed, tooWide);
+    EXPECT_GT(withSets, 20);
+    EXPECT_GT(changed, 20);
+    std::printf("searches 160 with sets %d changed %d too wide %d\n", withSets, changed, tooWide);
     // Each system asked is watched beside the targets and the guards, which often overflows this
     // build; at least half the searches must still be compared.
-    EXPECT_LT(tooWide, 40);
+    EXPECT_LT(tooWide, 80);
 }
 
 } // namespace
