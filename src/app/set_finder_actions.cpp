@@ -182,7 +182,7 @@ std::optional<FinderConditions> SetFinderWindow::conditions(std::string* problem
     now.fightingClass = static_cast<ClassFilter>(classCombo_->currentIndex());
     now.level = levelSpin_->value();
     now.weaponSlots = weaponSlotSpin_->value();
-    now.noNegativeSkills = noNegativeBox_->isEnabled() && noNegativeBox_->isChecked();
+    now.noNegativeSkills = noNegativeBox_->isChecked();
     now.minDefence = minDefenceSpin_->value();
     now.minFreeSlots = minFreeSlotsSpin_->value();
     now.pieces = rules_;
@@ -570,7 +570,7 @@ void SetFinderWindow::restoreSearch(const FinderConditions& c)
     classCombo_->setCurrentIndex(c.fightingClass);
     levelSpin_->setValue(c.level);
     weaponSlotSpin_->setValue(c.weaponSlots);
-    noNegativeBox_->setChecked(c.noNegativeSkills && noNegativeBox_->isEnabled());
+    noNegativeBox_->setChecked(c.noNegativeSkills);
     minDefenceSpin_->setValue(c.minDefence);
     minFreeSlotsSpin_->setValue(c.minFreeSlots);
     for (size_t e = 0; e < ResistanceCount; ++e)

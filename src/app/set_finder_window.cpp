@@ -213,13 +213,8 @@ QWidget* SetFinderWindow::createOptionBox()
 
     noNegativeBox_ = new QCheckBox(QStringLiteral("マイナススキルなし"), box);
     noNegativeBox_->setObjectName(QStringLiteral("noNegative"));
-    if (finder::NegativeSkillsSearched) {
-        noNegativeBox_->setToolTip(QStringLiteral("マイナスの発動スキルが出ないセットだけを探します"));
-        noNegativeBox_->setChecked(QSettings().value(QString::fromLatin1(NoNegativeSetting), true).toBool());
-    } else {
-        noNegativeBox_->setToolTip(QStringLiteral("この条件はまだ検索できません"));
-        noNegativeBox_->setEnabled(false);
-    }
+    noNegativeBox_->setToolTip(QStringLiteral("マイナスの発動スキルが出ないセットだけを探します"));
+    noNegativeBox_->setChecked(QSettings().value(QString::fromLatin1(NoNegativeSetting), true).toBool());
     minDefenceSpin_ = spin(0, finder::MaxMinDefence, 0, "minDefence", box);
     minDefenceSpin_->setSpecialValueText(QStringLiteral("指定なし"));
     minFreeSlotsSpin_ = spin(0, finder::MaxFreeSlots, 0, "minFreeSlots", box);

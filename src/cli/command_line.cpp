@@ -181,6 +181,12 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
             parsed.invocation.utf8 = true;
             return std::nullopt;
         }
+        if (name == "--no-negative") {
+            parsed.invocation.find.noNegativeSkills = true;
+            if (parsed.findOption.empty())
+                parsed.findOption = name;
+            return std::nullopt;
+        }
         if (name == "--tsv" || name == "--closest") {
             (name == "--tsv" ? parsed.invocation.find.tsv : parsed.invocation.find.closest) = true;
             if (parsed.findOption.empty())
@@ -361,10 +367,11 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
-          "           [--min-resist E:R]... [--min-free-slots K] [--limit K] [--tsv] [--closest]\n"
+          "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--limit K] [--tsv]\n"
+          "           [--closest]\n"
           "  varn-cli [--catalogue FILE] [--utf8] extra TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
-          "           [--min-resist E:R]... [--min-free-slots K]\n"
+          "           [--min-resist E:R]... [--min-free-slots K] [--no-negative]\n"
           "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
           "\n"
@@ -418,6 +425,9 @@ const std::string& usageText()
           "                    leaves at least K of the pieces' and the weapon's slots free, 0..18 (a\n"
           "                    marked head, arms, waist or legs piece has none); the one shown leaves\n"
           "                    the most\n"
+          "  --no-negative     find, extra: only sets where some placement that meets the targets\n"
+          "                    leaves no skill system in a negative effect (decorations may lift one\n"
+          "                    out); the one shown does\n"
           "  --limit K         find: list the first K sets (default 20; 0 lists all, as they come)\n"
           "  --tsv             find: print ASCII lines: sets<TAB>N, then per set its defence, the five\n"
           "                    rows and the decoration rows of each piece and the weapon (1+5, or -)\n"

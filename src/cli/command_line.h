@@ -34,6 +34,7 @@ struct FindRequest {
     int minDefence = 0; // 0..100000
     std::array<std::optional<int>, ResistanceCount> minResistance {}; // fire..ice, -999..999
     int minFreeSlots = 0; // 0..18
+    bool noNegativeSkills = false;
     std::uint64_t limit = 20; // 0 lists every set
     bool tsv = false;
     bool closest = false; // when no set meets the targets, list those that come closest

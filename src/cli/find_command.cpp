@@ -127,6 +127,7 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
     options.weaponSlots = request.weaponSlots;
     options.minDefence = request.minDefence;
     options.minFreeSlots = request.minFreeSlots;
+    options.noNegativeSkills = request.noNegativeSkills;
     options.minResistance = request.minResistance;
 
     std::array<int, PartCount> rows {};

@@ -9,6 +9,7 @@
 #include "finder/search_space.h"
 #include "finder/set_count.h"
 #include "finder/set_listing.h"
+#include "finder/wider.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD {
 namespace {
@@ -118,8 +119,6 @@ std::string checkOptions(const SearchOptions& options)
             return "least resistance " + std::to_string(*least) + " is out of range (-"
                 + std::to_string(ResistanceConditionBound) + ".." + std::to_string(ResistanceConditionBound)
                 + ")";
-    if (options.noNegativeSkills && !NegativeSkillsSearched)
-        return "no negative skills is not searched yet";
     if (options.minFreeSlots < 0 || options.minFreeSlots > MaxFreeSlots)
         return "free slots " + std::to_string(options.minFreeSlots) + " are out of range (0.."
             + std::to_string(MaxFreeSlots) + ")";
@@ -132,12 +131,18 @@ SearchResult::Stream::Stream(std::unique_ptr<detail::ListingWalk> walk)
     : walk_(std::move(walk))
 {
 }
+SearchResult::Stream::Stream(std::unique_ptr<OtherBuildStream> other)
+    : other_(std::move(other))
+{
+}
 SearchResult::Stream::Stream(Stream&&) noexcept = default;
 SearchResult::Stream& SearchResult::Stream::operator=(Stream&&) noexcept = default;
 SearchResult::Stream::~Stream() = default;
 
 bool SearchResult::Stream::next(FoundSet& set)
 {
+    if (other_)
+        return other_->next(set);
     if (!walk_)
         return false;
     try {
@@ -150,25 +155,29 @@ bool SearchResult::Stream::next(FoundSet& set)
 
 std::uint64_t SearchResult::Stream::skip(std::uint64_t count)
 {
+    if (other_)
+        return other_->skip(count);
     return walk_ ? walk_->skip(count) : 0;
 }
 
 SearchResult::Stream SearchResult::stream() const
 {
-    if (!space_ || !counted_)
-        return Stream(nullptr);
-    return Stream(std::make_unique<detail::ListingWalk>(space_, counted_, INT64_MAX, count_));
+    return streamFrom(INT64_MAX);
 }
 
 SearchResult::Stream SearchResult::streamFrom(std::int64_t defence) const
 {
+    if (other_)
+        return Stream(other_->streamFrom(defence));
     if (!space_ || !counted_)
-        return Stream(nullptr);
+        return Stream(std::unique_ptr<detail::ListingWalk>());
     return Stream(std::make_unique<detail::ListingWalk>(space_, counted_, defence, count_));
 }
 
 std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl control) const
 {
+    if (other_)
+        return other_->countAtLeast(defence, control);
     if (!space_ || !counted_)
         return 0;
     if (defence <= space_->minDefence)
@@ -176,11 +185,72 @@ std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl con
     return defences_->countAtLeast(*space_, *counted_, defence, control.stop);
 }
 
+namespace {
+
+// A result of this build as a narrower one passes it on.
+class PassedOnStream final : public OtherBuildStream {
+public:
+    explicit PassedOnStream(SearchResult::Stream stream)
+        : stream_(std::move(stream))
+    {
+    }
+    bool next(FoundSet& set) override { return stream_.next(set); }
+    std::uint64_t skip(std::uint64_t count) override { return stream_.skip(count); }
+
+private:
+    SearchResult::Stream stream_;
+};
+
+class PassedOnResult final : public OtherBuildResult {
+public:
+    explicit PassedOnResult(SearchResult result)
+        : result_(std::move(result))
+    {
+    }
+    std::unique_ptr<OtherBuildStream> streamFrom(std::int64_t defence) const override
+    {
+        return std::make_unique<PassedOnStream>(result_.streamFrom(defence));
+    }
+    std::uint64_t countAtLeast(std::int64_t defence, SearchControl control) const override
+    {
+        return result_.countAtLeast(defence, std::move(control));
+    }
+
+private:
+    SearchResult result_;
+};
+
+} // namespace
+
+SearchResult SearchResult::fromOtherBuild(const OtherBuildAnswer& answer)
+{
+    SearchResult result;
+    result.other_ = answer.result;
+    result.count_ = answer.count;
+    result.stopped_ = answer.stopped;
+    return result;
+}
+
+OtherBuildAnswer SearchResult::toOtherBuild() const
+{
+    return OtherBuildAnswer { std::make_shared<PassedOnResult>(*this), count_, stopped_, -1 };
+}
+
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options) > detail::MaxTracked)
+        return SearchResult::fromOtherBuild(VARN_FINDER_WIDER::findSetsForNarrower(catalogue, options, control));
+#endif
     return outOfMemoryFails(
         [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, options), control); });
+}
+
+OtherBuildAnswer findSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    return findSets(catalogue, options, std::move(control)).toOtherBuild();
 }
 
 SearchResult SearchResult::countedIn(
@@ -204,6 +274,10 @@ int maxReachablePoints(
     requireSearchable(options);
     if (index >= options.targets.size())
         throw std::invalid_argument("no target " + std::to_string(index));
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::maxReachablePoints(catalogue, options, index, std::move(control));
+#endif
     return outOfMemoryFails([&] { return reachablePoints(catalogue, options, index, control); });
 }
 

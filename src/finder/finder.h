@@ -78,9 +78,6 @@ inline constexpr int MaxTargetPoints = 99;
 inline constexpr int MaxMinDefence = 100000;
 inline constexpr int ResistanceConditionBound = 999; // a least resistance sum is -999..999
 inline constexpr int MaxFreeSlots = 18; // five pieces and the weapon, three slots each
-// Whether the search honours SearchOptions::noNegativeSkills yet; until it does, checkOptions
-// refuses the condition and nothing offers it.
-inline constexpr bool NegativeSkillsSearched = true;
 
 // At least `points` in skill system `system` (0..71); points 1..99.
 struct Target {
@@ -99,8 +96,8 @@ struct SearchOptions {
     std::array<std::vector<bool>, PartCount> allowedRows;
 
     // Conditions besides the targets; each is part of the search, so the count stays exact.
-    // No skill system may end in an activated negative effect (decorations may lift one out).
-    // Not searched yet: checkOptions refuses it.
+    // No skill system (all of them, not only the targets) may end in an activated negative effect;
+    // decorations may be placed to lift one out, and the placement shown does.
     bool noNegativeSkills = false;
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
     int minDefence = 0;
@@ -173,6 +170,27 @@ struct SetDescription {
     std::vector<int> shortfall;
 };
 
+// A search answered by a wider build of the finder (width.h), as a narrower build's SearchResult
+// passes it on.
+class OtherBuildStream {
+public:
+    virtual ~OtherBuildStream() = default;
+    virtual bool next(FoundSet& set) = 0;
+    virtual std::uint64_t skip(std::uint64_t count) = 0;
+};
+class OtherBuildResult {
+public:
+    virtual ~OtherBuildResult() = default;
+    virtual std::unique_ptr<OtherBuildStream> streamFrom(std::int64_t defence) const = 0;
+    virtual std::uint64_t countAtLeast(std::int64_t defence, SearchControl control) const = 0;
+};
+struct OtherBuildAnswer {
+    std::shared_ptr<const OtherBuildResult> result;
+    std::uint64_t count = 0;
+    bool stopped = false;
+    int shortfall = -1; // of the closest sets
+};
+
 // The searching itself, in the build of the finder this code sees (see width.h).
 inline namespace VARN_FINDER_BUILD {
 
@@ -211,7 +229,9 @@ public:
     private:
         friend class SearchResult;
         explicit Stream(std::unique_ptr<detail::ListingWalk> walk);
+        explicit Stream(std::unique_ptr<OtherBuildStream> other);
         std::unique_ptr<detail::ListingWalk> walk_;
+        std::unique_ptr<OtherBuildStream> other_;
     };
 
     SearchResult();
@@ -237,6 +257,14 @@ private:
     std::shared_ptr<detail::DefenceCache> defences_; // shared by copies, so it serves them all
     std::uint64_t count_ = 0;
     bool stopped_ = false;
+    // Set instead of the above when a wider build answered (a search tracking more systems than
+    // this build has room for).
+    std::shared_ptr<const OtherBuildResult> other_;
+
+public:
+    // Passes on a wider build's answer; and this build's result to a narrower one.
+    static SearchResult fromOtherBuild(const OtherBuildAnswer& answer);
+    OtherBuildAnswer toOtherBuild() const;
 };
 
 // Why options cannot be searched, in one line (English), or empty when they can.
@@ -279,6 +307,17 @@ ClosestSets findClosestSets(
 // (width.h). Throws std::invalid_argument and SearchFailed as findSets does.
 ExtraSkills findExtraSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
+
+// What findSets and findClosestSets answer, for a narrower build that passes it on (width.h).
+OtherBuildAnswer findSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+OtherBuildAnswer closestSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+
+// Whether some set qualifies with at most `slack` missing over the targets (false once stopped), for
+// the follow-up searches of a narrower build.
+bool anySetWithin(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 
 // The options with all five parts fixed to the set's rows: a search of them asks what that set
 // alone can do, for example which skills its slots, filled anew, can add.

@@ -19,13 +19,7 @@
 #include "finder/search_space.h"
 #include "finder/set_count.h"
 
-#if VARN_FINDER_WIDTH == 8
-namespace varn::finder::wide {
-// The wide build's own, for a search with no room left here for one more system (width.h).
-ExtraSkills findExtraSkills(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
-} // namespace varn::finder::wide
-#endif
+#include "finder/wider.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD {
 namespace {
@@ -35,14 +29,29 @@ bool raised(const SearchControl& control)
     return control.stop && control.stop->load(std::memory_order_relaxed);
 }
 
-// Whether some set qualifies with at most `slack` missing over the targets; false once stopped.
-bool anySet(
+} // namespace
+
+// Whether some set qualifies with at most `slack` missing over the targets; false once stopped. Asked
+// of the narrowest build with room for the systems it tracks.
+bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
 {
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options, slack) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::anySetWithin(catalogue, options, slack, control);
+#endif
     const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, slack);
     const SearchControl quiet { control.stop, {}, control.threads };
     const detail::CountResult counted = detail::countSets(*space, quiet, true);
     return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
+}
+
+namespace {
+
+bool anySet(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
+{
+    return anySetWithin(catalogue, options, slack, control);
 }
 
 // The most points of `system` any allowed set can hold: per part the best allowed row with its
@@ -109,6 +118,13 @@ ClosestSets findClosestSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
+#ifdef VARN_FINDER_WIDER
+    // Targets that may fall short may need guards of their own (negativeGuards).
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
+        const OtherBuildAnswer answer = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
+        return ClosestSets { answer.shortfall, SearchResult::fromOtherBuild(answer) };
+    }
+#endif
     ClosestSets closest;
     closest.sets = findSets(catalogue, options, control);
     if (closest.sets.count() > 0) {
@@ -156,6 +172,15 @@ ClosestSets findClosestSets(
     return closest;
 }
 
+OtherBuildAnswer closestSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    const ClosestSets closest = findClosestSets(catalogue, options, std::move(control));
+    OtherBuildAnswer answer = closest.sets.toOtherBuild();
+    answer.shortfall = closest.shortfall;
+    return answer;
+}
+
 SearchOptions onlySet(const SearchOptions& options, const FoundSet& set)
 {
     SearchOptions fixed = options;
@@ -170,13 +195,8 @@ ExtraSkills findExtraSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
-#if VARN_FINDER_WIDTH == 8
-    if (options.targets.size() + 1 > detail::MaxTracked)
-        return wide::findExtraSkills(catalogue, options, control);
-#endif
-    if (options.targets.size() + 1 > detail::MaxTracked)
-        throw std::invalid_argument(
-            "at most " + std::to_string(detail::MaxTracked - 1) + " targets leave room for one more");
+    // Each probe is asked of the narrowest build with room for it (anySetWithin), so the probes of
+    // a search without room for one more system are too.
     ExtraSkills extra;
     extra.most.fill(ExtraSkills::Unknown);
 

@@ -199,7 +199,7 @@ void measureSlots(const std::vector<UsefulDecoration>& useful, int targets, Deco
         choice.slotsPerPoint[t] = choice.pointsPerSlot[t] > 0 ? 1.0 / choice.pointsPerSlot[t] : 0.0;
     for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
         if (choice.slotsPerPoint[t] <= 0)
-            choice.unservedTargets |= 1u << t;
+            choice.unservedTargets |= std::uint64_t { 1 } << t;
     for (const UsefulDecoration& decoration : useful) {
         double served = 0;
         for (size_t t = 0; t < MaxTracked; ++t)
@@ -243,13 +243,14 @@ std::vector<Points> unbeatenPoints(
 std::vector<std::vector<DecorationChoice::Ranked>> rankedByMissing(
     const std::vector<Points>& unbeaten, const DecorationChoice& choice, int targets)
 {
-    const int bits = std::min(targets, DecorationChoice::RankedTargets);
+    const size_t alone = static_cast<size_t>(choice.rankedAlone);
+    const int bits = choice.rankedAlone + (choice.rankedAlone < targets ? 1 : 0);
     std::vector<std::vector<DecorationChoice::Ranked>> ranked(size_t { 1 } << bits);
     for (size_t mask = 0; mask < ranked.size(); ++mask) {
         for (size_t i = 0; i < unbeaten.size(); ++i) {
             Points inMissing {};
             for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-                if ((mask >> std::min(t, static_cast<size_t>(bits - 1)) & 1) != 0)
+                if ((mask >> std::min(t, alone) & 1) != 0)
                     inMissing[t] = unbeaten[i][t];
             ranked[mask].push_back({ choice.worth(inMissing, targets), static_cast<int>(i) });
         }
@@ -267,6 +268,9 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
     const std::vector<UsefulDecoration> useful = usefulDecorations(space);
     const std::vector<PoolFilling> kept = keptFillings(useful, targets);
     DecorationChoice choice;
+    choice.rankedAlone = targets <= DecorationChoice::RankedTargets && space.hardFrom >= targets
+        ? targets
+        : std::min(space.hardFrom, DecorationChoice::RankedTargets - 1);
     measureSlots(useful, targets, choice);
     for (size_t n = 0; n <= MaxPool; ++n) {
         std::vector<PoolFilling>& fillings = choice.fillings[n];

@@ -138,13 +138,15 @@ struct DecorationChoice {
         int index = 0; // into unbeaten[n]
     };
     std::array<std::vector<std::vector<Ranked>>, MaxPool + 1> unbeatenByMissing;
-    // Past this many targets the last bit of a set stands for every target from there on, counted
-    // as missing together: worths only grow, so the ranking still stops no earlier than it may.
+    // The sets are told apart by the first `rankedAlone` targets; one more bit then stands for all
+    // the others (the guards, or targets past RankedTargets), counted as missing together: worths
+    // only grow, so the ranking still stops no earlier than it may.
     static constexpr int RankedTargets = 10;
-    static size_t rankedIndex(size_t missingTargets)
+    int rankedAlone = 0;
+    size_t rankedIndex(size_t missingTargets) const
     {
-        constexpr size_t Last = size_t { 1 } << (RankedTargets - 1);
-        return missingTargets >= Last ? (missingTargets & (Last - 1)) | Last : missingTargets;
+        const size_t alone = size_t { 1 } << rankedAlone;
+        return missingTargets >= alone ? (missingTargets & (alone - 1)) | alone : missingTargets;
     }
     std::array<Points, MaxPool + 1> highest {}; // per target, the most a filling of n slots gives
     std::array<Points, MaxPool + 1> lowest {}; // and the least (<= 0)
@@ -153,7 +155,7 @@ struct DecorationChoice {
     // how many targets' worth a slot can serve at once (1 unless a decoration adds to two).
     std::array<double, MaxTracked> pointsPerSlot {};
     std::array<double, MaxTracked> slotsPerPoint {}; // the inverse, 0 where no decoration helps
-    unsigned unservedTargets = 0; // bit t for a target no decoration gives any points
+    std::uint64_t unservedTargets = 0; // bit t for a target no decoration gives any points
     double targetsPerSlot = 1.0;
 
     // What points in a target are worth in slots of its best decoration (0 when no decoration

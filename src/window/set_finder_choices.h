@@ -76,7 +76,7 @@ struct FinderConditions {
     ClassFilter fightingClass = AnyClass;
     int level = LevelCount;
     int weaponSlots = SlotsPerPiece;
-    bool noNegativeSkills = finder::NegativeSkillsSearched;
+    bool noNegativeSkills = true;
     int minDefence = 0; // 0 asks nothing
     std::array<std::optional<int>, ResistanceCount> minResistance {}; // fire, water, thunder, dragon, ice
     int minFreeSlots = 0;

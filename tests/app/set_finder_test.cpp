@@ -153,7 +153,7 @@ protected:
     {
         finder::SearchOptions options;
         options.targets = std::move(targets);
-        options.noNegativeSkills = finder::NegativeSkillsSearched;
+        options.noNegativeSkills = true; // the box is on at first
         return options;
     }
 
@@ -462,6 +462,8 @@ TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTaken
             [](finder::SearchOptions& o) { o.minResistance[0] = 2; } },
         { "free slots", [&] { part<QSpinBox>("minFreeSlots")->setValue(1); },
             [](finder::SearchOptions& o) { o.minFreeSlots = 1; } },
+        { "マイナススキルなし off", [&] { part<QCheckBox>("noNegative")->setChecked(false); },
+            [](finder::SearchOptions& o) { o.noNegativeSkills = false; } },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -498,23 +500,28 @@ TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTaken
     EXPECT_FALSE(model().stale()) << "back to the conditions on show";
 }
 
-// Until the search honours it, the box cannot be ticked and no search asks for it, even one loaded
-// from a file that does.
-TEST_F(SetFinder, NoNegativeSkillsIsNotOfferedBeforeTheSearchHonoursIt)
+// The box is on at first, its state is remembered for the next window, and a search loaded from a
+// file sets it as the file says.
+TEST_F(SetFinder, NoNegativeSkillsIsOnAtFirstRememberedAndTakenFromALoadedSearch)
 {
-    static_assert(!finder::NegativeSkillsSearched, "then it is on at first and remembered instead");
     QCheckBox* box = part<QCheckBox>("noNegative");
-    EXPECT_FALSE(box->isEnabled());
-    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
     ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
     std::optional<FinderConditions> asked = finder->conditions();
     ASSERT_TRUE(asked);
-    EXPECT_FALSE(asked->noNegativeSkills);
-    asked->noNegativeSkills = true;
-    finder->restoreSearch(*asked);
-    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(asked->noNegativeSkills);
+
+    box->setChecked(false);
+    EXPECT_FALSE(QSettings().value(QString::fromLatin1(SetFinderWindow::NoNegativeSetting), true).toBool());
     ASSERT_TRUE(finder->conditions());
     EXPECT_FALSE(finder->conditions()->noNegativeSkills);
+
+    asked->noNegativeSkills = true;
+    finder->restoreSearch(*asked);
+    EXPECT_TRUE(box->isChecked());
+    ASSERT_TRUE(finder->conditions());
+    EXPECT_TRUE(finder->conditions()->noNegativeSkills);
 }
 
 TEST_F(SetFinder, CtrlCCopiesTheSelectedRowsWithAHeaderLine)
@@ -941,8 +948,11 @@ void expectExtraSkillsShown(QListWidget* list, const finder::ExtraSkills& expect
     }
 }
 
+// The list's own behaviour; the library's tests check the answers under every condition, and with
+// マイナススキルなし every probe tracks many more systems, which only makes this test slow.
 TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarget)
 {
+    part<QCheckBox>("noNegative")->setChecked(false);
     QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
     EXPECT_TRUE(status().contains(u("検索を済ませて"))) << status().toStdString();
 
@@ -957,8 +967,9 @@ TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarg
     ASSERT_GE(progress.count(), 1);
     EXPECT_EQ(progress.back().at(0).toDouble(), 1.0);
 
-    const finder::ExtraSkills expected
-        = finder::findExtraSkills(*w.catalogue, optionsFor({ { Attack, 25 } }));
+    finder::SearchOptions asked = optionsFor({ { Attack, 25 } });
+    asked.noNegativeSkills = false;
+    const finder::ExtraSkills expected = finder::findExtraSkills(*w.catalogue, asked);
     QListWidget* list = finder->extraSkillList();
     EXPECT_TRUE(list->isVisible());
     expectExtraSkillsShown(list, expected);
@@ -970,14 +981,15 @@ TEST_F(SetFinder, ExtraSkillsListEveryReachableEffectAndADoubleClickMakesItATarg
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
     ASSERT_EQ(finder->targets().list().size(), 2u);
     waitUntilShown();
-    const std::uint64_t count
-        = finder::findSets(*w.catalogue, optionsFor({ { Attack, 25 }, { system, points } })).count();
+    asked.targets.push_back({ system, points });
+    const std::uint64_t count = finder::findSets(*w.catalogue, asked).count();
     ASSERT_GT(count, 0u);
     EXPECT_EQ(status(), u("該当 %1 件").arg(count));
 }
 
 TEST_F(SetFinder, AResultRowsMenuAsksWhatThatSetAloneCanAdd)
 {
+    part<QCheckBox>("noNegative")->setChecked(false); // as in the test above
     ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
     ASSERT_TRUE(finder->addTarget({ Insight, 10 }));
     search();
@@ -996,7 +1008,8 @@ TEST_F(SetFinder, AResultRowsMenuAsksWhatThatSetAloneCanAdd)
     EXPECT_TRUE(part<QLabel>("extraTitle")->text().startsWith(u("2 番目のセットに追加できるスキル")))
         << part<QLabel>("extraTitle")->text().toStdString();
 
-    const finder::SearchOptions options = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+    finder::SearchOptions options = optionsFor({ { Attack, 15 }, { Insight, 10 } });
+    options.noNegativeSkills = false;
     const finder::ExtraSkills whole = finder::findExtraSkills(*w.catalogue, options);
     const finder::ExtraSkills alone = finder::findExtraSkills(*w.catalogue, finder::onlySet(options, second));
     EXPECT_EQ(alone.count, 1u);

@@ -381,6 +381,8 @@ TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
         { "find", "31:10", "--min-free-slots", "19" },
         { "find", "31:10", "--min-free-slots", "-1" },
         { "search", "1", "--min-defence", "10" },
+        { "find", "31:10", "--no-negative=yes" },
+        { "report", "a.dat", "--no-negative" },
     };
     expectUsageErrors(cases, work.path());
 }

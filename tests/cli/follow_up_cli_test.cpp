@@ -85,6 +85,27 @@ TEST_F(CliFollowUp, ExtraAnswersEightTargets)
     EXPECT_EQ(extra.out, "sets\t1\n8\t10\tダメージ回復速度+1\n14\t12\tオートガード\n");
 }
 
+// 鉢金 and 鎧 together bring system 40 to -11, a negative effect; no slot can lift it.
+TEST_F(CliFollowUp, NoNegativeLeavesOutTheSetsThatEndInANegativeEffect)
+{
+    work.write(CatalogueFileName,
+        testing::catalogueFile({
+            piece(BodyPart::Head, "鉢金", 5).skill(31, 10).skill(40, -6),
+            piece(BodyPart::Head, "兜", 3).skill(31, 10),
+            piece(BodyPart::Body, "鎧", 7).skill(40, -5),
+        }));
+    const std::string empty = "\t-\t-\t-\t-\t-\t-\n";
+    const Outcome all = run({ "find", "31:10", "--weapon-slots", "0", "--tsv" });
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out,
+        "sets\t4\n12\t1\t1\t0\t0\t0" + empty + "10\t2\t1\t0\t0\t0" + empty + "5\t1\t0\t0\t0\t0" + empty
+            + "3\t2\t0\t0\t0\t0" + empty);
+    const Outcome kept = run({ "find", "31:10", "--weapon-slots", "0", "--tsv", "--no-negative" });
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.out,
+        "sets\t3\n10\t2\t1\t0\t0\t0" + empty + "5\t1\t0\t0\t0\t0" + empty + "3\t2\t0\t0\t0\t0" + empty);
+}
+
 TEST_F(CliFollowUp, ClosestListsTheSetsWithTheLeastShortfall)
 {
     // 31 reaches 10 at most. 鉢金 with 鎧 lacks 10 of 31 only; 兜 with 鎧 lacks 6 of 8 as well,

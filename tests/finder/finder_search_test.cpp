@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -13,7 +15,9 @@
 
 #include "bench/finder_catalogue.h"
 #include "catalogue/skill_effects.h"
+#include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
+#include "finder/search_space.h"
 #include "finder_checks.h"
 #include "storage/set_file.h"
 #include "support/dialog_harness.h"
@@ -64,8 +68,6 @@ TEST(FinderOptions, RefusesWhatCannotBeSearched)
     cases.push_back(with("least ice -1000", [](SearchOptions& o) { o.minResistance[4] = -1000; }));
     cases.push_back(with("free slots -1", [](SearchOptions& o) { o.minFreeSlots = -1; }));
     cases.push_back(with("free slots 19", [](SearchOptions& o) { o.minFreeSlots = 19; }));
-    // Not searched yet: refused rather than answered as if it were not asked.
-    cases.push_back(with("no negative skills", [](SearchOptions& o) { o.noNegativeSkills = true; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(finder::checkOptions(c.options).empty());
@@ -278,6 +280,75 @@ TEST(FinderReach, TheMostATargetReachesWhileTheOthersStayAsAsked)
         SCOPED_TRACE(::testing::Message()
             << c.targets[0].system << ":" << c.targets[0].points << " index " << c.index);
         EXPECT_EQ(finder::maxReachablePoints(*catalogue, searchFor(c.targets), c.index), c.most);
+    }
+}
+
+// On the sample catalogue a search that keeps negative effects out watches many systems besides
+// its targets, more than the narrow build has room for and sometimes more than the wide one: the
+// result passed on from the wider builds must list, jump and count as any other, and every set it
+// shows meets the targets without an activated negative skill.
+TEST(FinderNoNegativeSkills, WiderBuildsAnswerThroughTheSameResultOnTheSampleCatalogue)
+{
+    std::ifstream file(std::string(VARN_DATA_DIR) + "/varn_all_s.csv", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    auto catalogue = std::make_unique<GameCatalogue>();
+    loadCatalogueBytes(bytes.str(), *catalogue);
+
+    struct Case {
+        std::vector<Target> targets;
+        int leastTracked; // what the case is here for
+    };
+    const Case cases[] = {
+        { { { 0, 10 }, { 7, 10 } }, 9 }, // the wide build
+        { { { 20, 10 }, { 27, 10 } }, 17 }, // the widest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "targets " << c.targets[0].system << " " << c.targets[1].system);
+        SearchOptions options;
+        options.targets = c.targets;
+        options.noNegativeSkills = true;
+        ASSERT_GE(finder::detail::trackedSystems(*catalogue, options), c.leastTracked);
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+
+        const finder::SearchResult kept = finder::findSets(*catalogue, options);
+        const finder::SearchResult all = finder::findSets(*catalogue, plain);
+        EXPECT_GT(kept.count(), 0u);
+        EXPECT_LT(kept.count(), all.count());
+
+        std::vector<FoundSet> first;
+        finder::SearchResult::Stream stream = kept.stream();
+        for (FoundSet set; first.size() < 60 && stream.next(set);)
+            first.push_back(set);
+        ASSERT_EQ(first.size(), 60u);
+        finder::SetDescriber describer(*catalogue, options);
+        for (const FoundSet& set : first) {
+            const finder::SetDescription description = describer.describe(set);
+            for (int shortfall : description.shortfall)
+                EXPECT_EQ(shortfall, 0);
+            for (int system = 0; system < SkillSystemCount; ++system) {
+                const int total = description.skillTotals[static_cast<size_t>(system)];
+                EXPECT_FALSE(total < 0 && lookUpEffect(system, total))
+                    << "system " << system << " at " << total << ", rows " << set.rows[0] << " "
+                    << set.rows[1] << " " << set.rows[2] << " " << set.rows[3] << " " << set.rows[4];
+            }
+        }
+
+        // A jump to a defence lands where the listing has it, and the count by defence agrees.
+        const std::int64_t defence = first[40].defence;
+        size_t rank = 0;
+        while (first[rank].defence > defence)
+            ++rank;
+        FoundSet landed;
+        ASSERT_TRUE(kept.streamFrom(defence).next(landed));
+        EXPECT_EQ(landed.rows, first[rank].rows);
+        EXPECT_EQ(kept.countAtLeast(first[rank].defence + 1), rank);
+        finder::SearchResult::Stream skipping = kept.stream();
+        EXPECT_EQ(skipping.skip(rank), rank);
+        FoundSet after;
+        ASSERT_TRUE(skipping.next(after));
+        EXPECT_EQ(after.rows, first[rank].rows);
     }
 }
 
