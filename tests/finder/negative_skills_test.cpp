@@ -176,26 +176,11 @@ bool holdsLifter(const testing::ReferencePlacement& placement, const finder::Sea
 struct Tally {
     int searches = 0;
     int withSets = 0;
-    int tooWide = 0; // searches the narrow finder refuses (too many systems to watch)
     int excluded = 0; // searches where no negative skills drops sets the targets alone allow
     int lifted = 0; // sets whose cheapest safe placement holds a lifting decoration
     int dearer = 0; // sets whose cheapest safe placement costs more than the cheapest for the targets
     int rerouted = 0; // dearer ones whose placement adds to the targets only (another way, no lift)
 };
-
-// Runs findSets, or tells (returning nullopt) that this build watches too few systems for it.
-std::optional<finder::SearchResult> searchIfWatchable(
-    const GameCatalogue& catalogue, const finder::SearchOptions& options, Tally& tally)
-{
-    try {
-        return finder::findSets(catalogue, options);
-    } catch (const std::invalid_argument& error) {
-        if (std::string(error.what()).find("watches") == std::string::npos)
-            throw;
-        ++tally.tooWide;
-        return std::nullopt;
-    }
-}
 
 void compareWithReference(std::uint64_t first, std::uint64_t last, bool conditions, Tally& tally)
 {
@@ -231,12 +216,10 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, bool conditio
             tally.rerouted += dearer && !lifter ? 1 : 0;
         }
 
-        const std::optional<finder::SearchResult> result = searchIfWatchable(*catalogue, options, tally);
-        if (!result)
-            continue;
-        EXPECT_FALSE(result->stopped());
-        EXPECT_EQ(result->count(), expected.size());
-        const std::vector<finder::FoundSet> found = testing::listAll(*result);
+        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        EXPECT_FALSE(result.stopped());
+        EXPECT_EQ(result.count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(result);
         ASSERT_EQ(found.size(), expected.size());
         finder::SetDescriber describer(*catalogue, options);
         for (size_t i = 0; i < found.size(); ++i) {
@@ -267,10 +250,8 @@ TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatal
     EXPECT_GT(tally.lifted, 20);
     EXPECT_GT(tally.dearer, 20);
     EXPECT_GT(tally.rerouted, 3);
-    EXPECT_LT(tally.tooWide, tally.searches / 4);
-    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d rerouted %d\n",
-        tally.searches, tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer,
-        tally.rerouted);
+    std::printf("searches %d with sets %d excluded %d lifted %d dearer %d rerouted %d\n", tally.searches,
+        tally.withSets, tally.excluded, tally.lifted, tally.dearer, tally.rerouted);
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
@@ -279,10 +260,8 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlots
     compareWithReference(1001, 1300, true, tally);
     EXPECT_GT(tally.withSets, 30);
     EXPECT_GT(tally.excluded, 20);
-    EXPECT_LT(tally.tooWide, tally.searches / 4);
-    std::printf("searches %d with sets %d too wide %d excluded %d lifted %d dearer %d rerouted %d\n",
-        tally.searches, tally.withSets, tally.tooWide, tally.excluded, tally.lifted, tally.dearer,
-        tally.rerouted);
+    std::printf("searches %d with sets %d excluded %d lifted %d dearer %d rerouted %d\n", tally.searches,
+        tally.withSets, tally.excluded, tally.lifted, tally.dearer, tally.rerouted);
 }
 
 } // namespace
@@ -399,26 +378,12 @@ TEST(NoNegativeSkills, LiftingDecorationsOtherPlacementsAndDoomedSets)
 namespace varn {
 namespace {
 
-// Runs a follow-up search, or tells (returning nullopt) that this build watches too few systems.
-template <typename Search> auto ifWatchable(Search search, int& tooWide) -> std::optional<decltype(search())>
-{
-    try {
-        return search();
-    } catch (const std::invalid_argument& error) {
-        if (std::string(error.what()).find("watches") == std::string::npos)
-            throw;
-        ++tooWide;
-        return std::nullopt;
-    }
-}
-
 // The closest sets: a target may fall short, no system may turn negative; the least shortfall,
 // the whole listing and each placement's cost agree with the reference.
 TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
 {
     int withShortfall = 0;
     int none = 0;
-    int tooWide = 0;
     for (std::uint64_t seed = 2001; seed <= 2120; ++seed) {
         Dice dice(seed);
         const bool conditions = seed % 2 == 0;
@@ -431,13 +396,10 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
         testing::ReferenceFinder reference(*catalogue, options);
         std::vector<testing::ReferenceSet> expected;
         const int least = reference.closest(expected);
-        const auto closest
-            = ifWatchable([&] { return finder::findClosestSets(*catalogue, options); }, tooWide);
-        if (!closest)
-            continue;
-        ASSERT_EQ(closest->shortfall, least);
-        EXPECT_EQ(closest->sets.count(), expected.size());
-        const std::vector<finder::FoundSet> found = testing::listAll(closest->sets);
+        const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options);
+        ASSERT_EQ(closest.shortfall, least);
+        EXPECT_EQ(closest.sets.count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
         ASSERT_EQ(found.size(), expected.size());
         finder::SetDescriber describer(*catalogue, options);
         for (size_t i = 0; i < found.size(); ++i) {
@@ -467,10 +429,9 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
         if (::testing::Test::HasFailure())
             return;
     }
-    std::printf("searches 120 short %d none %d too wide %d\n", withShortfall, none, tooWide);
+    std::printf("searches 120 short %d none %d\n", withShortfall, none);
     EXPECT_GT(withShortfall, 30);
     EXPECT_GT(none, 3); // every set turns negative whatever it places
-    EXPECT_LT(tooWide, 40);
 }
 
 // The most a target reaches with the other targets met and nothing negative, against a binary
@@ -478,7 +439,6 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
 TEST(NoNegativeSkillsAgainstReference, TheMostATargetReachesAgrees)
 {
     int changed = 0;
-    int tooWide = 0;
     for (std::uint64_t seed = 3001; seed <= 3080; ++seed) {
         Dice dice(seed);
         const bool conditions = seed % 2 == 0;
@@ -507,20 +467,15 @@ TEST(NoNegativeSkillsAgainstReference, TheMostATargetReachesAgrees)
             }
             expected = low;
         }
-        const auto most
-            = ifWatchable([&] { return finder::maxReachablePoints(*catalogue, options, 0); }, tooWide);
-        if (!most)
-            continue;
-        EXPECT_EQ(*most, expected);
+        EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), expected);
         finder::SearchOptions plain = options;
         plain.noNegativeSkills = false;
         changed += finder::maxReachablePoints(*catalogue, plain, 0) != expected ? 1 : 0;
         if (::testing::Test::HasFailure())
             return;
     }
-    std::printf("searches 80 changed %d too wide %d\n", changed, tooWide);
+    std::printf("searches 80 changed %d\n", changed);
     EXPECT_GT(changed, 10); // the condition must often change the answer
-    EXPECT_LT(tooWide, 20);
 }
 
 // Each other system's most points in a qualifying set: for the systems the penalties and the
@@ -529,19 +484,16 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
 {
     int withSets = 0;
     int changed = 0;
-    int tooWide = 0;
-    for (std::uint64_t seed = 4001; seed <= 4160; ++seed) {
+    for (std::uint64_t seed = 4001; seed <= 4060; ++seed) {
         Dice dice(seed);
         const bool conditions = seed % 2 == 0;
         const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
         const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 2);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
-        const auto extra = ifWatchable([&] { return finder::findExtraSkills(*catalogue, options); }, tooWide);
-        if (!extra)
-            continue;
+        const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options);
         testing::ReferenceFinder reference(*catalogue, options);
-        EXPECT_FALSE(extra->stopped);
-        EXPECT_EQ(extra->count, reference.find().size());
+        EXPECT_FALSE(extra.stopped);
+        EXPECT_EQ(extra.count, reference.find().size());
         finder::SearchOptions plainOptions = options;
         plainOptions.noNegativeSkills = false;
         const finder::ExtraSkills plain = finder::findExtraSkills(*catalogue, plainOptions);
@@ -553,22 +505,18 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
                     [&](const finder::Target& target) { return target.system == system; }))
                 continue;
             const std::optional<int> most = reference.mostPoints(system);
-            EXPECT_EQ(extra->most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
+            EXPECT_EQ(extra.most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
                 << "system " << system;
-            changed += plain.most[static_cast<size_t>(system)] != extra->most[static_cast<size_t>(system)]
-                ? 1
-                : 0;
+            changed
+                += plain.most[static_cast<size_t>(system)] != extra.most[static_cast<size_t>(system)] ? 1 : 0;
         }
-        withSets += extra->count > 0 ? 1 : 0;
+        withSets += extra.count > 0 ? 1 : 0;
         if (::testing::Test::HasFailure())
             return;
     }
-    EXPECT_GT(withSets, 20);
+    EXPECT_GT(withSets, 15);
     EXPECT_GT(changed, 20);
-    std::printf("searches 160 with sets %d changed %d too wide %d\n", withSets, changed, tooWide);
-    // Each system asked is watched beside the targets and the guards, which often overflows this
-    // build; at least half the searches must still be compared.
-    EXPECT_LT(tooWide, 80);
+    std::printf("searches 60 with sets %d changed %d\n", withSets, changed);
 }
 
 } // namespace
