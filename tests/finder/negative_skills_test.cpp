@@ -18,6 +18,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
+#include "finder/search_space.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"
@@ -38,14 +39,23 @@ constexpr int TargetSystems[] = { 31, 2, 39, 53, 46, 41, 9, 36, 7, 48 };
 // lift (59 is harmless from -14 to -10 and harmful below); now and then any system at all.
 constexpr int PenaltySystems[] = { 32, 65, 40, 6, 51, 42, 61, 2, 59, 33, 50 };
 
-std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances)
+// How many systems a catalogue's penalties fall in, and how often one is any system at all.
+struct Penalties {
+    int fewest = 2;
+    int most = 4;
+    int anySystem = 15; // per cent
+    int perPiece = 2; // at most
+    int deepest = -6; // the lowest penalty
+};
+
+std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const Penalties& spread = {})
 {
     // A few penalty systems per catalogue, so that sets pile their penalties up.
     std::vector<int> penalties;
-    const int count = dice.between(2, 4);
+    const int count = dice.between(spread.fewest, spread.most);
     while (static_cast<int>(penalties.size()) < count) {
-        const int system
-            = dice.chance(85) ? dice.pick(PenaltySystems) : dice.between(0, SkillSystemCount - 1);
+        const int system = dice.chance(100 - spread.anySystem) ? dice.pick(PenaltySystems)
+                                                               : dice.between(0, SkillSystemCount - 1);
         if (std::find(penalties.begin(), penalties.end(), system) == penalties.end())
             penalties.push_back(system);
     }
@@ -72,9 +82,9 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances)
             };
             for (int k = dice.between(0, 2); k > 0; --k)
                 add(dice.pick(TargetSystems), dice.between(-2, 6));
-            for (int k = dice.between(0, 2); k > 0; --k)
+            for (int k = dice.between(0, spread.perPiece); k > 0; --k)
                 add(penalties[static_cast<size_t>(dice.between(0, count - 1))],
-                    dice.chance(80) ? dice.between(-6, -2) : dice.between(1, 3));
+                    dice.chance(80) ? dice.between(spread.deepest, -2) : dice.between(1, 3));
             if (dice.chance(75))
                 row.marks("*", "*", "*", "*");
             else
@@ -180,16 +190,22 @@ struct Tally {
     int lifted = 0; // sets whose cheapest safe placement holds a lifting decoration
     int dearer = 0; // sets whose cheapest safe placement costs more than the cheapest for the targets
     int rerouted = 0; // dearer ones whose placement adds to the targets only (another way, no lift)
+    int overEight = 0; // searches that watch more systems than the narrowest build holds
+    int overSixteen = 0;
 };
 
-void compareWithReference(std::uint64_t first, std::uint64_t last, bool conditions, Tally& tally)
+void compareWithReference(
+    std::uint64_t first, std::uint64_t last, bool conditions, Tally& tally, const Penalties& spread = {})
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
-        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions, spread));
         const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
         ++tally.searches;
+        const int tracked = finder::detail::trackedSystems(*catalogue, options);
+        tally.overEight += tracked > 8 ? 1 : 0;
+        tally.overSixteen += tracked > 16 ? 1 : 0;
 
         testing::ReferenceFinder reference(*catalogue, options);
         const std::vector<testing::ReferenceSet> expected = reference.find();
@@ -252,6 +268,19 @@ TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatal
     EXPECT_GT(tally.rerouted, 3);
     std::printf("searches %d with sets %d excluded %d lifted %d dearer %d rerouted %d\n", tally.searches,
         tally.withSets, tally.excluded, tally.lifted, tally.dearer, tally.rerouted);
+}
+
+// Penalties in many systems at once: the search watches more systems than the narrower builds hold.
+TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
+{
+    Tally tally;
+    compareWithReference(6001, 6150, false, tally, Penalties { 12, 18, 60, 8, -9 });
+    std::printf("searches %d with sets %d excluded %d lifted %d over 8 %d over 16 %d\n", tally.searches,
+        tally.withSets, tally.excluded, tally.lifted, tally.overEight, tally.overSixteen);
+    EXPECT_GT(tally.withSets, 30);
+    EXPECT_GT(tally.excluded, 30);
+    EXPECT_GT(tally.overEight, 40);
+    EXPECT_GT(tally.overSixteen, 2);
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
