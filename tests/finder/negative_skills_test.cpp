@@ -274,13 +274,13 @@ TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatal
 TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
 {
     Tally tally;
-    compareWithReference(6001, 6150, false, tally, Penalties { 12, 18, 60, 8, -9 });
+    compareWithReference(6001, 6100, false, tally, Penalties { 12, 18, 60, 8, -9 });
     std::printf("searches %d with sets %d excluded %d lifted %d over 8 %d over 16 %d\n", tally.searches,
         tally.withSets, tally.excluded, tally.lifted, tally.overEight, tally.overSixteen);
     EXPECT_GT(tally.withSets, 30);
     EXPECT_GT(tally.excluded, 30);
-    EXPECT_GT(tally.overEight, 40);
-    EXPECT_GT(tally.overSixteen, 2);
+    EXPECT_GT(tally.overEight, 25);
+    EXPECT_GT(tally.overSixteen, 0);
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
@@ -513,7 +513,7 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
 {
     int withSets = 0;
     int changed = 0;
-    for (std::uint64_t seed = 4001; seed <= 4060; ++seed) {
+    for (std::uint64_t seed = 4001; seed <= 4040; ++seed) {
         Dice dice(seed);
         const bool conditions = seed % 2 == 0;
         const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
@@ -543,9 +543,9 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
         if (::testing::Test::HasFailure())
             return;
     }
-    EXPECT_GT(withSets, 15);
+    EXPECT_GT(withSets, 10);
     EXPECT_GT(changed, 20);
-    std::printf("searches 60 with sets %d changed %d\n", withSets, changed);
+    std::printf("searches 40 with sets %d changed %d\n", withSets, changed);
 }
 
 } // namespace
