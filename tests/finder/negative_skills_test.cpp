@@ -550,3 +550,30 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
 
 } // namespace
 } // namespace varn
+
+namespace varn {
+namespace {
+
+// The closest sets may let a target fall short, never a system out of its negative effect: a set
+// one point into a negative band is no closer than one whose target misses by two.
+TEST(NoNegativeSkills, ClosestSetsNeverTradeANegativeSkillForShortfall)
+{
+    const auto catalogue = testing::loadedCatalogue({
+        testing::piece(BodyPart::Head, "meets 31, 32 at -10", 9).skill(31, 5).skill(32, -10),
+        testing::piece(BodyPart::Head, "31 short by 2", 5).skill(31, 3),
+    });
+    finder::SearchOptions options = testing::searchFor({ { 31, 5 } });
+    options.noNegativeSkills = true;
+    const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options);
+    EXPECT_EQ(closest.shortfall, 2);
+    const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].rows, (Rows { 2, 0, 0, 0, 0 }));
+    std::vector<testing::ReferenceSet> expected;
+    EXPECT_EQ(testing::ReferenceFinder(*catalogue, options).closest(expected), 2);
+    // The most 31 reaches without a negative skill is the second piece's 3.
+    EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), 3);
+}
+
+} // namespace
+} // namespace varn
