@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -266,8 +265,6 @@ TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatal
     EXPECT_GT(tally.lifted, 20);
     EXPECT_GT(tally.dearer, 20);
     EXPECT_GT(tally.rerouted, 3);
-    std::printf("searches %d with sets %d excluded %d lifted %d dearer %d rerouted %d\n", tally.searches,
-        tally.withSets, tally.excluded, tally.lifted, tally.dearer, tally.rerouted);
 }
 
 // Penalties in many systems at once: the search watches more systems than the narrower builds hold.
@@ -275,8 +272,6 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
 {
     Tally tally;
     compareWithReference(6001, 6100, false, tally, Penalties { 12, 18, 60, 8, -9 });
-    std::printf("searches %d with sets %d excluded %d lifted %d over 8 %d over 16 %d\n", tally.searches,
-        tally.withSets, tally.excluded, tally.lifted, tally.overEight, tally.overSixteen);
     EXPECT_GT(tally.withSets, 30);
     EXPECT_GT(tally.excluded, 30);
     EXPECT_GT(tally.overEight, 25);
@@ -289,8 +284,6 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlots
     compareWithReference(1001, 1300, true, tally);
     EXPECT_GT(tally.withSets, 30);
     EXPECT_GT(tally.excluded, 20);
-    std::printf("searches %d with sets %d excluded %d lifted %d dearer %d rerouted %d\n", tally.searches,
-        tally.withSets, tally.excluded, tally.lifted, tally.dearer, tally.rerouted);
 }
 
 } // namespace
@@ -458,7 +451,6 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
         if (::testing::Test::HasFailure())
             return;
     }
-    std::printf("searches 120 short %d none %d\n", withShortfall, none);
     EXPECT_GT(withShortfall, 30);
     EXPECT_GT(none, 3); // every set turns negative whatever it places
 }
@@ -503,7 +495,6 @@ TEST(NoNegativeSkillsAgainstReference, TheMostATargetReachesAgrees)
         if (::testing::Test::HasFailure())
             return;
     }
-    std::printf("searches 80 changed %d\n", changed);
     EXPECT_GT(changed, 10); // the condition must often change the answer
 }
 
@@ -545,7 +536,6 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
     }
     EXPECT_GT(withSets, 10);
     EXPECT_GT(changed, 20);
-    std::printf("searches 40 with sets %d changed %d\n", withSets, changed);
 }
 
 } // namespace

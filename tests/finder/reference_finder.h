@@ -4,8 +4,10 @@
 // catalogues, its piece points taken from the normal evaluation, and for its decorations an
 // exhaustive search over every filling of every slot pool (memoised, pruned only where the answer
 // is plain: every target met, a target out of reach of all the pools left, or a filling that
-// another one matches everywhere for no more slots and decorations). Slow, so only for small
-// catalogues, and written to share nothing with the finder but the rules.
+// another one matches everywhere for no more slots and decorations). With no negative skills, each
+// set gets a search of its own (SafeSearch) over every system it could end negative in, and the
+// placement it picks is evaluated on all 72 systems. Slow, so only for small catalogues, and
+// written to share nothing with the finder but the rules.
 
 #include <algorithm>
 #include <array>
@@ -659,7 +661,8 @@ public:
         return sets;
     }
 
-    // The cheapest placement's cost for the tuple, if some placement meets every target.
+    // The cheapest placement's cost for the tuple, if some placement meets every target (no
+    // negative skills aside: find() takes SafeSearch for that).
     std::optional<ReferenceSet> check(const std::array<int, PartCount>& rows)
     {
         BuildState build;
