@@ -1,0 +1,569 @@
+// No negative skills against the brute-force reference: random small catalogues whose pieces carry
+// penalties and whose target decorations drag other systems down, compared on the count, the whole
+// order and every shown placement (evaluated as the window does, all 72 systems); then hand-made
+// sets that only a lifting decoration saves, that need another placement than the cheapest one for
+// the targets, or that their pieces doom.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "catalogue/decorations.h"
+#include "catalogue/skill_effects.h"
+#include "finder/finder.h"
+#include "finder/search_space.h"
+#include "finder_checks.h"
+#include "reference_finder.h"
+#include "support/catalogue_builder.h"
+#include "support/dice.h"
+
+namespace varn {
+namespace {
+
+using testing::activatesNegative;
+using testing::CatalogueRow;
+using testing::Dice;
+
+// Target systems, most with decorations that lower another system that has negative effects:
+// 31 lowers 32, 2 lowers 65, 39 lowers 40, 53 lowers 6, 46 lowers 51, 41 lowers 42, 9 lowers 61,
+// 36 lowers 2 (itself a target here); two of 7's decorations lift 65 and 32, one of 48's lifts 50.
+constexpr int TargetSystems[] = { 31, 2, 39, 53, 46, 41, 9, 36, 7, 48 };
+// Systems the pieces' penalties fall in: the ones above, and a few that only their own decorations
+// lift (59 is harmless from -14 to -10 and harmful below); now and then any system at all.
+constexpr int PenaltySystems[] = { 32, 65, 40, 6, 51, 42, 61, 2, 59, 33, 50 };
+
+// How many systems a catalogue's penalties fall in, and how often one is any system at all.
+struct Penalties {
+    int fewest = 2;
+    int most = 4;
+    int anySystem = 15; // per cent
+    int perPiece = 2; // at most
+    int deepest = -6; // the lowest penalty
+};
+
+std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const Penalties& spread = {})
+{
+    // A few penalty systems per catalogue, so that sets pile their penalties up.
+    std::vector<int> penalties;
+    const int count = dice.between(spread.fewest, spread.most);
+    while (static_cast<int>(penalties.size()) < count) {
+        const int system = dice.chance(100 - spread.anySystem) ? dice.pick(PenaltySystems)
+                                                               : dice.between(0, SkillSystemCount - 1);
+        if (std::find(penalties.begin(), penalties.end(), system) == penalties.end())
+            penalties.push_back(system);
+    }
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts) {
+        const int pieces = dice.between(1, 3);
+        for (int i = 0; i < pieces; ++i) {
+            CatalogueRow row = CatalogueRow::piece(partNameUtf8(part), "p");
+            for (int level = 0; level < LevelCount; ++level) {
+                row.defence(level, dice.between(0, 6) + level);
+                constexpr int SlotCounts[] = { 0, 1, 1, 2, 2, 3, 3, 3, 4, -1 };
+                row.slots(level, dice.pick(SlotCounts));
+            }
+            for (int element = 0; element < ResistanceCount && resistances; ++element)
+                if (dice.chance(60))
+                    row.resistance(element, dice.between(-5, 5));
+            // Distinct systems per piece: a later value for the same column would replace one.
+            std::vector<int> used;
+            auto add = [&](int system, int points) {
+                if (std::find(used.begin(), used.end(), system) != used.end())
+                    return;
+                used.push_back(system);
+                row.skill(system, points);
+            };
+            for (int k = dice.between(0, 2); k > 0; --k)
+                add(dice.pick(TargetSystems), dice.between(-2, 6));
+            for (int k = dice.between(0, spread.perPiece); k > 0; --k)
+                add(penalties[static_cast<size_t>(dice.between(0, count - 1))],
+                    dice.chance(80) ? dice.between(spread.deepest, -2) : dice.between(1, 3));
+            if (dice.chance(75))
+                row.marks("*", "*", "*", "*");
+            else
+                row.marks(dice.chance(70) ? "*" : "0", dice.chance(70) ? "*" : "0",
+                    dice.chance(70) ? "*" : "0", dice.chance(70) ? "*" : "0");
+            if (dice.chance(25))
+                row.bodyRepeat();
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+finder::SearchOptions penaltyOptions(
+    Dice& dice, const GameCatalogue& catalogue, bool conditions, int most = 3)
+{
+    finder::SearchOptions options;
+    options.noNegativeSkills = true;
+    const int targets = dice.between(1, most);
+    while (static_cast<int>(options.targets.size()) < targets) {
+        const int system = dice.pick(TargetSystems);
+        if (std::none_of(options.targets.begin(), options.targets.end(),
+                [&](const finder::Target& target) { return target.system == system; }))
+            options.targets.push_back({ system, dice.chance(75) ? dice.between(1, 8) : dice.between(9, 16) });
+    }
+    options.gender = static_cast<GenderFilter>(dice.between(0, 2));
+    options.fightingClass = static_cast<ClassFilter>(dice.between(0, 2));
+    options.level = dice.between(1, 7);
+    options.weaponSlots = dice.between(0, 3);
+    if (!conditions)
+        return options;
+    for (size_t p = 0; p < PartCount; ++p) {
+        const int rows = filteredCount(catalogue.master[p], options.gender, options.fightingClass);
+        if (dice.chance(15)) {
+            options.allowedRows[p].assign(static_cast<size_t>(rows), false); // fixed to one row
+            options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = true;
+        } else if (dice.chance(15)) {
+            options.allowedRows[p].assign(static_cast<size_t>(rows), true); // a row excluded
+            options.allowedRows[p][static_cast<size_t>(dice.between(0, rows - 1))] = false;
+        }
+    }
+    if (dice.chance(40))
+        options.minDefence = dice.between(1, 5 * (6 + options.level));
+    if (dice.chance(40))
+        options.minFreeSlots = dice.between(1, 6);
+    for (std::optional<int>& least : options.minResistance)
+        if (dice.chance(20))
+            least = dice.between(-12, 8);
+    return options;
+}
+
+std::string describe(const finder::SearchOptions& options)
+{
+    std::string text = "targets";
+    for (const finder::Target& target : options.targets)
+        text += " " + std::to_string(target.system) + ":" + std::to_string(target.points);
+    if (options.minDefence > 0)
+        text += " defence >= " + std::to_string(options.minDefence);
+    if (options.minFreeSlots > 0)
+        text += " free >= " + std::to_string(options.minFreeSlots);
+    for (size_t k = 0; k < ResistanceCount; ++k)
+        if (options.minResistance[k])
+            text += " resistance " + std::to_string(k) + " >= " + std::to_string(*options.minResistance[k]);
+    for (size_t p = 0; p < PartCount; ++p)
+        if (!options.allowedRows[p].empty())
+            text += " part " + std::to_string(p) + " limited";
+    return text + " gender " + std::to_string(options.gender) + " class "
+        + std::to_string(options.fightingClass) + " level " + std::to_string(options.level) + " weapon "
+        + std::to_string(options.weaponSlots);
+}
+
+// The systems a described set leaves in an activated negative effect, as text ("" when none).
+std::string negativesOf(const finder::SetDescription& description)
+{
+    std::string text;
+    for (int system = 0; system < SkillSystemCount; ++system)
+        if (activatesNegative(system, description.skillTotals[static_cast<size_t>(system)]))
+            text += " " + std::to_string(system) + ":"
+                + std::to_string(description.skillTotals[static_cast<size_t>(system)]);
+    return text;
+}
+
+// Whether a placement holds a decoration that adds to no target: one placed only to lift a system
+// out of its negative effect.
+bool holdsLifter(const testing::ReferencePlacement& placement, const finder::SearchOptions& options)
+{
+    for (const std::vector<int>& pool : placement)
+        for (int row : pool)
+            if (std::none_of(
+                    options.targets.begin(), options.targets.end(), [&](const finder::Target& target) {
+                        return testing::pointsIn(decorationTable()[static_cast<size_t>(row)], target.system)
+                            > 0;
+                    }))
+                return true;
+    return false;
+}
+
+// What a run of random comparisons met, so a test can require that the cases were not trivial.
+struct Tally {
+    int searches = 0;
+    int withSets = 0;
+    int excluded = 0; // searches where no negative skills drops sets the targets alone allow
+    int lifted = 0; // sets whose cheapest safe placement holds a lifting decoration
+    int dearer = 0; // sets whose cheapest safe placement costs more than the cheapest for the targets
+    int rerouted = 0; // dearer ones whose placement adds to the targets only (another way, no lift)
+    int overEight = 0; // searches that watch more systems than the narrowest build holds
+    int overSixteen = 0;
+};
+
+void compareWithReference(
+    std::uint64_t first, std::uint64_t last, bool conditions, Tally& tally, const Penalties& spread = {})
+{
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions, spread));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        ++tally.searches;
+        const int tracked = finder::detail::trackedSystems(*catalogue, options);
+        tally.overEight += tracked > 8 ? 1 : 0;
+        tally.overSixteen += tracked > 16 ? 1 : 0;
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        const std::vector<testing::ReferenceSet> expected = reference.find();
+        finder::SearchOptions plainOptions = options;
+        plainOptions.noNegativeSkills = false;
+        const std::vector<testing::ReferenceSet> plain
+            = testing::ReferenceFinder(*catalogue, plainOptions).find();
+        tally.withSets += expected.empty() ? 0 : 1;
+        tally.excluded += plain.size() > expected.size() ? 1 : 0;
+        for (const testing::ReferenceSet& set : expected) {
+            EXPECT_EQ(set.fault, "") << "the reference's own placement, rows " << set.rows[0] << set.rows[1]
+                                     << set.rows[2] << set.rows[3] << set.rows[4];
+            const bool lifter = holdsLifter(set.placement, options);
+            tally.lifted += lifter ? 1 : 0;
+            const auto same = std::find_if(plain.begin(), plain.end(),
+                [&](const testing::ReferenceSet& other) { return other.rows == set.rows; });
+            if (same == plain.end()) {
+                ADD_FAILURE() << "a set without negative skills that cannot meet the targets";
+                continue;
+            }
+            const bool dearer
+                = std::tie(set.slots, set.decorations) > std::tie(same->slots, same->decorations);
+            tally.dearer += dearer ? 1 : 0;
+            tally.rerouted += dearer && !lifter ? 1 : 0;
+        }
+
+        const finder::SearchResult result = finder::findSets(*catalogue, options);
+        EXPECT_FALSE(result.stopped());
+        EXPECT_EQ(result.count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(result);
+        ASSERT_EQ(found.size(), expected.size());
+        finder::SetDescriber describer(*catalogue, options);
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            EXPECT_EQ(found[i].rows, expected[i].rows);
+            EXPECT_EQ(found[i].defence, expected[i].defence);
+            const testing::PlacementCost cost
+                = testing::expectBuildable(reference.working(), options, found[i]);
+            EXPECT_EQ(cost.slots, expected[i].slots);
+            EXPECT_EQ(cost.decorations, expected[i].decorations);
+            EXPECT_EQ(negativesOf(describer.describe(found[i])), "");
+            // The very placement: among the cheapest, the one each piece in turn prefers.
+            EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows));
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
+{
+    Tally tally;
+    compareWithReference(1, 300, false, tally);
+    // The cases must not be trivial: the condition drops sets, lifting decorations and dearer
+    // placements occur, and most searches fit this build.
+    EXPECT_GT(tally.withSets, 60);
+    EXPECT_GT(tally.excluded, 40);
+    EXPECT_GT(tally.lifted, 20);
+    EXPECT_GT(tally.dearer, 20);
+    EXPECT_GT(tally.rerouted, 3);
+}
+
+// Penalties in many systems at once: the search watches more systems than the narrower builds hold.
+TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
+{
+    Tally tally;
+    compareWithReference(6001, 6100, false, tally, Penalties { 12, 18, 60, 8, -9 });
+    EXPECT_GT(tally.withSets, 30);
+    EXPECT_GT(tally.excluded, 30);
+    EXPECT_GT(tally.overEight, 25);
+    EXPECT_GT(tally.overSixteen, 0);
+}
+
+TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
+{
+    Tally tally;
+    compareWithReference(1001, 1300, true, tally);
+    EXPECT_GT(tally.withSets, 30);
+    EXPECT_GT(tally.excluded, 20);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+using Rows = std::array<int, PartCount>;
+using Decorations = std::array<std::vector<int>, PartCount + 1>;
+using testing::piece;
+
+// The first decoration row giving `points` in `system` first.
+int decorationRow(int system, int points)
+{
+    for (int row = 1; row < DecorationCount; ++row)
+        if (decorationTable()[static_cast<size_t>(row)].system1 == system
+            && decorationTable()[static_cast<size_t>(row)].points1 == points)
+            return row;
+    throw std::logic_error("no such decoration");
+}
+
+// Hand-made sets, each alone in its search (every part fixed to row 1 where it has a piece).
+TEST(NoNegativeSkills, LiftingDecorationsOtherPlacementsAndDoomedSets)
+{
+    const int strength3 = decorationRow(31, 3); // 31 +3, 32 -1, two slots
+    const int strength5 = decorationRow(31, 5); // 31 +5, 32 -1, three slots
+    const int guard1 = decorationRow(32, 1); // 32 +1, one slot
+    const int craft = decorationRow(10, 1); // 10 +1, 59 -1, one slot
+    const int crisis = decorationRow(59, 1); // 59 +1, one slot
+    ASSERT_EQ(decorationTable()[static_cast<size_t>(strength3)].points2, -1);
+    ASSERT_EQ(decorationTable()[static_cast<size_t>(craft)].system2, 59);
+
+    struct Case {
+        const char* what;
+        std::vector<CatalogueRow> pieces;
+        std::vector<finder::Target> targets;
+        int weaponSlots;
+        std::optional<Decorations> placement; // the one shown, or none when the set is excluded
+        Decorations plainPlacement; // the one shown without the condition
+    };
+    const Case cases[] = {
+        { "32 at -10 from the pieces; only a decoration adding to no target lifts it",
+            { piece(BodyPart::Head, "h", 5, 1).skill(31, 5).skill(32, -10) }, { { 31, 5 } }, 0,
+            Decorations { { { guard1 } } }, Decorations {} },
+        { "the same set without a slot to lift it",
+            { piece(BodyPart::Head, "h", 5, 0).skill(31, 5).skill(32, -10) }, { { 31, 5 } }, 0, std::nullopt,
+            Decorations {} },
+        { "the cheapest placement for 31 (body, counted twice) takes 32 to -10; the head's dearer one does "
+          "not",
+            { piece(BodyPart::Head, "h", 5, 3).skill(32, -8), piece(BodyPart::Body, "b", 5, 2),
+                piece(BodyPart::Waist, "w", 5, 0).bodyRepeat() },
+            { { 31, 5 } }, 0, Decorations { { { strength5 } } }, Decorations { { {}, { strength3 } } } },
+        { "16 has no decoration to lift it: the pieces doom the set",
+            { piece(BodyPart::Head, "h", 5, 3).skill(31, 5).skill(16, -10) }, { { 31, 5 } }, 3, std::nullopt,
+            Decorations {} },
+        { "three times the body's -4 under a marked waist and legs: only the body's slot lifts enough",
+            { piece(BodyPart::Head, "h", 5, 1).skill(31, 1), piece(BodyPart::Body, "b", 5, 1).skill(32, -4),
+                piece(BodyPart::Waist, "w", 5, 0).bodyRepeat(),
+                piece(BodyPart::Legs, "l", 5, 0).bodyRepeat() },
+            { { 31, 1 } }, 0, Decorations { { {}, { guard1 } } }, Decorations {} },
+        { "59 at -12 activates nothing; three decorations for 10 take it to -15, a fourth lifts it",
+            { piece(BodyPart::Head, "h", 5, 3).skill(59, -12), piece(BodyPart::Body, "b", 5, 1) },
+            { { 10, 3 } }, 0, Decorations { { { craft, craft, craft }, { crisis } } },
+            Decorations { { { craft, craft, craft } } } },
+        { "a marked head's slots hold nothing: the weapon lifts 32",
+            { piece(BodyPart::Head, "h", 5, 3).bodyRepeat(),
+                piece(BodyPart::Arms, "a", 5, 0).skill(31, 5).skill(32, -10) },
+            { { 31, 5 } }, 1, Decorations { { {}, {}, {}, {}, {}, { guard1 } } }, Decorations {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto catalogue = testing::loadedCatalogue(c.pieces);
+        finder::SearchOptions options = testing::searchFor(c.targets, c.weaponSlots);
+        Rows rows {};
+        for (size_t p = 0; p < PartCount; ++p)
+            if (catalogue->working[p].count > 1) {
+                options.allowedRows[p] = { false, true };
+                rows[p] = 1;
+            }
+
+        const std::vector<finder::FoundSet> plain = testing::listAll(finder::findSets(*catalogue, options));
+        ASSERT_EQ(plain.size(), 1u);
+        EXPECT_EQ(plain[0].decorations, c.plainPlacement);
+
+        options.noNegativeSkills = true;
+        const std::vector<finder::FoundSet> found = testing::listAll(finder::findSets(*catalogue, options));
+        const std::vector<testing::ReferenceSet> expected
+            = testing::ReferenceFinder(*catalogue, options).find();
+        ASSERT_EQ(found.size(), c.placement ? 1u : 0u);
+        ASSERT_EQ(expected.size(), found.size()) << "the reference";
+        if (!c.placement)
+            continue;
+        EXPECT_EQ(found[0].rows, rows);
+        EXPECT_EQ(found[0].decorations, *c.placement);
+        testing::expectBuildable(*catalogue, options, found[0]);
+        EXPECT_EQ(negativesOf(finder::describeSet(*catalogue, options, found[0])), "");
+        EXPECT_EQ(expected[0].fault, "");
+        int slots = 0;
+        int count = 0;
+        for (const std::vector<int>& pool : *c.placement) {
+            count += static_cast<int>(pool.size());
+            for (int row : pool)
+                slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+        }
+        EXPECT_EQ(expected[0].slots, slots) << "the reference";
+        EXPECT_EQ(expected[0].decorations, count) << "the reference";
+    }
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+// The closest sets: a target may fall short, no system may turn negative; the least shortfall,
+// the whole listing and each placement's cost agree with the reference.
+TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
+{
+    int withShortfall = 0;
+    int none = 0;
+    for (std::uint64_t seed = 2001; seed <= 2120; ++seed) {
+        Dice dice(seed);
+        const bool conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions);
+        for (finder::Target& target : options.targets)
+            target.points += dice.between(0, 12); // often out of reach
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        std::vector<testing::ReferenceSet> expected;
+        const int least = reference.closest(expected);
+        const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options);
+        ASSERT_EQ(closest.shortfall, least);
+        EXPECT_EQ(closest.sets.count(), expected.size());
+        const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
+        ASSERT_EQ(found.size(), expected.size());
+        finder::SetDescriber describer(*catalogue, options);
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            EXPECT_EQ(found[i].rows, expected[i].rows);
+            EXPECT_EQ(found[i].defence, expected[i].defence);
+            EXPECT_EQ(expected[i].fault, "") << "the reference's own placement";
+            const finder::SetDescription description = describer.describe(found[i]);
+            EXPECT_EQ(negativesOf(description), "");
+            int total = 0;
+            for (int lacking : description.shortfall)
+                total += lacking;
+            EXPECT_EQ(total, least);
+            int slots = 0;
+            int decorations = 0;
+            for (const std::vector<int>& pool : found[i].decorations) {
+                decorations += static_cast<int>(pool.size());
+                for (int row : pool)
+                    slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+            }
+            EXPECT_EQ(slots, expected[i].slots);
+            EXPECT_EQ(decorations, expected[i].decorations);
+            EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows, least));
+        }
+        withShortfall += least > 0 ? 1 : 0;
+        none += least < 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withShortfall, 30);
+    EXPECT_GT(none, 3); // every set turns negative whatever it places
+}
+
+// The most a target reaches with the other targets met and nothing negative, against a binary
+// search over the reference's sets.
+TEST(NoNegativeSkillsAgainstReference, TheMostATargetReachesAgrees)
+{
+    int changed = 0;
+    for (std::uint64_t seed = 3001; seed <= 3080; ++seed) {
+        Dice dice(seed);
+        const bool conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 2);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        auto hasSets = [&](const finder::SearchOptions& asked) {
+            return !testing::ReferenceFinder(*catalogue, asked).find().empty();
+        };
+        finder::SearchOptions others = options;
+        if (others.targets.size() == 1)
+            others.targets[0].points = -1000; // nothing else to meet but the conditions
+        else
+            others.targets.erase(others.targets.begin());
+        int expected = -1;
+        if (hasSets(others)) {
+            int low = 0;
+            int high = 200;
+            finder::SearchOptions asked = options;
+            while (low < high) {
+                asked.targets[0].points = (low + high + 1) / 2;
+                if (hasSets(asked))
+                    low = asked.targets[0].points;
+                else
+                    high = asked.targets[0].points - 1;
+            }
+            expected = low;
+        }
+        EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), expected);
+        finder::SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        changed += finder::maxReachablePoints(*catalogue, plain, 0) != expected ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(changed, 10); // the condition must often change the answer
+}
+
+// Each other system's most points in a qualifying set: for the systems the penalties and the
+// targets' decorations drag down (where the condition bites) and a few others.
+TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
+{
+    int withSets = 0;
+    int changed = 0;
+    for (std::uint64_t seed = 4001; seed <= 4040; ++seed) {
+        Dice dice(seed);
+        const bool conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 2);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options);
+        testing::ReferenceFinder reference(*catalogue, options);
+        EXPECT_FALSE(extra.stopped);
+        EXPECT_EQ(extra.count, reference.find().size());
+        finder::SearchOptions plainOptions = options;
+        plainOptions.noNegativeSkills = false;
+        const finder::ExtraSkills plain = finder::findExtraSkills(*catalogue, plainOptions);
+        std::vector<int> systems(std::begin(PenaltySystems), std::end(PenaltySystems));
+        for (int k = 0; k < 4; ++k)
+            systems.push_back(dice.between(0, SkillSystemCount - 1));
+        for (int system : systems) {
+            if (std::any_of(options.targets.begin(), options.targets.end(),
+                    [&](const finder::Target& target) { return target.system == system; }))
+                continue;
+            const std::optional<int> most = reference.mostPoints(system);
+            EXPECT_EQ(extra.most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
+                << "system " << system;
+            changed
+                += plain.most[static_cast<size_t>(system)] != extra.most[static_cast<size_t>(system)] ? 1 : 0;
+        }
+        withSets += extra.count > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 10);
+    EXPECT_GT(changed, 20);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+// The closest sets may let a target fall short, never a system out of its negative effect: a set
+// one point into a negative band is no closer than one whose target misses by two.
+TEST(NoNegativeSkills, ClosestSetsNeverTradeANegativeSkillForShortfall)
+{
+    const auto catalogue = testing::loadedCatalogue({
+        testing::piece(BodyPart::Head, "meets 31, 32 at -10", 9).skill(31, 5).skill(32, -10),
+        testing::piece(BodyPart::Head, "31 short by 2", 5).skill(31, 3),
+    });
+    finder::SearchOptions options = testing::searchFor({ { 31, 5 } });
+    options.noNegativeSkills = true;
+    const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options);
+    EXPECT_EQ(closest.shortfall, 2);
+    const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].rows, (Rows { 2, 0, 0, 0, 0 }));
+    std::vector<testing::ReferenceSet> expected;
+    EXPECT_EQ(testing::ReferenceFinder(*catalogue, options).closest(expected), 2);
+    // The most 31 reaches without a negative skill is the second piece's 3.
+    EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), 3);
+}
+
+} // namespace
+} // namespace varn
