@@ -549,7 +549,7 @@ namespace {
 TEST(NoNegativeSkills, ClosestSetsNeverTradeANegativeSkillForShortfall)
 {
     const auto catalogue = testing::loadedCatalogue({
-        testing::piece(BodyPart::Head, "meets 31, 32 at -10", 9).skill(31, 5).skill(32, -10),
+        testing::piece(BodyPart::Head, "meets 31 with 32 at -10", 9).skill(31, 5).skill(32, -10),
         testing::piece(BodyPart::Head, "31 short by 2", 5).skill(31, 3),
     });
     finder::SearchOptions options = testing::searchFor({ { 31, 5 } });
