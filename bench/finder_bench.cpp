@@ -22,8 +22,8 @@
 #include "bench/finder_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
-#include "finder/search_space.h"
 #include "finder/reference_finder.h"
+#include "finder/search_space.h"
 #include "support/dice.h"
 
 extern char** environ;

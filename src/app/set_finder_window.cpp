@@ -438,9 +438,8 @@ void SetFinderWindow::wireSignals()
     auto* copyKey = new QShortcut(QKeySequence::Copy, resultView_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copyKey, &QShortcut::activated, this, &SetFinderWindow::copySelectedRows);
     connect(model_, &FoundSetModel::rowsProduced, this, &SetFinderWindow::onRowsProduced);
-    connect(model_, &FoundSetModel::listingFailed, this, [this](const QString& why) {
-        setStatus(QStringLiteral("一覧を続けられません: ") + why, true);
-    });
+    connect(model_, &FoundSetModel::listingFailed, this,
+        [this](const QString& why) { setStatus(QStringLiteral("一覧を続けられません: ") + why, true); });
     connect(model_, &FoundSetModel::rankFound, this, [this](std::uint64_t rank) {
         if (rank >= model_->total()) {
             setStatus(QStringLiteral("その防御力以下のセットはありません"), true);

@@ -296,7 +296,8 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         if (operands.size() < 2)
             return UsageError { command + " needs at least one target, S:P or an activated skill's name" };
         if (operands.size() > 1 + static_cast<size_t>(finder::MaxTargets))
-            return UsageError { command + " takes at most " + std::to_string(finder::MaxTargets) + " targets" };
+            return UsageError { command + " takes at most " + std::to_string(finder::MaxTargets)
+                + " targets" };
         for (size_t i = 1; i < operands.size(); ++i) {
             const std::variant<std::pair<int, int>, UsageError> target = findTarget(operands[i]);
             if (const UsageError* error = std::get_if<UsageError>(&target))

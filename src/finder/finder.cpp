@@ -241,7 +241,8 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     requireSearchable(options);
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, options) > detail::MaxTracked)
-        return SearchResult::fromOtherBuild(VARN_FINDER_WIDER::findSetsForNarrower(catalogue, options, control));
+        return SearchResult::fromOtherBuild(
+            VARN_FINDER_WIDER::findSetsForNarrower(catalogue, options, control));
 #endif
     return outOfMemoryFails(
         [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, options), control); });
@@ -281,4 +282,4 @@ int maxReachablePoints(
     return outOfMemoryFails([&] { return reachablePoints(catalogue, options, index, control); });
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD
+} // namespace varn::finder::inline VARN_FINDER_BUILD

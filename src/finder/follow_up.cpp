@@ -121,7 +121,8 @@ ClosestSets findClosestSets(
 #ifdef VARN_FINDER_WIDER
     // Targets that may fall short may need guards of their own (negativeGuards).
     if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
-        const OtherBuildAnswer answer = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
+        const OtherBuildAnswer answer
+            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
         return ClosestSets { answer.shortfall, SearchResult::fromOtherBuild(answer) };
     }
 #endif
@@ -310,4 +311,4 @@ ExtraSkills findExtraSkills(
     return extra;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD
+} // namespace varn::finder::inline VARN_FINDER_BUILD

@@ -103,7 +103,8 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
         if (missing[t] > 0)
             missingTargets |= size_t { 1 } << t;
     const std::vector<Points>& unbeaten = decorations.unbeaten[size];
-    const std::vector<DecorationChoice::Ranked>& ranked = decorations.unbeatenByMissing[size][decorations.rankedIndex(missingTargets)];
+    const std::vector<DecorationChoice::Ranked>& ranked
+        = decorations.unbeatenByMissing[size][decorations.rankedIndex(missingTargets)];
     bool result = false;
     for (size_t i = 0; i < ranked.size() && times * ranked[i].worth >= mustAdd; ++i) {
         const Points& filling = unbeaten[static_cast<size_t>(ranked[i].index)];
@@ -304,4 +305,4 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     return best;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

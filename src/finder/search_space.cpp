@@ -534,15 +534,19 @@ std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchO
                 const std::int64_t l = least(legs, legsMarked);
                 if (w == INT32_MAX || l == INT32_MAX)
                     continue;
-                const std::int64_t h = head.unmarked ? std::min<std::int64_t>(head.least[s], head.marked ? 0 : INT32_MAX) : 0;
-                const std::int64_t a = arms.unmarked ? std::min<std::int64_t>(arms.least[s], arms.marked ? 0 : INT32_MAX) : 0;
-                lowest = std::min(lowest, h + a + w + l + bodyMultiplier(waistMarked, legsMarked) * std::int64_t { body.least[s] });
+                const std::int64_t h
+                    = head.unmarked ? std::min<std::int64_t>(head.least[s], head.marked ? 0 : INT32_MAX) : 0;
+                const std::int64_t a
+                    = arms.unmarked ? std::min<std::int64_t>(arms.least[s], arms.marked ? 0 : INT32_MAX) : 0;
+                lowest = std::min(lowest,
+                    h + a + w + l + bodyMultiplier(waistMarked, legsMarked) * std::int64_t { body.least[s] });
             }
         leastPieces[s] = lowest;
     }
     // The most slots a set's decorations count in, the body's as often as it may repeat.
     const int slotsCounted = head.mostSlots + arms.mostSlots + waist.mostSlots + legs.mostSlots
-        + std::clamp(options.weaponSlots, 0, MaxPool) + bodyMultiplier(waist.marked, legs.marked) * body.mostSlots;
+        + std::clamp(options.weaponSlots, 0, MaxPool)
+        + bodyMultiplier(waist.marked, legs.marked) * body.mostSlots;
 
     // The search places only decorations that add to a system it tracks; a system that those can
     // lower, with the pieces, into a negative effect is tracked too, and so on until none is added.
@@ -564,8 +568,9 @@ std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchO
                 return (decoration.system1 == system ? decoration.points1 : 0)
                     + (decoration.system2 == system ? decoration.points2 : 0);
             };
-            const bool placeable = (decoration.system1 >= 0 && decoration.system1 < SkillSystemCount
-                                       && tracked[static_cast<size_t>(decoration.system1)] && pointsIn(decoration.system1) > 0)
+            const bool placeable
+                = (decoration.system1 >= 0 && decoration.system1 < SkillSystemCount
+                      && tracked[static_cast<size_t>(decoration.system1)] && pointsIn(decoration.system1) > 0)
                 || (decoration.system2 >= 0 && decoration.system2 < SkillSystemCount
                     && tracked[static_cast<size_t>(decoration.system2)] && pointsIn(decoration.system2) > 0);
             if (!placeable)
@@ -583,8 +588,9 @@ std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchO
             // A target that asks at least the harmless total keeps the system out, unless the
             // search lets targets fall short.
             const bool kept = slack == 0
-                && std::any_of(options.targets.begin(), options.targets.end(),
-                    [&](const Target& target) { return target.system == system && target.points >= *harmless; });
+                && std::any_of(options.targets.begin(), options.targets.end(), [&](const Target& target) {
+                       return target.system == system && target.points >= *harmless;
+                   });
             if (kept)
                 continue;
             const double lowest = static_cast<double>(leastPieces[s]) + perSlot[s] * slotsCounted;
@@ -594,7 +600,8 @@ std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchO
             }
         }
     }
-    std::sort(guards.begin(), guards.end(), [](const Target& a, const Target& b) { return a.system < b.system; });
+    std::sort(
+        guards.begin(), guards.end(), [](const Target& a, const Target& b) { return a.system < b.system; });
     return guards;
 }
 
@@ -694,4 +701,4 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     return built;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

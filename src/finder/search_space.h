@@ -392,4 +392,4 @@ std::int64_t shortfallOf(const Missing& missing, int targets, int hardFrom = Max
     return total;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -279,4 +279,4 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     return result;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

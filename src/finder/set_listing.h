@@ -104,4 +104,4 @@ private:
     PrefixRules::LegsMemo legs_;
 };
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

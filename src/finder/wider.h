@@ -15,6 +15,7 @@ bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 int maxReachablePoints(
     const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control);
-ExtraSkills findExtraSkills(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+ExtraSkills findExtraSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
 } // namespace varn::finder::VARN_FINDER_WIDER
 #endif

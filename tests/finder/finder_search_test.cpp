@@ -6,16 +6,16 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
 #include "bench/finder_catalogue.h"
-#include "catalogue/skill_effects.h"
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/skill_effects.h"
 #include "finder/finder.h"
 #include "finder/search_space.h"
 #include "finder_checks.h"
