@@ -137,7 +137,7 @@ std::string summaryOutput(Session& session, const Invocation& invocation)
             + std::to_string(catalogue.master[static_cast<size_t>(p)].count - 1) + " pieces\n";
     out += "skill systems:\n";
     for (int s = 0; s < SkillNameCount; ++s) {
-        char number[8];
+        char number[12]; // room for any int, which the compiler checks
         std::snprintf(number, sizeof number, "%2d", s);
         out += std::string("  ") + number + " " + text::toUtf8(catalogue.skillNames[static_cast<size_t>(s)])
             + "\n";
