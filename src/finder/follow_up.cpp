@@ -78,19 +78,11 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         const PartCatalogue& master = catalogue.master[p];
-        const std::vector<bool>& allowed = options.allowedRows[p];
         std::int64_t best = INT64_MIN;
-        int workingRow = 0;
-        for (int m = 0; m < master.count; ++m) {
-            const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
-            if (!keptByFilters(piece, options.gender, options.fightingClass))
-                continue;
-            const size_t row = static_cast<size_t>(workingRow++);
-            if (!allowed.empty() && (row >= allowed.size() || !allowed[row]))
-                continue;
+        detail::forEachAllowedRow(master, part, options, [&](int, const ArmorPiece& piece) {
             if (piece.isBodyRepeat() && part != BodyPart::Body) {
                 best = std::max<std::int64_t>(best, 0);
-                continue;
+                return;
             }
             const int pool = std::clamp(piece.slotCount[level], 0, 3);
             std::int64_t value = std::int64_t { piece.skillPoints[static_cast<size_t>(system)] }
@@ -98,7 +90,7 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
             if (part == BodyPart::Body)
                 value = std::max(value, detail::MostBodyMultiplier * value);
             best = std::max(best, value);
-        }
+        });
         if (best == INT64_MIN)
             return INT_MIN; // a part without any allowed row: no set at all
         ceiling += best;

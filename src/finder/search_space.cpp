@@ -27,18 +27,8 @@ PartSpace projectPart(
     PartSpace result;
     std::map<std::tuple<Points, int, bool>, int> classIndex;
     const size_t level = static_cast<size_t>(space.level - 1);
-    const std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(partSlot(part))];
-    int workingRow = 0;
-    for (int m = 0; m < master.count; ++m) {
-        const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
-        if (!keptByFilters(piece, options.gender, options.fightingClass))
-            continue;
-        const int row = workingRow++;
-        result.classOfRow.push_back(-1);
-        if (!allowed.empty()
-            && (static_cast<size_t>(row) >= allowed.size() || !allowed[static_cast<size_t>(row)]))
-            continue;
-
+    forEachAllowedRow(master, part, options, [&](int row, const ArmorPiece& piece) {
+        result.classOfRow.resize(static_cast<size_t>(row) + 1, -1);
         // A marked piece anywhere but on the body counts nothing and holds nothing.
         const bool silenced = piece.isBodyRepeat() && part != BodyPart::Body;
         Points points {};
@@ -67,7 +57,7 @@ PartSpace projectPart(
         pieceClass.bestDefence = std::max(pieceClass.bestDefence, defence);
         result.rows.push_back(PieceRow { row, defence, found->second, piece.resistance });
         result.classOfRow.back() = found->second;
-    }
+    });
 
     if (!result.rows.empty()) {
         result.lowestDefence = result.highestDefence = result.rows.front().defence;
@@ -462,25 +452,17 @@ PartReach reachOf(const PartCatalogue& master, BodyPart part, const SearchOption
     PartReach reach;
     reach.least.fill(INT_MAX);
     const size_t level = static_cast<size_t>(options.level - 1);
-    const std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(partSlot(part))];
-    int workingRow = 0;
-    for (int m = 0; m < master.count; ++m) {
-        const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
-        if (!keptByFilters(piece, options.gender, options.fightingClass))
-            continue;
-        const size_t row = static_cast<size_t>(workingRow++);
-        if (!allowed.empty() && (row >= allowed.size() || !allowed[row]))
-            continue;
+    forEachAllowedRow(master, part, options, [&](int, const ArmorPiece& piece) {
         reach.any = true;
         if (piece.isBodyRepeat() && part != BodyPart::Body) {
             reach.marked = true;
-            continue;
+            return;
         }
         reach.unmarked = true;
         reach.mostSlots = std::max(reach.mostSlots, std::clamp(piece.slotCount[level], 0, MaxPool));
         for (size_t s = 0; s < SkillSystemCount; ++s)
             reach.least[s] = std::min(reach.least[s], piece.skillPoints[s]);
-    }
+    });
     return reach;
 }
 

@@ -99,7 +99,7 @@ struct PieceRow {
 struct PartSpace {
     std::vector<PieceClass> classes;
     std::vector<PieceRow> rows; // the allowed rows, ascending
-    std::vector<int> classOfRow; // by working row; -1 for a row that is not allowed
+    std::vector<int> classOfRow; // by working row; -1 (or past the end) for a row that is not allowed
     std::int64_t lowestDefence = 0;
     std::int64_t highestDefence = 0;
     Points lowestPoints {}; // per target over the classes; 0 when the part has no row
@@ -322,6 +322,25 @@ constexpr int bodyPoolKey(int bodySize, int multiplier)
 int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier);
 // The same from how many of the pools but the body's have 1, 2 or 3 slots (entry 0 is ignored).
 int planKey(const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int multiplier);
+
+// Calls fn(row, piece) for every row of the part that the search may use, ascending: the working
+// rows (those the gender and class filters keep, numbered from 0) that options.allowedRows allows.
+template <typename Fn>
+void forEachAllowedRow(const PartCatalogue& master, BodyPart part, const SearchOptions& options, Fn&& fn)
+{
+    const std::vector<bool>& allowed = options.allowedRows[static_cast<size_t>(partSlot(part))];
+    int workingRow = 0;
+    for (int m = 0; m < master.count; ++m) {
+        const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
+        if (!keptByFilters(piece, options.gender, options.fightingClass))
+            continue;
+        const int row = workingRow++;
+        if (!allowed.empty()
+            && (static_cast<size_t>(row) >= allowed.size() || !allowed[static_cast<size_t>(row)]))
+            continue;
+        fn(row, piece);
+    }
+}
 
 struct SearchSpace {
     int targetCount = 0;
