@@ -148,33 +148,26 @@ bool fillingBefore(const PoolFilling& a, const PoolFilling& b)
         a.rows.begin(), a.rows.begin() + a.count, b.rows.begin(), b.rows.begin() + b.count);
 }
 
-// Whether a filling already kept (each cheaper, or as cheap with smaller rows) gives at least as
-// many points everywhere: the placement then never needs this one.
-bool beatenByEarlier(const PoolFilling& x, const std::vector<PoolFilling>& kept, int targets)
-{
-    return std::any_of(
-        kept.begin(), kept.end(), [&](const PoolFilling& y) { return covers(y.points, x.points, targets); });
-}
-
-// Whether another filling gives at least as many points everywhere and more somewhere: whether
-// the targets can be met never needs this one.
-bool beatenOnPoints(const PoolFilling& x, const std::vector<PoolFilling>& fillings, int targets)
-{
-    return std::any_of(fillings.begin(), fillings.end(),
-        [&](const PoolFilling& y) { return y.points != x.points && covers(y.points, x.points, targets); });
-}
-
-// Every filling of up to MaxPool slots, cheapest first, less those an earlier one beats.
+// Every filling of up to MaxPool slots, cheapest first (then smaller rows), less those an earlier
+// one gives at least as many points everywhere: the placement then never needs them.
 std::vector<PoolFilling> keptFillings(const std::vector<UsefulDecoration>& useful, int targets)
 {
     std::vector<PoolFilling> all;
     PoolFilling empty;
     enumerateFillings(useful, 0, MaxPool, empty, all);
     std::sort(all.begin(), all.end(), fillingBefore);
+    // Whatever covers a filling is covered by one that nothing earlier covers, so each filling is
+    // held only against those: the earlier fillings that no other earlier one covers.
     std::vector<PoolFilling> kept;
-    for (const PoolFilling& x : all)
-        if (!beatenByEarlier(x, kept, targets))
-            kept.push_back(x);
+    std::vector<Points> uncovered;
+    for (const PoolFilling& x : all) {
+        if (std::any_of(uncovered.begin(), uncovered.end(),
+                [&](const Points& y) { return covers(y, x.points, targets); }))
+            continue;
+        std::erase_if(uncovered, [&](const Points& y) { return covers(x.points, y, targets); });
+        uncovered.push_back(x.points);
+        kept.push_back(x);
+    }
     return kept;
 }
 
@@ -218,11 +211,41 @@ std::vector<int> preferredOrder(const std::vector<PoolFilling>& fillings)
 std::vector<Points> unbeatenPoints(
     const std::vector<PoolFilling>& fillings, const DecorationChoice& choice, int targets)
 {
-    std::vector<Points> unbeaten;
+    // The distinct points, most in all first. Points that beat others have more in all, so each
+    // is held only against the unbeaten ones before it: whatever beats it is one of those or is
+    // beaten by one.
+    auto total = [&](const Points& points) {
+        std::int64_t sum = 0;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            sum += points[t];
+        return sum;
+    };
+    std::vector<Points> distinct;
+    distinct.reserve(fillings.size());
     for (const PoolFilling& x : fillings)
-        if (!beatenOnPoints(x, fillings, targets)
-            && std::find(unbeaten.begin(), unbeaten.end(), x.points) == unbeaten.end())
-            unbeaten.push_back(x.points);
+        distinct.push_back(x.points);
+    std::sort(distinct.begin(), distinct.end(), [&](const Points& a, const Points& b) {
+        const std::int64_t ta = total(a);
+        const std::int64_t tb = total(b);
+        return ta != tb ? ta > tb : a < b;
+    });
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<Points> front;
+    for (const Points& x : distinct)
+        if (std::none_of(front.begin(), front.end(), [&](const Points& y) { return covers(y, x, targets); }))
+            front.push_back(x);
+
+    // Once each, in the fillings' order, then highest worth first.
+    std::sort(front.begin(), front.end());
+    std::vector<bool> listed(front.size(), false);
+    std::vector<Points> unbeaten;
+    for (const PoolFilling& x : fillings) {
+        const auto at = std::lower_bound(front.begin(), front.end(), x.points);
+        if (at == front.end() || *at != x.points || listed[static_cast<size_t>(at - front.begin())])
+            continue;
+        listed[static_cast<size_t>(at - front.begin())] = true;
+        unbeaten.push_back(x.points);
+    }
     std::stable_sort(unbeaten.begin(), unbeaten.end(), [&](const Points& a, const Points& b) {
         return choice.worth(a, targets) > choice.worth(b, targets);
     });
