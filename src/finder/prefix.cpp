@@ -37,7 +37,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         if (group == legsGroups_.end())
             group = legsGroups_.insert(legsGroups_.end(),
                 LegsGroup { piece.pool, piece.repeatsBody, piece.resistance, piece.points, piece.points, {},
-                    0, NoDefence });
+                    0, NoDefence, {}, {}, {} });
         group->classes.push_back(static_cast<int>(c));
         group->rows += piece.size;
         group->bestDefence = std::max(group->bestDefence, piece.bestDefence);
@@ -45,6 +45,33 @@ PrefixRules::PrefixRules(const SearchSpace& space)
             group->lowest[t] = std::min(group->lowest[t], piece.points[t]);
             group->highest[t] = std::max(group->highest[t], piece.points[t]);
         }
+    }
+    for (LegsGroup& group : legsGroups_) {
+        const size_t n = group.classes.size();
+        auto points
+            = [&](size_t i) -> const Points& { return legs[static_cast<size_t>(group.classes[i])].points; };
+        group.atLeast.assign(n, {});
+        group.atMost.assign(n, {});
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) {
+                if (i == j)
+                    continue;
+                bool atLeast = true;
+                for (size_t t = 0; t < targets() && atLeast; ++t)
+                    atLeast = points(j)[t] >= points(i)[t];
+                if (atLeast) {
+                    group.atLeast[i].push_back(static_cast<std::uint16_t>(j));
+                    group.atMost[j].push_back(static_cast<std::uint16_t>(i));
+                }
+            }
+        std::vector<std::int64_t> total(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t t = 0; t < targets(); ++t)
+                total[i] += points(i)[t];
+        for (size_t i = 0; i < n; ++i)
+            group.order.push_back(static_cast<std::uint16_t>(i));
+        std::stable_sort(group.order.begin(), group.order.end(),
+            [&](std::uint16_t a, std::uint16_t b) { return total[a] < total[b]; });
     }
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
         for (const PieceClass& piece : part(depth).classes) {
@@ -329,6 +356,22 @@ int PrefixRules::legsPlan(const Prefix& upToWaist, int legsPool, int multiplier)
     return planKey(pools, part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)].pool, multiplier);
 }
 
+template <typename CanMeet>
+void PrefixRules::settleGroup(
+    const LegsGroup& group, CanMeet&& canMeet, std::vector<std::int8_t>& meets) const
+{
+    constexpr std::int8_t Open = -1;
+    meets.assign(group.classes.size(), Open);
+    for (std::uint16_t i : group.order) {
+        if (meets[i] != Open)
+            continue;
+        const bool met = canMeet(part(LegsDepth).classes[static_cast<size_t>(group.classes[i])].points);
+        meets[i] = met ? 1 : 0;
+        for (std::uint16_t j : met ? group.atLeast[i] : group.atMost[i])
+            meets[j] = meets[i];
+    }
+}
+
 bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const
 {
     if (upToWaist.allCompletionsMeet)
@@ -366,10 +409,15 @@ void PrefixRules::meetingLegs(
                 sum[t] += legs[t];
             return oracle.canMeet(sum, plan);
         };
-        const bool all = group.classes.size() > 1 && canMeet(group.lowest);
-        for (int c : group.classes)
-            if (all || canMeet(part(LegsDepth).classes[static_cast<size_t>(c)].points))
-                classes.push_back(c);
+        if (group.classes.size() > 1 && canMeet(group.lowest)) {
+            classes.insert(classes.end(), group.classes.begin(), group.classes.end());
+            continue;
+        }
+        std::vector<std::int8_t> meets;
+        settleGroup(group, canMeet, meets);
+        for (size_t i = 0; i < group.classes.size(); ++i)
+            if (meets[i] != 0)
+                classes.push_back(group.classes[i]);
     }
 }
 
@@ -419,13 +467,15 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             if (group.classes.size() > 1 && canMeet(group.lowest)) {
                 found = Completion { group.rows, group.bestDefence };
             } else {
-                for (int c : group.classes) {
-                    const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(c)];
-                    if (canMeet(legs.points)) {
+                thread_local std::vector<std::int8_t> meets;
+                settleGroup(group, canMeet, meets);
+                for (size_t i = 0; i < group.classes.size(); ++i)
+                    if (meets[i] != 0) {
+                        const PieceClass& legs
+                            = part(LegsDepth).classes[static_cast<size_t>(group.classes[i])];
                         found.count += legs.size;
                         found.bestDefence = std::max(found.bestDefence, legs.bestDefence);
                     }
-                }
             }
             memo.store(key, found);
         }
@@ -435,4 +485,4 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
     return completion;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

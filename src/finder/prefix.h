@@ -80,7 +80,17 @@ private:
         std::vector<int> classes;
         std::uint64_t rows = 0;
         std::int64_t bestDefence = NoDefence;
+        // Whether a set can be met only grows with the legs' points, so one answer settles others:
+        // by position in `classes`, the classes with at least its points in every target, and those
+        // with at most. Asked in `order` (fewest points first), most classes are settled unasked.
+        std::vector<std::vector<std::uint16_t>> atLeast;
+        std::vector<std::vector<std::uint16_t>> atMost;
+        std::vector<std::uint16_t> order;
     };
+    // Which classes of the group meet, by position in group.classes, with canMeet(points) asked
+    // only where the answers so far leave it open.
+    template <typename CanMeet>
+    void settleGroup(const LegsGroup& group, CanMeet&& canMeet, std::vector<std::int8_t>& meets) const;
     // What the body, the parts after a prefix and the decorations can still add.
     // Loops over the targets stop at the search's own: the entries past them stay 0.
     size_t targets() const { return static_cast<size_t>(space_.targetCount); }
@@ -122,4 +132,4 @@ private:
     double worthToCome(const Prefix& prefix, double bodyWorth) const;
 };
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
