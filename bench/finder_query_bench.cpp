@@ -4,7 +4,11 @@
 // slow one cannot hang the run; a capped query is reported as over the cap.
 //
 //   varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]
-//                           [--threads N] [--cap SECONDS] [--query "31:10 11:15"]
+//                           [--threads N] [--cap SECONDS] [--query "31:10 11:15"] [--random N]
+//                           [--no-negative]
+//
+// --random sets how many random queries run (100); --no-negative asks every query for no negative
+// skills, as the window does unless the player turns it off.
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue and one thread count a process, so that the peak is theirs).
@@ -135,10 +139,11 @@ struct Outcome {
     bool capped = false;
 };
 
-Outcome run(const GameCatalogue& catalogue, const Query& query, int threads, double cap)
+Outcome run(const GameCatalogue& catalogue, const Query& query, int threads, double cap, bool noNegative)
 {
     finder::SearchOptions options;
     options.targets = query.targets;
+    options.noNegativeSkills = noNegative;
     std::atomic<bool> stop { false };
     finder::SearchControl control;
     control.stop = &stop;
@@ -186,7 +191,7 @@ int usage()
 {
     std::fputs(
         "usage: varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]"
-        " [--threads N] [--cap SECONDS] [--query \"31:10 11:15\"]\n",
+        " [--threads N] [--cap SECONDS] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n",
         stderr);
     return 2;
 }
@@ -200,22 +205,33 @@ int main(int argc, char** argv)
     int threads = 0;
     double cap = 10;
     std::string single; // one query, as "31:10 11:15", instead of the groups
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int randomCount = 100;
+    bool noNegative = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--no-negative") {
+            noNegative = true;
+            continue;
+        }
+        if (i + 1 == argc)
+            return usage();
+        const char* value = argv[++i];
         if (option == "--catalogue")
-            catalogueName = argv[i + 1];
+            catalogueName = value;
         else if (option == "--queries")
-            groups = argv[i + 1];
+            groups = value;
         else if (option == "--threads")
-            threads = std::atoi(argv[i + 1]);
+            threads = std::atoi(value);
         else if (option == "--query")
-            single = argv[i + 1];
+            single = value;
         else if (option == "--cap")
-            cap = std::atof(argv[i + 1]);
+            cap = std::atof(value);
+        else if (option == "--random")
+            randomCount = std::atoi(value);
         else
             return usage();
     }
-    if (argc % 2 == 0 || cap <= 0 || threads < 0)
+    if (cap <= 0 || threads < 0 || randomCount < 0)
         return usage();
     const auto& all = bench::benchmarkCatalogues();
     const auto named = std::find_if(
@@ -248,7 +264,7 @@ int main(int argc, char** argv)
         groups.clear();
     }
     if (wanted("random"))
-        for (Query& query : randomQueries(100))
+        for (Query& query : randomQueries(randomCount))
             queries.push_back(std::move(query));
     if (wanted("loose"))
         for (Query& query : looseQueries())
@@ -258,12 +274,13 @@ int main(int argc, char** argv)
             queries.push_back(std::move(query));
 
     for (const Query& query : queries) {
-        const Outcome outcome = run(catalogue, query, threads, cap);
+        const Outcome outcome = run(catalogue, query, threads, cap, noNegative);
         std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
-                    "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"capped\":%s,\"cap\":%.0f}\n",
+                    "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"capped\":%s,\"cap\":%.0f,"
+                    "\"noNegative\":%s}\n",
             named->name, threads, query.group.c_str(), describeTargets(query.targets).c_str(),
             outcome.milliseconds, outcome.countMilliseconds, static_cast<unsigned long long>(outcome.sets),
-            outcome.listed, outcome.capped ? "true" : "false", cap);
+            outcome.listed, outcome.capped ? "true" : "false", cap, noNegative ? "true" : "false");
         std::fflush(stdout);
     }
     std::printf(
