@@ -1,6 +1,7 @@
 #include "finder/prefix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
@@ -272,7 +273,59 @@ inline bool PrefixRules::clampPoints(const WidePoints& sum, int depth, const ToC
         }
         to.sum[t] = static_cast<std::int32_t>(clamped);
     }
+    if (space_.clampsGuardsByLowering)
+        capped += clampGuards(depth, toCome, to);
     return capped == space_.targetCount;
+}
+
+// The guards clamped further, where the decorations the other systems still need cannot drag them
+// into a negative effect (SearchSpace::Lowering); how many it caps that were not capped before.
+// How far decorations can drag each tracked system starts from how far any placement can and is
+// narrowed a few rounds, each round a bound again. All caps come from the sums as they were, so
+// that each holds whichever others are capped with it.
+inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to) const
+{
+    const size_t at = static_cast<size_t>(depth);
+    const size_t tracked = static_cast<size_t>(space_.targetCount);
+    WidePoints rest {}; // the least the body and the parts to come add
+    WidePoints lowered {};
+    for (size_t t = 0; t < tracked; ++t) {
+        rest[t] = restLowest_[at][t] + toCome.bodyLowest[t];
+        lowered[t] = mostLowered(space_, t);
+    }
+    constexpr int Rounds = 3;
+    for (int round = 0; round < Rounds; ++round) {
+        WidePoints next = lowered;
+        for (size_t x = 0; x < tracked; ++x) {
+            if (lowered[x] == 0)
+                continue;
+            double most = 0;
+            for (const SearchSpace::Lowering& lowering : space_.loweredBy[x]) {
+                const size_t u = static_cast<size_t>(lowering.by);
+                const std::int64_t lack = space_.need[u] - (to.sum[u] + rest[u]) + lowered[u];
+                if (lack <= 0)
+                    continue;
+                if (static_cast<size_t>(lack) >= lowering.most.size()) {
+                    most = static_cast<double>(lowered[x]);
+                    break;
+                }
+                most += lowering.most[static_cast<size_t>(lack)];
+            }
+            // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down.
+            next[x] = std::min(lowered[x], static_cast<std::int64_t>(std::floor(most + 1e-6)));
+        }
+        lowered = next;
+    }
+    int capped = 0;
+    for (size_t g = static_cast<size_t>(space_.hardFrom); g < tracked; ++g) {
+        const std::int64_t cap = space_.need[g] - rest[g] + lowered[g];
+        if (to.sum[g] >= cap) {
+            if (to.sum[g] < space_.high[g] - rest[g])
+                ++capped; // not counted as capped by clampPoints
+            to.sum[g] = static_cast<std::int32_t>(cap);
+        }
+    }
+    return capped;
 }
 
 // The most the body, the parts after the prefix and the slots known so far can be worth.

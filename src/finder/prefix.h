@@ -31,7 +31,9 @@ struct Prefix {
     bool waistRepeats = false;
     // Resistance sums of the chosen pieces per least resistance asked for, clamped like `sum`.
     std::array<std::int32_t, ResistanceCount> resistance {};
-    bool allCompletionsMeet = false; // every completion meets every target with any placement
+    // Every completion meets every tracked system with no decoration at all, and the targets with
+    // any placement.
+    bool allCompletionsMeet = false;
 };
 
 // Row tuples that complete a prefix, and the best defence they add.
@@ -108,6 +110,7 @@ private:
     WidePoints missingWithBestToCome(const WidePoints& sum, int depth, const ToCome& toCome) const;
     bool missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const;
     bool clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const;
+    int clampGuards(int depth, const ToCome& toCome, Prefix& to) const;
     bool poolsCannotMakeUp(const WidePoints& missing, const PoolPlan& pools) const;
     double worthOf(const PieceClass& piece) const;
     bool reachesResistances(

@@ -340,6 +340,57 @@ void countSlotsPerTarget(const std::vector<UsefulDecoration>& useful, const Poin
     }
 }
 
+// Fills SearchSpace::loweredBy. A decoration d that u needs, in a pool that counts m times, adds
+// v = m*pts(u) to u; with the least such v among those u needs, all u gets is at most what it
+// lacks + v - 1, and each of them lowers system x by at most the best ratio of lowering to points
+// among the decorations whose MostBodyMultiplier*pts(u) reaches v. So the most is, over v, that
+// ratio times (lack + v - 1).
+void measureLowering(const std::vector<UsefulDecoration>& useful, SearchSpace& space)
+{
+    constexpr size_t LongestTable = 512;
+    const size_t tracked = static_cast<size_t>(space.targetCount);
+    for (size_t x = 0; x < tracked; ++x) {
+        const double most = static_cast<double>(mostLowered(space, x));
+        if (most <= 0)
+            continue;
+        for (size_t u = 0; u < tracked; ++u) {
+            std::vector<int> reach; // per decoration adding to u: MostBodyMultiplier * pts(u)
+            std::vector<double> ratio; // and what it takes from x per point it gives u
+            std::vector<int> steps; // the values v may take
+            for (const UsefulDecoration& decoration : useful) {
+                const int points = decoration.points[u];
+                if (points <= 0)
+                    continue;
+                reach.push_back(MostBodyMultiplier * points);
+                ratio.push_back(std::max(0, -decoration.points[x]) / static_cast<double>(points));
+                for (int times = 1; times <= MostBodyMultiplier; ++times)
+                    steps.push_back(times * points);
+            }
+            if (std::none_of(ratio.begin(), ratio.end(), [](double r) { return r > 0; }))
+                continue;
+            std::vector<double> stepRatio(steps.size(), 0.0);
+            for (size_t i = 0; i < steps.size(); ++i)
+                for (size_t d = 0; d < reach.size(); ++d)
+                    if (reach[d] >= steps[i])
+                        stepRatio[i] = std::max(stepRatio[i], ratio[d]);
+            SearchSpace::Lowering lowering;
+            lowering.by = static_cast<int>(u);
+            lowering.most.push_back(0); // lacking nothing, u needs no decoration
+            for (size_t lack = 1; lack < LongestTable; ++lack) {
+                double worst = 0;
+                for (size_t i = 0; i < steps.size(); ++i)
+                    worst = std::max(
+                        worst, stepRatio[i] * static_cast<double>(static_cast<int>(lack) + steps[i] - 1));
+                if (worst >= most)
+                    break; // from here on no less than any placement
+                lowering.most.push_back(worst);
+            }
+            space.loweredBy[x].push_back(std::move(lowering));
+        }
+    }
+    space.clampsGuardsByLowering = true;
+}
+
 PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multiplier,
     const std::array<int, MaxPool + 1>& poolsOfSize)
 {
@@ -690,6 +741,8 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
         space.high[t] = space.need[t] - leastAdded[t];
     }
     countSlotsPerTarget(usefulDecorations(space), mostAdded, space.targetCount, space.decorations);
+    if (space.slack == 0 && space.hardFrom < space.targetCount)
+        measureLowering(usefulDecorations(space), space);
 
     DecorationChoice& choice = space.decorations;
     choice.slack = space.slack;

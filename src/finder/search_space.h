@@ -368,7 +368,30 @@ struct SearchSpace {
     // Tracked systems from this one on are kept out of a negative effect (negativeGuards): they
     // may never fall short, whatever the slack.
     int hardFrom = MaxTracked;
+
+    // How far the decorations of a placement can drag a tracked system down, for clamping the
+    // guards' sums (PrefixRules::clampGuards). Whatever placement meets every tracked system, one
+    // made of some of its decorations does in which each decoration is needed by some system it
+    // adds to (remove the others one by one); for clamping guards it is enough that this holds for
+    // the systems left unclamped. What the decorations give such a system u is then less than what
+    // u lacks plus one decoration's worth, so they lower another system only that far, in
+    // proportion. Filled only when every target must be met in full.
+    struct Lowering {
+        int by = 0; // a tracked system u whose decorations lower this one
+        // By what u lacks at most (its need, less the least its pieces can total, plus how far
+        // decorations can lower u itself; 0 and below: nothing), the most its decorations lower
+        // this system; from the end on, as far as any placement can (mostLowered).
+        std::vector<double> most;
+    };
+    std::array<std::vector<Lowering>, MaxTracked> loweredBy;
+    bool clampsGuardsByLowering = false;
 };
+
+// The most the decorations of any placement of the space lower tracked system t (0 or more).
+inline std::int64_t mostLowered(const SearchSpace& space, size_t t)
+{
+    return std::int64_t { space.high[t] } - space.need[t];
+}
 
 // The lowest total of `system` that activates no negative effect, or nothing when no total of it
 // does. The negative bands' effects go down from the first band that has one, so every total below
