@@ -279,7 +279,7 @@ inline bool PrefixRules::clampPoints(const WidePoints& sum, int depth, const ToC
 }
 
 // The guards clamped further, where the decorations the other systems still need cannot drag them
-// into a negative effect (SearchSpace::Lowering); how many it caps that were not capped before.
+// into a negative effect (SearchSpace::Lowering); how many it caps that clampPoints did not.
 // How far decorations can drag each tracked system starts from how far any placement can and is
 // narrowed a few rounds, each round a bound again. All caps come from the sums as they were, so
 // that each holds whichever others are capped with it.
@@ -317,12 +317,14 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to)
         lowered = next;
     }
     int capped = 0;
+    // Every sum from the cap up has the same completions, so a capped guard takes the sum that
+    // clampPoints caps at: the placement search then sees it met with any placement, as it is,
+    // instead of searching again for decorations that keep it out.
     for (size_t g = static_cast<size_t>(space_.hardFrom); g < tracked; ++g) {
-        const std::int64_t cap = space_.need[g] - rest[g] + lowered[g];
-        if (to.sum[g] >= cap) {
-            if (to.sum[g] < space_.high[g] - rest[g])
-                ++capped; // not counted as capped by clampPoints
-            to.sum[g] = static_cast<std::int32_t>(cap);
+        const std::int64_t safe = space_.high[g] - rest[g];
+        if (to.sum[g] >= space_.need[g] - rest[g] + lowered[g] && to.sum[g] < safe) {
+            to.sum[g] = static_cast<std::int32_t>(safe);
+            ++capped;
         }
     }
     return capped;

@@ -31,9 +31,7 @@ struct Prefix {
     bool waistRepeats = false;
     // Resistance sums of the chosen pieces per least resistance asked for, clamped like `sum`.
     std::array<std::int32_t, ResistanceCount> resistance {};
-    // Every completion meets every tracked system with no decoration at all, and the targets with
-    // any placement.
-    bool allCompletionsMeet = false;
+    bool allCompletionsMeet = false; // every completion meets every target with any placement
 };
 
 // Row tuples that complete a prefix, and the best defence they add.
