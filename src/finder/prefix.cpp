@@ -123,9 +123,12 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
     if (resistancesOutOfReach(from, piece, depth))
         return false;
 
-    const WidePoints sum = pointsWith(from, piece, depth);
-    const ToCome toCome = toComeAfter(to);
-    const WidePoints missing = missingWithBestToCome(sum, depth, toCome);
+    WidePoints sum;
+    pointsWith(from, piece, depth, sum);
+    ToCome toCome;
+    toComeAfter(to, toCome);
+    WidePoints missing;
+    missingWithBestToCome(sum, depth, toCome, missing);
     const DecorationChoice& decorations = space_.decorations;
     const int targets = space_.targetCount;
     // Each bound holds for every completion, so none drops a prefix that some completion meets.
@@ -178,27 +181,28 @@ inline bool PrefixRules::clampResistances(
 
 // The prefix's points with the piece in the targets, the body's left out (its multiplier is not
 // known yet).
-inline WidePoints PrefixRules::pointsWith(const Prefix& from, const PieceClass& piece, int depth) const
+inline void PrefixRules::pointsWith(
+    const Prefix& from, const PieceClass& piece, int depth, WidePoints& sum) const
 {
-    WidePoints sum {};
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         sum[t] = std::int64_t { from.sum[t] } + (depth != BodyDepth ? piece.points[t] : 0);
-    return sum;
 }
 
 // What the body, the parts to come and the decorations can still add, as far as `to` knows them.
-inline PrefixRules::ToCome PrefixRules::toComeAfter(const Prefix& to) const
+inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
 {
     const int depth = to.depth;
-    ToCome toCome;
     // The body: any class with any multiplier before the body is chosen, then its class with the
     // multipliers the waist and legs still allow.
     const int fewestTimes
         = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, false) : bodyMultiplier(false, false);
     const int mostTimes = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, true) : MostBodyMultiplier;
-    toCome.bodyLowest = anyBodyLowest_;
-    toCome.bodyHighest = anyBodyHighest_;
-    if (to.bodyClass >= 0) {
+    if (to.bodyClass < 0) {
+        for (size_t t = 0; t < targets(); ++t) {
+            toCome.bodyLowest[t] = anyBodyLowest_[t];
+            toCome.bodyHighest[t] = anyBodyHighest_[t];
+        }
+    } else {
         const Points& body = part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].points;
         for (size_t t = 0; t < targets(); ++t) {
             toCome.bodyLowest[t] = std::min<std::int64_t>(
@@ -228,18 +232,15 @@ inline PrefixRules::ToCome PrefixRules::toComeAfter(const Prefix& to) const
         for (size_t t = 0; t < targets(); ++t)
             toCome.decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
-    return toCome;
 }
 
 // What the decorations must make up even when the body and the parts to come bring their best.
-inline WidePoints PrefixRules::missingWithBestToCome(
-    const WidePoints& sum, int depth, const ToCome& toCome) const
+inline void PrefixRules::missingWithBestToCome(
+    const WidePoints& sum, int depth, const ToCome& toCome, WidePoints& missing) const
 {
     const size_t at = static_cast<size_t>(depth);
-    WidePoints missing {};
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         missing[t] = space_.need[t] - (sum[t] + restHighest_[at][t] + toCome.bodyHighest[t]);
-    return missing;
 }
 
 // The value bound: whether what is still missing, in slots, outweighs what the pieces to come and
@@ -247,7 +248,7 @@ inline WidePoints PrefixRules::missingWithBestToCome(
 // target, which the bounds per target cannot.
 inline bool PrefixRules::missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const
 {
-    Points stillMissing {};
+    Points stillMissing;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         stillMissing[t]
             = static_cast<std::int32_t>(std::clamp<std::int64_t>(space_.need[t] - sum[t], 0, PointBound));
@@ -287,15 +288,15 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to)
 {
     const size_t at = static_cast<size_t>(depth);
     const size_t tracked = static_cast<size_t>(space_.targetCount);
-    WidePoints rest {}; // the least the body and the parts to come add
-    WidePoints lowered {};
+    WidePoints rest; // the least the body and the parts to come add
+    WidePoints lowered;
     for (size_t t = 0; t < tracked; ++t) {
         rest[t] = restLowest_[at][t] + toCome.bodyLowest[t];
         lowered[t] = mostLowered(space_, t);
     }
+    // Narrowed in place: each new value is a bound again whichever of the others are new already.
     constexpr int Rounds = 3;
     for (int round = 0; round < Rounds; ++round) {
-        WidePoints next = lowered;
         for (size_t x = 0; x < tracked; ++x) {
             if (lowered[x] == 0)
                 continue;
@@ -312,9 +313,8 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to)
                 most += lowering.most[static_cast<size_t>(lack)];
             }
             // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down.
-            next[x] = std::min(lowered[x], static_cast<std::int64_t>(std::floor(most + 1e-6)));
+            lowered[x] = std::min(lowered[x], static_cast<std::int64_t>(std::floor(most + 1e-6)));
         }
-        lowered = next;
     }
     int capped = 0;
     // Every sum from the cap up has the same completions, so a capped guard takes the sum that

@@ -94,18 +94,22 @@ private:
     // What the body, the parts after a prefix and the decorations can still add.
     // Loops over the targets stop at the search's own: the entries past them stay 0.
     size_t targets() const { return static_cast<size_t>(space_.targetCount); }
+    // The per-system arrays that extend works with are written and read only for the search's own
+    // systems, never cleared or copied whole: in the wider builds most entries lie past those, and
+    // clearing them took a fifth of a search's time.
     struct ToCome {
-        WidePoints bodyLowest {}; // the body's points, with the multipliers still possible
-        WidePoints bodyHighest {};
-        WidePoints decorated {}; // the most decorations can add per target
+        WidePoints bodyLowest; // the body's points, with the multipliers still possible
+        WidePoints bodyHighest;
+        WidePoints decorated; // the most decorations can add per target
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
     bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
-    WidePoints pointsWith(const Prefix& from, const PieceClass& piece, int depth) const;
-    ToCome toComeAfter(const Prefix& to) const;
-    WidePoints missingWithBestToCome(const WidePoints& sum, int depth, const ToCome& toCome) const;
+    void pointsWith(const Prefix& from, const PieceClass& piece, int depth, WidePoints& sum) const;
+    void toComeAfter(const Prefix& to, ToCome& toCome) const;
+    void missingWithBestToCome(
+        const WidePoints& sum, int depth, const ToCome& toCome, WidePoints& missing) const;
     bool missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const;
     bool clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const;
     int clampGuards(int depth, const ToCome& toCome, Prefix& to) const;
