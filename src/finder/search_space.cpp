@@ -740,9 +740,10 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
         space.low[t] = space.need[t] - mostAdded[t] - 1 - space.slack;
         space.high[t] = space.need[t] - leastAdded[t];
     }
-    countSlotsPerTarget(usefulDecorations(space), mostAdded, space.targetCount, space.decorations);
+    const std::vector<UsefulDecoration> useful = usefulDecorations(space);
+    countSlotsPerTarget(useful, mostAdded, space.targetCount, space.decorations);
     if (space.slack == 0 && space.hardFrom < space.targetCount)
-        measureLowering(usefulDecorations(space), space);
+        measureLowering(useful, space);
 
     DecorationChoice& choice = space.decorations;
     choice.slack = space.slack;
