@@ -5,6 +5,24 @@
 #include <cstring>
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace {
+
+// The rows of one stretch followed by those of the next.
+Completion then(const Completion& first, const Completion& second)
+{
+    if (first.count == 0 || second.count == 0)
+        return Completion {};
+    return Completion { first.count * second.count, first.bestDefence + second.bestDefence };
+}
+
+// The rows of one stretch or of another.
+Completion either(const Completion& one, const Completion& other)
+{
+    return Completion { one.count + other.count, std::max(one.bestDefence, other.bestDefence) };
+}
+
+} // namespace
+
 double PrefixRules::worthOf(const PieceClass& piece) const
 {
     return space_.decorations.worth(piece.points, space_.targetCount)
@@ -28,6 +46,20 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         allAfter_[at].count = allAfter_[at + 1].count * next.rows.size();
         allAfter_[at].bestDefence = allAfter_[at + 1].bestDefence + next.highestDefence;
     }
+    for (const PieceClass& piece : part(WaistDepth).classes)
+        waists_[piece.repeatsBody ? 1 : 0]
+            = either(waists_[piece.repeatsBody ? 1 : 0], { piece.size, piece.bestDefence });
+    for (const PieceClass& piece : part(LegsDepth).classes)
+        legs_[piece.repeatsBody ? 1 : 0]
+            = either(legs_[piece.repeatsBody ? 1 : 0], { piece.size, piece.bestDefence });
+    const Completion arms { part(ArmsDepth).rows.size(), part(ArmsDepth).highestDefence };
+    allAfterArms_[static_cast<size_t>(BodyTimes::Open)] = allAfter_[ArmsDepth];
+    allAfterArms_[static_cast<size_t>(BodyTimes::Once)] = then(waists_[0], legs_[0]);
+    allAfterArms_[static_cast<size_t>(BodyTimes::Repeated)]
+        = either(then(waists_[1], allAfter_[WaistDepth]), then(waists_[0], legs_[1]));
+    for (size_t times = 0; times < allAfterBody_.size(); ++times)
+        allAfterBody_[times] = then(arms, allAfterArms_[times]);
+
     const std::vector<PieceClass>& legs = part(LegsDepth).classes;
     for (size_t c = 0; c < legs.size(); ++c) {
         const PieceClass& piece = legs[c];
@@ -98,12 +130,15 @@ PrefixRules::PrefixRules(const SearchSpace& space)
 namespace {
 
 // What choosing the piece records, whatever the bounds say.
-void recordChoice(const Prefix& from, int depth, int pieceClass, const PieceClass& piece, Prefix& to)
+void recordChoice(
+    const Prefix& from, int depth, int pieceClass, const PieceClass& piece, BodyTimes times, Prefix& to)
 {
     to = from;
     to.depth = depth;
     if (depth == BodyDepth) {
+        to.bodyTimes = times;
         to.bodyClass = pieceClass;
+        to.bodyPool = piece.pool;
     } else if (piece.pool > 0) {
         ++to.poolsOfSize[static_cast<size_t>(piece.pool)];
     }
@@ -113,18 +148,43 @@ void recordChoice(const Prefix& from, int depth, int pieceClass, const PieceClas
 
 } // namespace
 
-bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to) const
+Completion PrefixRules::allAfter(const Prefix& prefix) const
+{
+    const size_t times = static_cast<size_t>(prefix.bodyTimes);
+    switch (prefix.bodyTimes == BodyTimes::Open ? -1 : prefix.depth) {
+    case BodyDepth:
+        return allAfterBody_[times];
+    case ArmsDepth:
+        return allAfterArms_[times];
+    case WaistDepth:
+        if (prefix.bodyTimes == BodyTimes::Once)
+            return legs_[0];
+        return prefix.waistRepeats ? allAfter_[WaistDepth] : legs_[1];
+    default:
+        return allAfter(prefix.depth);
+    }
+}
+
+bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times) const
 {
     const int depth = from.depth + 1;
     const PieceClass& piece = part(depth).classes[static_cast<size_t>(pieceClass)];
-    recordChoice(from, depth, pieceClass, piece, to);
+    recordChoice(from, depth, pieceClass, piece, times, to);
+    // The waist must leave the prefix's kind of sets possible, whatever else holds.
+    if (depth == BodyDepth && !anySet(times))
+        return false;
+    if (depth == WaistDepth
+        && (to.bodyTimes == BodyTimes::Once
+                ? piece.repeatsBody
+                : to.bodyTimes == BodyTimes::Repeated && !piece.repeatsBody && legs_[1].count == 0))
+        return false;
     if (from.allCompletionsMeet)
         return true;
     if (resistancesOutOfReach(from, piece, depth))
         return false;
 
     WidePoints sum;
-    pointsWith(from, piece, depth, sum);
+    pointsWith(to, piece, sum);
     ToCome toCome;
     toComeAfter(to, toCome);
     WidePoints missing;
@@ -179,13 +239,13 @@ inline bool PrefixRules::clampResistances(
     return capped == space_.resistanceCount;
 }
 
-// The prefix's points with the piece in the targets, the body's left out (its multiplier is not
-// known yet).
-inline void PrefixRules::pointsWith(
-    const Prefix& from, const PieceClass& piece, int depth, WidePoints& sum) const
+// The points of the prefix `to` (still those before the piece) with the piece in the targets; the
+// body's only where it counts once (otherwise its multiplier is not known yet).
+inline void PrefixRules::pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const
 {
+    const bool counted = to.depth != BodyDepth || to.bodyTimes == BodyTimes::Once;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-        sum[t] = std::int64_t { from.sum[t] } + (depth != BodyDepth ? piece.points[t] : 0);
+        sum[t] = std::int64_t { to.sum[t] } + (counted ? piece.points[t] : 0);
 }
 
 // What the body, the parts to come and the decorations can still add, as far as `to` knows them.
@@ -193,10 +253,22 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
 {
     const int depth = to.depth;
     // The body: any class with any multiplier before the body is chosen, then its class with the
-    // multipliers the waist and legs still allow.
-    const int fewestTimes
+    // multipliers the waist and legs still allow; nothing more where it counts once, as its points
+    // are in the sum already.
+    int fewestTimes
         = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, false) : bodyMultiplier(false, false);
-    const int mostTimes = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, true) : MostBodyMultiplier;
+    int mostTimes = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, true) : MostBodyMultiplier;
+    int poolTimes = mostTimes; // how often the body's pool may count
+    if (to.bodyTimes == BodyTimes::Once) {
+        fewestTimes = 0;
+        mostTimes = 0;
+        poolTimes = 1;
+    } else if (to.bodyTimes == BodyTimes::Repeated) {
+        fewestTimes = bodyMultiplier(true, false);
+        if (depth == WaistDepth && !to.waistRepeats)
+            mostTimes = bodyMultiplier(false, true);
+        poolTimes = mostTimes;
+    }
     if (to.bodyClass < 0) {
         for (size_t t = 0; t < targets(); ++t) {
             toCome.bodyLowest[t] = anyBodyLowest_[t];
@@ -214,17 +286,16 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
     // The decorations: the pools known so far, the largest pools for the parts to come, the body's
     // counted as often as it may count.
     const DecorationChoice& decorations = space_.decorations;
-    const int bodyPool
-        = to.bodyClass >= 0 ? part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].pool : MaxPool;
+    const int bodyPool = to.bodyClass >= 0 ? to.bodyPool : MaxPool;
     const int partsToCome = LegsDepth - depth - (depth < BodyDepth ? 1 : 0);
     toCome.worth = partsToCome * decorations.poolWorth[MaxPool]
         + decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
-        + mostTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
-    toCome.slots = partsToCome * MaxPool + space_.weaponPool + mostTimes * bodyPool;
+        + poolTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
+    toCome.slots = partsToCome * MaxPool + space_.weaponPool + poolTimes * bodyPool;
     for (size_t t = 0; t < targets(); ++t)
         toCome.decorated[t] = std::int64_t { partsToCome } * decorations.highest[MaxPool][t]
             + decorations.highest[static_cast<size_t>(space_.weaponPool)][t]
-            + std::int64_t { mostTimes } * decorations.highest[static_cast<size_t>(bodyPool)][t];
+            + std::int64_t { poolTimes } * decorations.highest[static_cast<size_t>(bodyPool)][t];
     for (int size = 1; size <= MaxPool; ++size) {
         const int pools = to.poolsOfSize[static_cast<size_t>(size)];
         toCome.worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
@@ -330,12 +401,15 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to)
     return capped;
 }
 
-// The most the body, the parts after the prefix and the slots known so far can be worth.
+// The most the body, the parts after the prefix and the slots known so far can be worth. A body
+// that counts once is summed already but for its slots, and no marked piece follows it.
 double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
 {
     const DecorationChoice& decorations = space_.decorations;
+    const bool once = prefix.bodyTimes == BodyTimes::Once;
     double worth = decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
-        + bodyWorth * bodyMultiplier(prefix.waistRepeats, false);
+        + (once ? decorations.poolWorth[static_cast<size_t>(prefix.bodyPool)]
+                : bodyWorth * bodyMultiplier(prefix.waistRepeats, false));
     for (int size = 1; size <= MaxPool; ++size)
         worth += prefix.poolsOfSize[static_cast<size_t>(size)]
             * decorations.poolWorth[static_cast<size_t>(size)];
@@ -343,7 +417,7 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
         if (depth == BodyDepth)
             continue;
         double best = partWorth_[static_cast<size_t>(depth)];
-        if (hasRepeater_[static_cast<size_t>(depth)])
+        if (hasRepeater_[static_cast<size_t>(depth)] && !once)
             best = std::max(best, bodyWorth);
         worth += best;
     }
@@ -379,8 +453,11 @@ PrefixKey PrefixRules::key(const Prefix& prefix) const
     static_assert(PrefixWords == PointWords + 2, "the points, the rest of the prefix, resistances");
     PrefixKey key {};
     packPoints(prefix.sum, key.data());
-    std::uint64_t word = static_cast<std::uint64_t>(prefix.depth + 1);
-    word = word << 20 | static_cast<std::uint64_t>(prefix.bodyClass + 1);
+    std::uint64_t word
+        = static_cast<std::uint64_t>(prefix.bodyTimes) << 3 | static_cast<std::uint64_t>(prefix.depth + 1);
+    // A body that counts once is in the sum; only its slots tell it apart.
+    const int body = prefix.bodyTimes == BodyTimes::Once ? prefix.bodyPool : prefix.bodyClass + 1;
+    word = word << 20 | static_cast<std::uint64_t>(body);
     for (int size = 1; size <= MaxPool; ++size)
         word = word << 4 | static_cast<std::uint64_t>(prefix.poolsOfSize[static_cast<size_t>(size)]);
     key[PointWords] = word << 1 | (prefix.waistRepeats ? 1 : 0);
@@ -394,21 +471,39 @@ PrefixKey PrefixRules::key(const Prefix& prefix) const
     return key;
 }
 
-WidePoints PrefixRules::legsSum(const Prefix& upToWaist, const Points& legs, int multiplier) const
+WidePoints PrefixRules::legsSum(const Prefix& upToWaist, const Points& legs, int addTimes) const
 {
     const Points& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)].points;
     WidePoints sum {};
     for (size_t t = 0; t < targets(); ++t)
-        sum[t] = std::int64_t { upToWaist.sum[t] } + legs[t] + std::int64_t { multiplier } * body[t];
+        sum[t] = std::int64_t { upToWaist.sum[t] } + legs[t] + std::int64_t { addTimes } * body[t];
     return sum;
 }
 
-int PrefixRules::legsPlan(const Prefix& upToWaist, int legsPool, int multiplier) const
+bool PrefixRules::bodyWithLegs(
+    const Prefix& upToWaist, bool legsRepeats, int legsPool, BodyWithLegs& body) const
 {
+    const int multiplier = bodyMultiplier(upToWaist.waistRepeats, legsRepeats);
+    switch (upToWaist.bodyTimes) {
+    case BodyTimes::Once:
+        if (legsRepeats)
+            return false;
+        body.addTimes = 0;
+        break;
+    case BodyTimes::Repeated:
+        if (multiplier == 1)
+            return false;
+        body.addTimes = multiplier;
+        break;
+    case BodyTimes::Open:
+        body.addTimes = multiplier;
+        break;
+    }
     std::array<int, MaxPool + 1> pools = upToWaist.poolsOfSize;
     ++pools[static_cast<size_t>(legsPool)];
     ++pools[static_cast<size_t>(space_.weaponPool)];
-    return planKey(pools, part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)].pool, multiplier);
+    body.plan = planKey(pools, upToWaist.bodyPool, multiplier);
+    return true;
 }
 
 template <typename CanMeet>
@@ -429,14 +524,15 @@ void PrefixRules::settleGroup(
 
 bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const
 {
+    const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(legsClass)];
+    BodyWithLegs body;
+    if (!bodyWithLegs(upToWaist, legs.repeatsBody, legs.pool, body))
+        return false;
     if (upToWaist.allCompletionsMeet)
         return true;
-    const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(legsClass)];
     if (!reachesResistances(upToWaist, legs.resistance))
         return false;
-    const int multiplier = bodyMultiplier(upToWaist.waistRepeats, legs.repeatsBody);
-    return oracle.canMeet(
-        legsSum(upToWaist, legs.points, multiplier), legsPlan(upToWaist, legs.pool, multiplier));
+    return oracle.canMeet(legsSum(upToWaist, legs.points, body.addTimes), body.plan);
 }
 
 void PrefixRules::meetingLegs(
@@ -445,15 +541,16 @@ void PrefixRules::meetingLegs(
     classes.clear();
     const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
     for (const LegsGroup& group : legsGroups_) {
-        if (!reachesResistances(upToWaist, group.resistance))
+        BodyWithLegs share;
+        if (!bodyWithLegs(upToWaist, group.repeatsBody, group.pool, share)
+            || !reachesResistances(upToWaist, group.resistance))
             continue;
-        const int multiplier = bodyMultiplier(upToWaist.waistRepeats, group.repeatsBody);
-        const int plan = legsPlan(upToWaist, group.pool, multiplier);
+        const int plan = share.plan;
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
         WidePoints before {};
         WidePoints missing {}; // what the set's pools must make up with the group's best points
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-            before[t] = std::int64_t { upToWaist.sum[t] } + std::int64_t { multiplier } * body.points[t];
+            before[t] = std::int64_t { upToWaist.sum[t] } + std::int64_t { share.addTimes } * body.points[t];
             missing[t] = space_.need[t] - before[t] - group.highest[t];
         }
         if (poolsCannotMakeUp(missing, pools))
@@ -479,15 +576,16 @@ void PrefixRules::meetingLegs(
 Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const
 {
     if (upToWaist.allCompletionsMeet)
-        return allAfter(WaistDepth);
+        return allAfter(upToWaist);
     const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
     Completion completion;
     for (size_t g = 0; g < legsGroups_.size(); ++g) {
         const LegsGroup& group = legsGroups_[g];
-        if (!reachesResistances(upToWaist, group.resistance))
+        BodyWithLegs share;
+        if (!bodyWithLegs(upToWaist, group.repeatsBody, group.pool, share)
+            || !reachesResistances(upToWaist, group.resistance))
             continue;
-        const int multiplier = bodyMultiplier(upToWaist.waistRepeats, group.repeatsBody);
-        const int plan = legsPlan(upToWaist, group.pool, multiplier);
+        const int plan = share.plan;
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
 
         // The points before the legs, clamped where every class of the group meets the target
@@ -496,7 +594,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         WidePoints missing {};
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             const std::int64_t sum
-                = std::int64_t { upToWaist.sum[t] } + std::int64_t { multiplier } * body.points[t];
+                = std::int64_t { upToWaist.sum[t] } + std::int64_t { share.addTimes } * body.points[t];
             missing[t] = space_.need[t] - sum - group.highest[t];
             before[t]
                 = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));

@@ -4,6 +4,12 @@
 // of the search sees it: the clamped points of the chosen pieces but the body (whose multiplier
 // the waist and legs decide), the body's class, the slot pools so far. Prefixes that look alike
 // here have the same completions, which is what lets the count merge them.
+//
+// The body's class keeps prefixes with different bodies apart up to the legs, which on a loose
+// search means visiting them one by one. So the count follows the sets in two kinds from the body
+// on (BodyTimes): where no marked waist or legs piece follows, the body counts once and is summed
+// like any other part, and prefixes with different bodies merge; the few sets with a marked piece
+// keep the body apart.
 
 #include <array>
 #include <cstdint>
@@ -23,10 +29,19 @@ inline constexpr int ArmsDepth = 2;
 inline constexpr int WaistDepth = 3;
 inline constexpr int LegsDepth = 4;
 
+// Which sets a prefix chosen up to the body or further stands for.
+enum class BodyTimes : std::uint8_t {
+    Open, // any waist and legs: the body's multiplier is known only at the legs
+    Once, // unmarked waist and legs only: the body's points and pool count as any part's
+    Repeated, // a marked waist, or an unmarked waist and marked legs: the body counts twice or more
+};
+
 struct Prefix {
     int depth = -1; // the last part chosen, -1 for none
-    Points sum {}; // head, arms and waist points, clamped
+    Points sum {}; // head, arms and waist points (and the body's when it counts once), clamped
+    BodyTimes bodyTimes = BodyTimes::Open;
     int bodyClass = -1;
+    int bodyPool = 0; // the body's slots
     std::array<int, MaxPool + 1> poolsOfSize {}; // pools of the chosen pieces but the body
     bool waistRepeats = false;
     // Resistance sums of the chosen pieces per least resistance asked for, clamped like `sum`.
@@ -48,8 +63,10 @@ public:
     explicit PrefixRules(const SearchSpace& space);
 
     // `from` with class `pieceClass` of the next part; false when no completion can meet the
-    // targets (`to` is then of no use).
-    bool extend(const Prefix& from, int pieceClass, Prefix& to) const;
+    // targets (`to` is then of no use). `times` says which sets a body chosen stands for.
+    bool extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times = BodyTimes::Open) const;
+    // Whether any set of the kind can be made at all.
+    bool anySet(BodyTimes times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;
 
     // Whether the prefix (up to the waist) with a legs class can meet the targets.
@@ -64,6 +81,8 @@ public:
 
     // Everything after `depth` when every completion meets the targets.
     const Completion& allAfter(int depth) const { return allAfter_[static_cast<size_t>(depth)]; }
+    // Every completion of the prefix, of its kind.
+    Completion allAfter(const Prefix& prefix) const;
 
     const SearchSpace& space() const { return space_; }
     const PartSpace& part(int depth) const { return space_.parts[static_cast<size_t>(depth)]; }
@@ -106,7 +125,7 @@ private:
     };
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
     bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
-    void pointsWith(const Prefix& from, const PieceClass& piece, int depth, WidePoints& sum) const;
+    void pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const;
     void toComeAfter(const Prefix& to, ToCome& toCome) const;
     void missingWithBestToCome(
         const WidePoints& sum, int depth, const ToCome& toCome, WidePoints& missing) const;
@@ -117,8 +136,15 @@ private:
     double worthOf(const PieceClass& piece) const;
     bool reachesResistances(
         const Prefix& upToWaist, const std::array<std::int32_t, ResistanceCount>& legs) const;
-    WidePoints legsSum(const Prefix& upToWaist, const Points& legs, int multiplier) const;
-    int legsPlan(const Prefix& upToWaist, int legsPool, int multiplier) const;
+    // How the body enters the sets of a prefix up to the waist with legs marked or not: the times
+    // its points are still to be added (0 when the sum holds them) and the plan of the set's pools;
+    // false when the prefix stands for no such set.
+    struct BodyWithLegs {
+        int addTimes = 1;
+        int plan = 0;
+    };
+    bool bodyWithLegs(const Prefix& upToWaist, bool legsRepeats, int legsPool, BodyWithLegs& body) const;
+    WidePoints legsSum(const Prefix& upToWaist, const Points& legs, int addTimes) const;
 
     const SearchSpace& space_;
     std::vector<LegsGroup> legsGroups_;
@@ -128,6 +154,12 @@ private:
     WidePoints anyBodyLowest_ {}; // the body's least and most, any class, any multiplier
     WidePoints anyBodyHighest_ {};
     std::array<Completion, PartCount> allAfter_ {};
+    // Every completion of a body of each kind (by BodyTimes), and of an arms piece chosen after it.
+    std::array<Completion, 3> allAfterBody_ {};
+    std::array<Completion, 3> allAfterArms_ {};
+    // Waist and legs rows, unmarked and marked.
+    std::array<Completion, 2> waists_ {};
+    std::array<Completion, 2> legs_ {};
     // The most a piece of a part can be worth: its points in decoration slots, plus its own slots.
     // A marked waist or legs piece is worth nothing itself but the body once more.
     std::array<double, PartCount> partWorth_ {}; // unmarked pieces

@@ -53,9 +53,10 @@ public:
     Completion completions(const Prefix& prefix)
     {
         if (prefix.allCompletionsMeet) {
-            if (firstOnly_ && rules_.allAfter(prefix.depth).count > 0)
+            const Completion all = rules_.allAfter(prefix);
+            if (firstOnly_ && all.count > 0)
                 stopCounting_ = true;
-            return rules_.allAfter(prefix.depth);
+            return all;
         }
         const PrefixKey key = rules_.key(prefix);
         if (prefix.depth == WaistDepth) {
@@ -209,10 +210,21 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                 break;
             result.tableOfBody[body] = static_cast<int>(core);
             for (size_t h = 0; h < heads.size() && !stopCounting; ++h) {
-                Prefix prefix;
-                if (!headPossible[h] || !rules.extend(headPrefixes[h], static_cast<int>(body), prefix))
+                if (!headPossible[h])
                     continue;
-                const Completion after = counter.completions(prefix);
+                // Sets where the body counts once and those where it counts more are counted
+                // apart: the first merge across bodies.
+                Completion after;
+                for (const BodyTimes times : { BodyTimes::Once, BodyTimes::Repeated }) {
+                    Prefix prefix;
+                    if (!rules.extend(headPrefixes[h], static_cast<int>(body), prefix, times))
+                        continue;
+                    const Completion some = counter.completions(prefix);
+                    after.count += some.count;
+                    after.bestDefence = std::max(after.bestDefence, some.bestDefence);
+                }
+                if (after.count == 0)
+                    continue;
                 result.pairs[h * bodies.size() + body] = after;
                 // Only a set at or above the least defence asked for ends a search for any set.
                 if (firstOnly && after.count > 0
