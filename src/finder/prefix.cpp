@@ -36,15 +36,52 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     for (int depth = WaistDepth; depth >= HeadDepth; --depth) {
         const PartSpace& next = part(depth + 1);
         const size_t at = static_cast<size_t>(depth);
-        restLowest_[at] = restLowest_[at + 1];
-        restHighest_[at] = restHighest_[at + 1];
-        if (depth + 1 != BodyDepth)
-            for (size_t t = 0; t < MaxTracked; ++t) {
-                restLowest_[at][t] += next.lowestPoints[t];
-                restHighest_[at][t] += next.highestPoints[t];
-            }
         allAfter_[at].count = allAfter_[at + 1].count * next.rows.size();
         allAfter_[at].bestDefence = allAfter_[at + 1].bestDefence + next.highestDefence;
+    }
+    for (size_t times = 0; times < BodyTimesCount; ++times) {
+        // Which marks of the waist and the legs the kind allows: bit 0 unmarked, bit 1 marked.
+        auto allows = [&](int depth) {
+            switch (static_cast<BodyTimes>(times)) {
+            case BodyTimes::Once:
+                return 1;
+            case BodyTimes::TwiceByLegs:
+                return depth == WaistDepth ? 1 : 2;
+            case BodyTimes::MarkedWaist:
+                return depth == WaistDepth ? 2 : 3;
+            case BodyTimes::Open:
+                break;
+            }
+            return 3;
+        };
+        for (int depth = WaistDepth; depth >= HeadDepth; --depth) {
+            const size_t at = static_cast<size_t>(depth);
+            restLowest_[times][at] = restLowest_[times][at + 1];
+            restHighest_[times][at] = restHighest_[times][at + 1];
+            if (depth + 1 == BodyDepth)
+                continue;
+            WidePoints lowest;
+            WidePoints highest;
+            lowest.fill(PointBound);
+            highest.fill(-PointBound);
+            bool any = false;
+            for (const PieceClass& piece : part(depth + 1).classes) {
+                if (depth + 1 >= WaistDepth && (allows(depth + 1) & (piece.repeatsBody ? 2 : 1)) == 0)
+                    continue;
+                any = true;
+                for (size_t t = 0; t < MaxTracked; ++t) {
+                    lowest[t] = std::min<std::int64_t>(lowest[t], piece.points[t]);
+                    highest[t] = std::max<std::int64_t>(highest[t], piece.points[t]);
+                }
+            }
+            // A kind with no such rows has no sets; its bounds are never asked.
+            if (!any)
+                continue;
+            for (size_t t = 0; t < MaxTracked; ++t) {
+                restLowest_[times][at][t] += lowest[t];
+                restHighest_[times][at][t] += highest[t];
+            }
+        }
     }
     for (const PieceClass& piece : part(WaistDepth).classes)
         waists_[piece.repeatsBody ? 1 : 0]
@@ -55,8 +92,8 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     const Completion arms { part(ArmsDepth).rows.size(), part(ArmsDepth).highestDefence };
     allAfterArms_[static_cast<size_t>(BodyTimes::Open)] = allAfter_[ArmsDepth];
     allAfterArms_[static_cast<size_t>(BodyTimes::Once)] = then(waists_[0], legs_[0]);
-    allAfterArms_[static_cast<size_t>(BodyTimes::Repeated)]
-        = either(then(waists_[1], allAfter_[WaistDepth]), then(waists_[0], legs_[1]));
+    allAfterArms_[static_cast<size_t>(BodyTimes::TwiceByLegs)] = then(waists_[0], legs_[1]);
+    allAfterArms_[static_cast<size_t>(BodyTimes::MarkedWaist)] = then(waists_[1], allAfter_[WaistDepth]);
     for (size_t times = 0; times < allAfterBody_.size(); ++times)
         allAfterBody_[times] = then(arms, allAfterArms_[times]);
 
@@ -159,7 +196,7 @@ Completion PrefixRules::allAfter(const Prefix& prefix) const
     case WaistDepth:
         if (prefix.bodyTimes == BodyTimes::Once)
             return legs_[0];
-        return prefix.waistRepeats ? allAfter_[WaistDepth] : legs_[1];
+        return prefix.bodyTimes == BodyTimes::TwiceByLegs ? legs_[1] : allAfter_[WaistDepth];
     default:
         return allAfter(prefix.depth);
     }
@@ -173,10 +210,8 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
     // The waist must leave the prefix's kind of sets possible, whatever else holds.
     if (depth == BodyDepth && !anySet(times))
         return false;
-    if (depth == WaistDepth
-        && (to.bodyTimes == BodyTimes::Once
-                ? piece.repeatsBody
-                : to.bodyTimes == BodyTimes::Repeated && !piece.repeatsBody && legs_[1].count == 0))
+    if (depth == WaistDepth && to.bodyTimes != BodyTimes::Open
+        && piece.repeatsBody != (to.bodyTimes == BodyTimes::MarkedWaist))
         return false;
     if (from.allCompletionsMeet)
         return true;
@@ -188,7 +223,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
     ToCome toCome;
     toComeAfter(to, toCome);
     WidePoints missing;
-    missingWithBestToCome(sum, depth, toCome, missing);
+    missingWithBestToCome(sum, to, toCome, missing);
     const DecorationChoice& decorations = space_.decorations;
     const int targets = space_.targetCount;
     // Each bound holds for every completion, so none drops a prefix that some completion meets.
@@ -243,9 +278,9 @@ inline bool PrefixRules::clampResistances(
 // body's only where it counts once (otherwise its multiplier is not known yet).
 inline void PrefixRules::pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const
 {
-    const bool counted = to.depth != BodyDepth || to.bodyTimes == BodyTimes::Once;
+    const std::int64_t times = to.depth != BodyDepth ? 1 : summedBodyTimes(to.bodyTimes);
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-        sum[t] = std::int64_t { to.sum[t] } + (counted ? piece.points[t] : 0);
+        sum[t] = std::int64_t { to.sum[t] } + times * piece.points[t];
 }
 
 // What the body, the parts to come and the decorations can still add, as far as `to` knows them.
@@ -259,15 +294,12 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
         = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, false) : bodyMultiplier(false, false);
     int mostTimes = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, true) : MostBodyMultiplier;
     int poolTimes = mostTimes; // how often the body's pool may count
-    if (to.bodyTimes == BodyTimes::Once) {
+    if (const int summed = summedBodyTimes(to.bodyTimes); summed > 0) {
         fewestTimes = 0;
         mostTimes = 0;
-        poolTimes = 1;
-    } else if (to.bodyTimes == BodyTimes::Repeated) {
+        poolTimes = summed;
+    } else if (to.bodyTimes == BodyTimes::MarkedWaist) {
         fewestTimes = bodyMultiplier(true, false);
-        if (depth == WaistDepth && !to.waistRepeats)
-            mostTimes = bodyMultiplier(false, true);
-        poolTimes = mostTimes;
     }
     if (to.bodyClass < 0) {
         for (size_t t = 0; t < targets(); ++t) {
@@ -307,11 +339,11 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
 
 // What the decorations must make up even when the body and the parts to come bring their best.
 inline void PrefixRules::missingWithBestToCome(
-    const WidePoints& sum, int depth, const ToCome& toCome, WidePoints& missing) const
+    const WidePoints& sum, const Prefix& to, const ToCome& toCome, WidePoints& missing) const
 {
-    const size_t at = static_cast<size_t>(depth);
+    const size_t at = static_cast<size_t>(to.depth);
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
-        missing[t] = space_.need[t] - (sum[t] + restHighest_[at][t] + toCome.bodyHighest[t]);
+        missing[t] = space_.need[t] - (sum[t] + restHighest_[kind(to)][at][t] + toCome.bodyHighest[t]);
 }
 
 // The value bound: whether what is still missing, in slots, outweighs what the pieces to come and
@@ -337,7 +369,7 @@ inline bool PrefixRules::clampPoints(const WidePoints& sum, int depth, const ToC
     const size_t at = static_cast<size_t>(depth);
     int capped = 0;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-        const std::int64_t cap = space_.high[t] - restLowest_[at][t] - toCome.bodyLowest[t];
+        const std::int64_t cap = space_.high[t] - restLowest_[kind(to)][at][t] - toCome.bodyLowest[t];
         std::int64_t clamped = sum[t];
         if (clamped >= cap) {
             clamped = cap;
@@ -362,7 +394,7 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to)
     WidePoints rest; // the least the body and the parts to come add
     WidePoints lowered;
     for (size_t t = 0; t < tracked; ++t) {
-        rest[t] = restLowest_[at][t] + toCome.bodyLowest[t];
+        rest[t] = restLowest_[kind(to)][at][t] + toCome.bodyLowest[t];
         lowered[t] = mostLowered(space_, t);
     }
     // Narrowed in place: each new value is a bound again whichever of the others are new already.
@@ -402,13 +434,15 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to)
 }
 
 // The most the body, the parts after the prefix and the slots known so far can be worth. A body
-// that counts once is summed already but for its slots, and no marked piece follows it.
+// summed already adds only its slots, as often as it counts; a marked piece to come then adds
+// nothing.
 double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
 {
     const DecorationChoice& decorations = space_.decorations;
-    const bool once = prefix.bodyTimes == BodyTimes::Once;
+    const int summed = summedBodyTimes(prefix.bodyTimes);
+    const bool once = summed > 0;
     double worth = decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
-        + (once ? decorations.poolWorth[static_cast<size_t>(prefix.bodyPool)]
+        + (once ? summed * decorations.poolWorth[static_cast<size_t>(prefix.bodyPool)]
                 : bodyWorth * bodyMultiplier(prefix.waistRepeats, false));
     for (int size = 1; size <= MaxPool; ++size)
         worth += prefix.poolsOfSize[static_cast<size_t>(size)]
@@ -455,8 +489,8 @@ PrefixKey PrefixRules::key(const Prefix& prefix) const
     packPoints(prefix.sum, key.data());
     std::uint64_t word
         = static_cast<std::uint64_t>(prefix.bodyTimes) << 3 | static_cast<std::uint64_t>(prefix.depth + 1);
-    // A body that counts once is in the sum; only its slots tell it apart.
-    const int body = prefix.bodyTimes == BodyTimes::Once ? prefix.bodyPool : prefix.bodyClass + 1;
+    // A body in the sum is told apart by its slots only.
+    const int body = summedBodyTimes(prefix.bodyTimes) > 0 ? prefix.bodyPool : prefix.bodyClass + 1;
     word = word << 20 | static_cast<std::uint64_t>(body);
     for (int size = 1; size <= MaxPool; ++size)
         word = word << 4 | static_cast<std::uint64_t>(prefix.poolsOfSize[static_cast<size_t>(size)]);
@@ -486,15 +520,12 @@ bool PrefixRules::bodyWithLegs(
     const int multiplier = bodyMultiplier(upToWaist.waistRepeats, legsRepeats);
     switch (upToWaist.bodyTimes) {
     case BodyTimes::Once:
-        if (legsRepeats)
+    case BodyTimes::TwiceByLegs:
+        if (legsRepeats != (upToWaist.bodyTimes == BodyTimes::TwiceByLegs))
             return false;
         body.addTimes = 0;
         break;
-    case BodyTimes::Repeated:
-        if (multiplier == 1)
-            return false;
-        body.addTimes = multiplier;
-        break;
+    case BodyTimes::MarkedWaist:
     case BodyTimes::Open:
         body.addTimes = multiplier;
         break;

@@ -6,10 +6,10 @@
 // here have the same completions, which is what lets the count merge them.
 //
 // The body's class keeps prefixes with different bodies apart up to the legs, which on a loose
-// search means visiting them one by one. So the count follows the sets in two kinds from the body
-// on (BodyTimes): where no marked waist or legs piece follows, the body counts once and is summed
-// like any other part, and prefixes with different bodies merge; the few sets with a marked piece
-// keep the body apart.
+// search means visiting them one by one. So the count follows the sets in three kinds from the
+// body on (BodyTimes): where the waist is unmarked, the legs alone decide how often the body counts,
+// so with unmarked legs (once) and with marked legs (twice) the body is summed like any other part,
+// and prefixes with different bodies merge; the few sets with a marked waist keep the body apart.
 
 #include <array>
 #include <cstdint>
@@ -32,13 +32,25 @@ inline constexpr int LegsDepth = 4;
 // Which sets a prefix chosen up to the body or further stands for.
 enum class BodyTimes : std::uint8_t {
     Open, // any waist and legs: the body's multiplier is known only at the legs
-    Once, // unmarked waist and legs only: the body's points and pool count as any part's
-    Repeated, // a marked waist, or an unmarked waist and marked legs: the body counts twice or more
+    Once, // unmarked waist and legs: the body counts once
+    TwiceByLegs, // unmarked waist, marked legs: the body counts twice
+    MarkedWaist, // marked waist, any legs: the body counts twice or three times
 };
+inline constexpr int BodyTimesCount = 4;
+// The kinds every set falls in exactly one of.
+inline constexpr std::array<BodyTimes, 3> SetKinds { BodyTimes::Once, BodyTimes::TwiceByLegs,
+    BodyTimes::MarkedWaist };
+
+// How often the body's points and pool are in the sums from the body on: a kind that knows how
+// often the body counts sums it like any other part; 0 for the kinds that keep it apart.
+constexpr int summedBodyTimes(BodyTimes times)
+{
+    return times == BodyTimes::Once ? 1 : times == BodyTimes::TwiceByLegs ? 2 : 0;
+}
 
 struct Prefix {
     int depth = -1; // the last part chosen, -1 for none
-    Points sum {}; // head, arms and waist points (and the body's when it counts once), clamped
+    Points sum {}; // head, arms and waist points (and the body's, summedBodyTimes), clamped
     BodyTimes bodyTimes = BodyTimes::Open;
     int bodyClass = -1;
     int bodyPool = 0; // the body's slots
@@ -128,7 +140,7 @@ private:
     void pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const;
     void toComeAfter(const Prefix& to, ToCome& toCome) const;
     void missingWithBestToCome(
-        const WidePoints& sum, int depth, const ToCome& toCome, WidePoints& missing) const;
+        const WidePoints& sum, const Prefix& to, const ToCome& toCome, WidePoints& missing) const;
     bool missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const;
     bool clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const;
     int clampGuards(int depth, const ToCome& toCome, Prefix& to) const;
@@ -149,14 +161,16 @@ private:
     const SearchSpace& space_;
     std::vector<LegsGroup> legsGroups_;
     // The least and the most the parts after a depth add, the body left out.
-    std::array<WidePoints, PartCount> restLowest_ {};
-    std::array<WidePoints, PartCount> restHighest_ {};
+    // By BodyTimes: a kind that fixes the waist's or the legs' mark draws on those rows only.
+    std::array<std::array<WidePoints, PartCount>, BodyTimesCount> restLowest_ {};
+    std::array<std::array<WidePoints, PartCount>, BodyTimesCount> restHighest_ {};
+    static size_t kind(const Prefix& prefix) { return static_cast<size_t>(prefix.bodyTimes); }
     WidePoints anyBodyLowest_ {}; // the body's least and most, any class, any multiplier
     WidePoints anyBodyHighest_ {};
     std::array<Completion, PartCount> allAfter_ {};
     // Every completion of a body of each kind (by BodyTimes), and of an arms piece chosen after it.
-    std::array<Completion, 3> allAfterBody_ {};
-    std::array<Completion, 3> allAfterArms_ {};
+    std::array<Completion, BodyTimesCount> allAfterBody_ {};
+    std::array<Completion, BodyTimesCount> allAfterArms_ {};
     // Waist and legs rows, unmarked and marked.
     std::array<Completion, 2> waists_ {};
     std::array<Completion, 2> legs_ {};

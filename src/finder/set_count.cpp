@@ -212,10 +212,10 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
             for (size_t h = 0; h < heads.size() && !stopCounting; ++h) {
                 if (!headPossible[h])
                     continue;
-                // Sets where the body counts once and those where it counts more are counted
-                // apart: the first merge across bodies.
+                // The kinds of sets are counted apart: where the body is summed, prefixes with
+                // different bodies merge.
                 Completion after;
-                for (const BodyTimes times : { BodyTimes::Once, BodyTimes::Repeated }) {
+                for (const BodyTimes times : SetKinds) {
                     Prefix prefix;
                     if (!rules.extend(headPrefixes[h], static_cast<int>(body), prefix, times))
                         continue;

@@ -223,33 +223,59 @@ const ListingWalk::ClassExtension& ListingWalk::extensionOf(int depth, int piece
     if (extension.version == version_[level])
         return extension;
     extension.version = version_[level];
+    extension.bestAfter = NoDefence;
     if (depth == LegsDepth) {
-        extension.bestAfter = rules_.meets(prefixes_[WaistDepth], pieceClass, oracle_) ? 0 : NoDefence;
+        const ChosenPrefix& upToWaist = prefixes_[WaistDepth];
+        for (size_t kind = 0; kind < upToWaist.kinds.size(); ++kind)
+            if (upToWaist.alive[kind] && rules_.meets(upToWaist.kinds[kind], pieceClass, oracle_))
+                extension.bestAfter = 0;
         return extension;
     }
-    const Prefix parent = depth == HeadDepth ? Prefix {} : prefixes_[level - 1];
-    extension.bestAfter = rules_.extend(parent, pieceClass, extension.prefix)
-        ? completionBound(depth, pieceClass, extension.prefix)
-        : NoDefence;
+    ChosenPrefix& chosen = extension.prefix;
+    if (depth == HeadDepth) {
+        if (rules_.extend(Prefix {}, pieceClass, chosen.open))
+            extension.bestAfter = completionBound(depth, pieceClass, chosen.open);
+        return extension;
+    }
+    if (depth == BodyDepth) {
+        // The count knows the pair whole.
+        const Prefix& head = prefixes_[HeadDepth].open;
+        bool any = false;
+        for (size_t kind = 0; kind < SetKinds.size(); ++kind) {
+            chosen.alive[kind] = rules_.extend(head, pieceClass, chosen.kinds[kind], SetKinds[kind]);
+            any = any || chosen.alive[kind];
+        }
+        if (any)
+            extension.bestAfter = completionBound(depth, pieceClass, head);
+        return extension;
+    }
+    const ChosenPrefix& parent = prefixes_[level - 1];
+    for (size_t kind = 0; kind < chosen.kinds.size(); ++kind) {
+        chosen.alive[kind]
+            = parent.alive[kind] && rules_.extend(parent.kinds[kind], pieceClass, chosen.kinds[kind]);
+        if (chosen.alive[kind])
+            extension.bestAfter
+                = std::max(extension.bestAfter, completionBound(depth, pieceClass, chosen.kinds[kind]));
+    }
     return extension;
 }
 
 // The best defence the parts after the prefix can add to a set that meets every target; NoDefence
-// when none can.
+// when none can. For the body, `prefix` is the head's: the count knows the pair.
 std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefix& prefix)
 {
-    if (prefix.allCompletionsMeet)
-        return rules_.allAfter(depth).bestDefence;
     const CountResult& counted = *counted_;
     const size_t headClass = static_cast<size_t>(depth == HeadDepth ? pieceClass : chosenClass_[HeadDepth]);
+    if (depth == BodyDepth) {
+        const Completion& after = counted.pairs[headClass * static_cast<size_t>(counted.bodyClasses)
+            + static_cast<size_t>(pieceClass)];
+        return after.count > 0 ? after.bestDefence : NoDefence;
+    }
+    if (prefix.allCompletionsMeet)
+        return rules_.allAfter(prefix).bestDefence;
     switch (depth) {
     case HeadDepth:
         return counted.headBest[headClass];
-    case BodyDepth: {
-        const Completion& after = counted.pairs[headClass * static_cast<size_t>(counted.bodyClasses)
-            + static_cast<size_t>(prefix.bodyClass)];
-        return after.count > 0 ? after.bestDefence : NoDefence;
-    }
     case ArmsDepth: {
         const PrefixKey key = rules_.key(prefix);
         if (const Completion* after = counted.afterArmsOf(key, prefix.bodyClass))
@@ -312,4 +338,4 @@ void ListingWalk::emit(const WindowSet& found, FoundSet& set)
     }
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -80,7 +80,15 @@ private:
     bool rowOrder_ = false; // the window holds one defence only and is walked in the finder's order
     int depth_ = -1;
     std::array<size_t, PartCount> at_ {};
-    std::array<Prefix, PartCount> prefixes_ {};
+    // A prefix the walk has chosen: up to the head as it is; from the body on as the kinds of sets
+    // the count follows apart (SetKinds), so that what the count knows of them serves the walk. A
+    // kind may have no completion.
+    struct ChosenPrefix {
+        Prefix open;
+        std::array<Prefix, SetKinds.size()> kinds;
+        std::array<bool, SetKinds.size()> alive {};
+    };
+    std::array<ChosenPrefix, PartCount> prefixes_ {};
     std::array<std::int64_t, PartCount> defenceTo_ {};
     size_t legsEnd_ = 0;
 
@@ -90,7 +98,7 @@ private:
     struct ClassExtension {
         std::uint64_t version = 0;
         std::int64_t bestAfter = NoDefence; // best defence a completion adds; NoDefence when none meets
-        Prefix prefix;
+        ChosenPrefix prefix;
     };
     std::array<std::vector<ClassExtension>, PartCount> extensions_;
     std::array<std::uint64_t, PartCount> version_ {}; // of the prefix before each depth
