@@ -20,8 +20,11 @@
 //    by part (head, body, arms, waist, legs). A prefix's sums are clamped, so prefixes that look
 //    alike merge in hash tables and are counted once; a prefix is dropped only where a named bound
 //    proves that no completion meets the targets. Whether decorations can make up what the pieces
-//    miss is a memoised search over the slot pools (placement.*). Body classes are shared out among
-//    up to four threads; the count also learns the best defence each prefix can still reach.
+//    miss is a memoised search over the slot pools (placement.*). From the body on, the sets are
+//    counted in three kinds apart (prefix.h, BodyTimes): with an unmarked waist the legs alone
+//    decide how often the body counts, so those two kinds sum the body like any other part and
+//    prefixes with different bodies merge. Body classes are shared out among up to four threads;
+//    the count also learns the best defence each prefix can still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence and for
 //    jumps into a listing.
 // 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the

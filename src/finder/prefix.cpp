@@ -65,10 +65,21 @@ PrefixRules::PrefixRules(const SearchSpace& space)
             lowest.fill(PointBound);
             highest.fill(-PointBound);
             bool any = false;
-            for (const PieceClass& piece : part(depth + 1).classes) {
+            const size_t next = at + 1;
+            const std::vector<PieceClass>& classes = part(depth + 1).classes;
+            for (size_t c = 0; c < classes.size(); ++c) {
+                const PieceClass& piece = classes[c];
                 if (depth + 1 >= WaistDepth && (allows(depth + 1) & (piece.repeatsBody ? 2 : 1)) == 0)
                     continue;
                 any = true;
+                if (depth + 1 == WaistDepth)
+                    waistClasses_[times].push_back(static_cast<int>(c));
+                largestPool_[times][next] = std::max(largestPool_[times][next], piece.pool);
+                // A marked piece is worth the body once more, unless the kind sums the body already.
+                if (piece.repeatsBody)
+                    hasRepeater_[times][next] = summedBodyTimes(static_cast<BodyTimes>(times)) == 0;
+                else
+                    partWorth_[times][next] = std::max(partWorth_[times][next], worthOf(piece));
                 for (size_t t = 0; t < MaxTracked; ++t) {
                     lowest[t] = std::min<std::int64_t>(lowest[t], piece.points[t]);
                     highest[t] = std::max<std::int64_t>(highest[t], piece.points[t]);
@@ -144,13 +155,8 @@ PrefixRules::PrefixRules(const SearchSpace& space)
             [&](std::uint16_t a, std::uint16_t b) { return total[a] < total[b]; });
     }
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
-        for (const PieceClass& piece : part(depth).classes) {
-            if (piece.repeatsBody)
-                hasRepeater_[static_cast<size_t>(depth)] = true;
-            else
-                partWorth_[static_cast<size_t>(depth)]
-                    = std::max(partWorth_[static_cast<size_t>(depth)], worthOf(piece));
-        }
+        for (size_t c = 0; c < part(depth).classes.size(); ++c)
+            classesOf_[static_cast<size_t>(depth)].push_back(static_cast<int>(c));
     const PartSpace& body = part(BodyDepth);
     for (const PieceClass& piece : body.classes) {
         bodyWorth_.push_back(worthOf(piece));
@@ -319,15 +325,21 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
     // counted as often as it may count.
     const DecorationChoice& decorations = space_.decorations;
     const int bodyPool = to.bodyClass >= 0 ? to.bodyPool : MaxPool;
-    const int partsToCome = LegsDepth - depth - (depth < BodyDepth ? 1 : 0);
-    toCome.worth = partsToCome * decorations.poolWorth[MaxPool]
-        + decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
+    toCome.worth = decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
         + poolTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
-    toCome.slots = partsToCome * MaxPool + space_.weaponPool + poolTimes * bodyPool;
+    toCome.slots = space_.weaponPool + poolTimes * bodyPool;
     for (size_t t = 0; t < targets(); ++t)
-        toCome.decorated[t] = std::int64_t { partsToCome } * decorations.highest[MaxPool][t]
-            + decorations.highest[static_cast<size_t>(space_.weaponPool)][t]
+        toCome.decorated[t] = decorations.highest[static_cast<size_t>(space_.weaponPool)][t]
             + std::int64_t { poolTimes } * decorations.highest[static_cast<size_t>(bodyPool)][t];
+    for (int after = depth + 1; after <= LegsDepth; ++after) {
+        if (after == BodyDepth)
+            continue;
+        const int largest = largestPool_[kind(to)][static_cast<size_t>(after)];
+        toCome.worth += decorations.poolWorth[static_cast<size_t>(largest)];
+        toCome.slots += largest;
+        for (size_t t = 0; t < targets(); ++t)
+            toCome.decorated[t] += decorations.highest[static_cast<size_t>(largest)][t];
+    }
     for (int size = 1; size <= MaxPool; ++size) {
         const int pools = to.poolsOfSize[static_cast<size_t>(size)];
         toCome.worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
@@ -450,8 +462,8 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
     for (int depth = prefix.depth + 1; depth <= LegsDepth; ++depth) {
         if (depth == BodyDepth)
             continue;
-        double best = partWorth_[static_cast<size_t>(depth)];
-        if (hasRepeater_[static_cast<size_t>(depth)] && !once)
+        double best = partWorth_[kind(prefix)][static_cast<size_t>(depth)];
+        if (hasRepeater_[kind(prefix)][static_cast<size_t>(depth)] && !once)
             best = std::max(best, bodyWorth);
         worth += best;
     }

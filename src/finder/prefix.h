@@ -91,6 +91,12 @@ public:
     // group by group as legsCompletion tries them.
     void meetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const;
 
+    // The classes of the next part that the prefix's kind of sets allows.
+    const std::vector<int>& nextClasses(const Prefix& prefix) const
+    {
+        return prefix.depth + 1 == WaistDepth ? waistClasses_[kind(prefix)]
+                                              : classesOf_[static_cast<size_t>(prefix.depth + 1)];
+    }
     // Everything after `depth` when every completion meets the targets.
     const Completion& allAfter(int depth) const { return allAfter_[static_cast<size_t>(depth)]; }
     // Every completion of the prefix, of its kind.
@@ -176,8 +182,14 @@ private:
     std::array<Completion, 2> legs_ {};
     // The most a piece of a part can be worth: its points in decoration slots, plus its own slots.
     // A marked waist or legs piece is worth nothing itself but the body once more.
-    std::array<double, PartCount> partWorth_ {}; // unmarked pieces
-    std::array<bool, PartCount> hasRepeater_ {}; // waist, legs: a marked piece is allowed
+    // By BodyTimes and part, over the rows the kind allows: the most an unmarked piece is worth,
+    // whether a marked one may come, and the most slots a piece holds.
+    std::array<std::array<double, PartCount>, BodyTimesCount> partWorth_ {};
+    std::array<std::array<bool, PartCount>, BodyTimesCount> hasRepeater_ {};
+    std::array<std::array<int, PartCount>, BodyTimesCount> largestPool_ {};
+    // The classes of each part, and of the waist by BodyTimes, that a prefix may go on with.
+    std::array<std::vector<int>, PartCount> classesOf_;
+    std::array<std::vector<int>, BodyTimesCount> waistClasses_;
     std::vector<double> bodyWorth_; // by body class
     double anyBodyWorth_ = 0;
     double worthToCome(const Prefix& prefix, double bodyWorth) const;

@@ -79,15 +79,18 @@ public:
         Completion total;
         {
             const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
-            for (size_t c = 0; c < next.size() && !raised(&stopCounting_); ++c) {
+            for (const int c : rules_.nextClasses(prefix)) {
+                if (raised(&stopCounting_))
+                    break;
                 Prefix child;
-                if (!rules_.extend(prefix, static_cast<int>(c), child))
+                if (!rules_.extend(prefix, c, child))
                     continue;
                 const Completion after = completions(child);
                 if (after.count == 0)
                     continue;
-                total.count += next[c].size * after.count;
-                total.bestDefence = std::max(total.bestDefence, next[c].bestDefence + after.bestDefence);
+                const PieceClass& piece = next[static_cast<size_t>(c)];
+                total.count += piece.size * after.count;
+                total.bestDefence = std::max(total.bestDefence, piece.bestDefence + after.bestDefence);
             }
         }
         if (prefix.depth == ArmsDepth) {
