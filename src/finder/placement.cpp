@@ -255,7 +255,7 @@ int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& mis
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
 // `bound`; otherwise some cost at or above `bound` that no placement beats. Plans that end alike
 // share what is known about their ends, whichever pieces the pools belong to.
-int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound)
+int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound, int least)
 {
     const int targets = space_.targetCount;
     const size_t slot = static_cast<size_t>(at);
@@ -263,7 +263,8 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
         return Unplaceable;
     if (shortfallOf(missing, targets, space_.hardFrom) <= space_.slack)
         return 0;
-    const int least = leastCost(plan, at, missing);
+    if (least < 0)
+        least = leastCost(plan, at, missing);
     if (least >= bound)
         return least;
 
@@ -291,9 +292,10 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
             rest[t] = std::max(rest[t] - times * filling.points[t], safeMissing[t]);
-        if (filling.cost() + leastCost(plan, at + 1, rest) >= best)
+        const int restLeast = leastCost(plan, at + 1, rest);
+        if (filling.cost() + restLeast >= best)
             continue;
-        const int after = cheapestFrom(plan, at + 1, rest, best - filling.cost());
+        const int after = cheapestFrom(plan, at + 1, rest, best - filling.cost(), restLeast);
         if (filling.cost() + after < best) {
             best = filling.cost() + after;
             found = true;

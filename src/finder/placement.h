@@ -44,7 +44,8 @@ private:
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
-    int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound);
+    // `least` is leastCost(plan, at, missing) where the caller has it already, else -1.
+    int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound, int least = -1);
     int leastCost(const PoolPlan& plan, int at, const Residual& missing) const;
     int greedyCost(const PoolPlan& plan, Residual missing) const;
     WordKey<PointWords + 1> memoKey(int plan, int at, const Residual& missing) const;
@@ -61,4 +62,4 @@ private:
     BoundedMemo<PointWords + 1, Placement> placed_; // by pools and what the pieces leave missing
 };
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
