@@ -632,9 +632,10 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
 
         // The points before the legs, clamped where every class of the group meets the target
-        // whatever the placement; the group is out when even its best points cannot do.
-        Points before {};
-        WidePoints missing {};
+        // whatever the placement; the group is out when even its best points cannot do. Like
+        // extend's arrays, written and read for the search's own systems only.
+        Points before;
+        WidePoints missing;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             const std::int64_t sum
                 = std::int64_t { upToWaist.sum[t] } + std::int64_t { share.addTimes } * body.points[t];
@@ -647,14 +648,14 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
 
         static_assert(CatalogueCapacity <= (1 << 8), "a legs group (at most a class a row) fits in 8 bits");
         WordKey<PointWords + 1> key {};
-        packPoints(before, key.data());
+        packPoints(before, key.data(), targets());
         key[PointWords] = static_cast<std::uint64_t>(plan) << 8 | g;
         Completion found;
         if (const Completion* known = memo.find(key)) {
             found = *known;
         } else {
             auto canMeet = [&](const Points& legs) {
-                WidePoints sum {};
+                WidePoints sum;
                 for (size_t t = 0; t < targets(); ++t)
                     sum[t] = std::int64_t { before[t] } + legs[t];
                 return oracle.canMeet(sum, plan);

@@ -54,12 +54,12 @@ inline constexpr std::int32_t PointBound = 4000;
 static_assert(6 * PointBound <= INT16_MAX, "point sums of memo keys must fit in 16 bits");
 
 // Points packed 16 bits a system into the first PointWords words, for memo keys; exact for sums of
-// the search.
-inline void packPoints(const Points& points, std::uint64_t* words)
+// the search. Only the first `tracked` systems are read: those past are packed as 0.
+inline void packPoints(const Points& points, std::uint64_t* words, size_t tracked = MaxTracked)
 {
     for (size_t w = 0; w < PointWords; ++w)
         words[w] = 0;
-    for (size_t t = 0; t < MaxTracked; ++t)
+    for (size_t t = 0; t < tracked; ++t)
         words[t / 4] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(points[t])) << (16 * (t % 4));
 }
 
