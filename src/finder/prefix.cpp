@@ -213,7 +213,8 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
     const int depth = from.depth + 1;
     const PieceClass& piece = part(depth).classes[static_cast<size_t>(pieceClass)];
     recordChoice(from, depth, pieceClass, piece, times, to);
-    // The waist must leave the prefix's kind of sets possible, whatever else holds.
+    // The kind of sets must have any, and the waist must be marked as the kind says, even where
+    // every completion meets.
     if (depth == BodyDepth && !anySet(times))
         return false;
     if (depth == WaistDepth && to.bodyTimes != BodyTimes::Open

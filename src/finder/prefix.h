@@ -180,10 +180,10 @@ private:
     // Waist and legs rows, unmarked and marked.
     std::array<Completion, 2> waists_ {};
     std::array<Completion, 2> legs_ {};
-    // The most a piece of a part can be worth: its points in decoration slots, plus its own slots.
-    // A marked waist or legs piece is worth nothing itself but the body once more.
-    // By BodyTimes and part, over the rows the kind allows: the most an unmarked piece is worth,
-    // whether a marked one may come, and the most slots a piece holds.
+    // By BodyTimes and part (arms, waist, legs), over the rows the kind allows: the most an
+    // unmarked piece can be worth (its points in decoration slots, plus its own slots), whether a
+    // marked one may come (worth nothing itself but the body once more, where the body is not summed
+    // already), and the most slots a piece holds.
     std::array<std::array<double, PartCount>, BodyTimesCount> partWorth_ {};
     std::array<std::array<bool, PartCount>, BodyTimesCount> hasRepeater_ {};
     std::array<std::array<int, PartCount>, BodyTimesCount> largestPool_ {};
