@@ -42,17 +42,10 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     for (size_t times = 0; times < BodyTimesCount; ++times) {
         // Which marks of the waist and the legs the kind allows: bit 0 unmarked, bit 1 marked.
         auto allows = [&](int depth) {
-            switch (static_cast<BodyTimes>(times)) {
-            case BodyTimes::Once:
-                return 1;
-            case BodyTimes::TwiceByLegs:
-                return depth == WaistDepth ? 1 : 2;
-            case BodyTimes::MarkedWaist:
-                return depth == WaistDepth ? 2 : 3;
-            case BodyTimes::Open:
-                break;
-            }
-            return 3;
+            const BodyTimes kind = static_cast<BodyTimes>(times);
+            if (kind == BodyTimes::Open)
+                return 3;
+            return (depth == WaistDepth ? waistMarked(kind) : legsMarked(kind)) ? 2 : 1;
         };
         for (int depth = WaistDepth; depth >= HeadDepth; --depth) {
             const size_t at = static_cast<size_t>(depth);
@@ -103,8 +96,9 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     const Completion arms { part(ArmsDepth).rows.size(), part(ArmsDepth).highestDefence };
     allAfterArms_[static_cast<size_t>(BodyTimes::Open)] = allAfter_[ArmsDepth];
     allAfterArms_[static_cast<size_t>(BodyTimes::Once)] = then(waists_[0], legs_[0]);
-    allAfterArms_[static_cast<size_t>(BodyTimes::TwiceByLegs)] = then(waists_[0], legs_[1]);
-    allAfterArms_[static_cast<size_t>(BodyTimes::MarkedWaist)] = then(waists_[1], allAfter_[WaistDepth]);
+    for (const BodyTimes kind : SetKinds)
+        allAfterArms_[static_cast<size_t>(kind)]
+            = then(waists_[waistMarked(kind) ? 1 : 0], legs_[legsMarked(kind) ? 1 : 0]);
     for (size_t times = 0; times < allAfterBody_.size(); ++times)
         allAfterBody_[times] = then(arms, allAfterArms_[times]);
 
@@ -200,9 +194,7 @@ Completion PrefixRules::allAfter(const Prefix& prefix) const
     case ArmsDepth:
         return allAfterArms_[times];
     case WaistDepth:
-        if (prefix.bodyTimes == BodyTimes::Once)
-            return legs_[0];
-        return prefix.bodyTimes == BodyTimes::TwiceByLegs ? legs_[1] : allAfter_[WaistDepth];
+        return legs_[legsMarked(prefix.bodyTimes) ? 1 : 0];
     default:
         return allAfter(prefix.depth);
     }
@@ -218,7 +210,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
     if (depth == BodyDepth && !anySet(times))
         return false;
     if (depth == WaistDepth && to.bodyTimes != BodyTimes::Open
-        && piece.repeatsBody != (to.bodyTimes == BodyTimes::MarkedWaist))
+        && piece.repeatsBody != waistMarked(to.bodyTimes))
         return false;
     if (from.allCompletionsMeet)
         return true;
@@ -305,8 +297,6 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
         fewestTimes = 0;
         mostTimes = 0;
         poolTimes = summed;
-    } else if (to.bodyTimes == BodyTimes::MarkedWaist) {
-        fewestTimes = bodyMultiplier(true, false);
     }
     if (to.bodyClass < 0) {
         for (size_t t = 0; t < targets(); ++t) {
@@ -531,17 +521,12 @@ bool PrefixRules::bodyWithLegs(
     const Prefix& upToWaist, bool legsRepeats, int legsPool, BodyWithLegs& body) const
 {
     const int multiplier = bodyMultiplier(upToWaist.waistRepeats, legsRepeats);
-    switch (upToWaist.bodyTimes) {
-    case BodyTimes::Once:
-    case BodyTimes::TwiceByLegs:
-        if (legsRepeats != (upToWaist.bodyTimes == BodyTimes::TwiceByLegs))
+    if (upToWaist.bodyTimes == BodyTimes::Open) {
+        body.addTimes = multiplier;
+    } else {
+        if (legsRepeats != legsMarked(upToWaist.bodyTimes))
             return false;
         body.addTimes = 0;
-        break;
-    case BodyTimes::MarkedWaist:
-    case BodyTimes::Open:
-        body.addTimes = multiplier;
-        break;
     }
     std::array<int, MaxPool + 1> pools = upToWaist.poolsOfSize;
     ++pools[static_cast<size_t>(legsPool)];

@@ -5,11 +5,11 @@
 // the waist and legs decide), the body's class, the slot pools so far. Prefixes that look alike
 // here have the same completions, which is what lets the count merge them.
 //
-// The body's class keeps prefixes with different bodies apart up to the legs, which on a loose
-// search means visiting them one by one. So the count follows the sets in three kinds from the
-// body on (BodyTimes): where the waist is unmarked, the legs alone decide how often the body counts,
-// so with unmarked legs (once) and with marked legs (twice) the body is summed like any other part,
-// and prefixes with different bodies merge; the few sets with a marked waist keep the body apart.
+// The body's class would keep prefixes with different bodies apart up to the legs (only they
+// settle how often the body counts), which on a loose search means visiting them one by one. So
+// the count follows the sets in four kinds from the body on (BodyTimes), by whether the waist and
+// the legs are marked: each kind knows how often the body counts, sums it like any other part, and
+// prefixes with different bodies merge.
 
 #include <array>
 #include <cstdint>
@@ -33,19 +33,29 @@ inline constexpr int LegsDepth = 4;
 enum class BodyTimes : std::uint8_t {
     Open, // any waist and legs: the body's multiplier is known only at the legs
     Once, // unmarked waist and legs: the body counts once
-    TwiceByLegs, // unmarked waist, marked legs: the body counts twice
-    MarkedWaist, // marked waist, any legs: the body counts twice or three times
+    TwiceByLegs, // unmarked waist, marked legs: twice
+    TwiceByWaist, // marked waist, unmarked legs: twice
+    Thrice, // marked waist and legs: three times
 };
-inline constexpr int BodyTimesCount = 4;
+inline constexpr int BodyTimesCount = 5;
 // The kinds every set falls in exactly one of.
-inline constexpr std::array<BodyTimes, 3> SetKinds { BodyTimes::Once, BodyTimes::TwiceByLegs,
-    BodyTimes::MarkedWaist };
+inline constexpr std::array<BodyTimes, 4> SetKinds { BodyTimes::Once, BodyTimes::TwiceByLegs,
+    BodyTimes::TwiceByWaist, BodyTimes::Thrice };
 
-// How often the body's points and pool are in the sums from the body on: a kind that knows how
-// often the body counts sums it like any other part; 0 for the kinds that keep it apart.
+constexpr bool waistMarked(BodyTimes times)
+{
+    return times == BodyTimes::TwiceByWaist || times == BodyTimes::Thrice;
+}
+constexpr bool legsMarked(BodyTimes times)
+{
+    return times == BodyTimes::TwiceByLegs || times == BodyTimes::Thrice;
+}
+
+// How often the body's points and pool are in the sums from the body on; 0 for Open, which keeps
+// the body apart.
 constexpr int summedBodyTimes(BodyTimes times)
 {
-    return times == BodyTimes::Once ? 1 : times == BodyTimes::TwiceByLegs ? 2 : 0;
+    return times == BodyTimes::Open ? 0 : bodyMultiplier(waistMarked(times), legsMarked(times));
 }
 
 struct Prefix {
