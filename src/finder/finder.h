@@ -21,8 +21,8 @@
 //    alike merge in hash tables and are counted once; a prefix is dropped only where a named bound
 //    proves that no completion meets the targets. Whether decorations can make up what the pieces
 //    miss is a memoised search over the slot pools (placement.*). From the body on, the sets are
-//    counted in three kinds apart (prefix.h, BodyTimes): with an unmarked waist the legs alone
-//    decide how often the body counts, so those two kinds sum the body like any other part and
+//    counted in four kinds apart, by whether the waist and the legs are marked (prefix.h,
+//    BodyTimes): each kind knows how often the body counts and sums it like any other part, so
 //    prefixes with different bodies merge. Body classes are shared out among up to four threads;
 //    the count also learns the best defence each prefix can still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence and for
