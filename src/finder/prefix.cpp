@@ -287,8 +287,8 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
 {
     const int depth = to.depth;
     // The body: any class with any multiplier before the body is chosen, then its class with the
-    // multipliers the waist and legs still allow; nothing more where it counts once, as its points
-    // are in the sum already.
+    // multipliers the waist and legs still allow; nothing more where the kind of sets sums it, as
+    // its points are in the sum already.
     int fewestTimes
         = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, false) : bodyMultiplier(false, false);
     int mostTimes = depth == WaistDepth ? bodyMultiplier(to.waistRepeats, true) : MostBodyMultiplier;
@@ -443,10 +443,9 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
 {
     const DecorationChoice& decorations = space_.decorations;
     const int summed = summedBodyTimes(prefix.bodyTimes);
-    const bool once = summed > 0;
     double worth = decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
-        + (once ? summed * decorations.poolWorth[static_cast<size_t>(prefix.bodyPool)]
-                : bodyWorth * bodyMultiplier(prefix.waistRepeats, false));
+        + (summed > 0 ? summed * decorations.poolWorth[static_cast<size_t>(prefix.bodyPool)]
+                      : bodyWorth * bodyMultiplier(prefix.waistRepeats, false));
     for (int size = 1; size <= MaxPool; ++size)
         worth += prefix.poolsOfSize[static_cast<size_t>(size)]
             * decorations.poolWorth[static_cast<size_t>(size)];
@@ -454,7 +453,7 @@ double PrefixRules::worthToCome(const Prefix& prefix, double bodyWorth) const
         if (depth == BodyDepth)
             continue;
         double best = partWorth_[kind(prefix)][static_cast<size_t>(depth)];
-        if (hasRepeater_[kind(prefix)][static_cast<size_t>(depth)] && !once)
+        if (hasRepeater_[kind(prefix)][static_cast<size_t>(depth)])
             best = std::max(best, bodyWorth);
         worth += best;
     }
