@@ -57,10 +57,12 @@ public:
     size_t size() const { return size_; }
 
     // The value stored for `key`, or nullptr.
-    const Value* find(const Key& key) const
+    const Value* find(const Key& key) const { return find(key, hashWords(key)); }
+    // The same with the key's hashWords worked out already.
+    const Value* find(const Key& key, std::uint64_t hash) const
     {
         const size_t mask = slots_.size() - 1;
-        for (size_t i = hashWords(key) & mask;; i = (i + 1) & mask) {
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
             if (slot.empty())
                 return nullptr;
@@ -68,6 +70,10 @@ public:
                 return &slot.value;
         }
     }
+
+    // Asks the memory for where a key with this hashWords lies, so that a find soon after does not
+    // wait for it; only a hint, it changes nothing.
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
 
     // The value for `key`, default-constructed when it was not there; `inserted` says which.
     Value& findOrInsert(const Key& key, bool& inserted)
@@ -154,6 +160,8 @@ public:
     }
 
     const Value* find(const Key& key) const { return table_.find(key); }
+    const Value* find(const Key& key, std::uint64_t hash) const { return table_.find(key, hash); }
+    void prefetch(std::uint64_t hash) const { table_.prefetch(hash); }
 
     void store(const Key& key, const Value& value)
     {

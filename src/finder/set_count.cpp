@@ -52,16 +52,57 @@ public:
 
     Completion completions(const Prefix& prefix)
     {
-        if (prefix.allCompletionsMeet) {
-            const Completion all = rules_.allAfter(prefix);
-            if (firstOnly_ && all.count > 0)
-                stopCounting_ = true;
-            return all;
-        }
+        if (prefix.allCompletionsMeet)
+            return everyCompletion(prefix);
         const PrefixKey key = rules_.key(prefix);
+        return completions(prefix, key, hashWords(key));
+    }
+
+    BoundedMemo<PrefixWords, Completion> takeAfterArms() { return std::move(afterArms_); }
+    BoundedMemo<PrefixWords, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
+
+private:
+    // A class of the next part that a prefix goes on with, and the key its completions are kept by.
+    struct Child {
+        Prefix prefix;
+        int pieceClass = 0;
+        PrefixKey key {};
+        std::uint64_t hash = 0;
+    };
+
+    Completion everyCompletion(const Prefix& prefix)
+    {
+        const Completion all = rules_.allAfter(prefix);
+        if (firstOnly_ && all.count > 0)
+            stopCounting_ = true;
+        return all;
+    }
+
+    // Where the completions of prefixes up to `depth` are kept, for the body, the arms and the waist.
+    const Completion* known(int depth, const PrefixKey& key, std::uint64_t hash) const
+    {
+        if (depth == WaistDepth)
+            return beforeLegs_.find(key, hash);
+        if (depth == ArmsDepth)
+            return afterArms_.find(key, hash);
+        return memo_[static_cast<size_t>(depth)].find(key, hash);
+    }
+    void prefetch(int depth, std::uint64_t hash) const
+    {
+        if (depth == WaistDepth)
+            beforeLegs_.prefetch(hash);
+        else if (depth == ArmsDepth)
+            afterArms_.prefetch(hash);
+        else
+            memo_[static_cast<size_t>(depth)].prefetch(hash);
+    }
+
+    // `prefix` is not one whose completions all meet; `hash` is its key's.
+    Completion completions(const Prefix& prefix, const PrefixKey& key, std::uint64_t hash)
+    {
         if (prefix.depth == WaistDepth) {
-            if (const Completion* known = beforeLegs_.find(key))
-                return *known;
+            if (const Completion* found = beforeLegs_.find(key, hash))
+                return *found;
             const Completion total = rules_.legsCompletion(prefix, oracle_, legs_);
             if (firstOnly_ && total.count > 0)
                 stopCounting_ = true;
@@ -70,28 +111,41 @@ public:
         }
         if (raised(stop_))
             stopCounting_ = true;
-        if (prefix.depth == ArmsDepth) {
-            if (const Completion* known = afterArms_.find(key))
-                return *known;
-        } else if (const Completion* known = memo_[static_cast<size_t>(prefix.depth)].find(key)) {
-            return *known;
+        if (const Completion* found = known(prefix.depth, key, hash))
+            return *found;
+        // Nearly every child is known already, and the memos are far larger than the caches: all
+        // children are made and their places in the memo asked for first, so that the lookups
+        // wait for the memory together rather than one after another.
+        std::vector<Child>& children = children_[static_cast<size_t>(prefix.depth)];
+        children.clear();
+        for (const int c : rules_.nextClasses(prefix)) {
+            if (raised(&stopCounting_))
+                break;
+            Child& child = children.emplace_back();
+            if (!rules_.extend(prefix, c, child.prefix)) {
+                children.pop_back();
+                continue;
+            }
+            child.pieceClass = c;
+            if (!child.prefix.allCompletionsMeet) {
+                child.key = rules_.key(child.prefix);
+                child.hash = hashWords(child.key);
+                prefetch(prefix.depth + 1, child.hash);
+            }
         }
         Completion total;
-        {
-            const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
-            for (const int c : rules_.nextClasses(prefix)) {
-                if (raised(&stopCounting_))
-                    break;
-                Prefix child;
-                if (!rules_.extend(prefix, c, child))
-                    continue;
-                const Completion after = completions(child);
-                if (after.count == 0)
-                    continue;
-                const PieceClass& piece = next[static_cast<size_t>(c)];
-                total.count += piece.size * after.count;
-                total.bestDefence = std::max(total.bestDefence, piece.bestDefence + after.bestDefence);
-            }
+        const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
+        for (const Child& child : children) {
+            if (raised(&stopCounting_))
+                break;
+            const Completion after = child.prefix.allCompletionsMeet
+                ? everyCompletion(child.prefix)
+                : completions(child.prefix, child.key, child.hash);
+            if (after.count == 0)
+                continue;
+            const PieceClass& piece = next[static_cast<size_t>(child.pieceClass)];
+            total.count += piece.size * after.count;
+            total.bestDefence = std::max(total.bestDefence, piece.bestDefence + after.bestDefence);
         }
         if (prefix.depth == ArmsDepth) {
             afterArms_.store(key, total);
@@ -102,10 +156,6 @@ public:
         return total;
     }
 
-    BoundedMemo<PrefixWords, Completion> takeAfterArms() { return std::move(afterArms_); }
-    BoundedMemo<PrefixWords, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
-
-private:
     const PrefixRules& rules_;
     std::atomic<bool>& stopCounting_;
     const std::atomic<bool>* stop_;
@@ -118,6 +168,8 @@ private:
     std::array<FlatTable<PrefixWords, Completion>, ArmsDepth> memo_;
     BoundedMemo<PrefixWords, Completion> beforeLegs_;
     BoundedMemo<PrefixWords, Completion> afterArms_;
+    // By the depth of the prefix they go on from; a walk holds one prefix per depth at a time.
+    std::array<std::vector<Child>, PartCount> children_;
 };
 
 // Each core keeps its own memos within its share of one budget; more than four cores gain little
