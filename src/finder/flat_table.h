@@ -149,7 +149,8 @@ private:
 };
 
 // A FlatTable that forgets everything once it holds `limit` entries, so that a memo of a long
-// listing keeps bounded memory; a forgotten entry is simply computed again.
+// listing keeps bounded memory; a forgotten entry is simply computed again. It forgets in place:
+// growing again from a small table would have the system clear every page of it once more.
 template <size_t Words, typename Value> class BoundedMemo {
 public:
     using Key = WordKey<Words>;
@@ -166,7 +167,7 @@ public:
     void store(const Key& key, const Value& value)
     {
         if (table_.size() >= limit_)
-            table_ = FlatTable<Words, Value>();
+            table_.clear();
         bool inserted = false;
         table_.findOrInsert(key, inserted) = value;
     }
