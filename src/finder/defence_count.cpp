@@ -121,9 +121,10 @@ private:
         std::vector<std::uint64_t> counts;
         const int next = prefix.depth + 1;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(next)];
+        PrefixRules::Siblings siblings(prefix);
         for (size_t c = 0; c < byClass.size() && !stopped(); ++c) {
             Prefix child;
-            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child))
+            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child, siblings))
                 continue;
             add(byClass[c], next, tableAfter(child), counts);
         }
@@ -192,9 +193,10 @@ private:
         const int depth = prefix.depth + 1;
         std::uint64_t total = 0;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(depth)];
+        PrefixRules::Siblings siblings(prefix);
         for (size_t c = 0; c < byClass.size(); ++c) {
             Prefix child;
-            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child))
+            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child, siblings))
                 continue;
             const int head = depth == HeadDepth ? static_cast<int>(c) : headClass;
             for (const PieceRow& row : byClass[c]) {

@@ -202,6 +202,17 @@ Completion PrefixRules::allAfter(const Prefix& prefix) const
 
 bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times) const
 {
+    return extendWith(from, pieceClass, to, times, nullptr);
+}
+
+bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, Siblings& siblings) const
+{
+    return extendWith(from, pieceClass, to, BodyTimes::Open, from.depth + 1 > BodyDepth ? &siblings : nullptr);
+}
+
+bool PrefixRules::extendWith(
+    const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings) const
+{
     const int depth = from.depth + 1;
     const PieceClass& piece = part(depth).classes[static_cast<size_t>(pieceClass)];
     recordChoice(from, depth, pieceClass, piece, times, to);
@@ -219,8 +230,25 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
 
     WidePoints sum;
     pointsWith(to, piece, sum);
-    ToCome toCome;
-    toComeAfter(to, toCome);
+    // Past the body, `to` differs from its siblings only in the piece's pool and mark.
+    ToCome own;
+    const ToCome* shared = &own;
+    double worth = 0;
+    if (siblings) {
+        const size_t choice = static_cast<size_t>(piece.pool) * 2 + (piece.repeatsBody ? 1 : 0);
+        Siblings::Shared& known = siblings->shared_[choice];
+        if (!siblings->known_[choice]) {
+            toComeAfter(to, known.toCome);
+            known.worthToCome = worthToCome(to);
+            siblings->known_[choice] = true;
+        }
+        shared = &known.toCome;
+        worth = known.worthToCome;
+    } else {
+        toComeAfter(to, own);
+        worth = worthToCome(to);
+    }
+    const ToCome& toCome = *shared;
     WidePoints missing;
     missingWithBestToCome(sum, to, toCome, missing);
     const DecorationChoice& decorations = space_.decorations;
@@ -236,7 +264,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
     if (decorations.slotsNeededExceed(missing, targets, toCome.slots))
         return false;
     // or what is missing before the pieces to come outweighs all they and their slots are worth.
-    if (missingOutweighsWorthToCome(sum, to))
+    if (missingOutweighsWorthToCome(sum, worth))
         return false;
 
     const bool pointsCapped = clampPoints(sum, depth, toCome, to);
@@ -352,17 +380,21 @@ inline void PrefixRules::missingWithBestToCome(
 // The value bound: whether what is still missing, in slots, outweighs what the pieces to come and
 // the slots known so far can be worth at most. It knows that one piece rarely adds to every
 // target, which the bounds per target cannot.
-inline bool PrefixRules::missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const
+inline bool PrefixRules::missingOutweighsWorthToCome(const WidePoints& sum, double worthToCome) const
 {
     Points stillMissing;
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
         stillMissing[t]
             = static_cast<std::int32_t>(std::clamp<std::int64_t>(space_.need[t] - sum[t], 0, PointBound));
-    const double bodyWorth
-        = to.bodyClass >= 0 ? bodyWorth_[static_cast<size_t>(to.bodyClass)] : anyBodyWorth_;
     const DecorationChoice& decorations = space_.decorations;
     return decorations.worth(stillMissing, space_.targetCount)
-        > worthToCome(to, bodyWorth) + decorations.slackWorth() + 1e-9;
+        > worthToCome + decorations.slackWorth() + 1e-9;
+}
+
+// worthToCome with the body's worth as far as `to` knows its class.
+inline double PrefixRules::worthToCome(const Prefix& to) const
+{
+    return worthToCome(to, to.bodyClass >= 0 ? bodyWorth_[static_cast<size_t>(to.bodyClass)] : anyBodyWorth_);
 }
 
 // The points clamped where even the least the body and the parts to come add meets the target

@@ -87,6 +87,10 @@ public:
     // `from` with class `pieceClass` of the next part; false when no completion can meet the
     // targets (`to` is then of no use). `times` says which sets a body chosen stands for.
     bool extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times = BodyTimes::Open) const;
+    // What extend works out from a prefix and the slots and mark of the piece chosen alone, kept
+    // for the children of one prefix (past the body), which share it.
+    class Siblings;
+    bool extend(const Prefix& from, int pieceClass, Prefix& to, Siblings& siblings) const;
     // Whether any set of the kind can be made at all.
     bool anySet(BodyTimes times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;
@@ -151,13 +155,15 @@ private:
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
+    bool extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings) const;
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
     bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
     void pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const;
     void toComeAfter(const Prefix& to, ToCome& toCome) const;
     void missingWithBestToCome(
         const WidePoints& sum, const Prefix& to, const ToCome& toCome, WidePoints& missing) const;
-    bool missingOutweighsWorthToCome(const WidePoints& sum, const Prefix& to) const;
+    bool missingOutweighsWorthToCome(const WidePoints& sum, double worthToCome) const;
+    double worthToCome(const Prefix& to) const;
     bool clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const;
     int clampGuards(int depth, const ToCome& toCome, Prefix& to) const;
     bool poolsCannotMakeUp(const WidePoints& missing, const PoolPlan& pools) const;
@@ -203,6 +209,28 @@ private:
     std::vector<double> bodyWorth_; // by body class
     double anyBodyWorth_ = 0;
     double worthToCome(const Prefix& prefix, double bodyWorth) const;
+};
+
+class PrefixRules::Siblings {
+public:
+    // The prefix whose children these are; the caller keeps it alive and unchanged.
+    explicit Siblings(const Prefix& from)
+        : from_(from)
+    {
+    }
+
+private:
+    friend class PrefixRules;
+    const Prefix& from_;
+    // By the chosen piece's pool and whether it makes the body count once more. Only what is
+    // worked out is written: the wider builds' arrays are long.
+    struct Shared {
+        ToCome toCome;
+        double worthToCome;
+    };
+    static constexpr size_t Choices = 2 * (MaxPool + 1);
+    std::array<bool, Choices> known_ {};
+    std::array<Shared, Choices> shared_;
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -118,11 +118,12 @@ private:
         // wait for the memory together rather than one after another.
         std::vector<Child>& children = children_[static_cast<size_t>(prefix.depth)];
         children.clear();
+        PrefixRules::Siblings siblings(prefix);
         for (const int c : rules_.nextClasses(prefix)) {
             if (raised(&stopCounting_))
                 break;
             Child& child = children.emplace_back();
-            if (!rules_.extend(prefix, c, child.prefix)) {
+            if (!rules_.extend(prefix, c, child.prefix, siblings)) {
                 children.pop_back();
                 continue;
             }

@@ -287,9 +287,10 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
             return *known;
         std::int64_t best = NoDefence;
         const std::vector<PieceClass>& waists = part(WaistDepth).classes;
+        PrefixRules::Siblings siblings(prefix);
         for (size_t c = 0; c < waists.size(); ++c) {
             Prefix child;
-            if (!rules_.extend(prefix, static_cast<int>(c), child))
+            if (!rules_.extend(prefix, static_cast<int>(c), child, siblings))
                 continue;
             const std::int64_t after = completionBound(WaistDepth, static_cast<int>(c), child);
             if (after != NoDefence)
