@@ -116,17 +116,20 @@ private:
         // Nearly every child is known already, and the memos are far larger than the caches: all
         // children are made and their places in the memo asked for first, so that the lookups
         // wait for the memory together rather than one after another.
+        // Kept from one prefix to the next: extend writes every child whole.
         std::vector<Child>& children = children_[static_cast<size_t>(prefix.depth)];
-        children.clear();
+        const std::vector<int>& classes = rules_.nextClasses(prefix);
+        if (children.size() < classes.size())
+            children.resize(classes.size());
+        size_t made = 0;
         PrefixRules::Siblings siblings(prefix);
-        for (const int c : rules_.nextClasses(prefix)) {
+        for (const int c : classes) {
             if (raised(&stopCounting_))
                 break;
-            Child& child = children.emplace_back();
-            if (!rules_.extend(prefix, c, child.prefix, siblings)) {
-                children.pop_back();
+            Child& child = children[made];
+            if (!rules_.extend(prefix, c, child.prefix, siblings))
                 continue;
-            }
+            ++made;
             child.pieceClass = c;
             if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
@@ -136,7 +139,8 @@ private:
         }
         Completion total;
         const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
-        for (const Child& child : children) {
+        for (size_t i = 0; i < made; ++i) {
+            const Child& child = children[i];
             if (raised(&stopCounting_))
                 break;
             const Completion after = child.prefix.allCompletionsMeet
