@@ -23,8 +23,9 @@
 //    miss is a memoised search over the slot pools (placement.*). From the body on, the sets are
 //    counted in four kinds apart, by whether the waist and the legs are marked (prefix.h,
 //    BodyTimes): each kind knows how often the body counts and sums it like any other part, so
-//    prefixes with different bodies merge. Body classes are shared out among up to four threads;
-//    the count also learns the best defence each prefix can still reach.
+//    prefixes with different bodies merge. Up to four threads each walk every head and body and
+//    count their share of the prefixes up to the arms, chosen by key, so that no two count the
+//    same one; the count also learns the best defence each prefix can still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence and for
 //    jumps into a listing.
 // 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the

@@ -36,11 +36,15 @@ public:
     // `share` divides the memos' budget: the count takes the same memory on any number of cores.
     // With `firstOnly` the first completion found raises `stopCounting` (unless a least defence asks
     // more than any completion): counts are then only known to be positive or not.
+    // The core counts the prefixes up to the arms that are its share (armsShare) of `share` cores,
+    // and of those whose completions all meet, the classes `core` on in steps of `share`.
     PrefixCounter(const PrefixRules& rules, std::atomic<bool>& stopCounting, const std::atomic<bool>* stop,
-        unsigned share, bool firstOnly)
+        unsigned core, unsigned share, bool firstOnly)
         : rules_(rules)
         , stopCounting_(stopCounting)
         , stop_(stop)
+        , core_(core)
+        , cores_(share)
         , firstOnly_(firstOnly && rules.space().minDefence <= 0)
         , oracle_(rules.space(), memoLimit(PlacementBudget, share))
         , legs_(memoLimit(LegsBudget, share))
@@ -129,13 +133,18 @@ private:
             Child& child = children[made];
             if (!rules_.extend(prefix, c, child.prefix, siblings))
                 continue;
-            ++made;
             child.pieceClass = c;
-            if (!child.prefix.allCompletionsMeet) {
+            const bool allMeet = child.prefix.allCompletionsMeet;
+            if (!allMeet) {
                 child.key = rules_.key(child.prefix);
                 child.hash = hashWords(child.key);
-                prefetch(prefix.depth + 1, child.hash);
             }
+            if (prefix.depth + 1 == ArmsDepth && cores_ > 1
+                && (allMeet ? static_cast<unsigned>(c) % cores_ : armsShare(child.hash, cores_)) != core_)
+                continue; // another core's share
+            if (!allMeet)
+                prefetch(prefix.depth + 1, child.hash);
+            ++made;
         }
         Completion total;
         const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
@@ -164,6 +173,8 @@ private:
     const PrefixRules& rules_;
     std::atomic<bool>& stopCounting_;
     const std::atomic<bool>* stop_;
+    unsigned core_;
+    unsigned cores_;
     bool firstOnly_;
     PlacementOracle oracle_;
     PrefixRules::LegsMemo legs_;
@@ -242,7 +253,6 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     result.bodyClasses = static_cast<int>(bodies.size());
     result.pairs.assign(heads.size() * bodies.size(), Completion {});
     result.headBest.assign(heads.size(), NoDefence);
-    result.tableOfBody.assign(bodies.size(), 0);
 
     // The head prefixes are few; every core starts from them.
     std::vector<Prefix> headPrefixes(heads.size());
@@ -252,23 +262,25 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
 
     // `stopCounting` ends every core: the caller's stop, or the first set found when that is all asked.
     std::atomic<bool> stopCounting { false };
-    std::atomic<size_t> nextBody { 0 };
-    std::atomic<size_t> bodiesDone { 0 };
     const unsigned cores = countingThreads(control);
     std::vector<BoundedMemo<PrefixWords, Completion>> tables(cores, BoundedMemo<PrefixWords, Completion>(1));
     std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
         cores, BoundedMemo<PrefixWords, Completion>(1));
+    // Every core walks every head and body, and counts its share of what comes after: prefixes of
+    // different bodies merge from the arms on, so sharing out bodies had cores count the same
+    // prefixes again. What each core finds for a pair adds up.
+    std::vector<std::vector<Completion>> found(cores);
     auto work = [&](unsigned core, auto&& report) {
         if (control.threadStarted)
             control.threadStarted(static_cast<int>(core));
-        PrefixCounter counter(rules, stopCounting, control.stop, cores, firstOnly);
-        for (;;) {
+        std::vector<Completion>& pairs = found[core];
+        pairs.assign(heads.size() * bodies.size(), Completion {});
+        PrefixCounter counter(rules, stopCounting, control.stop, core, cores, firstOnly);
+        for (size_t body = 0; body < bodies.size(); ++body) {
             if (raised(control.stop))
                 stopCounting = true;
-            const size_t body = nextBody.fetch_add(1);
-            if (body >= bodies.size() || stopCounting)
+            if (stopCounting)
                 break;
-            result.tableOfBody[body] = static_cast<int>(core);
             for (size_t h = 0; h < heads.size() && !stopCounting; ++h) {
                 if (!headPossible[h])
                     continue;
@@ -279,21 +291,23 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                     Prefix prefix;
                     if (!rules.extend(headPrefixes[h], static_cast<int>(body), prefix, times))
                         continue;
+                    // Where every completion meets, one core counts them all.
+                    if (prefix.allCompletionsMeet && (h + body) % cores != core)
+                        continue;
                     const Completion some = counter.completions(prefix);
                     after.count += some.count;
                     after.bestDefence = std::max(after.bestDefence, some.bestDefence);
                 }
                 if (after.count == 0)
                     continue;
-                result.pairs[h * bodies.size() + body] = after;
+                pairs[h * bodies.size() + body] = after;
                 // Only a set at or above the least defence asked for ends a search for any set.
                 if (firstOnly && after.count > 0
                     && heads[h].bestDefence + bodies[body].bestDefence + after.bestDefence
                         >= space.minDefence)
                     stopCounting = true;
             }
-            ++bodiesDone;
-            report();
+            report(body + 1);
         }
         tables[core] = counter.takeAfterArms();
         lastTables[core] = counter.takeBeforeLegs();
@@ -310,7 +324,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                 control.beforeThread(static_cast<int>(core));
             helpers.emplace_back([&, core] {
                 try {
-                    work(core, [] {});
+                    work(core, [](size_t) { });
                 } catch (...) {
                     failed.take(SearchFailed::Cause::Other);
                 }
@@ -320,7 +334,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         }
     }
     try {
-        work(0, [&] {
+        work(0, [&](size_t bodiesDone) {
             if (control.progress)
                 control.progress(static_cast<double>(bodiesDone) / static_cast<double>(bodies.size()));
         });
@@ -332,6 +346,12 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     failed.rethrow();
     result.afterArms = std::move(tables);
     result.beforeLegs = std::move(lastTables);
+    for (const std::vector<Completion>& pairs : found) {
+        for (size_t pair = 0; pair < pairs.size(); ++pair) {
+            result.pairs[pair].count += pairs[pair].count;
+            result.pairs[pair].bestDefence = std::max(result.pairs[pair].bestDefence, pairs[pair].bestDefence);
+        }
+    }
 
     for (size_t pair = 0; pair < result.pairs.size(); ++pair) {
         const Completion& after = result.pairs[pair];
