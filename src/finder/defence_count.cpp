@@ -124,7 +124,7 @@ private:
         PrefixRules::Siblings siblings(prefix);
         for (size_t c = 0; c < byClass.size() && !stopped(); ++c) {
             Prefix child;
-            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child, siblings))
+            if (byClass[c].empty() || !rules_.extend(siblings, static_cast<int>(c), child))
                 continue;
             add(byClass[c], next, tableAfter(child), counts);
         }
@@ -196,7 +196,7 @@ private:
         PrefixRules::Siblings siblings(prefix);
         for (size_t c = 0; c < byClass.size(); ++c) {
             Prefix child;
-            if (byClass[c].empty() || !rules_.extend(prefix, static_cast<int>(c), child, siblings))
+            if (byClass[c].empty() || !rules_.extend(siblings, static_cast<int>(c), child))
                 continue;
             const int head = depth == HeadDepth ? static_cast<int>(c) : headClass;
             for (const PieceRow& row : byClass[c]) {

@@ -205,8 +205,9 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
     return extendWith(from, pieceClass, to, times, nullptr);
 }
 
-bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, Siblings& siblings) const
+bool PrefixRules::extend(Siblings& siblings, int pieceClass, Prefix& to) const
 {
+    const Prefix& from = siblings.from_;
     return extendWith(from, pieceClass, to, BodyTimes::Open, from.depth + 1 > BodyDepth ? &siblings : nullptr);
 }
 

@@ -87,10 +87,11 @@ public:
     // `from` with class `pieceClass` of the next part; false when no completion can meet the
     // targets (`to` is then of no use). `times` says which sets a body chosen stands for.
     bool extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times = BodyTimes::Open) const;
-    // What extend works out from a prefix and the slots and mark of the piece chosen alone, kept
-    // for the children of one prefix (past the body), which share it.
+    // The same from the prefix `siblings` stands for; what extend works out from that prefix and
+    // the slots and mark of the piece chosen alone is kept there for the other children (past the
+    // body), which share it.
     class Siblings;
-    bool extend(const Prefix& from, int pieceClass, Prefix& to, Siblings& siblings) const;
+    bool extend(Siblings& siblings, int pieceClass, Prefix& to) const;
     // Whether any set of the kind can be made at all.
     bool anySet(BodyTimes times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;
@@ -213,7 +214,7 @@ private:
 
 class PrefixRules::Siblings {
 public:
-    // The prefix whose children these are; the caller keeps it alive and unchanged.
+    // Children of `from`, which the caller keeps alive and unchanged meanwhile.
     explicit Siblings(const Prefix& from)
         : from_(from)
     {

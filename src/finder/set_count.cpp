@@ -33,11 +33,11 @@ size_t memoLimit(size_t budget, unsigned share)
 class PrefixCounter {
 public:
     // `stopCounting` ends the work of every core; the caller's `stop` raises it.
-    // `share` divides the memos' budget: the count takes the same memory on any number of cores.
-    // With `firstOnly` the first completion found raises `stopCounting` (unless a least defence asks
-    // more than any completion): counts are then only known to be positive or not.
-    // The core counts the prefixes up to the arms that are its share (armsShare) of `share` cores,
-    // and of those whose completions all meet, the classes `core` on in steps of `share`.
+    // `share` cores count: each takes that share of the memos' budget, so the count takes the same
+    // memory on any number of cores, and counts of the prefixes up to the arms its share by key
+    // (armsShare), and of those whose completions all meet, the classes `core` on in steps of
+    // `share`. With `firstOnly` the first completion found raises `stopCounting` (unless a least
+    // defence asks more than any completion): counts are then only known to be positive or not.
     PrefixCounter(const PrefixRules& rules, std::atomic<bool>& stopCounting, const std::atomic<bool>* stop,
         unsigned core, unsigned share, bool firstOnly)
         : rules_(rules)
@@ -119,8 +119,8 @@ private:
             return *found;
         // Nearly every child is known already, and the memos are far larger than the caches: all
         // children are made and their places in the memo asked for first, so that the lookups
-        // wait for the memory together rather than one after another.
-        // Kept from one prefix to the next: extend writes every child whole.
+        // wait for the memory together rather than one after another. Their storage is kept from
+        // one prefix to the next: extend writes every child whole.
         std::vector<Child>& children = children_[static_cast<size_t>(prefix.depth)];
         const std::vector<int>& classes = rules_.nextClasses(prefix);
         if (children.size() < classes.size())
@@ -131,7 +131,7 @@ private:
             if (raised(&stopCounting_))
                 break;
             Child& child = children[made];
-            if (!rules_.extend(prefix, c, child.prefix, siblings))
+            if (!rules_.extend(siblings, c, child.prefix))
                 continue;
             child.pieceClass = c;
             const bool allMeet = child.prefix.allCompletionsMeet;

@@ -290,7 +290,7 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
         PrefixRules::Siblings siblings(prefix);
         for (size_t c = 0; c < waists.size(); ++c) {
             Prefix child;
-            if (!rules_.extend(prefix, static_cast<int>(c), child, siblings))
+            if (!rules_.extend(siblings, static_cast<int>(c), child))
                 continue;
             const std::int64_t after = completionBound(WaistDepth, static_cast<int>(c), child);
             if (after != NoDefence)
