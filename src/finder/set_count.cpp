@@ -19,8 +19,10 @@ bool raised(const std::atomic<bool>* flag)
 }
 
 // Entries that all cores' bounded memos of one kind hold together; the wider builds' keys are
-// longer, so they hold fewer and a search takes about the same memory in every build.
-constexpr size_t PlacementBudget = (size_t { 1 } << 20) / KeyWidthScale;
+// longer, so they hold fewer and a search takes about the same memory in every build. Now that
+// the cores count apart, every memo of a long search fills up to its share; halving the
+// placements' kept the peak under 256 MB at no measurable cost in time.
+constexpr size_t PlacementBudget = (size_t { 1 } << 19) / KeyWidthScale;
 constexpr size_t LegsBudget = (size_t { 1 } << 19) / KeyWidthScale;
 constexpr size_t ArmsBudget = (size_t { 1 } << 19) / KeyWidthScale;
 
