@@ -55,11 +55,12 @@ struct CountResult {
     // knows it.
     const Completion* afterArmsOf(const PrefixKey& key) const
     {
+        if (afterArms.empty())
+            return nullptr;
         const std::uint64_t hash = hashWords(key);
         return afterArms[armsShare(hash, afterArms.size())].find(key, hash);
     }
 };
-
 
 // Counts every row tuple that can meet the targets, whatever its defence. With `firstOnly` it ends
 // as soon as one at or above the least defence is found (count and bestDefence then say only
