@@ -19,9 +19,9 @@ bool raised(const std::atomic<bool>* flag)
 }
 
 // Entries that all cores' bounded memos of one kind hold together; the wider builds' keys are
-// longer, so they hold fewer and a search takes about the same memory in every build. Now that
-// the cores count apart, every memo of a long search fills up to its share; halving the
-// placements' kept the peak under 256 MB at no measurable cost in time.
+// longer, so they hold fewer and a search takes about the same memory in every build. The cores
+// count apart, so on a long search every memo fills to its share: the placements' budget is the
+// smaller one that keeps the peak under 256 MB, as more did not make searches measurably faster.
 constexpr size_t PlacementBudget = (size_t { 1 } << 19) / KeyWidthScale;
 constexpr size_t LegsBudget = (size_t { 1 } << 19) / KeyWidthScale;
 constexpr size_t ArmsBudget = (size_t { 1 } << 19) / KeyWidthScale;
