@@ -20,7 +20,8 @@
 //    by part (head, body, arms, waist, legs). A prefix's sums are clamped, so prefixes that look
 //    alike merge in hash tables and are counted once; a prefix is dropped only where a named bound
 //    proves that no completion meets the targets. Whether decorations can make up what the pieces
-//    miss is a memoised search over the slot pools (placement.*). From the body on, the sets are
+//    miss is a memoised search over the set's slots taken as one stock, decoration by decoration
+//    (slot_stock.*, placement.*; the closest sets search pool by pool). From the body on, the sets are
 //    counted in four kinds apart, by whether the waist and the legs are marked (prefix.h,
 //    BodyTimes): each kind knows how often the body counts and sums it like any other part, so
 //    prefixes with different bodies merge. Up to four threads each walk every head and body and

@@ -28,6 +28,7 @@ int orderedPoolsKey(const PoolSizes& sizes, int multiplier)
 PlacementOracle::PlacementOracle(const SearchSpace& space, size_t memoLimit)
     : space_(space)
     , meets_(memoLimit)
+    , covered_(memoLimit)
     , cheapest_(memoLimit)
     , placed_(memoLimit / 16)
 {
@@ -61,6 +62,11 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
     if (stopped())
         return false;
     const PoolPlan& plan = space_.plans[static_cast<size_t>(key)];
+    if (space_.slack == 0) {
+        if (plan.stock.budget < 0)
+            return false; // the pools hold fewer slots than must stay free
+        return stockCovers(residualOf(sum), plan.stock);
+    }
     if (space_.minFreeSlots > 0) {
         // The cheapest placement uses the fewest slots; it must leave enough of the usable ones.
         int usable = 0;
@@ -72,6 +78,90 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
         return cheapestFrom(plan, 0, residualOf(sum), bound) < bound;
     }
     return meetsFrom(plan, key, 0, residualOf(sum));
+}
+
+namespace {
+
+// The stock of one pool of `size` slots, for what the repeated body's pool can hold.
+SlotStock onePool(int size)
+{
+    SlotStock pool;
+    pool.threes = size >= 3 ? 1 : 0;
+    pool.large = size >= 2 ? 1 : 0;
+    pool.slots = size;
+    return pool;
+}
+
+} // namespace
+
+bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
+{
+    const StockRules& rules = space_.stock;
+    const DecorationChoice& decorations = space_.decorations;
+    const int targets = space_.targetCount;
+    const size_t in = StockRules::index(stock);
+    const size_t body = StockRules::index(onePool(stock.bodyRoom));
+    const int times = stock.bodyRoom > 0 ? stock.bodyTimes : 0;
+    int first = -1;
+    for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+        // What the stock can take away at most leaves a target this far over its need met
+        // whatever is placed, so that all sums past it are alike.
+        missing[t] = std::max(missing[t], -(rules.mostTaken[t][in] + times * rules.mostTaken[t][body]));
+        if (missing[t] <= 0)
+            continue;
+        if (missing[t] > rules.mostAdded[t][in] + times * rules.mostAdded[t][body])
+            return false;
+        if (first < 0)
+            first = static_cast<int>(t);
+    }
+    if (first < 0)
+        return true;
+    if (decorations.missingOutweighsWorth(
+            missing, targets, rules.mostWorth[in] + times * rules.mostWorth[body])
+        || decorations.slotsNeededExceed(missing, targets, stock.slots + times * stock.bodyRoom))
+        return false;
+
+    WordKey<PointWords + 1> memo = memoKey(0, 0, missing);
+    memo[PointWords] = stock.word();
+    if (const bool* known = covered_.find(memo))
+        return *known;
+    const bool result = coverTarget(static_cast<size_t>(first), 0, INT_MAX, missing, stock);
+    covered_.store(memo, result);
+    return result;
+}
+
+bool PlacementOracle::coverTarget(
+    size_t target, size_t from, int smallest, const Residual& missing, const SlotStock& stock)
+{
+    const StockRules& rules = space_.stock;
+    const std::vector<int>& adding = rules.adding[target];
+    // Each jewel once into the stock and, where the body counts more than once, once into its pool.
+    const size_t ways = stock.bodyTimes > 1 ? 2 : 1;
+    const int targets = space_.targetCount;
+    for (size_t item = from; item < adding.size() * ways; ++item) {
+        const StockJewel& jewel = rules.jewels[static_cast<size_t>(adding[item / ways])];
+        const bool intoBody = item % ways == 1;
+        if (intoBody ? !stock.bodyTakes(jewel.size) : !stock.takes(jewel.size))
+            continue;
+        SlotStock left = stock;
+        if (intoBody)
+            left.bodyTake(jewel.size);
+        else
+            left.take(jewel.size);
+        const int times = intoBody ? stock.bodyTimes : 1;
+        Residual rest = missing;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            rest[t] -= times * jewel.points[t];
+        const int least = std::min(smallest, times * jewel.points[target]);
+        if (rest[target] > 0) {
+            if (coverTarget(target, item, least, rest, left))
+                return true;
+        } else if (rest[target] + least > 0 && stockCovers(rest, left)) {
+            // Only the least multisets: without the jewel that added least, the target falls short.
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing)

@@ -44,6 +44,15 @@ private:
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
+    // Whether decorations the stock takes make up `missing` in every target (slot_stock.h): the
+    // first target still missing points is made up by one of the least multisets of its jewels
+    // that do (any placement that meets holds one), then the rest from what is left.
+    bool stockCovers(Residual missing, const SlotStock& stock);
+    // The multisets of the jewels adding to `target`, each into the stock or the repeated body's
+    // pool, in list order from `from` on, added to what `missing` and `stock` hold; `smallest` is
+    // the least any jewel taken so far added to the target.
+    bool coverTarget(
+        size_t target, size_t from, int smallest, const Residual& missing, const SlotStock& stock);
     // `least` is leastCost(plan, at, missing) where the caller has it already, else -1.
     int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound, int least = -1);
     int leastCost(const PoolPlan& plan, int at, const Residual& missing) const;
@@ -54,6 +63,7 @@ private:
     const SearchSpace& space_;
     const std::atomic<bool>* stop_ = nullptr;
     BoundedMemo<PointWords + 1, bool> meets_;
+    BoundedMemo<PointWords + 1, bool> covered_; // by what is missing and the stock
     struct Cheapest {
         int cost = 0; // the least cost when exact, else a cost no placement beats
         bool exact = false;

@@ -730,6 +730,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
             for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
                 PoolPlan& plan = space.plans[static_cast<size_t>(planKey(poolsOfSize, bodySize, multiplier))];
                 plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
+                plan.stock = stockOf(poolsOfSize, bodySize, multiplier, space.minFreeSlots);
                 for (size_t t = 0; t < MaxTracked; ++t) {
                     mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);
                     leastAdded[t] = std::min(leastAdded[t], plan.lowestFrom[0][t]);
@@ -742,6 +743,10 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     }
     const std::vector<UsefulDecoration> useful = usefulDecorations(space);
     countSlotsPerTarget(useful, mostAdded, space.targetCount, space.decorations);
+    std::vector<StockJewel> jewels;
+    for (const UsefulDecoration& decoration : useful)
+        jewels.push_back(StockJewel { decoration.row, decoration.size, decoration.points });
+    space.stock = makeStockRules(std::move(jewels), space.decorations, space.targetCount);
     if (space.slack == 0 && space.hardFrom < space.targetCount)
         measureLowering(useful, space);
 

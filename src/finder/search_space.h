@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "finder/finder.h"
+#include "finder/slot_stock.h"
 
 #include "finder/width.h"
 
@@ -37,7 +38,6 @@ using Points = std::array<std::int32_t, MaxTracked>;
 using WidePoints = std::array<std::int64_t, MaxTracked>;
 
 inline constexpr std::int64_t NoDefence = INT64_MIN;
-inline constexpr int MaxPool = 3; // slots a piece or the weapon can offer
 inline constexpr int Weapon = PartCount; // index of the weapon among the six slot pools
 
 // The spread of the pieces' resistances a search with least resistances takes: what a prefix has
@@ -268,6 +268,38 @@ struct DecorationChoice {
     }
 };
 
+// A decoration worth placing, as the search over a stock of slots sees it (slot_stock.h).
+struct StockJewel {
+    int row = 0;
+    int size = 0;
+    Points points {};
+};
+
+// What the search over a stock draws on, worked out once per search space.
+struct StockRules {
+    std::vector<StockJewel> jewels;
+    // Per tracked system, the jewels adding to it, most points first.
+    std::array<std::vector<int>, MaxTracked> adding;
+
+    // By stock (threes, large and slots; the body apart) and tracked system, the most the jewels a
+    // stock takes can add to the system and take away from it (both >= 0), and the most they are
+    // worth (DecorationChoice::worth): each the best for itself, so each a bound.
+    static constexpr int Threes = MostPools + 1;
+    static constexpr int Larges = MostPools + 1;
+    static constexpr int Slots = MostSlots + 1;
+    static constexpr size_t index(const SlotStock& stock)
+    {
+        return (static_cast<size_t>(stock.threes) * Larges + static_cast<size_t>(stock.large)) * Slots
+            + static_cast<size_t>(stock.slots);
+    }
+    static constexpr size_t Stocks = static_cast<size_t>(Threes * Larges * Slots);
+    std::array<std::vector<std::int16_t>, MaxTracked> mostAdded;
+    std::array<std::vector<std::int16_t>, MaxTracked> mostTaken;
+    std::vector<double> mostWorth;
+};
+
+StockRules makeStockRules(std::vector<StockJewel> jewels, const DecorationChoice& decorations, int targets);
+
 // The slot pools of a set as the question "can it be met" sees them: what matters is the body pool
 // with its multiplier and how many of the other pools (head, arms, waist, legs, weapon) have 1, 2
 // or 3 slots. A plan orders the pools and knows what the remaining ones can still add.
@@ -283,6 +315,7 @@ struct PoolPlan {
     std::array<int, PartCount + 2> slotsFrom {}; // their slots, the body's times its multiplier
     // The pools from i on as a multiset: plans that end alike share what is known about their ends.
     std::array<int, PartCount + 2> poolsFromKey {};
+    SlotStock stock; // all of them as one stock (slot_stock.h)
 };
 
 // A plan key has two parts. The pools but the body's (head, arms, waist, legs, weapon) count by
@@ -351,6 +384,7 @@ struct SearchSpace {
     int weaponPool = 3;
     std::array<PartSpace, PartCount> parts;
     DecorationChoice decorations;
+    StockRules stock;
     // A whole set's piece points (body multiplied) can be clamped to [low, high] per target: at or
     // below `low` no placement meets the target, at or above `high` every placement does.
     Points low {};

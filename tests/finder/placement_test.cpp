@@ -184,5 +184,146 @@ TEST(PlacementOracle, FindsAPlacementWheneverOneExists)
     }
 }
 
+// Whether decorations fit a set's pools is asked of the slots as one stock; an exhaustive search
+// pool by pool must agree, both ways. Every point vector the decorations of the pools so far can
+// give is kept (those another gives at least as many points everywhere dropped), the body's times
+// its multiplier; the set can be met when one of them makes up what the pieces leave missing.
+TEST(PlacementOracle, AnswersAsAnExhaustiveSearchOfThePoolsDoes)
+{
+    constexpr int Systems[] = { 31, 32, 7, 65, 38, 1, 11, 54 };
+    const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
+    const DecorationTable& table = decorationTable();
+    std::uint64_t state = 11;
+    auto roll = [&](int count) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(count));
+    };
+    using Vector = std::vector<int>;
+    auto dominates = [](const Vector& a, const Vector& b) {
+        for (size_t t = 0; t < a.size(); ++t)
+            if (a[t] < b[t])
+                return false;
+        return true;
+    };
+
+    int met = 0;
+    int unmet = 0;
+    for (int round = 0; round < 1500; ++round) {
+        finder::SearchOptions options;
+        const int targets = 1 + roll(3);
+        while (static_cast<int>(options.targets.size()) < targets) {
+            const int system = Systems[roll(std::size(Systems))];
+            if (std::none_of(options.targets.begin(), options.targets.end(),
+                    [&](const finder::Target& target) { return target.system == system; }))
+                options.targets.push_back({ system, 4 + roll(14) });
+        }
+        PoolSizes sizes {};
+        for (int& size : sizes)
+            size = roll(4);
+        options.weaponSlots = sizes[PartCount];
+        const int multiplier = 1 + roll(3);
+        SCOPED_TRACE("round " + std::to_string(round));
+
+        // What one pool's decorations can give: every multiset of decorations touching a target
+        // whose sizes add up to at most the pool's.
+        std::vector<int> rows;
+        for (int row = 1; row < DecorationCount; ++row)
+            for (const finder::Target& target : options.targets)
+                if (table[static_cast<size_t>(row)].system1 == target.system
+                    || table[static_cast<size_t>(row)].system2 == target.system) {
+                    rows.push_back(row);
+                    break;
+                }
+        auto gives = [&](int row, size_t t) {
+            const Decoration& decoration = table[static_cast<size_t>(row)];
+            const int system = options.targets[t].system;
+            return (decoration.system1 == system ? decoration.points1 : 0)
+                + (decoration.system2 == system ? decoration.points2 : 0);
+        };
+        auto keepFront = [&](std::vector<Vector>& vectors) {
+            std::vector<Vector> front;
+            std::sort(vectors.begin(), vectors.end(), std::greater<>());
+            vectors.erase(std::unique(vectors.begin(), vectors.end()), vectors.end());
+            for (const Vector& v : vectors)
+                if (std::none_of(
+                        front.begin(), front.end(), [&](const Vector& f) { return dominates(f, v); }))
+                    front.push_back(v);
+            vectors = std::move(front);
+        };
+        std::vector<Vector> reachable { Vector(options.targets.size(), 0) };
+        for (size_t pool = 0; pool <= PartCount; ++pool) {
+            const int times = pool == static_cast<size_t>(partSlot(BodyPart::Body)) ? multiplier : 1;
+            std::vector<Vector> fillings { Vector(options.targets.size(), 0) };
+            std::vector<std::pair<Vector, std::pair<size_t, int>>> open { { fillings[0],
+                { 0, sizes[pool] } } };
+            while (!open.empty()) {
+                const auto [points, next] = open.back();
+                open.pop_back();
+                for (size_t r = next.first; r < rows.size(); ++r) {
+                    const int size = table[static_cast<size_t>(rows[r])].slotSize;
+                    if (size > next.second)
+                        continue;
+                    Vector more = points;
+                    for (size_t t = 0; t < more.size(); ++t)
+                        more[t] += times * gives(rows[r], t);
+                    fillings.push_back(more);
+                    open.push_back({ more, { r, next.second - size } });
+                }
+            }
+            std::vector<Vector> sums;
+            for (const Vector& before : reachable)
+                for (const Vector& filling : fillings) {
+                    Vector sum = before;
+                    for (size_t t = 0; t < sum.size(); ++t)
+                        sum[t] += filling[t];
+                    sums.push_back(sum);
+                }
+            keepFront(sums);
+            reachable = std::move(sums);
+        }
+
+        WidePoints sum {};
+        Vector missing(options.targets.size());
+        for (size_t t = 0; t < options.targets.size(); ++t) {
+            sum[t] = roll(8) - 2;
+            missing[t] = options.targets[t].points - static_cast<int>(sum[t]);
+        }
+        const bool expected = std::any_of(
+            reachable.begin(), reachable.end(), [&](const Vector& v) { return dominates(v, missing); });
+        const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+        PlacementOracle oracle(*space);
+        EXPECT_EQ(oracle.canMeet(sum, finder::detail::planKey(sizes, multiplier)), expected);
+        (expected ? met : unmet) += 1;
+    }
+    EXPECT_GT(met, 50);
+    EXPECT_GT(unmet, 50);
+}
+
+// Decorations of three slots fit only pools of three: pools of two hold at most one of two slots
+// each, however many slots they have in all.
+TEST(PlacementOracle, KnowsWhichPoolsADecorationFits)
+{
+    const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
+    finder::SearchOptions options;
+    options.targets = { { 31, 10 } }; // +1 in one slot, +3 in two, +5 in three
+    options.weaponSlots = 0;
+    const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+    PlacementOracle oracle(*space);
+    struct Case {
+        PoolSizes sizes;
+        bool met;
+    };
+    const Case cases[] = {
+        { { 2, 0, 2, 2, 0, 0 }, false }, // three twos: 9 at most
+        { { 3, 0, 3, 0, 0, 0 }, true }, // two threes
+        { { 3, 0, 2, 2, 0, 0 }, true }, // 5 + 3 + 3
+        { { 1, 1, 1, 1, 1, 1 }, false }, // six ones
+        { { 3, 0, 0, 0, 0, 0 }, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oracle.canMeet(WidePoints {}, finder::detail::planKey(c.sizes, 1)), c.met)
+            << c.sizes[0] << c.sizes[1] << c.sizes[2] << c.sizes[3] << c.sizes[4] << c.sizes[5];
+}
+
 } // namespace
 } // namespace varn
