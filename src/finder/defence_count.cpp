@@ -242,4 +242,4 @@ std::uint64_t DefenceCache::countAtLeast(
     return count;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

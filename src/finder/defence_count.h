@@ -31,4 +31,4 @@ private:
     std::unique_ptr<DefenceCounter> counter_;
 };
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

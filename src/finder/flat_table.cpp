@@ -53,4 +53,4 @@ void releaseTableMemory(void* memory, size_t bytes) noexcept
         ::munmap(memory, roundedUp(bytes));
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

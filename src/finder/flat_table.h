@@ -177,4 +177,4 @@ private:
     FlatTable<Words, Value> table_;
 };
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -65,7 +65,20 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
     if (space_.slack == 0) {
         if (plan.stock.budget < 0)
             return false; // the pools hold fewer slots than must stay free
-        return stockCovers(residualOf(sum), plan.stock);
+        const Residual missing = residualOf(sum);
+        const StockBox& box = space_.stockBoxes[static_cast<size_t>(plan.stockId)];
+        std::uint8_t* answers = box.cells > 0 ? answersOf(plan.stockId) : nullptr;
+        if (!answers)
+            return stockCovers(missing, plan.stock);
+        size_t cell = 0;
+        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+            if (missing[t] > box.highest[t])
+                return false;
+            cell += static_cast<size_t>(std::max(missing[t], box.lowest[t]) - box.lowest[t]) * box.stride[t];
+        }
+        if (answers[cell] == 0)
+            answers[cell] = stockCovers(missing, plan.stock) ? 2 : 1;
+        return answers[cell] == 2;
     }
     if (space_.minFreeSlots > 0) {
         // The cheapest placement uses the fewest slots; it must leave enough of the usable ones.
@@ -93,6 +106,21 @@ SlotStock onePool(int size)
 }
 
 } // namespace
+
+std::uint8_t* PlacementOracle::answersOf(int stockId)
+{
+    if (answers_.empty())
+        answers_.resize(space_.stocks.size());
+    std::vector<std::uint8_t>& answers = answers_[static_cast<size_t>(stockId)];
+    if (answers.empty()) {
+        const size_t cells = space_.stockBoxes[static_cast<size_t>(stockId)].cells;
+        if (answerBytes_ + cells > MostAnswerBytes)
+            return nullptr;
+        answers.assign(cells, 0);
+        answerBytes_ += cells;
+    }
+    return answers.data();
+}
 
 bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
 {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 #include "finder/flat_table.h"
 #include "finder/search_space.h"
@@ -64,6 +66,12 @@ private:
     const std::atomic<bool>* stop_ = nullptr;
     BoundedMemo<PointWords + 1, bool> meets_;
     BoundedMemo<PointWords + 1, bool> covered_; // by what is missing and the stock
+    // The answers for stocks with small boxes (StockBox), by stock id and cell: 0 not known yet,
+    // 1 no, 2 yes. Made when first asked, while they take no more than MostAnswerBytes in all.
+    static constexpr size_t MostAnswerBytes = size_t { 8 } << 20;
+    std::vector<std::vector<std::uint8_t>> answers_;
+    size_t answerBytes_ = 0;
+    std::uint8_t* answersOf(int stockId);
     struct Cheapest {
         int cost = 0; // the least cost when exact, else a cost no placement beats
         bool exact = false;

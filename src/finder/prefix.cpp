@@ -208,7 +208,8 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
 bool PrefixRules::extend(Siblings& siblings, int pieceClass, Prefix& to) const
 {
     const Prefix& from = siblings.from_;
-    return extendWith(from, pieceClass, to, BodyTimes::Open, from.depth + 1 > BodyDepth ? &siblings : nullptr);
+    return extendWith(
+        from, pieceClass, to, BodyTimes::Open, from.depth + 1 > BodyDepth ? &siblings : nullptr);
 }
 
 bool PrefixRules::extendWith(
@@ -669,7 +670,11 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         packPoints(before, key.data(), targets());
         key[PointWords] = static_cast<std::uint64_t>(plan) << 8 | g;
         Completion found;
-        if (const Completion* known = memo.find(key)) {
+        // Where the oracle keeps its answers in a table (StockBox), asking it again costs less
+        // than a memo far larger than the caches.
+        const bool remembered
+            = space_.slack > 0 || space_.stockBoxes[static_cast<size_t>(pools.stockId)].cells == 0;
+        if (const Completion* known = remembered ? memo.find(key) : nullptr) {
             found = *known;
         } else {
             auto canMeet = [&](const Points& legs) {
@@ -692,7 +697,8 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
                         found.bestDefence = std::max(found.bestDefence, legs.bestDefence);
                     }
             }
-            memo.store(key, found);
+            if (remembered)
+                memo.store(key, found);
         }
         completion.count += found.count;
         completion.bestDefence = std::max(completion.bestDefence, found.bestDefence);

@@ -156,7 +156,8 @@ private:
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
-    bool extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings) const;
+    bool extendWith(
+        const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings) const;
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
     bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
     void pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const;

@@ -391,6 +391,37 @@ void measureLowering(const std::vector<UsefulDecoration>& useful, SearchSpace& s
     space.clampsGuardsByLowering = true;
 }
 
+// Gives every plan the id of its stock and every stock its box (StockBox).
+void measureStocks(SearchSpace& space)
+{
+    std::map<std::uint64_t, int> ids;
+    for (PoolPlan& plan : space.plans) {
+        const auto [found, added] = ids.try_emplace(plan.stock.word(), static_cast<int>(space.stocks.size()));
+        plan.stockId = found->second;
+        if (!added)
+            continue;
+        space.stocks.push_back(plan.stock);
+        const SlotStock& stock = plan.stock;
+        SlotStock body;
+        body.threes = stock.bodyRoom >= 3 ? 1 : 0;
+        body.large = stock.bodyRoom >= 2 ? 1 : 0;
+        body.slots = stock.bodyRoom;
+        const int times = stock.bodyRoom > 0 ? stock.bodyTimes : 0;
+        const size_t in = StockRules::index(stock);
+        const size_t inBody = StockRules::index(body);
+        StockBox box;
+        std::uint64_t cells = 1;
+        for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
+            box.lowest[t] = -(space.stock.mostTaken[t][in] + times * space.stock.mostTaken[t][inBody]);
+            box.highest[t] = space.stock.mostAdded[t][in] + times * space.stock.mostAdded[t][inBody];
+            box.stride[t] = static_cast<std::uint32_t>(std::min<std::uint64_t>(cells, MostBoxCells));
+            cells *= static_cast<std::uint64_t>(box.highest[t] - box.lowest[t] + 1);
+        }
+        box.cells = cells <= MostBoxCells ? static_cast<std::uint32_t>(cells) : 0;
+        space.stockBoxes.push_back(box);
+    }
+}
+
 PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multiplier,
     const std::array<int, MaxPool + 1>& poolsOfSize)
 {
@@ -747,6 +778,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     for (const UsefulDecoration& decoration : useful)
         jewels.push_back(StockJewel { decoration.row, decoration.size, decoration.points });
     space.stock = makeStockRules(std::move(jewels), space.decorations, space.targetCount);
+    measureStocks(space);
     if (space.slack == 0 && space.hardFrom < space.targetCount)
         measureLowering(useful, space);
 

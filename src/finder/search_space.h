@@ -300,6 +300,18 @@ struct StockRules {
 
 StockRules makeStockRules(std::vector<StockJewel> jewels, const DecorationChoice& decorations, int targets);
 
+// What is missing per tracked system, as far as it matters to a stock: from the most the stock can
+// take away below zero (anything lower is met whatever is placed) up to the most it can add (past
+// that it cannot be met). A stock whose box has few enough cells keeps its answers in a table of
+// them (PlacementOracle); `cells` is 0 for one with too many.
+struct StockBox {
+    std::array<std::int32_t, MaxTracked> lowest {};
+    std::array<std::int32_t, MaxTracked> highest {};
+    std::array<std::uint32_t, MaxTracked> stride {};
+    std::uint32_t cells = 0;
+};
+inline constexpr std::uint32_t MostBoxCells = 1 << 18;
+
 // The slot pools of a set as the question "can it be met" sees them: what matters is the body pool
 // with its multiplier and how many of the other pools (head, arms, waist, legs, weapon) have 1, 2
 // or 3 slots. A plan orders the pools and knows what the remaining ones can still add.
@@ -316,6 +328,7 @@ struct PoolPlan {
     // The pools from i on as a multiset: plans that end alike share what is known about their ends.
     std::array<int, PartCount + 2> poolsFromKey {};
     SlotStock stock; // all of them as one stock (slot_stock.h)
+    int stockId = -1; // into SearchSpace::stocks
 };
 
 // A plan key has two parts. The pools but the body's (head, arms, waist, legs, weapon) count by
@@ -390,6 +403,9 @@ struct SearchSpace {
     Points low {};
     Points high {};
     std::array<PoolPlan, PlanKeyCount> plans; // by planKey
+    // The plans' stocks, each once, and what matters of what they must make up.
+    std::vector<SlotStock> stocks;
+    std::vector<StockBox> stockBoxes;
     std::int64_t minDefence = 0; // a found set's defence is at least this
     // Least resistance sums asked for: how many, their elements and values, and per depth (the
     // last part chosen) the least and the most the parts after it add.

@@ -326,7 +326,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                 control.beforeThread(static_cast<int>(core));
             helpers.emplace_back([&, core] {
                 try {
-                    work(core, [](size_t) { });
+                    work(core, [](size_t) {});
                 } catch (...) {
                     failed.take(SearchFailed::Cause::Other);
                 }
@@ -351,7 +351,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     for (const std::vector<Completion>& pairs : found) {
         for (size_t pair = 0; pair < pairs.size(); ++pair) {
             result.pairs[pair].count += pairs[pair].count;
-            result.pairs[pair].bestDefence = std::max(result.pairs[pair].bestDefence, pairs[pair].bestDefence);
+            result.pairs[pair].bestDefence
+                = std::max(result.pairs[pair].bestDefence, pairs[pair].bestDefence);
         }
     }
 

@@ -67,4 +67,4 @@ struct CountResult {
 // whether there is any).
 CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly = false);
 
-} // namespace varn::finder::VARN_FINDER_BUILD::detail
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -119,4 +119,4 @@ StoredSet toStoredSet(const SearchOptions& options, const FoundSet& set)
     return stored;
 }
 
-} // namespace varn::finder::VARN_FINDER_BUILD
+} // namespace varn::finder::inline VARN_FINDER_BUILD
