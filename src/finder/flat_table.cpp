@@ -45,6 +45,16 @@ void* allocateTableMemory(size_t bytes)
     return memory;
 }
 
+void* allocateZeroedTableMemory(size_t bytes)
+{
+    if (bytes < HugePage) {
+        if (void* memory = std::calloc(1, bytes == 0 ? 1 : bytes))
+            return memory;
+        throw std::bad_alloc();
+    }
+    return allocateTableMemory(bytes); // fresh mappings are zeroed
+}
+
 void releaseTableMemory(void* memory, size_t bytes) noexcept
 {
     if (bytes < HugePage)

@@ -20,6 +20,8 @@ template <size_t Words> using WordKey = std::array<std::uint64_t, Words>;
 // costs a page fault each, which on virtual machines weighs more than the hashing itself. Large
 // blocks are therefore asked for in 2 MB huge pages where the system allows it.
 void* allocateTableMemory(size_t bytes);
+// The same, zeroed.
+void* allocateZeroedTableMemory(size_t bytes);
 void releaseTableMemory(void* memory, size_t bytes) noexcept;
 
 template <typename T> struct TableAllocator {

@@ -18,40 +18,50 @@ bool raised(const std::atomic<bool>* flag)
     return flag && flag->load(std::memory_order_relaxed);
 }
 
-// Entries that all cores' bounded memos of one kind hold together; the wider builds' keys are
-// longer, so they hold fewer and a search takes about the same memory in every build. The cores
-// count apart, so on a long search every memo fills to its share: the placements' budget is the
-// smaller one that keeps the peak under 256 MB, as more did not make searches measurably faster.
+// Entries that the memos of one kind hold together (shared ones once, the cores' own ones all of
+// them together); the wider builds' keys are longer, so they hold fewer and a search takes about
+// the same memory in every build. The placements' budget is the one that keeps the peak under
+// 256 MB, as more did not make searches measurably faster.
 constexpr size_t PlacementBudget = (size_t { 1 } << 19) / KeyWidthScale;
 constexpr size_t LegsBudget = (size_t { 1 } << 19) / KeyWidthScale;
-constexpr size_t ArmsBudget = (size_t { 1 } << 19) / KeyWidthScale;
+constexpr size_t PrefixBudget = (size_t { 1 } << 20) / KeyWidthScale;
 
 size_t memoLimit(size_t budget, unsigned share)
 {
     return std::max<size_t>(budget / share, 1 << 12);
 }
 
-// Counts the completions of prefixes on one core, remembering every prefix it has met.
+// The memos every core reads and writes: by the depth of the prefix they hold (body, arms, waist).
+struct SharedMemos {
+    SharedMemos(size_t bodies, size_t prefixes)
+        : bodies(bodies)
+        , arms(std::make_shared<PrefixMemo>(prefixes))
+        , waists(std::make_shared<PrefixMemo>(prefixes))
+    {
+    }
+    PrefixMemo bodies;
+    // Kept with the count's result for the listing.
+    std::shared_ptr<PrefixMemo> arms;
+    std::shared_ptr<PrefixMemo> waists;
+};
+
+// Counts the completions of prefixes on one core; what it works out goes into the shared memos.
 class PrefixCounter {
 public:
-    // `stopCounting` ends the work of every core; the caller's `stop` raises it.
-    // `share` cores count: each takes that share of the memos' budget, so the count takes the same
-    // memory on any number of cores, and counts of the prefixes up to the arms its share by key
-    // (armsShare), and of those whose completions all meet, the classes `core` on in steps of
-    // `share`. With `firstOnly` the first completion found raises `stopCounting` (unless a least
-    // defence asks more than any completion): counts are then only known to be positive or not.
-    PrefixCounter(const PrefixRules& rules, std::atomic<bool>& stopCounting, const std::atomic<bool>* stop,
-        unsigned core, unsigned share, bool firstOnly)
+    // `stopCounting` ends the work of every core; the caller's `stop` raises it. `share` cores
+    // count: each takes that share of the budget of its own memos, so that the count takes the
+    // same memory on any number of cores. With `firstOnly` the first completion found raises
+    // `stopCounting` (unless a least defence asks more than any completion): counts are then only
+    // known to be positive or not.
+    PrefixCounter(const PrefixRules& rules, SharedMemos& memos, std::atomic<bool>& stopCounting,
+        const std::atomic<bool>* stop, unsigned share, bool firstOnly)
         : rules_(rules)
+        , memos_(memos)
         , stopCounting_(stopCounting)
         , stop_(stop)
-        , core_(core)
-        , cores_(share)
         , firstOnly_(firstOnly && rules.space().minDefence <= 0)
         , oracle_(rules.space(), memoLimit(PlacementBudget, share))
         , legs_(memoLimit(LegsBudget, share))
-        , beforeLegs_(memoLimit(LegsBudget, share))
-        , afterArms_(memoLimit(ArmsBudget, share))
     {
         oracle_.watch(&stopCounting);
     }
@@ -63,9 +73,6 @@ public:
         const PrefixKey key = rules_.key(prefix);
         return completions(prefix, key, hashWords(key));
     }
-
-    BoundedMemo<PrefixWords, Completion> takeAfterArms() { return std::move(afterArms_); }
-    BoundedMemo<PrefixWords, Completion> takeBeforeLegs() { return std::move(beforeLegs_); }
 
 private:
     // A class of the next part that a prefix goes on with, and the key its completions are kept by.
@@ -84,41 +91,26 @@ private:
         return all;
     }
 
-    // Where the completions of prefixes up to `depth` are kept, for the body, the arms and the waist.
-    const Completion* known(int depth, const PrefixKey& key, std::uint64_t hash) const
+    PrefixMemo& memoOf(int depth)
     {
-        if (depth == WaistDepth)
-            return beforeLegs_.find(key, hash);
-        if (depth == ArmsDepth)
-            return afterArms_.find(key, hash);
-        return memo_[static_cast<size_t>(depth)].find(key, hash);
-    }
-    void prefetch(int depth, std::uint64_t hash) const
-    {
-        if (depth == WaistDepth)
-            beforeLegs_.prefetch(hash);
-        else if (depth == ArmsDepth)
-            afterArms_.prefetch(hash);
-        else
-            memo_[static_cast<size_t>(depth)].prefetch(hash);
+        return depth == WaistDepth ? *memos_.waists : depth == ArmsDepth ? *memos_.arms : memos_.bodies;
     }
 
     // `prefix` is not one whose completions all meet; `hash` is its key's.
     Completion completions(const Prefix& prefix, const PrefixKey& key, std::uint64_t hash)
     {
+        PrefixMemo& memo = memoOf(prefix.depth);
+        if (const std::optional<Completion> found = memo.find(key, hash))
+            return *found;
         if (prefix.depth == WaistDepth) {
-            if (const Completion* found = beforeLegs_.find(key, hash))
-                return *found;
             const Completion total = rules_.legsCompletion(prefix, oracle_, legs_);
             if (firstOnly_ && total.count > 0)
                 stopCounting_ = true;
-            beforeLegs_.store(key, total);
+            memo.store(key, hash, total);
             return total;
         }
         if (raised(stop_))
             stopCounting_ = true;
-        if (const Completion* found = known(prefix.depth, key, hash))
-            return *found;
         // Nearly every child is known already, and the memos are far larger than the caches: all
         // children are made and their places in the memo asked for first, so that the lookups
         // wait for the memory together rather than one after another. Their storage is kept from
@@ -129,6 +121,7 @@ private:
             children.resize(classes.size());
         size_t made = 0;
         PrefixRules::Siblings siblings(prefix);
+        PrefixMemo& next = memoOf(prefix.depth + 1);
         for (const int c : classes) {
             if (raised(&stopCounting_))
                 break;
@@ -136,20 +129,15 @@ private:
             if (!rules_.extend(siblings, c, child.prefix))
                 continue;
             child.pieceClass = c;
-            const bool allMeet = child.prefix.allCompletionsMeet;
-            if (!allMeet) {
+            if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
                 child.hash = hashWords(child.key);
+                next.prefetch(child.hash);
             }
-            if (prefix.depth + 1 == ArmsDepth && cores_ > 1
-                && (allMeet ? static_cast<unsigned>(c) % cores_ : armsShare(child.hash, cores_)) != core_)
-                continue; // another core's share
-            if (!allMeet)
-                prefetch(prefix.depth + 1, child.hash);
             ++made;
         }
         Completion total;
-        const std::vector<PieceClass>& next = rules_.part(prefix.depth + 1).classes;
+        const std::vector<PieceClass>& nextClasses = rules_.part(prefix.depth + 1).classes;
         for (size_t i = 0; i < made; ++i) {
             const Child& child = children[i];
             if (raised(&stopCounting_))
@@ -159,33 +147,21 @@ private:
                 : completions(child.prefix, child.key, child.hash);
             if (after.count == 0)
                 continue;
-            const PieceClass& piece = next[static_cast<size_t>(child.pieceClass)];
+            const PieceClass& piece = nextClasses[static_cast<size_t>(child.pieceClass)];
             total.count += piece.size * after.count;
             total.bestDefence = std::max(total.bestDefence, piece.bestDefence + after.bestDefence);
         }
-        if (prefix.depth == ArmsDepth) {
-            afterArms_.store(key, total);
-            return total;
-        }
-        bool inserted = false;
-        memo_[static_cast<size_t>(prefix.depth)].findOrInsert(key, inserted) = total;
+        memo.store(key, hash, total);
         return total;
     }
 
     const PrefixRules& rules_;
+    SharedMemos& memos_;
     std::atomic<bool>& stopCounting_;
     const std::atomic<bool>* stop_;
-    unsigned core_;
-    unsigned cores_;
     bool firstOnly_;
     PlacementOracle oracle_;
     PrefixRules::LegsMemo legs_;
-    // Prefixes up to the head and the body, kept whole: they are few. Those up to the arms and the
-    // waist can be many millions on a hard search, so their memos are bounded; the listing works
-    // out again what they no longer hold.
-    std::array<FlatTable<PrefixWords, Completion>, ArmsDepth> memo_;
-    BoundedMemo<PrefixWords, Completion> beforeLegs_;
-    BoundedMemo<PrefixWords, Completion> afterArms_;
     // By the depth of the prefix they go on from; a walk holds one prefix per depth at a time.
     std::array<std::vector<Child>, PartCount> children_;
 };
@@ -265,23 +241,23 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     // `stopCounting` ends every core: the caller's stop, or the first set found when that is all asked.
     std::atomic<bool> stopCounting { false };
     const unsigned cores = countingThreads(control);
-    std::vector<BoundedMemo<PrefixWords, Completion>> tables(cores, BoundedMemo<PrefixWords, Completion>(1));
-    std::vector<BoundedMemo<PrefixWords, Completion>> lastTables(
-        cores, BoundedMemo<PrefixWords, Completion>(1));
-    // Every core walks every head and body, and counts its share of what comes after: prefixes of
-    // different bodies merge from the arms on, so sharing out bodies had cores count the same
-    // prefixes again. What each core finds for a pair adds up.
+    // A prefix up to the body stands for at most a head, a body and a kind of sets.
+    SharedMemos memos(std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
+    // The cores take the bodies one after another; what each finds for a pair adds up.
+    std::atomic<size_t> nextBody { 0 };
+    std::atomic<size_t> bodiesDone { 0 };
     std::vector<std::vector<Completion>> found(cores);
     auto work = [&](unsigned core, auto&& report) {
         if (control.threadStarted)
             control.threadStarted(static_cast<int>(core));
         std::vector<Completion>& pairs = found[core];
         pairs.assign(heads.size() * bodies.size(), Completion {});
-        PrefixCounter counter(rules, stopCounting, control.stop, core, cores, firstOnly);
-        for (size_t body = 0; body < bodies.size(); ++body) {
+        PrefixCounter counter(rules, memos, stopCounting, control.stop, cores, firstOnly);
+        for (;;) {
             if (raised(control.stop))
                 stopCounting = true;
-            if (stopCounting)
+            const size_t body = nextBody++;
+            if (stopCounting || body >= bodies.size())
                 break;
             for (size_t h = 0; h < heads.size() && !stopCounting; ++h) {
                 if (!headPossible[h])
@@ -293,9 +269,6 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                     Prefix prefix;
                     if (!rules.extend(headPrefixes[h], static_cast<int>(body), prefix, times))
                         continue;
-                    // Where every completion meets, one core counts them all.
-                    if (prefix.allCompletionsMeet && (h + body) % cores != core)
-                        continue;
                     const Completion some = counter.completions(prefix);
                     after.count += some.count;
                     after.bestDefence = std::max(after.bestDefence, some.bestDefence);
@@ -304,15 +277,13 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                     continue;
                 pairs[h * bodies.size() + body] = after;
                 // Only a set at or above the least defence asked for ends a search for any set.
-                if (firstOnly && after.count > 0
+                if (firstOnly
                     && heads[h].bestDefence + bodies[body].bestDefence + after.bestDefence
                         >= space.minDefence)
                     stopCounting = true;
             }
-            report(body + 1);
+            report(++bodiesDone);
         }
-        tables[core] = counter.takeAfterArms();
-        lastTables[core] = counter.takeBeforeLegs();
     };
     if (control.progress)
         control.progress(0.0);
@@ -336,9 +307,9 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         }
     }
     try {
-        work(0, [&](size_t bodiesDone) {
+        work(0, [&](size_t done) {
             if (control.progress)
-                control.progress(static_cast<double>(bodiesDone) / static_cast<double>(bodies.size()));
+                control.progress(static_cast<double>(done) / static_cast<double>(bodies.size()));
         });
     } catch (...) {
         failed.take(SearchFailed::Cause::Other);
@@ -346,8 +317,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     for (std::thread& helper : helpers)
         helper.join();
     failed.rethrow();
-    result.afterArms = std::move(tables);
-    result.beforeLegs = std::move(lastTables);
+    result.afterArms = memos.arms;
+    result.beforeLegs = memos.waists;
     for (const std::vector<Completion>& pairs : found) {
         for (size_t pair = 0; pair < pairs.size(); ++pair) {
             result.pairs[pair].count += pairs[pair].count;

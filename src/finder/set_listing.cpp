@@ -278,7 +278,7 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
         return counted.headBest[headClass];
     case ArmsDepth: {
         const PrefixKey key = rules_.key(prefix);
-        if (const Completion* after = counted.afterArmsOf(key))
+        if (const std::optional<Completion> after = counted.afterArmsOf(key))
             return after->count > 0 ? after->bestDefence : NoDefence;
         // A stopped count may not have met the prefix at all: what it did not count is not listed.
         if (counted.stopped)
@@ -301,7 +301,7 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
     }
     default: {
         const PrefixKey key = rules_.key(prefix);
-        if (const Completion* counted = counted_->beforeLegsOf(key))
+        if (const std::optional<Completion> counted = counted_->beforeLegsOf(key))
             return counted->count > 0 ? counted->bestDefence : NoDefence;
         if (const std::int64_t* known = bestLegs_.find(key))
             return *known;

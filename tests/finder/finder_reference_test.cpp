@@ -232,8 +232,7 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
         const auto counted = std::make_shared<const finder::detail::CountResult>(
             finder::detail::countSets(*space, finder::SearchControl {}));
         auto forgetful = std::make_shared<finder::detail::CountResult>(*counted);
-        for (auto& memo : forgetful->afterArms)
-            memo = finder::detail::BoundedMemo<finder::detail::PrefixWords, finder::detail::Completion>(1);
+        forgetful->afterArms.reset();
         for (const auto& [from, limits] : { std::pair { counted, finder::detail::ListingLimits { 1, 1 } },
                  { counted, finder::detail::ListingLimits { 2, 2 } },
                  { counted, finder::detail::ListingLimits { 5, 3 } },

@@ -1,0 +1,100 @@
+// The memo the counting threads share: what it answers must be what was stored for that key, never
+// a mixture of two entries written at once, and it must stay within its room however much goes in.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "finder/shared_memo.h"
+
+namespace varn {
+namespace {
+
+using finder::detail::hashWords;
+using finder::detail::SharedMemo;
+using finder::detail::WordKey;
+
+struct Pair {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+};
+
+WordKey<2> keyOf(std::uint64_t n)
+{
+    return { n, ~n };
+}
+Pair valueOf(std::uint64_t n)
+{
+    return { n * 3 + 1, n * 7 + 5 };
+}
+
+TEST(SharedMemo, FindsWhatWasStoredAndKeepsWhatCameLastOnceFull)
+{
+    SharedMemo<2, Pair> memo(1 << 10);
+    // Half full, everything stays.
+    for (std::uint64_t n = 1; n <= 500; ++n)
+        memo.store(keyOf(n), hashWords(keyOf(n)), valueOf(n));
+    for (std::uint64_t n = 1; n <= 500; ++n) {
+        const auto found = memo.find(keyOf(n), hashWords(keyOf(n)));
+        ASSERT_TRUE(found) << n;
+        EXPECT_EQ(found->first, valueOf(n).first);
+        EXPECT_EQ(found->second, valueOf(n).second);
+    }
+    EXPECT_FALSE(memo.find(keyOf(501), hashWords(keyOf(501))));
+
+    // Far more keys than room: the last ones are found, and no key finds another's value.
+    for (std::uint64_t n = 1000; n < 100000; ++n)
+        memo.store(keyOf(n), hashWords(keyOf(n)), valueOf(n));
+    int kept = 0;
+    for (std::uint64_t n = 1; n < 100000; ++n)
+        if (const auto found = memo.find(keyOf(n), hashWords(keyOf(n)))) {
+            ++kept;
+            ASSERT_EQ(found->first, valueOf(n).first) << n;
+            ASSERT_EQ(found->second, valueOf(n).second) << n;
+        }
+    EXPECT_LE(kept, 1 << 10);
+    EXPECT_GT(kept, 1 << 8);
+    EXPECT_TRUE(memo.find(keyOf(99999), hashWords(keyOf(99999))));
+}
+
+// Writers keep storing over one another in a small memo while readers look: every value found
+// belongs to the key it was found by.
+TEST(SharedMemo, ReadersNeverSeeAnEntryHalfWritten)
+{
+    SharedMemo<2, Pair> memo(64);
+    std::atomic<bool> done { false };
+    std::atomic<long> mixed { 0 };
+    std::atomic<long> hits { 0 };
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 3; ++w)
+        threads.emplace_back([&, w] {
+            for (std::uint64_t n = 0; n < 300000; ++n) {
+                const std::uint64_t k = (n * 31 + static_cast<std::uint64_t>(w)) % 500;
+                memo.store(keyOf(k), hashWords(keyOf(k)), valueOf(k));
+            }
+        });
+    for (int r = 0; r < 2; ++r)
+        threads.emplace_back([&] {
+            while (!done) {
+                for (std::uint64_t k = 0; k < 500; ++k)
+                    if (const auto found = memo.find(keyOf(k), hashWords(keyOf(k)))) {
+                        ++hits;
+                        if (found->first != valueOf(k).first || found->second != valueOf(k).second)
+                            ++mixed;
+                    }
+            }
+        });
+    for (int w = 0; w < 3; ++w)
+        threads[static_cast<size_t>(w)].join();
+    done = true;
+    for (size_t t = 3; t < threads.size(); ++t)
+        threads[t].join();
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(hits, 0);
+}
+
+} // namespace
+} // namespace varn
