@@ -22,7 +22,7 @@ public:
     DefenceCounter(const SearchSpace& space, const CountResult& counted)
         : rules_(space)
         , counted_(counted)
-        , oracle_(space, 1 << 18)
+        , oracle_(space, 1 << 18, counted.answers)
         , memo_(1 << 20)
     {
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {

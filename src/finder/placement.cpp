@@ -25,12 +25,42 @@ int orderedPoolsKey(const PoolSizes& sizes, int multiplier)
 
 } // namespace
 
-PlacementOracle::PlacementOracle(const SearchSpace& space, size_t memoLimit)
+StockAnswers::StockAnswers(const SearchSpace& space, size_t memoLimit)
+    : space_(space)
+    , tables_(space.stocks.size())
+    , owned_(space.stocks.size())
+    , covered_(memoLimit)
+{
+}
+
+StockAnswers::~StockAnswers() = default;
+
+std::uint8_t* StockAnswers::cellsOf(int stockId)
+{
+    const size_t id = static_cast<size_t>(stockId);
+    if (std::uint8_t* cells = tables_[id].load(std::memory_order_acquire))
+        return cells;
+    const size_t cells = space_.stockBoxes[id].cells;
+    if (cells == 0)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!owned_[id]) {
+        if (bytes_ + cells > MostBytes)
+            return nullptr;
+        owned_[id] = std::make_unique<std::uint8_t[]>(cells);
+        bytes_ += cells;
+        tables_[id].store(owned_[id].get(), std::memory_order_release);
+    }
+    return owned_[id].get();
+}
+
+PlacementOracle::PlacementOracle(
+    const SearchSpace& space, size_t memoLimit, std::shared_ptr<StockAnswers> answers)
     : space_(space)
     , meets_(memoLimit)
-    , covered_(memoLimit)
     , cheapest_(memoLimit)
     , placed_(memoLimit / 16)
+    , answers_(answers ? std::move(answers) : std::make_shared<StockAnswers>(space, memoLimit))
 {
 }
 
@@ -67,8 +97,8 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
             return false; // the pools hold fewer slots than must stay free
         const Residual missing = residualOf(sum);
         const StockBox& box = space_.stockBoxes[static_cast<size_t>(plan.stockId)];
-        std::uint8_t* answers = box.cells > 0 ? answersOf(plan.stockId) : nullptr;
-        if (!answers)
+        std::uint8_t* cells = box.cells > 0 ? answers_->cellsOf(plan.stockId) : nullptr;
+        if (!cells)
             return stockCovers(missing, plan.stock);
         size_t cell = 0;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
@@ -76,9 +106,14 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
                 return false;
             cell += static_cast<size_t>(std::max(missing[t], box.lowest[t]) - box.lowest[t]) * box.stride[t];
         }
-        if (answers[cell] == 0)
-            answers[cell] = stockCovers(missing, plan.stock) ? 2 : 1;
-        return answers[cell] == 2;
+        // Every thread that works a cell out writes the same answer, so the cells need no lock.
+        std::atomic_ref<std::uint8_t> answer(cells[cell]);
+        std::uint8_t known = answer.load(std::memory_order_relaxed);
+        if (known == 0) {
+            known = stockCovers(missing, plan.stock) ? 2 : 1;
+            answer.store(known, std::memory_order_relaxed);
+        }
+        return known == 2;
     }
     if (space_.minFreeSlots > 0) {
         // The cheapest placement uses the fewest slots; it must leave enough of the usable ones.
@@ -106,21 +141,6 @@ SlotStock onePool(int size)
 }
 
 } // namespace
-
-std::uint8_t* PlacementOracle::answersOf(int stockId)
-{
-    if (answers_.empty())
-        answers_.resize(space_.stocks.size());
-    std::vector<std::uint8_t>& answers = answers_[static_cast<size_t>(stockId)];
-    if (answers.empty()) {
-        const size_t cells = space_.stockBoxes[static_cast<size_t>(stockId)].cells;
-        if (answerBytes_ + cells > MostAnswerBytes)
-            return nullptr;
-        answers.assign(cells, 0);
-        answerBytes_ += cells;
-    }
-    return answers.data();
-}
 
 bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
 {
@@ -151,10 +171,12 @@ bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
 
     WordKey<PointWords + 1> memo = memoKey(0, 0, missing);
     memo[PointWords] = stock.word();
-    if (const bool* known = covered_.find(memo))
-        return *known;
+    const std::uint64_t hash = hashWords(memo);
+    SharedMemo<PointWords + 1, std::uint64_t>& covered = answers_->covered();
+    if (const std::optional<std::uint64_t> known = covered.find(memo, hash))
+        return *known != 0;
     const bool result = coverTarget(static_cast<size_t>(first), 0, INT_MAX, missing, stock);
-    covered_.store(memo, result);
+    covered.store(memo, hash, result ? 1 : 0);
     return result;
 }
 

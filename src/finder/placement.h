@@ -7,10 +7,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "finder/flat_table.h"
 #include "finder/search_space.h"
+#include "finder/shared_memo.h"
 
 #include "finder/width.h"
 
@@ -23,10 +26,36 @@ struct Placement {
     std::array<const PoolFilling*, PartCount + 1> filling {}; // per pool; never null once placed
 };
 
+// What oracles on several threads can share: the answers of stocks with small boxes (StockBox),
+// by stock id and cell (0 not known yet, 1 no, 2 yes), made when first asked while they take no
+// more than MostBytes in all; and what the search over stocks with larger boxes found.
+class StockAnswers {
+public:
+    StockAnswers(const SearchSpace& space, size_t memoLimit);
+    ~StockAnswers();
+    StockAnswers(const StockAnswers&) = delete;
+    StockAnswers& operator=(const StockAnswers&) = delete;
+
+    static constexpr size_t MostBytes = size_t { 16 } << 20;
+    // The cells of the stock's table, or nullptr when it has none (too many cells, or no room).
+    std::uint8_t* cellsOf(int stockId);
+    SharedMemo<PointWords + 1, std::uint64_t>& covered() { return covered_; }
+
+private:
+    const SearchSpace& space_;
+    std::mutex mutex_; // for making a table
+    std::vector<std::atomic<std::uint8_t*>> tables_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> owned_;
+    size_t bytes_ = 0;
+    SharedMemo<PointWords + 1, std::uint64_t> covered_; // by what is missing and the stock
+};
+
 class PlacementOracle {
 public:
-    // `memoLimit` bounds each memo's entries; a full memo starts over.
-    explicit PlacementOracle(const SearchSpace& space, size_t memoLimit = 1 << 20);
+    // `memoLimit` bounds each memo's entries; a full memo starts over. Oracles given the same
+    // `answers` share them (the oracle makes its own otherwise).
+    explicit PlacementOracle(const SearchSpace& space, size_t memoLimit = 1 << 20,
+        std::shared_ptr<StockAnswers> answers = nullptr);
 
     // Once `stop` is raised, canMeet answers false at once: a stopped search ends quickly.
     void watch(const std::atomic<bool>* stop) { stop_ = stop; }
@@ -65,19 +94,13 @@ private:
     const SearchSpace& space_;
     const std::atomic<bool>* stop_ = nullptr;
     BoundedMemo<PointWords + 1, bool> meets_;
-    BoundedMemo<PointWords + 1, bool> covered_; // by what is missing and the stock
-    // The answers for stocks with small boxes (StockBox), by stock id and cell: 0 not known yet,
-    // 1 no, 2 yes. Made when first asked, while they take no more than MostAnswerBytes in all.
-    static constexpr size_t MostAnswerBytes = size_t { 8 } << 20;
-    std::vector<std::vector<std::uint8_t>> answers_;
-    size_t answerBytes_ = 0;
-    std::uint8_t* answersOf(int stockId);
     struct Cheapest {
         int cost = 0; // the least cost when exact, else a cost no placement beats
         bool exact = false;
     };
     BoundedMemo<PointWords + 1, Cheapest> cheapest_;
     BoundedMemo<PointWords + 1, Placement> placed_; // by pools and what the pieces leave missing
+    std::shared_ptr<StockAnswers> answers_;
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -674,7 +674,8 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         // than a memo far larger than the caches.
         const bool remembered
             = space_.slack > 0 || space_.stockBoxes[static_cast<size_t>(pools.stockId)].cells == 0;
-        if (const Completion* known = remembered ? memo.find(key) : nullptr) {
+        const std::uint64_t hash = remembered ? hashWords(key) : 0;
+        if (const std::optional<Completion> known = remembered ? memo.find(key, hash) : std::nullopt) {
             found = *known;
         } else {
             auto canMeet = [&](const Points& legs) {
@@ -698,7 +699,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
                     }
             }
             if (remembered)
-                memo.store(key, found);
+                memo.store(key, hash, found);
         }
         completion.count += found.count;
         completion.bestDefence = std::max(completion.bestDefence, found.bestDefence);

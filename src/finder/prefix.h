@@ -18,6 +18,7 @@
 #include "finder/flat_table.h"
 #include "finder/placement.h"
 #include "finder/search_space.h"
+#include "finder/shared_memo.h"
 
 #include "finder/width.h"
 
@@ -100,7 +101,7 @@ public:
     bool meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const;
     // Every legs class tried. What a group of legs classes gives depends only on the points before
     // the legs (the body multiplied) and the pools, so `memo` keeps it across prefixes.
-    using LegsMemo = BoundedMemo<PointWords + 1, Completion>;
+    using LegsMemo = SharedMemo<PointWords + 1, Completion>;
     Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const;
     // The legs classes with which a prefix up to the waist meets the targets (not all of its completions do),
     // group by group as legsCompletion tries them.

@@ -33,16 +33,20 @@ size_t memoLimit(size_t budget, unsigned share)
 
 // The memos every core reads and writes: by the depth of the prefix they hold (body, arms, waist).
 struct SharedMemos {
-    SharedMemos(size_t bodies, size_t prefixes)
+    SharedMemos(const SearchSpace& space, size_t bodies, size_t prefixes)
         : bodies(bodies)
         , arms(std::make_shared<PrefixMemo>(prefixes))
         , waists(std::make_shared<PrefixMemo>(prefixes))
+        , legs(LegsBudget)
+        , answers(std::make_shared<StockAnswers>(space, PlacementBudget))
     {
     }
     PrefixMemo bodies;
     // Kept with the count's result for the listing.
     std::shared_ptr<PrefixMemo> arms;
     std::shared_ptr<PrefixMemo> waists;
+    PrefixRules::LegsMemo legs;
+    std::shared_ptr<StockAnswers> answers;
 };
 
 // Counts the completions of prefixes on one core; what it works out goes into the shared memos.
@@ -60,8 +64,7 @@ public:
         , stopCounting_(stopCounting)
         , stop_(stop)
         , firstOnly_(firstOnly && rules.space().minDefence <= 0)
-        , oracle_(rules.space(), memoLimit(PlacementBudget, share))
-        , legs_(memoLimit(LegsBudget, share))
+        , oracle_(rules.space(), memoLimit(PlacementBudget, share), memos.answers)
     {
         oracle_.watch(&stopCounting);
     }
@@ -103,7 +106,7 @@ private:
         if (const std::optional<Completion> found = memo.find(key, hash))
             return *found;
         if (prefix.depth == WaistDepth) {
-            const Completion total = rules_.legsCompletion(prefix, oracle_, legs_);
+            const Completion total = rules_.legsCompletion(prefix, oracle_, memos_.legs);
             if (firstOnly_ && total.count > 0)
                 stopCounting_ = true;
             memo.store(key, hash, total);
@@ -161,7 +164,6 @@ private:
     const std::atomic<bool>* stop_;
     bool firstOnly_;
     PlacementOracle oracle_;
-    PrefixRules::LegsMemo legs_;
     // By the depth of the prefix they go on from; a walk holds one prefix per depth at a time.
     std::array<std::vector<Child>, PartCount> children_;
 };
@@ -242,7 +244,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<bool> stopCounting { false };
     const unsigned cores = countingThreads(control);
     // A prefix up to the body stands for at most a head, a body and a kind of sets.
-    SharedMemos memos(std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
+    SharedMemos memos(
+        space, std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
     // The cores take the bodies one after another; what each finds for a pair adds up.
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
@@ -319,6 +322,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     failed.rethrow();
     result.afterArms = memos.arms;
     result.beforeLegs = memos.waists;
+    result.answers = memos.answers;
     for (const std::vector<Completion>& pairs : found) {
         for (size_t pair = 0; pair < pairs.size(); ++pair) {
             result.pairs[pair].count += pairs[pair].count;

@@ -12,6 +12,7 @@
 
 #include "finder/finder.h"
 #include "finder/flat_table.h"
+#include "finder/placement.h"
 #include "finder/prefix.h"
 #include "finder/search_space.h"
 #include "finder/shared_memo.h"
@@ -33,6 +34,9 @@ struct CountResult {
     // may not have been counted). Either may be missing.
     std::shared_ptr<const PrefixMemo> afterArms;
     std::shared_ptr<const PrefixMemo> beforeLegs;
+    // What the count's placement oracles worked out, for those of the listing and the counts by
+    // defence.
+    std::shared_ptr<StockAnswers> answers;
     std::uint64_t count = 0; // every defence
     std::int64_t bestDefence = NoDefence; // of any set counted
     bool stopped = false;

@@ -10,7 +10,7 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     , counted_(std::move(counted))
     , windowCapacity_(limits.windowCapacity)
     , rules_(*space_)
-    , oracle_(*space_, limits.memoLimit)
+    , oracle_(*space_, limits.memoLimit, counted_->answers)
     , bestLegs_(limits.memoLimit)
     , bestArms_(limits.memoLimit)
     , legs_(limits.memoLimit)
