@@ -95,8 +95,20 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
     if (space_.slack == 0) {
         if (plan.stock.budget < 0)
             return false; // the pools hold fewer slots than must stay free
-        const Residual missing = residualOf(sum);
         const StockBox& box = space_.stockBoxes[static_cast<size_t>(plan.stockId)];
+        // Most questions fail the first two bounds of stockCovers; they are asked here first, on
+        // the sums as they come, before anything else is worked out.
+        double worth = 0;
+        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+            const std::int64_t lacking = space_.need[t] - sum[t];
+            if (lacking > box.highest[t])
+                return false;
+            if (lacking > 0)
+                worth += static_cast<double>(lacking) * space_.decorations.slotsPerPoint[t];
+        }
+        if (worth > box.worth + 1e-9)
+            return false;
+        const Residual missing = residualOf(sum);
         std::uint8_t* cells = box.cells > 0 ? answers_->cellsOf(plan.stockId) : nullptr;
         if (!cells)
             return stockCovers(missing, plan.stock);

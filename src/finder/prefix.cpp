@@ -112,7 +112,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         if (group == legsGroups_.end())
             group = legsGroups_.insert(legsGroups_.end(),
                 LegsGroup { piece.pool, piece.repeatsBody, piece.resistance, piece.points, piece.points, {},
-                    0, NoDefence, {}, {}, {} });
+                    0, NoDefence, {}, {}, {}, {}, 0 });
         group->classes.push_back(static_cast<int>(c));
         group->rows += piece.size;
         group->bestDefence = std::max(group->bestDefence, piece.bestDefence);
@@ -147,6 +147,10 @@ PrefixRules::PrefixRules(const SearchSpace& space)
             group.order.push_back(static_cast<std::uint16_t>(i));
         std::stable_sort(group.order.begin(), group.order.end(),
             [&](std::uint16_t a, std::uint16_t b) { return total[a] < total[b]; });
+        for (size_t i = 0; i < n; ++i) {
+            group.worth.push_back(space_.decorations.worth(points(i), space_.targetCount));
+            group.mostWorth = std::max(group.mostWorth, group.worth.back());
+        }
     }
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
         for (size_t c = 0; c < part(depth).classes.size(); ++c)
@@ -568,6 +572,18 @@ bool PrefixRules::bodyWithLegs(
     return true;
 }
 
+double PrefixRules::leastLegsWorth(const WidePoints& before, const PoolPlan& pools) const
+{
+    WidePoints missing;
+    for (size_t t = 0; t < targets(); ++t)
+        missing[t] = space_.need[t] - before[t];
+    const DecorationChoice& decorations = space_.decorations;
+    // Sums of doubles in another order than the oracle's: the margin keeps the bound on its side.
+    constexpr double Margin = 1e-6;
+    return decorations.worth(missing, space_.targetCount)
+        - space_.stockBoxes[static_cast<size_t>(pools.stockId)].worth - decorations.slackWorth() - Margin;
+}
+
 template <typename CanMeet>
 void PrefixRules::settleGroup(
     const LegsGroup& group, CanMeet&& canMeet, std::vector<std::int8_t>& meets) const
@@ -577,7 +593,7 @@ void PrefixRules::settleGroup(
     for (std::uint16_t i : group.order) {
         if (meets[i] != Open)
             continue;
-        const bool met = canMeet(part(LegsDepth).classes[static_cast<size_t>(group.classes[i])].points);
+        const bool met = canMeet(part(LegsDepth).classes[static_cast<size_t>(group.classes[i])].points, i);
         meets[i] = met ? 1 : 0;
         for (std::uint16_t j : met ? group.atLeast[i] : group.atMost[i])
             meets[j] = meets[i];
@@ -617,13 +633,18 @@ void PrefixRules::meetingLegs(
         }
         if (poolsCannotMakeUp(missing, pools))
             continue;
-        auto canMeet = [&](const Points& legs) {
+        const double least = leastLegsWorth(before, pools);
+        if (group.mostWorth < least)
+            continue;
+        auto canMeet = [&](const Points& legs, size_t at) {
+            if (at != NoClass && group.worth[at] < least)
+                return false;
             WidePoints sum = before;
             for (size_t t = 0; t < targets(); ++t)
                 sum[t] += legs[t];
             return oracle.canMeet(sum, plan);
         };
-        if (group.classes.size() > 1 && canMeet(group.lowest)) {
+        if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
             classes.insert(classes.end(), group.classes.begin(), group.classes.end());
             continue;
         }
@@ -654,6 +675,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         // whatever the placement; the group is out when even its best points cannot do. Like
         // extend's arrays, written and read for the search's own systems only.
         Points before;
+        WidePoints clamped; // the same, wide
         WidePoints missing;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             const std::int64_t sum
@@ -661,8 +683,13 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             missing[t] = space_.need[t] - sum - group.highest[t];
             before[t]
                 = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));
+            clamped[t] = before[t];
         }
         if (poolsCannotMakeUp(missing, pools))
+            continue;
+        // From the clamped points, as the memo keeps the group's answer by them.
+        const double least = leastLegsWorth(clamped, pools);
+        if (group.mostWorth < least)
             continue;
 
         static_assert(CatalogueCapacity <= (1 << 8), "a legs group (at most a class a row) fits in 8 bits");
@@ -678,14 +705,16 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         if (const std::optional<Completion> known = remembered ? memo.find(key, hash) : std::nullopt) {
             found = *known;
         } else {
-            auto canMeet = [&](const Points& legs) {
+            auto canMeet = [&](const Points& legs, size_t at) {
+                if (at != NoClass && group.worth[at] < least)
+                    return false;
                 WidePoints sum;
                 for (size_t t = 0; t < targets(); ++t)
                     sum[t] = std::int64_t { before[t] } + legs[t];
                 return oracle.canMeet(sum, plan);
             };
             // When the group's least points in every target do, every class of the group does.
-            if (group.classes.size() > 1 && canMeet(group.lowest)) {
+            if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
                 found = Completion { group.rows, group.bestDefence };
             } else {
                 thread_local std::vector<std::int8_t> meets;

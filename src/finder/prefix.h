@@ -139,7 +139,17 @@ private:
         std::vector<std::vector<std::uint16_t>> atLeast;
         std::vector<std::vector<std::uint16_t>> atMost;
         std::vector<std::uint16_t> order;
+        // What each class's points are worth (DecorationChoice::worth), by position, and the most.
+        std::vector<double> worth;
+        double mostWorth = 0;
     };
+    // The least a legs class's points must be worth for a set to be met with it, given the points
+    // before the legs and the set's pools: a class lowers what the missing points are worth by no
+    // more than its own points are worth, and decorations make up no more than the stock is worth
+    // (StockBox::worth) and the slack allows, so never drops a class that meets.
+    double leastLegsWorth(const WidePoints& before, const PoolPlan& pools) const;
+    // A position in a group that no class has, for asking of points that are not a class's.
+    static constexpr size_t NoClass = SIZE_MAX;
     // Which classes of the group meet, by position in group.classes, with canMeet(points) asked
     // only where the answers so far leave it open.
     template <typename CanMeet>

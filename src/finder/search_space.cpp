@@ -418,6 +418,7 @@ void measureStocks(SearchSpace& space)
             cells *= static_cast<std::uint64_t>(box.highest[t] - box.lowest[t] + 1);
         }
         box.cells = cells <= MostBoxCells ? static_cast<std::uint32_t>(cells) : 0;
+        box.worth = space.stock.mostWorth[in] + times * space.stock.mostWorth[inBody];
         space.stockBoxes.push_back(box);
     }
 }

@@ -309,6 +309,7 @@ struct StockBox {
     std::array<std::int32_t, MaxTracked> highest {};
     std::array<std::uint32_t, MaxTracked> stride {};
     std::uint32_t cells = 0;
+    double worth = 0; // the most the stock's jewels are worth (DecorationChoice::worth)
 };
 inline constexpr std::uint32_t MostBoxCells = 1 << 18;
 
