@@ -60,6 +60,7 @@ PlacementOracle::PlacementOracle(
     , meets_(memoLimit)
     , cheapest_(memoLimit)
     , placed_(memoLimit / 16)
+    , stockCheapest_(memoLimit / 4)
     , answers_(answers ? std::move(answers) : std::make_shared<StockAnswers>(space, memoLimit))
 {
 }
@@ -298,8 +299,11 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     // The least cost, found with a bound that rises one slot at a time from what no placement can
     // beat: cheap placements are found without looking at dear ones.
     const PoolPlan& all = space_.plans[static_cast<size_t>(planKey(sizes, multiplier))];
-    int best = greedyCost(all, missing);
-    if (best < Unplaceable) {
+    int best
+        = space_.slack == 0 ? cheapestIn(sizes, multiplier, missing, Unplaceable) : greedyCost(all, missing);
+    if (space_.slack == 0) {
+        // The search over the stock finds the least cost at once.
+    } else if (best < Unplaceable) {
         // A placement found greedily bounds the search, which then only looks for cheaper ones.
         best = std::min(best, cheapestFrom(all, 0, missing, best));
     } else {
@@ -328,7 +332,7 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
             Residual left = missing;
             for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
                 left[t] = std::max(left[t] - times * filling.points[t], rest.lowestFrom[0][t]);
-            const int after = cheapestFrom(rest, 0, left, best - filling.cost() + 1);
+            const int after = cheapestIn(open, multiplier, left, best - filling.cost() + 1);
             if (filling.cost() + after == best) {
                 placement.filling[pool] = &filling;
                 missing = left;
@@ -339,6 +343,115 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     }
     placed_.store(memo, placement);
     return placement;
+}
+
+int PlacementOracle::cheapestIn(const PoolSizes& sizes, int multiplier, const Residual& missing, int bound)
+{
+    if (space_.slack > 0)
+        return cheapestFrom(space_.plans[static_cast<size_t>(planKey(sizes, multiplier))], 0, missing, bound);
+    std::array<int, MaxPool + 1> poolsOfSize {};
+    for (size_t p = 0; p < sizes.size(); ++p)
+        if (p != static_cast<size_t>(partSlot(BodyPart::Body)))
+            ++poolsOfSize[static_cast<size_t>(sizes[p])];
+    // The least cost holds the fewest slots, which is all free slots ask: they need no budget here.
+    const SlotStock stock
+        = stockOf(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier, 0);
+    return stockCheapest(missing, stock, bound);
+}
+
+int PlacementOracle::stockLeastCost(const Residual& missing, const SlotStock& stock) const
+{
+    const DecorationChoice& decorations = space_.decorations;
+    const DecorationChoice::Covering least = decorations.leastCovering(missing, space_.targetCount);
+    const double worth
+        = std::max(0.0, decorations.worth(missing, space_.targetCount) - decorations.slackWorth());
+    double slots = std::max(worth / decorations.targetsPerSlot, least.slots);
+    double count = least.decorations;
+    if (slots <= 1e-9)
+        return 0;
+    if (!(slots <= MostBodyMultiplier * MaxPool * (PartCount + 1)))
+        return Unplaceable;
+    if (stock.bodyRoom > 0 && stock.bodyTimes > 1) {
+        // The body's slots, and the decorations in them (no more than its slots), count more often.
+        const double bodySlots = stock.bodyRoom;
+        const int times = stock.bodyTimes;
+        slots = std::max(slots / times, slots - (times - 1) * bodySlots);
+        count = std::max(count / times, count - (times - 1) * bodySlots);
+    }
+    return placementCost(std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1),
+        std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1));
+}
+
+int PlacementOracle::stockCheapest(Residual missing, const SlotStock& stock, int bound)
+{
+    const StockRules& rules = space_.stock;
+    const size_t in = StockRules::index(stock);
+    const size_t body = StockRules::index(onePool(stock.bodyRoom));
+    const int times = stock.bodyRoom > 0 ? stock.bodyTimes : 0;
+    int first = -1;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+        missing[t] = std::max(missing[t], -(rules.mostTaken[t][in] + times * rules.mostTaken[t][body]));
+        if (missing[t] <= 0)
+            continue;
+        if (missing[t] > rules.mostAdded[t][in] + times * rules.mostAdded[t][body])
+            return Unplaceable;
+        if (first < 0)
+            first = static_cast<int>(t);
+    }
+    if (first < 0)
+        return 0;
+    const int least = stockLeastCost(missing, stock);
+    if (least >= bound)
+        return least;
+
+    WordKey<PointWords + 1> memo = memoKey(0, 0, missing);
+    memo[PointWords] = stock.word();
+    // A copy: the memo may start over while the rest is searched.
+    std::optional<Cheapest> known;
+    if (const Cheapest* found = stockCheapest_.find(memo))
+        known = *found;
+    if (known && (known->exact || known->cost >= bound))
+        return known->cost;
+    int best = bound;
+    cheapestCover(static_cast<size_t>(first), 0, INT_MAX, 0, missing, stock, best);
+    const bool found = best < bound;
+    // A bound only when nothing cheaper than `bound` was found; a later, larger bound may do better.
+    if (!known || found || best > known->cost)
+        stockCheapest_.store(memo, Cheapest { best, found });
+    return best;
+}
+
+void PlacementOracle::cheapestCover(size_t target, size_t from, int smallest, int spent,
+    const Residual& missing, const SlotStock& stock, int& best)
+{
+    const StockRules& rules = space_.stock;
+    const std::vector<int>& adding = rules.adding[target];
+    const size_t ways = stock.bodyTimes > 1 ? 2 : 1;
+    const int targets = space_.targetCount;
+    for (size_t item = from; item < adding.size() * ways; ++item) {
+        const StockJewel& jewel = rules.jewels[static_cast<size_t>(adding[item / ways])];
+        const bool intoBody = item % ways == 1;
+        const int cost = spent + placementCost(jewel.size, 1);
+        if (cost >= best || (intoBody ? !stock.bodyTakes(jewel.size) : !stock.takes(jewel.size)))
+            continue;
+        SlotStock left = stock;
+        if (intoBody)
+            left.bodyTake(jewel.size);
+        else
+            left.take(jewel.size);
+        const int times = intoBody ? stock.bodyTimes : 1;
+        Residual rest = missing;
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            rest[t] -= times * jewel.points[t];
+        const int least = std::min(smallest, times * jewel.points[target]);
+        if (rest[target] > 0) {
+            cheapestCover(target, item, least, cost, rest, left, best);
+        } else if (rest[target] + least > 0) {
+            const int after = stockCheapest(rest, left, best - cost);
+            if (cost + after < best)
+                best = cost + after;
+        }
+    }
 }
 
 // The cost of a placement made pool by pool with the filling that makes up the most of what is

@@ -84,6 +84,19 @@ private:
     // the least any jewel taken so far added to the target.
     bool coverTarget(
         size_t target, size_t from, int smallest, const Residual& missing, const SlotStock& stock);
+    // The least cost of decorations the stock takes that make up `missing` in every target, when it
+    // is below `bound`; otherwise some cost at or above `bound` that no placement beats. The same
+    // search as stockCovers, each least multiset of the first target's jewels in turn: the
+    // cheapest placement holds one of them too.
+    int stockCheapest(Residual missing, const SlotStock& stock, int bound);
+    // What no placement in the stock that makes up `missing` costs less than (leastCost's bounds).
+    int stockLeastCost(const Residual& missing, const SlotStock& stock) const;
+    // The multisets of coverTarget, each priced with what the rest costs; `best` falls to the least
+    // total below it.
+    void cheapestCover(size_t target, size_t from, int smallest, int spent, const Residual& missing,
+        const SlotStock& stock, int& best);
+    // The least cost in the pools `sizes` left open, below `bound` (as cheapestFrom and stockCheapest).
+    int cheapestIn(const PoolSizes& sizes, int multiplier, const Residual& missing, int bound);
     // `least` is leastCost(plan, at, missing) where the caller has it already, else -1.
     int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound, int least = -1);
     int leastCost(const PoolPlan& plan, int at, const Residual& missing) const;
@@ -100,6 +113,7 @@ private:
     };
     BoundedMemo<PointWords + 1, Cheapest> cheapest_;
     BoundedMemo<PointWords + 1, Placement> placed_; // by pools and what the pieces leave missing
+    BoundedMemo<PointWords + 1, Cheapest> stockCheapest_; // by what is missing and the stock
     std::shared_ptr<StockAnswers> answers_;
 };
 
