@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
@@ -48,8 +50,13 @@ void* allocateTableMemory(size_t bytes)
 void* allocateZeroedTableMemory(size_t bytes)
 {
     if (bytes < HugePage) {
-        if (void* memory = std::calloc(1, bytes == 0 ? 1 : bytes))
+        // Aligned to a cache line, as the shared memos' slots are.
+        constexpr size_t Line = 64;
+        const size_t rounded = (std::max<size_t>(bytes, 1) + Line - 1) / Line * Line;
+        if (void* memory = std::aligned_alloc(Line, rounded)) {
+            std::memset(memory, 0, rounded);
             return memory;
+        }
         throw std::bad_alloc();
     }
     return allocateTableMemory(bytes); // fresh mappings are zeroed

@@ -104,7 +104,11 @@ public:
     }
 
 private:
-    struct Slot {
+    // A slot that nearly fills a cache line takes a whole one, so that a lookup touches no more;
+    // smaller ones stay packed, as the memory saved holds more of them.
+    static constexpr size_t SlotBytes = (1 + Words + ValueWords) * sizeof(std::uint64_t);
+    static constexpr size_t SlotAlign = SlotBytes > 48 && SlotBytes <= 64 ? 64 : 8;
+    struct alignas(SlotAlign) Slot {
         std::uint64_t sequence; // 0: never written; odd: being written
         std::uint64_t words[Words + ValueWords];
     };
