@@ -16,24 +16,26 @@
 //    that behave alike (points, usable slots, mark, resistances as far as they matter) grouped into
 //    classes, the decoration fillings worth placing, the plans of slot pools, and the bounds past
 //    which sums can be clamped without changing any outcome.
-// 2. Count on the cores (set_count.*, prefix.*, flat_table.*): sets are built class by class, part
-//    by part (head, body, arms, waist, legs). A prefix's sums are clamped, so prefixes that look
-//    alike merge in hash tables and are counted once; a prefix is dropped only where a named bound
-//    proves that no completion meets the targets. Whether decorations can make up what the pieces
-//    miss is a memoised search over the set's slots taken as one stock, decoration by decoration
-//    (slot_stock.*, placement.*; the closest sets search pool by pool). From the body on, the sets are
-//    counted in four kinds apart, by whether the waist and the legs are marked (prefix.h,
+// 2. Count on the cores (set_count.*, prefix.*, shared_memo.h, flat_table.*): sets are built class
+//    by class, part by part (head, body, arms, waist, legs). A prefix's sums are clamped, so
+//    prefixes that look alike merge in hash tables and are counted once; a prefix is dropped only
+//    where a named bound proves that no completion meets the targets. Whether decorations can make
+//    up what the pieces miss is a memoised search over the set's slots taken as one stock,
+//    decoration by decoration, whose answers a stock with few targets keeps in a table by cell
+//    (slot_stock.*, placement.*; the closest sets search pool by pool). From the body on, the sets
+//    are counted in four kinds apart, by whether the waist and the legs are marked (prefix.h,
 //    BodyTimes): each kind knows how often the body counts and sums it like any other part, so
-//    prefixes with different bodies merge. Up to four threads each walk every head and body and
-//    count their share of the prefixes up to the arms, chosen by key, so that no two count the
-//    same one; the count also learns the best defence each prefix can still reach.
+//    prefixes with different bodies merge. Up to four threads take the bodies in turn and share
+//    their memos, so that what one works out serves the others; the count also learns the best
+//    defence each prefix can still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence and for
 //    jumps into a listing.
 // 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the
 //    top, skipping prefixes that cannot reach the window, each window sorted; memory stays bounded
 //    however long the walk runs.
-// 5. Place per set (placement.*): the placement shown, a branch and bound search with the same
-//    bounds as the question whether a set can be met.
+// 5. Place per set (placement.*, slot_stock.*): the placement shown, the least cost searched over
+//    the stock as the question whether a set can be met is, then piece by piece the filling each
+//    prefers that leaves the rest that cost.
 // 6. Follow-up answers (follow_up.cpp): the closest sets and the extra skills, searches of the same
 //    kind with a shortfall allowed or one more target.
 // 7. Describe a set (set_description.cpp): a found set through the normal evaluation.
@@ -66,6 +68,10 @@
 //   (static_asserts in prefix.cpp).
 // - PrefixWords (PointWords + 2, prefix.h): the points, then the rest of the prefix and its
 //   resistance sums a word each (static_assert in PrefixRules::key).
+// - A set's slots as a stock (slot_stock.h): at most six pools of three slots, so a stock fits one
+//   memo word (static_assert in SlotStock::word), and what the decorations of a stock add or take
+//   away fits 16 bits as long as no decoration gives more than MaxTargetPoints in a system
+//   (static_assert and check in makeStockRules).
 
 #include <array>
 #include <atomic>

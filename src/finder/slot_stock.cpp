@@ -1,6 +1,9 @@
 #include "finder/slot_stock.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "finder/search_space.h"
 
@@ -55,8 +58,16 @@ Value bestInStock(int threes, int large, int slots, const std::array<Value, MaxP
 
 StockRules makeStockRules(std::vector<StockJewel> jewels, const DecorationChoice& decorations, int targets)
 {
+    static_assert(MostSlots * MostBodyMultiplier * MaxTargetPoints <= INT16_MAX,
+        "what a stock's decorations add or take away fits the tables' 16 bits");
     StockRules rules;
     rules.jewels = std::move(jewels);
+    for (const StockJewel& jewel : rules.jewels)
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            if (jewel.points[t] > MaxTargetPoints || jewel.points[t] < -MaxTargetPoints)
+                throw std::logic_error("decoration row " + std::to_string(jewel.row) + " gives "
+                    + std::to_string(jewel.points[t]) + " points; the search takes at most "
+                    + std::to_string(MaxTargetPoints) + " either way");
     const size_t tracked = static_cast<size_t>(targets);
     for (size_t t = 0; t < tracked; ++t) {
         std::vector<int>& adding = rules.adding[t];

@@ -39,6 +39,27 @@ TEST(SearchSpace, RefusesATargetFarBelowZeroPoints)
     EXPECT_NO_THROW(finder::detail::buildSearchSpace(*catalogue, options));
 }
 
+// The stock tables hold what decorations add in 16 bits; a decoration past the target limit would
+// overflow them, so it is refused by row, whichever system or sign it is in.
+TEST(SearchSpace, RefusesADecorationGivingMorePointsThanATargetMayAsk)
+{
+    const finder::detail::DecorationChoice decorations;
+    for (const int points : { finder::MaxTargetPoints + 1, -finder::MaxTargetPoints - 1 }) {
+        finder::detail::StockJewel jewel;
+        jewel.row = 7;
+        jewel.size = 1;
+        jewel.points[1] = points;
+        try {
+            finder::detail::makeStockRules({ jewel }, decorations, 2);
+            ADD_FAILURE() << points << " points were taken";
+        } catch (const std::logic_error& error) {
+            EXPECT_NE(std::string(error.what()).find("row 7"), std::string::npos) << error.what();
+        }
+        jewel.points[1] = points > 0 ? finder::MaxTargetPoints : -finder::MaxTargetPoints;
+        EXPECT_NO_THROW(finder::detail::makeStockRules({ jewel }, decorations, 2));
+    }
+}
+
 TEST(PlacementOracle, AnswersAlikeWhateverItsMemoHolds)
 {
     const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
