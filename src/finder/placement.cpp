@@ -193,33 +193,42 @@ bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
     return result;
 }
 
+std::optional<PlacementOracle::StockStep> PlacementOracle::stockStep(
+    size_t target, size_t item, int smallest, const Residual& missing, const SlotStock& stock) const
+{
+    const size_t ways = stockWays(stock);
+    const StockJewel& jewel
+        = space_.stock.jewels[static_cast<size_t>(space_.stock.adding[target][item / ways])];
+    const bool intoBody = item % ways == 1;
+    if (intoBody ? !stock.bodyTakes(jewel.size) : !stock.takes(jewel.size))
+        return std::nullopt;
+    StockStep step;
+    step.size = jewel.size;
+    step.left = stock;
+    if (intoBody)
+        step.left.bodyTake(jewel.size);
+    else
+        step.left.take(jewel.size);
+    const int times = intoBody ? stock.bodyTimes : 1;
+    step.rest = missing;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+        step.rest[t] -= times * jewel.points[t];
+    step.least = std::min(smallest, times * jewel.points[target]);
+    return step;
+}
+
 bool PlacementOracle::coverTarget(
     size_t target, size_t from, int smallest, const Residual& missing, const SlotStock& stock)
 {
-    const StockRules& rules = space_.stock;
-    const std::vector<int>& adding = rules.adding[target];
-    // Each jewel once into the stock and, where the body counts more than once, once into its pool.
-    const size_t ways = stock.bodyTimes > 1 ? 2 : 1;
-    const int targets = space_.targetCount;
-    for (size_t item = from; item < adding.size() * ways; ++item) {
-        const StockJewel& jewel = rules.jewels[static_cast<size_t>(adding[item / ways])];
-        const bool intoBody = item % ways == 1;
-        if (intoBody ? !stock.bodyTakes(jewel.size) : !stock.takes(jewel.size))
+    const size_t items = space_.stock.adding[target].size() * stockWays(stock);
+    for (size_t item = from; item < items; ++item) {
+        const std::optional<StockStep> step = stockStep(target, item, smallest, missing, stock);
+        if (!step)
             continue;
-        SlotStock left = stock;
-        if (intoBody)
-            left.bodyTake(jewel.size);
-        else
-            left.take(jewel.size);
-        const int times = intoBody ? stock.bodyTimes : 1;
-        Residual rest = missing;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-            rest[t] -= times * jewel.points[t];
-        const int least = std::min(smallest, times * jewel.points[target]);
-        if (rest[target] > 0) {
-            if (coverTarget(target, item, least, rest, left))
+        if (step->rest[target] > 0) {
+            if (coverTarget(target, item, step->least, step->rest, step->left))
                 return true;
-        } else if (rest[target] + least > 0 && stockCovers(rest, left)) {
+        } else if (step->rest[target] + step->least > 0 && stockCovers(step->rest, step->left)) {
             // Only the least multisets: without the jewel that added least, the target falls short.
             return true;
         }
@@ -424,30 +433,18 @@ int PlacementOracle::stockCheapest(Residual missing, const SlotStock& stock, int
 void PlacementOracle::cheapestCover(size_t target, size_t from, int smallest, int spent,
     const Residual& missing, const SlotStock& stock, int& best)
 {
-    const StockRules& rules = space_.stock;
-    const std::vector<int>& adding = rules.adding[target];
-    const size_t ways = stock.bodyTimes > 1 ? 2 : 1;
-    const int targets = space_.targetCount;
-    for (size_t item = from; item < adding.size() * ways; ++item) {
-        const StockJewel& jewel = rules.jewels[static_cast<size_t>(adding[item / ways])];
-        const bool intoBody = item % ways == 1;
-        const int cost = spent + placementCost(jewel.size, 1);
-        if (cost >= best || (intoBody ? !stock.bodyTakes(jewel.size) : !stock.takes(jewel.size)))
+    const size_t items = space_.stock.adding[target].size() * stockWays(stock);
+    for (size_t item = from; item < items; ++item) {
+        const std::optional<StockStep> step = stockStep(target, item, smallest, missing, stock);
+        if (!step)
             continue;
-        SlotStock left = stock;
-        if (intoBody)
-            left.bodyTake(jewel.size);
-        else
-            left.take(jewel.size);
-        const int times = intoBody ? stock.bodyTimes : 1;
-        Residual rest = missing;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-            rest[t] -= times * jewel.points[t];
-        const int least = std::min(smallest, times * jewel.points[target]);
-        if (rest[target] > 0) {
-            cheapestCover(target, item, least, cost, rest, left, best);
-        } else if (rest[target] + least > 0) {
-            const int after = stockCheapest(rest, left, best - cost);
+        const int cost = spent + placementCost(step->size, 1);
+        if (cost >= best)
+            continue;
+        if (step->rest[target] > 0) {
+            cheapestCover(target, item, step->least, cost, step->rest, step->left, best);
+        } else if (step->rest[target] + step->least > 0) {
+            const int after = stockCheapest(step->rest, step->left, best - cost);
             if (cost + after < best)
                 best = cost + after;
         }

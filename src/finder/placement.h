@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "finder/flat_table.h"
@@ -79,6 +80,19 @@ private:
     // first target still missing points is made up by one of the least multisets of its jewels
     // that do (any placement that meets holds one), then the rest from what is left.
     bool stockCovers(Residual missing, const SlotStock& stock);
+    // One jewel adding to `target` taken, in list order: item i is jewel i / ways into the stock
+    // (i even) or, where the body counts more than once (ways 2), into the body's pool. What the
+    // stock and `missing` keep after it, and the least any jewel taken so far (`smallest` before)
+    // added to the target; nothing where the jewel does not fit.
+    struct StockStep {
+        int size = 0;
+        SlotStock left;
+        Residual rest {};
+        int least = 0;
+    };
+    static size_t stockWays(const SlotStock& stock) { return stock.bodyTimes > 1 ? 2 : 1; }
+    std::optional<StockStep> stockStep(
+        size_t target, size_t item, int smallest, const Residual& missing, const SlotStock& stock) const;
     // The multisets of the jewels adding to `target`, each into the stock or the repeated body's
     // pool, in list order from `from` on, added to what `missing` and `stock` hold; `smallest` is
     // the least any jewel taken so far added to the target.
