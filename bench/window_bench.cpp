@@ -15,6 +15,7 @@
 #include <random>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -136,6 +137,12 @@ struct HugeAnswer {
         finder->show();
         if (!QTest::qWaitForWindowExposed(finder.get()))
             return false;
+        // The answer with negative skills allowed: these rows time travelling a huge answer, and
+        // with no negative skills (the box's first state) this search alone runs for minutes.
+        QCheckBox* noNegative = finder->findChild<QCheckBox*>(QStringLiteral("noNegative"));
+        if (noNegative == nullptr)
+            return false;
+        noNegative->setChecked(false);
         for (SkillTarget target : { SkillTarget { 31, 15 }, SkillTarget { 11, 10 }, SkillTarget { 7, 10 } })
             finder->addTarget(target);
         const Clock::time_point start = Clock::now();
