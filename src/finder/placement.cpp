@@ -155,28 +155,40 @@ SlotStock onePool(int size)
 
 } // namespace
 
-bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
+int PlacementOracle::firstMissingInStock(Residual& missing, const SlotStock& stock) const
 {
     const StockRules& rules = space_.stock;
-    const DecorationChoice& decorations = space_.decorations;
-    const int targets = space_.targetCount;
     const size_t in = StockRules::index(stock);
     const size_t body = StockRules::index(onePool(stock.bodyRoom));
     const int times = stock.bodyRoom > 0 ? stock.bodyTimes : 0;
     int first = -1;
-    for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
         // What the stock can take away at most leaves a target this far over its need met
         // whatever is placed, so that all sums past it are alike.
         missing[t] = std::max(missing[t], -(rules.mostTaken[t][in] + times * rules.mostTaken[t][body]));
         if (missing[t] <= 0)
             continue;
         if (missing[t] > rules.mostAdded[t][in] + times * rules.mostAdded[t][body])
-            return false;
+            return OutOfStockReach;
         if (first < 0)
             first = static_cast<int>(t);
     }
+    return first;
+}
+
+bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
+{
+    const int first = firstMissingInStock(missing, stock);
+    if (first == OutOfStockReach)
+        return false;
     if (first < 0)
         return true;
+    const StockRules& rules = space_.stock;
+    const DecorationChoice& decorations = space_.decorations;
+    const int targets = space_.targetCount;
+    const size_t in = StockRules::index(stock);
+    const size_t body = StockRules::index(onePool(stock.bodyRoom));
+    const int times = stock.bodyRoom > 0 ? stock.bodyTimes : 0;
     if (decorations.missingOutweighsWorth(
             missing, targets, rules.mostWorth[in] + times * rules.mostWorth[body])
         || decorations.slotsNeededExceed(missing, targets, stock.slots + times * stock.bodyRoom))
@@ -393,20 +405,9 @@ int PlacementOracle::stockLeastCost(const Residual& missing, const SlotStock& st
 
 int PlacementOracle::stockCheapest(Residual missing, const SlotStock& stock, int bound)
 {
-    const StockRules& rules = space_.stock;
-    const size_t in = StockRules::index(stock);
-    const size_t body = StockRules::index(onePool(stock.bodyRoom));
-    const int times = stock.bodyRoom > 0 ? stock.bodyTimes : 0;
-    int first = -1;
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-        missing[t] = std::max(missing[t], -(rules.mostTaken[t][in] + times * rules.mostTaken[t][body]));
-        if (missing[t] <= 0)
-            continue;
-        if (missing[t] > rules.mostAdded[t][in] + times * rules.mostAdded[t][body])
-            return Unplaceable;
-        if (first < 0)
-            first = static_cast<int>(t);
-    }
+    const int first = firstMissingInStock(missing, stock);
+    if (first == OutOfStockReach)
+        return Unplaceable;
     if (first < 0)
         return 0;
     const int least = stockLeastCost(missing, stock);

@@ -80,6 +80,11 @@ private:
     // first target still missing points is made up by one of the least multisets of its jewels
     // that do (any placement that meets holds one), then the rest from what is left.
     bool stockCovers(Residual missing, const SlotStock& stock);
+    // `missing` with each target that the stock can at most take away from left that far over its
+    // need (all sums past it are alike); the first target still missing points, -1 for none, or
+    // OutOfStockReach when one misses more than the stock can add.
+    static constexpr int OutOfStockReach = -2;
+    int firstMissingInStock(Residual& missing, const SlotStock& stock) const;
     // One jewel adding to `target` taken, in list order: item i is jewel i / ways into the stock
     // (i even) or, where the body counts more than once (ways 2), into the body's pool. What the
     // stock and `missing` keep after it, and the least any jewel taken so far (`smallest` before)
