@@ -7,13 +7,26 @@
 // forgotten is simply worked out again). Readers never wait: each slot carries a sequence number
 // that is odd while a writer is at it, and a reader that sees it change meanwhile counts the slot
 // as empty.
+//
+// A hashed key may point anywhere, so even a few thousand entries would touch every page of a
+// full-size table, and the system zeroes each page when it is first touched: a small search would
+// pay for the whole room. The memo therefore starts small and, once half its slots are taken, moves
+// to one eight times larger, until it reaches its capacity. The thread whose store fills the half
+// makes the new table current and copies the old one's entries into it; until it is done, a key
+// not found in the new table is looked for in the old one. A store that still went to the old
+// table is simply lost. Readers may still hold an old table, so old tables are freed only with the
+// memo: they take at most a seventh of the largest one.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "finder/flat_table.h"
 
@@ -27,81 +40,50 @@ template <size_t Words, typename Value> class SharedMemo {
     static constexpr size_t ValueWords = sizeof(Value) / sizeof(std::uint64_t);
     // Slots looked at from where a key's hash points; the run wraps at the end of the table.
     static constexpr size_t Run = 16;
+    // Slots of the first table (or fewer, when the capacity is smaller), and how much larger each
+    // next one is.
+    static constexpr size_t FirstSlots = size_t { 1 } << 12;
+    static constexpr size_t Growth = 8;
     using Word = std::atomic_ref<std::uint64_t>;
 
 public:
     using Key = WordKey<Words>;
 
-    // Room for about `capacity` entries (at least a run's worth). The memory comes zeroed from the
-    // system, page by page as it is first touched, so that a small search pays for little of it.
+    // Room for about `capacity` entries (at least a run's worth).
     explicit SharedMemo(size_t capacity)
     {
-        size_t slots = Run;
-        while (slots < capacity)
-            slots *= 2;
-        mask_ = slots - 1;
-        bytes_ = slots * sizeof(Slot);
-        slots_ = static_cast<Slot*>(allocateZeroedTableMemory(bytes_));
+        mostSlots_ = Run;
+        while (mostSlots_ < capacity)
+            mostSlots_ *= 2;
+        tables_.push_back(std::make_unique<Table>(std::min(mostSlots_, FirstSlots)));
+        current_.store(tables_.back().get(), std::memory_order_release);
     }
     SharedMemo(const SharedMemo&) = delete;
     SharedMemo& operator=(const SharedMemo&) = delete;
-    ~SharedMemo() { releaseTableMemory(slots_, bytes_); }
 
     std::optional<Value> find(const Key& key, std::uint64_t hash) const
     {
-        for (size_t i = 0; i < Run; ++i) {
-            Slot& slot = slots_[(hash + i) & mask_];
-            const std::uint64_t before = Word(slot.sequence).load(std::memory_order_acquire);
-            if (before == 0)
-                return std::nullopt; // never written: nothing lies further on
-            if ((before & 1) != 0)
-                continue;
-            bool same = true;
-            for (size_t w = 0; w < Words && same; ++w)
-                same = Word(slot.words[w]).load(std::memory_order_relaxed) == key[w];
-            if (!same)
-                continue;
-            std::uint64_t copy[ValueWords];
-            for (size_t w = 0; w < ValueWords; ++w)
-                copy[w] = Word(slot.words[Words + w]).load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (Word(slot.sequence).load(std::memory_order_relaxed) != before)
-                continue;
-            Value value;
-            std::memcpy(&value, copy, sizeof value);
+        if (const std::optional<Value> value = current().find(key, hash))
             return value;
-        }
+        if (const Table* moving = previous_.load(std::memory_order_acquire))
+            return moving->find(key, hash);
         return std::nullopt;
     }
 
-    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+    void prefetch(std::uint64_t hash) const
+    {
+        const Table& table = current();
+        __builtin_prefetch(&table.slots[hash & table.mask]);
+    }
 
+    // `hash` is hashWords(key): the memo works it out itself when it moves to a larger table.
     void store(const Key& key, std::uint64_t hash, const Value& value)
     {
-        // The first slot never written, or else one of the run chosen by hash bits its start did
-        // not use, so that keys that start alike do not all push out the same one.
-        Slot* chosen = &slots_[(hash + (hash >> 56) % Run) & mask_];
-        for (size_t i = 0; i < Run; ++i) {
-            Slot& slot = slots_[(hash + i) & mask_];
-            if (Word(slot.sequence).load(std::memory_order_relaxed) == 0) {
-                chosen = &slot;
-                break;
-            }
-        }
-        Word sequence(chosen->sequence);
-        std::uint64_t seen = sequence.load(std::memory_order_relaxed);
-        // Another writer at the slot wins it; this entry is then simply not kept.
-        if ((seen & 1) != 0 || !sequence.compare_exchange_strong(seen, seen + 1, std::memory_order_acquire))
-            return;
-        std::atomic_thread_fence(std::memory_order_release);
-        for (size_t w = 0; w < Words; ++w)
-            Word(chosen->words[w]).store(key[w], std::memory_order_relaxed);
-        std::uint64_t copy[ValueWords];
-        std::memcpy(copy, &value, sizeof value);
-        for (size_t w = 0; w < ValueWords; ++w)
-            Word(chosen->words[Words + w]).store(copy[w], std::memory_order_relaxed);
-        sequence.store(seen + 2, std::memory_order_release);
+        storeInto(current(), key, hash, value);
     }
+
+    // Slots of the table in use (for tests).
+    size_t slotsInUse() const { return current().mask + 1; }
 
 private:
     // A slot that nearly fills a cache line takes a whole one, so that a lookup touches no more;
@@ -112,9 +94,137 @@ private:
         std::uint64_t sequence; // 0: never written; odd: being written
         std::uint64_t words[Words + ValueWords];
     };
-    size_t mask_ = 0;
-    size_t bytes_ = 0;
-    Slot* slots_ = nullptr;
+
+    struct Table {
+        explicit Table(size_t slotCount)
+            : mask(slotCount - 1)
+            , bytes(slotCount * sizeof(Slot))
+            , slots(static_cast<Slot*>(allocateZeroedTableMemory(bytes)))
+        {
+        }
+        Table(const Table&) = delete;
+        Table& operator=(const Table&) = delete;
+        ~Table() { releaseTableMemory(slots, bytes); }
+
+        std::optional<Value> find(const Key& key, std::uint64_t hash) const
+        {
+            for (size_t i = 0; i < Run; ++i) {
+                Slot& slot = slots[(hash + i) & mask];
+                const std::uint64_t before = Word(slot.sequence).load(std::memory_order_acquire);
+                if (before == 0)
+                    return std::nullopt; // never written: nothing lies further on
+                if ((before & 1) != 0)
+                    continue;
+                bool same = true;
+                for (size_t w = 0; w < Words && same; ++w)
+                    same = Word(slot.words[w]).load(std::memory_order_relaxed) == key[w];
+                if (!same)
+                    continue;
+                if (const std::optional<Value> value = valueIn(slot, before))
+                    return value;
+            }
+            return std::nullopt;
+        }
+
+        // The entry in slot `i`, unless it has none or a writer is at it.
+        std::optional<std::pair<Key, Value>> entry(size_t i) const
+        {
+            Slot& slot = slots[i];
+            const std::uint64_t before = Word(slot.sequence).load(std::memory_order_acquire);
+            if (before == 0 || (before & 1) != 0)
+                return std::nullopt;
+            Key key;
+            for (size_t w = 0; w < Words; ++w)
+                key[w] = Word(slot.words[w]).load(std::memory_order_relaxed);
+            if (const std::optional<Value> value = valueIn(slot, before))
+                return std::pair { key, *value };
+            return std::nullopt;
+        }
+
+        // The slot's value, unless a writer changed the slot since its sequence was `before`.
+        static std::optional<Value> valueIn(Slot& slot, std::uint64_t before)
+        {
+            std::uint64_t copy[ValueWords];
+            for (size_t w = 0; w < ValueWords; ++w)
+                copy[w] = Word(slot.words[Words + w]).load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (Word(slot.sequence).load(std::memory_order_relaxed) != before)
+                return std::nullopt;
+            Value value;
+            std::memcpy(&value, copy, sizeof value);
+            return value;
+        }
+
+        // Whether the entry went into a slot never written before.
+        bool store(const Key& key, std::uint64_t hash, const Value& value)
+        {
+            // The first slot never written, or else one of the run chosen by hash bits its start
+            // did not use, so that keys that start alike do not all push out the same one.
+            Slot* chosen = &slots[(hash + (hash >> 56) % Run) & mask];
+            for (size_t i = 0; i < Run; ++i) {
+                Slot& slot = slots[(hash + i) & mask];
+                if (Word(slot.sequence).load(std::memory_order_relaxed) == 0) {
+                    chosen = &slot;
+                    break;
+                }
+            }
+            Word sequence(chosen->sequence);
+            std::uint64_t seen = sequence.load(std::memory_order_relaxed);
+            // Another writer at the slot wins it; this entry is then simply not kept.
+            if ((seen & 1) != 0 || !sequence.compare_exchange_strong(seen, seen + 1, std::memory_order_acquire))
+                return false;
+            std::atomic_thread_fence(std::memory_order_release);
+            for (size_t w = 0; w < Words; ++w)
+                Word(chosen->words[w]).store(key[w], std::memory_order_relaxed);
+            std::uint64_t copy[ValueWords];
+            std::memcpy(copy, &value, sizeof value);
+            for (size_t w = 0; w < ValueWords; ++w)
+                Word(chosen->words[Words + w]).store(copy[w], std::memory_order_relaxed);
+            sequence.store(seen + 2, std::memory_order_release);
+            return seen == 0;
+        }
+
+        const size_t mask;
+        const size_t bytes;
+        Slot* const slots;
+        // Slots ever written; on a line of its own, as every core adds to it.
+        alignas(64) std::atomic<size_t> taken { 0 };
+    };
+
+    Table& current() const { return *current_.load(std::memory_order_acquire); }
+
+    void storeInto(Table& table, const Key& key, std::uint64_t hash, const Value& value)
+    {
+        if (table.store(key, hash, value) && table.mask + 1 < mostSlots_
+            && table.taken.fetch_add(1, std::memory_order_relaxed) + 1 == (table.mask + 1) / 2)
+            grow(table);
+    }
+
+    // Only the one store that fills half of `full` comes here, so no two threads grow the same
+    // table. The larger table is current at once, and the old one is still looked in while its
+    // entries are copied over, so that what it holds keeps serving meanwhile.
+    void grow(Table& full)
+    {
+        auto larger = std::make_unique<Table>(std::min(mostSlots_, (full.mask + 1) * Growth));
+        Table* next = larger.get();
+        {
+            const std::lock_guard<std::mutex> lock(tablesMutex_);
+            tables_.push_back(std::move(larger));
+        }
+        previous_.store(&full, std::memory_order_release);
+        current_.store(next, std::memory_order_release);
+        for (size_t i = 0; i <= full.mask; ++i)
+            if (const auto entry = full.entry(i))
+                storeInto(*next, entry->first, hashWords(entry->first), entry->second);
+        const Table* copied = &full;
+        previous_.compare_exchange_strong(copied, nullptr, std::memory_order_release);
+    }
+
+    size_t mostSlots_ = 0;
+    std::atomic<Table*> current_ { nullptr };
+    std::atomic<const Table*> previous_ { nullptr }; // while its entries move to current_
+    std::mutex tablesMutex_; // for tables_
+    std::vector<std::unique_ptr<Table>> tables_; // every table so far: readers may still hold any
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -1,5 +1,6 @@
 // The memo the counting threads share: what it answers must be what was stored for that key, never
-// a mixture of two entries written at once, and it must stay within its room however much goes in.
+// a mixture of two entries written at once, it must stay within its room however much goes in, and
+// moving to a larger table must neither lose what it held nor answer wrongly while it moves.
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,80 @@ TEST(SharedMemo, ReadersNeverSeeAnEntryHalfWritten)
         threads[t].join();
     EXPECT_EQ(mixed, 0);
     EXPECT_GT(hits, 0);
+}
+
+TEST(SharedMemo, StartsSmallAndKeepsItsEntriesWhenItGrows)
+{
+    SharedMemo<2, Pair> memo(1 << 16);
+    const size_t first = memo.slotsInUse();
+    EXPECT_LT(first, size_t { 1 } << 16);
+    // Keys enough to fill the first table several times over, fewer than the largest one holds.
+    const std::uint64_t keys = first * 3;
+    for (std::uint64_t n = 1; n <= keys; ++n)
+        memo.store(keyOf(n), hashWords(keyOf(n)), valueOf(n));
+    EXPECT_GT(memo.slotsInUse(), first);
+    EXPECT_LE(memo.slotsInUse(), size_t { 1 } << 16);
+    // A run that filled before the move may have pushed out one or two; the move itself loses none.
+    std::uint64_t kept = 0;
+    for (std::uint64_t n = 1; n <= keys; ++n)
+        if (const auto found = memo.find(keyOf(n), hashWords(keyOf(n)))) {
+            ++kept;
+            ASSERT_EQ(found->first, valueOf(n).first) << n;
+            ASSERT_EQ(found->second, valueOf(n).second) << n;
+        }
+    EXPECT_GE(kept, keys * 99 / 100);
+    // It never grows past its capacity.
+    for (std::uint64_t n = keys + 1; n < 400000; ++n)
+        memo.store(keyOf(n), hashWords(keyOf(n)), valueOf(n));
+    EXPECT_EQ(memo.slotsInUse(), size_t { 1 } << 16);
+}
+
+// Writers store new keys, so that the memo moves to larger tables, while readers look: every value
+// found is its key's, and what was stored before the writers stopped is nearly all still there.
+TEST(SharedMemo, GrowingUnderReadersAndWritersAnswersOnlyRightly)
+{
+    SharedMemo<2, Pair> memo(1 << 18);
+    constexpr std::uint64_t PerWriter = 60000;
+    std::atomic<bool> done { false };
+    std::atomic<long> mixed { 0 };
+    std::atomic<long> hits { 0 };
+    std::vector<std::thread> threads;
+    for (std::uint64_t w = 0; w < 3; ++w)
+        threads.emplace_back([&, w] {
+            for (std::uint64_t n = 0; n < PerWriter; ++n) {
+                const std::uint64_t k = n * 3 + w;
+                memo.store(keyOf(k), hashWords(keyOf(k)), valueOf(k));
+            }
+        });
+    for (int r = 0; r < 2; ++r)
+        threads.emplace_back([&] {
+            std::uint64_t k = 0;
+            while (!done) {
+                if (const auto found = memo.find(keyOf(k), hashWords(keyOf(k)))) {
+                    ++hits;
+                    if (found->first != valueOf(k).first || found->second != valueOf(k).second)
+                        ++mixed;
+                }
+                k = (k + 7) % (PerWriter * 3);
+            }
+        });
+    for (size_t w = 0; w < 3; ++w)
+        threads[w].join();
+    done = true;
+    for (size_t t = 3; t < threads.size(); ++t)
+        threads[t].join();
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(memo.slotsInUse(), size_t { 1 } << 18);
+    // Two writers at one slot keep one entry, and stores that went to a table being copied are
+    // lost; a memo that stopped keeping entries would hold far fewer.
+    long kept = 0;
+    for (std::uint64_t k = 0; k < PerWriter * 3; ++k)
+        if (const auto found = memo.find(keyOf(k), hashWords(keyOf(k)))) {
+            ++kept;
+            ASSERT_EQ(found->first, valueOf(k).first) << k;
+        }
+    EXPECT_GT(kept, static_cast<long>(PerWriter * 3 * 3 / 4));
 }
 
 } // namespace
