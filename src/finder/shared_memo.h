@@ -40,7 +40,7 @@ template <size_t Words, typename Value> class SharedMemo {
     static constexpr size_t ValueWords = sizeof(Value) / sizeof(std::uint64_t);
     // Slots looked at from where a key's hash points; the run wraps at the end of the table.
     static constexpr size_t Run = 16;
-    // Slots of the first table (or fewer, when the capacity is smaller), and how much larger each
+    // Slots the first table has at least (unless the capacity is smaller), and how much larger each
     // next one is.
     static constexpr size_t FirstSlots = size_t { 1 } << 12;
     static constexpr size_t Growth = 8;
@@ -55,7 +55,12 @@ public:
         mostSlots_ = Run;
         while (mostSlots_ < capacity)
             mostSlots_ *= 2;
-        tables_.push_back(std::make_unique<Table>(std::min(mostSlots_, FirstSlots)));
+        // Counted back from the largest table, so that each step is a full one and the smaller
+        // tables together take at most a seventh of it.
+        size_t first = mostSlots_;
+        while (first / Growth >= FirstSlots)
+            first /= Growth;
+        tables_.push_back(std::make_unique<Table>(first));
         current_.store(tables_.back().get(), std::memory_order_release);
     }
     SharedMemo(const SharedMemo&) = delete;
@@ -205,7 +210,7 @@ private:
     // entries are copied over, so that what it holds keeps serving meanwhile.
     void grow(Table& full)
     {
-        auto larger = std::make_unique<Table>(std::min(mostSlots_, (full.mask + 1) * Growth));
+        auto larger = std::make_unique<Table>((full.mask + 1) * Growth);
         Table* next = larger.get();
         {
             const std::lock_guard<std::mutex> lock(tablesMutex_);
