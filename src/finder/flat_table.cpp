@@ -62,6 +62,12 @@ void* allocateZeroedTableMemory(size_t bytes)
     return allocateTableMemory(bytes); // fresh mappings are zeroed
 }
 
+void discardTableMemory(void* memory, size_t bytes) noexcept
+{
+    if (bytes >= HugePage)
+        ::madvise(memory, roundedUp(bytes), MADV_DONTNEED);
+}
+
 void releaseTableMemory(void* memory, size_t bytes) noexcept
 {
     if (bytes < HugePage)

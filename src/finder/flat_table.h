@@ -23,6 +23,9 @@ void* allocateTableMemory(size_t bytes);
 // The same, zeroed.
 void* allocateZeroedTableMemory(size_t bytes);
 void releaseTableMemory(void* memory, size_t bytes) noexcept;
+// Gives the pages of a block from allocateZeroedTableMemory back to the system while it stays
+// mapped: it reads as zeroes afterwards. A small block keeps its memory and contents.
+void discardTableMemory(void* memory, size_t bytes) noexcept;
 
 template <typename T> struct TableAllocator {
     using value_type = T;

@@ -14,16 +14,18 @@
 // to one eight times larger, until it reaches its capacity. The thread whose store fills the half
 // makes the new table current and copies the old one's entries into it; until it is done, a key
 // not found in the new table is looked for in the old one. A store that still went to the old
-// table is simply lost. Readers may still hold an old table, so old tables are freed only with the
-// memo: they take at most a seventh of the largest one.
+// table is simply lost. The old table's memory then goes back to the system, but stays mapped, as
+// readers may still hold it: they read zeroed slots.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -38,6 +40,8 @@ template <size_t Words, typename Value> class SharedMemo {
     static_assert(std::is_trivially_copyable_v<Value> && sizeof(Value) % sizeof(std::uint64_t) == 0,
         "a value is copied word by word");
     static constexpr size_t ValueWords = sizeof(Value) / sizeof(std::uint64_t);
+    // Writers count themselves in one of these, chosen by thread, so that they seldom share a line.
+    static constexpr size_t WriterStripes = 16;
     // Slots looked at from where a key's hash points; the run wraps at the end of the table.
     static constexpr size_t Run = 16;
     // Slots the first table has at least (unless the capacity is smaller), and how much larger each
@@ -84,7 +88,9 @@ public:
     // `hash` is hashWords(key): the memo works it out itself when it moves to a larger table.
     void store(const Key& key, std::uint64_t hash, const Value& value)
     {
-        storeInto(current(), key, hash, value);
+        Table& table = current();
+        if (storeFilledHalf(table, key, hash, value))
+            grow(table);
     }
 
     // Slots of the table in use (for tests).
@@ -194,15 +200,36 @@ private:
         Slot* const slots;
         // Slots ever written; on a line of its own, as every core adds to it.
         alignas(64) std::atomic<size_t> taken { 0 };
+        // Once set, no store goes into the table, so that its memory can go back to the system.
+        alignas(64) std::atomic<bool> retired { false };
+        // Stores into the table under way, by writer stripe.
+        struct alignas(64) Writing {
+            std::atomic<std::uint32_t> count { 0 };
+        };
+        std::array<Writing, WriterStripes> writing;
     };
 
     Table& current() const { return *current_.load(std::memory_order_acquire); }
 
-    void storeInto(Table& table, const Key& key, std::uint64_t hash, const Value& value)
+    static size_t writerStripe()
     {
-        if (table.store(key, hash, value) && table.mask + 1 < mostSlots_
-            && table.taken.fetch_add(1, std::memory_order_relaxed) + 1 == (table.mask + 1) / 2)
-            grow(table);
+        static std::atomic<size_t> threads { 0 };
+        thread_local const size_t stripe = threads.fetch_add(1, std::memory_order_relaxed) % WriterStripes;
+        return stripe;
+    }
+
+    // Stores the entry unless the table is retired; whether this store filled half of it (the
+    // caller then grows it).
+    bool storeFilledHalf(Table& table, const Key& key, std::uint64_t hash, const Value& value)
+    {
+        // Counted as under way before the table is seen not retired, so that whoever retires it
+        // either stops this store or waits for it.
+        std::atomic<std::uint32_t>& writing = table.writing[writerStripe()].count;
+        writing.fetch_add(1, std::memory_order_seq_cst);
+        const bool fresh = !table.retired.load(std::memory_order_seq_cst) && table.store(key, hash, value);
+        writing.fetch_sub(1, std::memory_order_release);
+        return fresh && table.mask + 1 < mostSlots_
+            && table.taken.fetch_add(1, std::memory_order_relaxed) + 1 == (table.mask + 1) / 2;
     }
 
     // Only the one store that fills half of `full` comes here, so no two threads grow the same
@@ -220,16 +247,25 @@ private:
         current_.store(next, std::memory_order_release);
         for (size_t i = 0; i <= full.mask; ++i)
             if (const auto entry = full.entry(i))
-                storeInto(*next, entry->first, hashWords(entry->first), entry->second);
+                if (storeFilledHalf(*next, entry->first, hashWords(entry->first), entry->second))
+                    grow(*next);
         const Table* copied = &full;
         previous_.compare_exchange_strong(copied, nullptr, std::memory_order_release);
+        // A reader that still holds the old table then finds its slots zeroed, which it takes for
+        // never written: a miss, never a wrong entry, as no store goes there any more.
+        full.retired.store(true, std::memory_order_seq_cst);
+        for (const auto& stripe : full.writing)
+            while (stripe.count.load(std::memory_order_acquire) != 0)
+                std::this_thread::yield();
+        discardTableMemory(full.slots, full.bytes);
     }
 
     size_t mostSlots_ = 0;
     std::atomic<Table*> current_ { nullptr };
     std::atomic<const Table*> previous_ { nullptr }; // while its entries move to current_
     std::mutex tablesMutex_; // for tables_
-    std::vector<std::unique_ptr<Table>> tables_; // every table so far: readers may still hold any
+    // Every table so far: readers may still hold any, so each is unmapped only with the memo.
+    std::vector<std::unique_ptr<Table>> tables_;
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

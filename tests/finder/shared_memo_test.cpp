@@ -127,7 +127,9 @@ TEST(SharedMemo, StartsSmallAndKeepsItsEntriesWhenItGrows)
 // found is its key's, and what was stored before the writers stopped is nearly all still there.
 TEST(SharedMemo, GrowingUnderReadersAndWritersAnswersOnlyRightly)
 {
-    SharedMemo<2, Pair> memo(1 << 18);
+    // Large enough that the table moved from is mapped and given back to the system while
+    // readers may still be in it.
+    SharedMemo<2, Pair> memo(1 << 20);
     constexpr std::uint64_t PerWriter = 60000;
     std::atomic<bool> done { false };
     std::atomic<long> mixed { 0 };
@@ -159,7 +161,7 @@ TEST(SharedMemo, GrowingUnderReadersAndWritersAnswersOnlyRightly)
         threads[t].join();
     EXPECT_EQ(mixed, 0);
     EXPECT_GT(hits, 0);
-    EXPECT_EQ(memo.slotsInUse(), size_t { 1 } << 18);
+    EXPECT_EQ(memo.slotsInUse(), size_t { 1 } << 20);
     // Two writers at one slot keep one entry, and stores that went to a table being copied are
     // lost; a memo that stopped keeping entries would hold far fewer.
     long kept = 0;
