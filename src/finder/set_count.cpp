@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -69,6 +71,9 @@ public:
         oracle_.watch(&stopCounting);
     }
 
+    // Runs now and then while the counter counts.
+    void onTick(std::function<void()> tick) { tick_ = std::move(tick); }
+
     Completion completions(const Prefix& prefix)
     {
         if (prefix.allCompletionsMeet)
@@ -114,6 +119,8 @@ private:
         }
         if (raised(stop_))
             stopCounting_ = true;
+        if (tick_)
+            tick_();
         // Nearly every child is known already, and the memos are far larger than the caches: all
         // children are made and their places in the memo asked for first, so that the lookups
         // wait for the memory together rather than one after another. Their storage is kept from
@@ -164,17 +171,21 @@ private:
     const std::atomic<bool>* stop_;
     bool firstOnly_;
     PlacementOracle oracle_;
+    std::function<void()> tick_;
     // By the depth of the prefix they go on from; a walk holds one prefix per depth at a time.
     std::array<std::vector<Child>, PartCount> children_;
 };
 
-// Each core keeps its own memos within its share of one budget; more than four cores gain little
-// here and each adds tables of its own.
+// The cores share the prefix memos, so a long count runs nearly as many times faster as there are
+// cores, at little memory each (their own placement memos share one budget). Sixteen is as far as
+// that was measured.
+constexpr unsigned MostCountingThreads = 16;
+
 unsigned countingThreads(const SearchControl& control)
 {
     if (control.threads > 0)
-        return static_cast<unsigned>(std::min(control.threads, 4));
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        return std::min(static_cast<unsigned>(control.threads), MostCountingThreads);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MostCountingThreads);
 }
 
 // The first failure of any counting thread; raising it ends the work of every core.
@@ -250,12 +261,15 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> nextBody { 0 };
     std::atomic<size_t> bodiesDone { 0 };
     std::vector<std::vector<Completion>> found(cores);
-    auto work = [&](unsigned core, auto&& report) {
+    // `tick`, when given, runs now and then while the core counts.
+    auto work = [&](unsigned core, auto&& report, std::function<void()> tick) {
         if (control.threadStarted)
             control.threadStarted(static_cast<int>(core));
         std::vector<Completion>& pairs = found[core];
         pairs.assign(heads.size() * bodies.size(), Completion {});
         PrefixCounter counter(rules, memos, stopCounting, control.stop, cores, firstOnly);
+        if (tick)
+            counter.onTick(tick);
         for (;;) {
             if (raised(control.stop))
                 stopCounting = true;
@@ -284,6 +298,8 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                     && heads[h].bestDefence + bodies[body].bestDefence + after.bestDefence
                         >= space.minDefence)
                     stopCounting = true;
+                if (tick)
+                    tick();
             }
             report(++bodiesDone);
         }
@@ -294,26 +310,44 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     // would end the program, and the other cores must be joined before the stack they use goes.
     FailureLatch failed(stopCounting);
     std::vector<std::thread> helpers;
-    for (unsigned core = 1; core < cores && !stopCounting; ++core) {
-        try {
-            if (control.beforeThread)
-                control.beforeThread(static_cast<int>(core));
-            helpers.emplace_back([&, core] {
-                try {
-                    work(core, [](size_t) {});
-                } catch (...) {
-                    failed.take(SearchFailed::Cause::Other);
-                }
-            });
-        } catch (...) {
-            failed.take(SearchFailed::Cause::NoThread);
+    bool helpersStarted = false;
+    auto startHelpers = [&] {
+        helpersStarted = true;
+        for (unsigned core = 1; core < cores && !stopCounting; ++core) {
+            try {
+                if (control.beforeThread)
+                    control.beforeThread(static_cast<int>(core));
+                helpers.emplace_back([&, core] {
+                    try {
+                        work(core, [](size_t) {}, {});
+                    } catch (...) {
+                        failed.take(SearchFailed::Cause::Other);
+                    }
+                });
+            } catch (...) {
+                failed.take(SearchFailed::Cause::NoThread);
+            }
         }
-    }
+    };
+    // Most searches are over within a few milliseconds on one core, sooner than more threads
+    // could start and set up: unless their number is asked for, the others join only once the
+    // caller's thread has counted that long.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto HelpersAfter = std::chrono::milliseconds(2);
+    const Clock::time_point begun = Clock::now();
+    if (control.threads > 0)
+        startHelpers();
     try {
-        work(0, [&](size_t done) {
-            if (control.progress)
-                control.progress(static_cast<double>(done) / static_cast<double>(bodies.size()));
-        });
+        work(
+            0,
+            [&](size_t done) {
+                if (control.progress)
+                    control.progress(static_cast<double>(done) / static_cast<double>(bodies.size()));
+            },
+            [&] {
+                if (!helpersStarted && Clock::now() - begun >= HelpersAfter)
+                    startHelpers();
+            });
     } catch (...) {
         failed.take(SearchFailed::Cause::Other);
     }

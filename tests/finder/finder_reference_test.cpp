@@ -193,9 +193,8 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
     EXPECT_LT(withSets, 200);
 }
 
-// The count shares the prefixes up to the arms out among the threads by their keys, and the
-// listing reads each from the thread that counted it: one thread, and more threads than this
-// machine has cores.
+// The counting threads take the bodies in turn and share their memos, which the listing reads
+// afterwards: one thread, and several at once.
 TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCountingThreads)
 {
     for (const auto& [threads, first, last] : { std::tuple { 1, 1, 80 }, { 3, 81, 165 }, { 4, 166, 250 } }) {
