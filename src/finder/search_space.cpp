@@ -20,6 +20,30 @@ bool covers(const Points& a, const Points& b, int targets)
     return true;
 }
 
+// Where points are above and below zero, a bit a target. Fillings are compared pair by pair in
+// their thousands, most of them zero in most systems: points can cover others only where they are
+// above zero wherever the others are, and below zero nowhere the others are not, which two masks
+// settle for nearly every pair.
+struct SignedPoints {
+    static_assert(MaxTracked <= 64, "a bit a tracked system");
+    SignedPoints(const Points& points, int targets)
+        : points(points)
+    {
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+            above |= std::uint64_t { points[t] > 0 } << t;
+            below |= std::uint64_t { points[t] < 0 } << t;
+        }
+    }
+    bool covers(const SignedPoints& other, int targets) const
+    {
+        return (other.above & ~above) == 0 && (below & ~other.below) == 0
+            && detail::covers(points, other.points, targets);
+    }
+    Points points;
+    std::uint64_t above = 0;
+    std::uint64_t below = 0;
+};
+
 // The working rows of one part under the filters, projected and grouped into classes.
 PartSpace projectPart(
     const PartCatalogue& master, BodyPart part, const SearchSpace& space, const SearchOptions& options)
@@ -159,13 +183,14 @@ std::vector<PoolFilling> keptFillings(const std::vector<UsefulDecoration>& usefu
     // Whatever covers a filling is covered by one that nothing earlier covers, so each filling is
     // held only against those: the earlier fillings that no other earlier one covers.
     std::vector<PoolFilling> kept;
-    std::vector<Points> uncovered;
+    std::vector<SignedPoints> uncovered;
     for (const PoolFilling& x : all) {
+        const SignedPoints signedX(x.points, targets);
         if (std::any_of(uncovered.begin(), uncovered.end(),
-                [&](const Points& y) { return covers(y, x.points, targets); }))
+                [&](const SignedPoints& y) { return y.covers(signedX, targets); }))
             continue;
-        std::erase_if(uncovered, [&](const Points& y) { return covers(x.points, y, targets); });
-        uncovered.push_back(x.points);
+        std::erase_if(uncovered, [&](const SignedPoints& y) { return signedX.covers(y, targets); });
+        uncovered.push_back(signedX);
         kept.push_back(x);
     }
     return kept;
@@ -230,10 +255,16 @@ std::vector<Points> unbeatenPoints(
         return ta != tb ? ta > tb : a < b;
     });
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<SignedPoints> signedFront;
+    for (const Points& x : distinct) {
+        const SignedPoints signedX(x, targets);
+        if (std::none_of(signedFront.begin(), signedFront.end(),
+                [&](const SignedPoints& y) { return y.covers(signedX, targets); }))
+            signedFront.push_back(signedX);
+    }
     std::vector<Points> front;
-    for (const Points& x : distinct)
-        if (std::none_of(front.begin(), front.end(), [&](const Points& y) { return covers(y, x, targets); }))
-            front.push_back(x);
+    for (const SignedPoints& x : signedFront)
+        front.push_back(x.points);
 
     // Once each, in the fillings' order, then highest worth first.
     std::sort(front.begin(), front.end());
