@@ -278,7 +278,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
             missingTargets |= size_t { 1 } << t;
     const std::vector<Points>& unbeaten = decorations.unbeaten[size];
     const std::vector<DecorationChoice::Ranked>& ranked
-        = decorations.unbeatenByMissing[size][decorations.rankedIndex(missingTargets)];
+        = decorations.unbeatenByMissing[size].of(decorations.rankedIndex(missingTargets));
     bool result = false;
     for (size_t i = 0; i < ranked.size() && times * ranked[i].worth >= mustAdd; ++i) {
         const Points& filling = unbeaten[static_cast<size_t>(ranked[i].index)];

@@ -283,27 +283,21 @@ std::vector<Points> unbeatenPoints(
     return unbeaten;
 }
 
-// `unbeaten` ranked by worth in the missing targets alone, for every set of them (bit t for target t).
-std::vector<std::vector<DecorationChoice::Ranked>> rankedByMissing(
+// `unbeaten` ranked by worth in the missing targets alone, for every set of them (bit t for target
+// t), each made when first asked for.
+DecorationChoice::Rankings rankedByMissing(
     const std::vector<Points>& unbeaten, const DecorationChoice& choice, int targets)
 {
     const size_t alone = static_cast<size_t>(choice.rankedAlone);
     const int bits = choice.rankedAlone + (choice.rankedAlone < targets ? 1 : 0);
-    std::vector<std::vector<DecorationChoice::Ranked>> ranked(size_t { 1 } << bits);
-    for (size_t mask = 0; mask < ranked.size(); ++mask) {
-        for (size_t i = 0; i < unbeaten.size(); ++i) {
-            Points inMissing {};
-            for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
-                if ((mask >> std::min(t, alone) & 1) != 0)
-                    inMissing[t] = unbeaten[i][t];
-            ranked[mask].push_back({ choice.worth(inMissing, targets), static_cast<int>(i) });
-        }
-        std::stable_sort(ranked[mask].begin(), ranked[mask].end(),
-            [](const DecorationChoice::Ranked& a, const DecorationChoice::Ranked& b) {
-                return a.worth > b.worth;
-            });
-    }
-    return ranked;
+    // A filling adds to few systems: its worth in a set is summed over those alone, in the order
+    // DecorationChoice::worth sums them, so that the worths are the same to the last bit.
+    std::vector<std::vector<DecorationChoice::Rankings::Term>> terms(unbeaten.size());
+    for (size_t i = 0; i < unbeaten.size(); ++i)
+        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            if (unbeaten[i][t] > 0)
+                terms[i].push_back({ std::min(t, alone), unbeaten[i][t] * choice.slotsPerPoint[t] });
+    return DecorationChoice::Rankings(std::move(terms), size_t { 1 } << bits);
 }
 
 DecorationChoice chooseDecorations(const SearchSpace& space)
@@ -604,6 +598,32 @@ PartReach reachOf(const PartCatalogue& master, BodyPart part, const SearchOption
 }
 
 } // namespace
+
+DecorationChoice::Rankings::Rankings(std::vector<std::vector<Term>> terms, size_t sets)
+    : terms_(std::move(terms))
+    , made_(std::make_unique<Made[]>(sets))
+{
+}
+
+const std::vector<DecorationChoice::Ranked>& DecorationChoice::Rankings::of(size_t set) const
+{
+    Made& made = made_[set];
+    std::call_once(made.once, [&] {
+        std::vector<Ranked> ranked;
+        ranked.reserve(terms_.size());
+        for (size_t i = 0; i < terms_.size(); ++i) {
+            double worth = 0;
+            for (const Term& term : terms_[i])
+                if ((set >> term.bit & 1) != 0)
+                    worth += term.worth;
+            ranked.push_back({ worth, static_cast<int>(i) });
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+            [](const Ranked& a, const Ranked& b) { return a.worth > b.worth; });
+        made.ranked = std::move(ranked);
+    });
+    return made.ranked;
+}
 
 std::optional<int> lowestHarmlessTotal(int system)
 {

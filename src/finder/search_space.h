@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -141,7 +142,29 @@ struct DecorationChoice {
         double worth = 0; // worth() of the filling's points in the missing targets
         int index = 0; // into unbeaten[n]
     };
-    std::array<std::vector<std::vector<Ranked>>, MaxPool + 1> unbeatenByMissing;
+    // Each ranking is made when first asked for, on whichever thread asks: with many targets there
+    // are a thousand sets of them for thousands of fillings, and a search asks for few.
+    class Rankings {
+    public:
+        // Worth in one target of the set (its bit, see rankedIndex) of one of the fillings.
+        struct Term {
+            size_t bit = 0;
+            double worth = 0;
+        };
+        Rankings() = default;
+        // `terms` per filling of unbeaten[n], in the order worth() sums them; `sets` of targets.
+        Rankings(std::vector<std::vector<Term>> terms, size_t sets);
+        const std::vector<Ranked>& of(size_t set) const;
+
+    private:
+        struct Made {
+            std::once_flag once;
+            std::vector<Ranked> ranked;
+        };
+        std::vector<std::vector<Term>> terms_;
+        std::unique_ptr<Made[]> made_;
+    };
+    std::array<Rankings, MaxPool + 1> unbeatenByMissing;
     // The sets are told apart by the first `rankedAlone` targets; one more bit then stands for all
     // the others (the guards, or targets past RankedTargets), counted as missing together: worths
     // only grow, so the ranking still stops no earlier than it may.
