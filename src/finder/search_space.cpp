@@ -618,8 +618,8 @@ const std::vector<DecorationChoice::Ranked>& DecorationChoice::Rankings::of(size
                     worth += term.worth;
             ranked.push_back({ worth, static_cast<int>(i) });
         }
-        std::stable_sort(ranked.begin(), ranked.end(),
-            [](const Ranked& a, const Ranked& b) { return a.worth > b.worth; });
+        std::stable_sort(
+            ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.worth > b.worth; });
         made.ranked = std::move(ranked);
     });
     return made.ranked;

@@ -17,10 +17,10 @@
 // table is simply lost. The old table's memory then goes back to the system, but stays mapped, as
 // readers may still hold it: they read zeroed slots.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -59,8 +59,7 @@ public:
         mostSlots_ = Run;
         while (mostSlots_ < capacity)
             mostSlots_ *= 2;
-        // Counted back from the largest table, so that each step is a full one and the smaller
-        // tables together take at most a seventh of it.
+        // Counted back from the largest table, so that the last step too is a full one.
         size_t first = mostSlots_;
         while (first / Growth >= FirstSlots)
             first /= Growth;
@@ -182,7 +181,8 @@ private:
             Word sequence(chosen->sequence);
             std::uint64_t seen = sequence.load(std::memory_order_relaxed);
             // Another writer at the slot wins it; this entry is then simply not kept.
-            if ((seen & 1) != 0 || !sequence.compare_exchange_strong(seen, seen + 1, std::memory_order_acquire))
+            if ((seen & 1) != 0
+                || !sequence.compare_exchange_strong(seen, seen + 1, std::memory_order_acquire))
                 return false;
             std::atomic_thread_fence(std::memory_order_release);
             for (size_t w = 0; w < Words; ++w)
