@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "finder/defence_count.h"
@@ -7,6 +8,13 @@
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
+
+// Counts by defence turned into counts at or above each.
+void sumFromTop(std::vector<std::uint64_t>& counts)
+{
+    for (size_t i = counts.size(); i-- > 1;)
+        counts[i - 1] += counts[i];
+}
 
 struct KeyHash {
     size_t operator()(const PrefixKey& key) const { return static_cast<size_t>(hashWords(key)); }
@@ -56,6 +64,44 @@ public:
         return atLeast(Prefix {}, least, -1);
     }
 
+    // How many sets reach each defence, by defence above the least a set of these parts has
+    // (summed from the top); nothing when stopped. It walks the head and body rows once, as a
+    // single count does at a middle defence, so that a search over defences pays one walk.
+    std::optional<std::vector<std::uint64_t>> byDefence(const std::atomic<bool>* stop)
+    {
+        stop_ = stop;
+        oracle_.watch(stop);
+        const std::vector<std::vector<PieceRow>>& heads = rowsOfClass_[HeadDepth];
+        const std::vector<std::vector<PieceRow>>& bodies = rowsOfClass_[BodyDepth];
+        const Prefix none;
+        PrefixRules::Siblings firsts(none);
+        std::vector<std::uint64_t> total;
+        std::vector<std::uint64_t> afterHead; // by defence above the least the other parts add
+        for (size_t h = 0; h < heads.size() && !stopped(); ++h) {
+            Prefix head;
+            if (heads[h].empty() || headAfter_[h].count == 0
+                || !rules_.extend(firsts, static_cast<int>(h), head))
+                continue;
+            afterHead.clear();
+            PrefixRules::Siblings siblings(head);
+            for (size_t b = 0; b < bodies.size() && !stopped(); ++b) {
+                Prefix body;
+                if (bodies[b].empty() || !rules_.extend(siblings, static_cast<int>(b), body)
+                    || known(body, static_cast<int>(h)).count == 0)
+                    continue;
+                add(bodies[b], BodyDepth, tableAfter(body), afterHead);
+            }
+            sumFromTop(afterHead);
+            add(heads[h], HeadDepth, afterHead, total);
+        }
+        if (stopped())
+            return std::nullopt;
+        sumFromTop(total);
+        return total;
+    }
+
+    std::int64_t leastOfAnySet() const { return leastAfter_[0]; }
+
 private:
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
@@ -97,8 +143,7 @@ private:
                 ++counts[at];
             }
         }
-        for (size_t i = counts.size(); i-- > 1;)
-            counts[i - 1] += counts[i];
+        sumFromTop(counts);
         return legs_.emplace(key, std::move(counts)).first->second;
     }
 
@@ -128,8 +173,7 @@ private:
                 continue;
             add(byClass[c], next, tableAfter(child), counts);
         }
-        for (size_t i = counts.size(); i-- > 1;)
-            counts[i - 1] += counts[i];
+        sumFromTop(counts);
         return tables.emplace(key, std::move(counts)).first->second;
     }
 
@@ -156,8 +200,7 @@ private:
             const std::vector<std::uint64_t> one { 1 };
             add(rules_.part(depth + 1).rows, depth + 1, depth + 1 == LegsDepth ? one : allAfter(depth + 1),
                 table);
-            for (size_t i = table.size(); i-- > 1;)
-                table[i - 1] += table[i];
+            sumFromTop(table);
         }
         return table;
     }
@@ -233,6 +276,33 @@ std::uint64_t DefenceCache::countAtLeast(
     if (least <= NoDefence / 2)
         return counted.count;
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (!byDefence_) {
+        if (!counter_)
+            counter_ = std::make_unique<DefenceCounter>(space, counted);
+        byDefence_ = counter_->byDefence(stop);
+        leastDefence_ = counter_->leastOfAnySet();
+        // A stopped walk leaves partial sums in the memos; a finished one leaves nothing to ask.
+        counter_.reset();
+        if (!byDefence_)
+            return 0;
+    }
+    return fromTable(least);
+}
+
+std::uint64_t DefenceCache::fromTable(std::int64_t least) const
+{
+    const std::int64_t at = std::max<std::int64_t>(least - leastDefence_, 0);
+    return at < static_cast<std::int64_t>(byDefence_->size()) ? (*byDefence_)[static_cast<size_t>(at)] : 0;
+}
+
+std::uint64_t DefenceCache::countOnce(
+    const SearchSpace& space, const CountResult& counted, std::int64_t least, const std::atomic<bool>* stop)
+{
+    if (least <= NoDefence / 2)
+        return counted.count;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (byDefence_)
+        return fromTable(least);
     if (!counter_)
         counter_ = std::make_unique<DefenceCounter>(space, counted);
     const std::uint64_t count = counter_->count(least, stop);

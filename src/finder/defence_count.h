@@ -1,13 +1,16 @@
 #pragma once
 
 // How many found sets reach a given defence, for a least defence and for jumps deep into a long
-// listing. What one count works out (completions by defence per prefix) is kept for the next, so
-// that a binary search over defence pays mostly once.
+// listing. A jump asks at many defences in turn, so the first such question works out how many
+// sets reach each defence at once and keeps that; a single question (the least defence of a
+// search) is counted on its own, which its bound makes cheaper.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "finder/set_count.h"
 
@@ -22,13 +25,22 @@ public:
     DefenceCache();
     ~DefenceCache();
     // How many of the sets `counted` found (on `space`, both the same on every call) have a defence
-    // of at least `least`. Calls from several threads take turns.
+    // of at least `least`, from the counts at every defence (worked out on the first call). Calls
+    // from several threads take turns; a stopped call answers 0 and keeps nothing.
     std::uint64_t countAtLeast(const SearchSpace& space, const CountResult& counted, std::int64_t least,
+        const std::atomic<bool>* stop);
+    // The same for one question, counted on its own unless the counts at every defence are known.
+    std::uint64_t countOnce(const SearchSpace& space, const CountResult& counted, std::int64_t least,
         const std::atomic<bool>* stop);
 
 private:
+    std::uint64_t fromTable(std::int64_t least) const;
+
     std::mutex mutex_;
     std::unique_ptr<DefenceCounter> counter_;
+    // By defence above leastDefence_, the least any set of the parts has: sets at or above it.
+    std::optional<std::vector<std::uint64_t>> byDefence_;
+    std::int64_t leastDefence_ = 0;
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -262,7 +262,7 @@ SearchResult SearchResult::countedIn(
     result.count_ = counted->count;
     result.defences_ = std::make_shared<detail::DefenceCache>();
     if (space->minDefence > 0 && !counted->stopped)
-        result.count_ = result.defences_->countAtLeast(*space, *counted, space->minDefence, control.stop);
+        result.count_ = result.defences_->countOnce(*space, *counted, space->minDefence, control.stop);
     result.stopped_ = counted->stopped || raised(control);
     result.space_ = std::move(space);
     result.counted_ = std::move(counted);

@@ -249,15 +249,28 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
                 EXPECT_EQ(found[i].defence, expected[i].defence) << "set " << i;
             }
         }
-        // How many sets reach each of a few defences, counted from what the count forgot.
+        // How many sets reach each of a few defences, counted from what the count forgot: from
+        // the counts at every defence, and each on its own.
         finder::detail::DefenceCache defences;
         for (size_t i = 0; i < expected.size(); i += 1 + expected.size() / 5) {
             const std::int64_t defence = expected[i].defence;
-            const auto reaching = std::count_if(expected.begin(), expected.end(),
-                [&](const testing::ReferenceSet& set) { return set.defence >= defence; });
-            EXPECT_EQ(defences.countAtLeast(*space, *forgetful, defence, nullptr),
-                static_cast<std::uint64_t>(reaching))
+            const auto reaching = static_cast<std::uint64_t>(std::count_if(expected.begin(), expected.end(),
+                [&](const testing::ReferenceSet& set) { return set.defence >= defence; }));
+            EXPECT_EQ(defences.countAtLeast(*space, *forgetful, defence, nullptr), reaching)
                 << "defence " << defence;
+            EXPECT_EQ(
+                finder::detail::DefenceCache().countOnce(*space, *forgetful, defence, nullptr), reaching)
+                << "defence " << defence << ", on its own";
+        }
+        if (!expected.empty()) {
+            // A stopped walk keeps nothing: the next question is answered in full.
+            const std::int64_t defence = expected[expected.size() / 2].defence;
+            const auto reaching = static_cast<std::uint64_t>(std::count_if(expected.begin(), expected.end(),
+                [&](const testing::ReferenceSet& set) { return set.defence >= defence; }));
+            const std::atomic<bool> stop { true };
+            finder::detail::DefenceCache stopped;
+            stopped.countAtLeast(*space, *forgetful, defence, &stop);
+            EXPECT_EQ(stopped.countAtLeast(*space, *forgetful, defence, nullptr), reaching) << "after a stop";
         }
         if (::testing::Test::HasFailure())
             return;
