@@ -24,6 +24,8 @@ const char* const ResistanceNames[ResistanceCount] = { "火", "水", "雷", "龍
 constexpr std::uint64_t KeptAround = 4 * FoundSetModel::PageSize;
 // A target this far ahead of the stream is walked to; further, or behind, it is located by counts.
 constexpr std::uint64_t WalkLimit = 2000;
+// Sets passed over between two looks at whether the request still stands.
+constexpr std::uint64_t SkipSlice = 4096;
 // Produced rows go to the window at least this often, so a slow page shows as it grows.
 constexpr auto PostEvery = std::chrono::milliseconds(15);
 
@@ -189,15 +191,16 @@ private:
                 stream = result.stream();
                 position = 0;
             }
-            finder::FoundSet skipped;
+            // Passed over without placing them, in slices so that a newer request is seen soon.
             while (position < rank) {
                 if (abandon_)
                     return false;
-                if (!stream.next(skipped)) {
+                const std::uint64_t passed = stream.skip(std::min(rank - position, SkipSlice));
+                if (passed == 0) {
                     atEnd = true;
                     return false;
                 }
-                ++position;
+                position += passed;
             }
             return true;
         };

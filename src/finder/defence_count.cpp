@@ -72,26 +72,16 @@ public:
         stop_ = stop;
         oracle_.watch(stop);
         const std::vector<std::vector<PieceRow>>& heads = rowsOfClass_[HeadDepth];
-        const std::vector<std::vector<PieceRow>>& bodies = rowsOfClass_[BodyDepth];
         const Prefix none;
         PrefixRules::Siblings firsts(none);
         std::vector<std::uint64_t> total;
-        std::vector<std::uint64_t> afterHead; // by defence above the least the other parts add
+        std::vector<std::uint64_t> afterHead;
         for (size_t h = 0; h < heads.size() && !stopped(); ++h) {
             Prefix head;
             if (heads[h].empty() || headAfter_[h].count == 0
                 || !rules_.extend(firsts, static_cast<int>(h), head))
                 continue;
-            afterHead.clear();
-            PrefixRules::Siblings siblings(head);
-            for (size_t b = 0; b < bodies.size() && !stopped(); ++b) {
-                Prefix body;
-                if (bodies[b].empty() || !rules_.extend(siblings, static_cast<int>(b), body)
-                    || known(body, static_cast<int>(h)).count == 0)
-                    continue;
-                add(bodies[b], BodyDepth, tableAfter(body), afterHead);
-            }
-            sumFromTop(afterHead);
+            tableAfterHead(static_cast<int>(h), head, afterHead);
             add(heads[h], HeadDepth, afterHead, total);
         }
         if (stopped())
@@ -101,6 +91,31 @@ public:
     }
 
     std::int64_t leastOfAnySet() const { return leastAfter_[0]; }
+
+    // Completions of `prefix` (up to the body, the arms or the waist) whose parts add exactly
+    // `defence`.
+    std::uint64_t exactlyAfter(const Prefix& prefix, std::int64_t defence)
+    {
+        return exactlyAt(tableAfter(prefix), defence - leastAfter_[static_cast<size_t>(prefix.depth + 1)]);
+    }
+
+    // The same after the head of class `headClass` (the prefix `head`), by a table worked out once.
+    std::uint64_t exactlyAfterHead(int headClass, const Prefix& head, std::int64_t defence)
+    {
+        auto [known, fresh] = afterHeads_.try_emplace(headClass);
+        if (fresh)
+            tableAfterHead(headClass, head, known->second);
+        return exactlyAt(known->second, defence - leastAfter_[BodyDepth]);
+    }
+
+    // Out of counts summed from the top, the count at `at` alone.
+    static std::uint64_t exactlyAt(const std::vector<std::uint64_t>& counts, std::int64_t at)
+    {
+        if (at < 0 || at >= static_cast<std::int64_t>(counts.size()))
+            return 0;
+        const size_t i = static_cast<size_t>(at);
+        return counts[i] - (i + 1 < counts.size() ? counts[i + 1] : 0);
+    }
 
 private:
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
@@ -147,13 +162,30 @@ private:
         return legs_.emplace(key, std::move(counts)).first->second;
     }
 
+    // The body and the parts after it that complete `head` (head class `headClass`), summed from
+    // the top by defence above the least they add.
+    void tableAfterHead(int headClass, const Prefix& head, std::vector<std::uint64_t>& counts)
+    {
+        counts.clear();
+        const std::vector<std::vector<PieceRow>>& bodies = rowsOfClass_[BodyDepth];
+        PrefixRules::Siblings siblings(head);
+        for (size_t b = 0; b < bodies.size() && !stopped(); ++b) {
+            Prefix body;
+            if (bodies[b].empty() || !rules_.extend(siblings, static_cast<int>(b), body)
+                || known(body, headClass).count == 0)
+                continue;
+            add(bodies[b], BodyDepth, tableAfter(body), counts);
+        }
+        sumFromTop(counts);
+    }
+
     // The same for a prefix up to the body, the arms or the waist and the rows after it, by their
     // defence above the least those parts add.
     const std::vector<std::uint64_t>& tableAfter(const Prefix& prefix)
     {
         const size_t level = static_cast<size_t>(prefix.depth);
         if (prefix.allCompletionsMeet)
-            return allAfter(prefix.depth);
+            return allAfterOfKind(prefix);
         if (prefix.depth == WaistDepth)
             return legsOf(prefix);
         auto& tables = tables_[level];
@@ -190,6 +222,34 @@ private:
             for (size_t j = 0; j < after.size(); ++j)
                 counts[shift + j] += after[j] - (j + 1 < after.size() ? after[j + 1] : 0);
         }
+    }
+
+    // The same for a prefix whose every completion meets: of its kind of sets (BodyTimes), which
+    // draws on the waist and legs rows marked as the kind says.
+    const std::vector<std::uint64_t>& allAfterOfKind(const Prefix& prefix)
+    {
+        if (prefix.bodyTimes == BodyTimes::Open)
+            return allAfter(prefix.depth);
+        const size_t kind = static_cast<size_t>(prefix.bodyTimes);
+        std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>& tables = allAfterKind_[kind];
+        for (int depth = WaistDepth; depth >= prefix.depth; --depth) {
+            std::optional<std::vector<std::uint64_t>>& table = tables[static_cast<size_t>(depth)];
+            if (table)
+                continue;
+            const int next = depth + 1;
+            const bool marked
+                = next == WaistDepth ? waistMarked(prefix.bodyTimes) : legsMarked(prefix.bodyTimes);
+            std::vector<PieceRow> rows;
+            for (const PieceRow& row : rules_.part(next).rows)
+                if (next < WaistDepth
+                    || rules_.part(next).classes[static_cast<size_t>(row.pieceClass)].repeatsBody == marked)
+                    rows.push_back(row);
+            const std::vector<std::uint64_t> one { 1 };
+            table.emplace();
+            add(rows, next, next == LegsDepth ? one : *tables[static_cast<size_t>(next)], *table);
+            sumFromTop(*table);
+        }
+        return *tables[static_cast<size_t>(prefix.depth)];
     }
 
     // Every row tuple of the parts after `depth`, as tableAfter counts them.
@@ -264,7 +324,10 @@ private:
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
     std::array<std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash>, WaistDepth> tables_;
     std::array<std::vector<std::uint64_t>, LegsDepth> allAfter_;
+    std::array<std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>, BodyTimesCount>
+        allAfterKind_;
     std::vector<int> meeting_; // legs classes, for legsOf
+    std::unordered_map<int, std::vector<std::uint64_t>> afterHeads_; // by head class
 };
 
 DefenceCache::DefenceCache() = default;
@@ -310,6 +373,23 @@ std::uint64_t DefenceCache::countOnce(
     if (stop && stop->load(std::memory_order_relaxed))
         counter_.reset();
     return count;
+}
+
+CompletionsByDefence::CompletionsByDefence(const SearchSpace& space, const CountResult& counted)
+    : counter_(std::make_unique<DefenceCounter>(space, counted))
+{
+}
+
+CompletionsByDefence::~CompletionsByDefence() = default;
+
+std::uint64_t CompletionsByDefence::exactlyAfter(const Prefix& prefix, std::int64_t defence)
+{
+    return counter_->exactlyAfter(prefix, defence);
+}
+
+std::uint64_t CompletionsByDefence::exactlyAfterHead(int headClass, const Prefix& head, std::int64_t defence)
+{
+    return counter_->exactlyAfterHead(headClass, head, defence);
 }
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -43,4 +43,21 @@ private:
     std::int64_t leastDefence_ = 0;
 };
 
+// How many completions of a prefix meet the targets with exactly a given defence, so that a walk
+// through the sets of one defence can pass over a whole prefix at once. Only for a count that
+// was not stopped: it counts what the count would have.
+class CompletionsByDefence {
+public:
+    CompletionsByDefence(const SearchSpace& space, const CountResult& counted);
+    ~CompletionsByDefence();
+    // Completions of a prefix up to the body, the arms or the waist whose parts add exactly
+    // `defence`.
+    std::uint64_t exactlyAfter(const Prefix& prefix, std::int64_t defence);
+    // The same after a head of class `headClass`, whose prefix is `head`.
+    std::uint64_t exactlyAfterHead(int headClass, const Prefix& head, std::int64_t defence);
+
+private:
+    std::unique_ptr<DefenceCounter> counter_;
+};
+
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -78,14 +78,32 @@ std::uint64_t ListingWalk::skip(std::uint64_t count)
             continue;
         }
         if (rowOrder_) {
-            WindowSet found;
-            if (walkNext(found)) {
-                ++emitted_;
-                ++skipped;
+            const std::uint64_t passed = passOverInRowOrder(count - skipped);
+            emitted_ += passed;
+            skipped += passed;
+            if (depth_ >= 0)
                 continue;
-            }
             rowOrder_ = false;
             high_ = low_ - 1;
+            continue;
+        }
+        if (countsByDefence()) {
+            // Rather than fill windows with sets only to pass over them: a defence whose sets are
+            // no more than are left goes by their number, the one past the last is walked.
+            if (high_ < floor_)
+                break;
+            const std::uint64_t at = setsAt(high_);
+            if (at <= count - skipped) {
+                emitted_ += at;
+                skipped += at;
+                --high_;
+                continue;
+            }
+            buffer_.clear();
+            taken_ = 0;
+            width_ = 1;
+            startWalk(high_, high_);
+            rowOrder_ = true;
             continue;
         }
         if (!fillWindow())
@@ -174,19 +192,99 @@ bool ListingWalk::walkNext(WindowSet& found)
             ++at_[static_cast<size_t>(depth_)];
             continue;
         }
-        if (depth_ == WaistDepth) {
-            const std::int64_t before = defenceTo_[WaistDepth];
-            const auto first = std::lower_bound(legsByDefence_.begin(), legsByDefence_.end(), low_ - before,
-                [](const PieceRow& row, std::int64_t defence) { return row.defence < defence; });
-            const auto last = std::upper_bound(first, legsByDefence_.end(), high_ - before,
-                [](std::int64_t defence, const PieceRow& row) { return defence < row.defence; });
-            at_[LegsDepth] = static_cast<size_t>(first - legsByDefence_.begin());
-            legsEnd_ = static_cast<size_t>(last - legsByDefence_.begin());
-        } else {
-            at_[static_cast<size_t>(depth_ + 1)] = 0;
-        }
-        ++depth_;
+        descend();
     }
+}
+
+void ListingWalk::descend()
+{
+    if (depth_ == WaistDepth) {
+        const std::int64_t before = defenceTo_[WaistDepth];
+        const auto first = std::lower_bound(legsByDefence_.begin(), legsByDefence_.end(), low_ - before,
+            [](const PieceRow& row, std::int64_t defence) { return row.defence < defence; });
+        const auto last = std::upper_bound(first, legsByDefence_.end(), high_ - before,
+            [](std::int64_t defence, const PieceRow& row) { return defence < row.defence; });
+        at_[LegsDepth] = static_cast<size_t>(first - legsByDefence_.begin());
+        legsEnd_ = static_cast<size_t>(last - legsByDefence_.begin());
+    } else {
+        at_[static_cast<size_t>(depth_ + 1)] = 0;
+    }
+    ++depth_;
+}
+
+// Like walkNext over up to `most` sets, but a prefix whose sets at the window's one defence are
+// no more than are left to pass is passed over whole, by their number.
+std::uint64_t ListingWalk::passOverInRowOrder(std::uint64_t most)
+{
+    countsByDefence();
+    std::uint64_t passed = 0;
+    while (passed < most && depth_ >= 0) {
+        if (depth_ == LegsDepth) {
+            // A legs row is one set.
+            while (passed < most && at_[LegsDepth] < legsEnd_) {
+                const PieceRow& legs = legsByDefence_[at_[LegsDepth]++];
+                if (extensionOf(LegsDepth, legs.pieceClass).bestAfter != NoDefence)
+                    ++passed;
+            }
+            if (at_[LegsDepth] < legsEnd_)
+                break;
+            depth_ = WaistDepth;
+            ++at_[WaistDepth];
+            continue;
+        }
+        if (!seekRowReachingWindow(depth_)) {
+            if (depth_ == HeadDepth) {
+                depth_ = -1;
+                break;
+            }
+            --depth_;
+            ++at_[static_cast<size_t>(depth_)];
+            continue;
+        }
+        if (byDefence_) {
+            const std::uint64_t under = setsUnder(depth_, low_ - defenceTo_[static_cast<size_t>(depth_)]);
+            if (under <= most - passed) {
+                passed += under;
+                ++at_[static_cast<size_t>(depth_)];
+                continue;
+            }
+        }
+        descend();
+    }
+    return passed;
+}
+
+bool ListingWalk::countsByDefence()
+{
+    // A stopped count lists only what it counted; a count by defence would count more.
+    if (!counted_->stopped && !byDefence_)
+        byDefence_ = std::make_unique<CompletionsByDefence>(*space_, *counted_);
+    return byDefence_ != nullptr;
+}
+
+std::uint64_t ListingWalk::setsAt(std::int64_t defence)
+{
+    std::uint64_t sets = 0;
+    for (const PieceRow& row : part(HeadDepth).rows) {
+        Prefix head;
+        if (counted_->headBest[static_cast<size_t>(row.pieceClass)] == NoDefence
+            || !rules_.extend(Prefix {}, row.pieceClass, head))
+            continue;
+        sets += byDefence_->exactlyAfterHead(row.pieceClass, head, defence - row.defence);
+    }
+    return sets;
+}
+
+std::uint64_t ListingWalk::setsUnder(int depth, std::int64_t defence)
+{
+    const ChosenPrefix& chosen = prefixes_[static_cast<size_t>(depth)];
+    if (depth == HeadDepth)
+        return byDefence_->exactlyAfterHead(chosenClass_[HeadDepth], chosen.open, defence);
+    std::uint64_t sets = 0;
+    for (size_t kind = 0; kind < chosen.kinds.size(); ++kind)
+        if (chosen.alive[kind])
+            sets += byDefence_->exactlyAfter(chosen.kinds[kind], defence);
+    return sets;
 }
 
 bool ListingWalk::seekRowReachingWindow(int depth)

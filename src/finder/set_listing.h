@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "finder/defence_count.h"
 #include "finder/flat_table.h"
 #include "finder/placement.h"
 #include "finder/prefix.h"
@@ -53,6 +54,15 @@ private:
     bool fillWindow();
     void startWalk(std::int64_t low, std::int64_t high);
     bool walkNext(WindowSet& found);
+    // From the row chosen at depth_, on to the next part's rows.
+    void descend();
+    std::uint64_t passOverInRowOrder(std::uint64_t most);
+    // Whether the walk may pass over sets by their number (byDefence_, made here when first asked).
+    bool countsByDefence();
+    // Sets of the walk at exactly `defence`.
+    std::uint64_t setsAt(std::int64_t defence);
+    // Sets under the prefix chosen up to `depth` whose parts after it add exactly `defence`.
+    std::uint64_t setsUnder(int depth, std::int64_t defence);
     // Moves the walk at `depth` to its next row whose set can still reach the window; false when
     // no row is left.
     bool seekRowReachingWindow(int depth);
@@ -110,6 +120,7 @@ private:
     BoundedMemo<PrefixWords, std::int64_t> bestLegs_; // by prefix up to the waist
     BoundedMemo<PrefixWords, std::int64_t> bestArms_; // by prefix up to the arms the count no longer knows
     PrefixRules::LegsMemo legs_;
+    std::unique_ptr<CompletionsByDefence> byDefence_; // made when the walk first passes over sets
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

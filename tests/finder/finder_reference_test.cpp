@@ -248,6 +248,16 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
                 EXPECT_EQ(found[i].rows, expected[i].rows) << "set " << i;
                 EXPECT_EQ(found[i].defence, expected[i].defence) << "set " << i;
             }
+            // Passing over sets, a whole prefix at a time where one defence is walked in row
+            // order, lands where the listing goes on.
+            for (size_t rank = 1; rank < expected.size(); rank += 1 + rank / 2) {
+                finder::detail::ListingWalk skipping(space, from, INT64_MAX, from->count, limits);
+                EXPECT_EQ(skipping.skip(rank / 2), rank / 2);
+                EXPECT_EQ(skipping.skip(rank - rank / 2), rank - rank / 2);
+                finder::FoundSet set;
+                ASSERT_TRUE(skipping.next(set)) << "after " << rank;
+                EXPECT_EQ(set.rows, expected[rank].rows) << "after " << rank;
+            }
         }
         // How many sets reach each of a few defences, counted from what the count forgot: from
         // the counts at every defence, and each on its own.
