@@ -28,11 +28,12 @@
 //    prefixes with different bodies merge. Up to 16 threads take the bodies in turn and share
 //    their memos, so that what one works out serves the others; the count also learns the best
 //    defence each prefix can still reach.
-// 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence and for
-//    jumps into a listing.
+// 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence on its
+//    own, and at every defence at once for jumps into a listing.
 // 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the
 //    top, skipping prefixes that cannot reach the window, each window sorted; memory stays bounded
-//    however long the walk runs.
+//    however long the walk runs. Sets passed over go by their number, a defence or a prefix at a
+//    time (defence_count.h, CompletionsByDefence).
 // 5. Place per set (placement.*, slot_stock.*): the placement shown, the least cost searched over
 //    the stock as the question whether a set can be met is, then piece by piece the filling each
 //    prefers that leaves the rest that cost.

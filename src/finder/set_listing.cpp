@@ -88,17 +88,11 @@ std::uint64_t ListingWalk::skip(std::uint64_t count)
             continue;
         }
         if (countsByDefence()) {
-            // Rather than fill windows with sets only to pass over them: a defence whose sets are
-            // no more than are left goes by their number, the one past the last is walked.
+            // Rather than fill a window with sets only to pass over them, each defence is walked
+            // in row order, where prefixes go by the number of their sets: that works out only
+            // what the rows before the one landed on need.
             if (high_ < floor_)
                 break;
-            const std::uint64_t at = setsAt(high_);
-            if (at <= count - skipped) {
-                emitted_ += at;
-                skipped += at;
-                --high_;
-                continue;
-            }
             buffer_.clear();
             taken_ = 0;
             width_ = 1;
@@ -260,19 +254,6 @@ bool ListingWalk::countsByDefence()
     if (!counted_->stopped && !byDefence_)
         byDefence_ = std::make_unique<CompletionsByDefence>(*space_, *counted_);
     return byDefence_ != nullptr;
-}
-
-std::uint64_t ListingWalk::setsAt(std::int64_t defence)
-{
-    std::uint64_t sets = 0;
-    for (const PieceRow& row : part(HeadDepth).rows) {
-        Prefix head;
-        if (counted_->headBest[static_cast<size_t>(row.pieceClass)] == NoDefence
-            || !rules_.extend(Prefix {}, row.pieceClass, head))
-            continue;
-        sets += byDefence_->exactlyAfterHead(row.pieceClass, head, defence - row.defence);
-    }
-    return sets;
 }
 
 std::uint64_t ListingWalk::setsUnder(int depth, std::int64_t defence)

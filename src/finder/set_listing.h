@@ -59,8 +59,6 @@ private:
     std::uint64_t passOverInRowOrder(std::uint64_t most);
     // Whether the walk may pass over sets by their number (byDefence_, made here when first asked).
     bool countsByDefence();
-    // Sets of the walk at exactly `defence`.
-    std::uint64_t setsAt(std::int64_t defence);
     // Sets under the prefix chosen up to `depth` whose parts after it add exactly `defence`.
     std::uint64_t setsUnder(int depth, std::int64_t defence);
     // Moves the walk at `depth` to its next row whose set can still reach the window; false when
