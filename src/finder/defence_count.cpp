@@ -96,12 +96,14 @@ public:
     // `defence`.
     std::uint64_t exactlyAfter(const Prefix& prefix, std::int64_t defence)
     {
+        watch(nullptr);
         return exactlyAt(tableAfter(prefix), defence - leastAfter_[static_cast<size_t>(prefix.depth + 1)]);
     }
 
     // The same after the head of class `headClass` (the prefix `head`), by a table worked out once.
     std::uint64_t exactlyAfterHead(int headClass, const Prefix& head, std::int64_t defence)
     {
+        watch(nullptr);
         auto [known, fresh] = afterHeads_.try_emplace(headClass);
         if (fresh)
             tableAfterHead(headClass, head, known->second);
@@ -119,6 +121,11 @@ public:
 
 private:
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+    void watch(const std::atomic<bool>* stop)
+    {
+        stop_ = stop;
+        oracle_.watch(stop);
+    }
 
     // What completes `prefix` at any defence, as the count found it; only prefixes up to the body
     // come here, deeper ones are counted by defence in tableAfter().
@@ -340,16 +347,22 @@ std::uint64_t DefenceCache::countAtLeast(
         return counted.count;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!byDefence_) {
-        if (!counter_)
-            counter_ = std::make_unique<DefenceCounter>(space, counted);
-        byDefence_ = counter_->byDefence(stop);
+        byDefence_ = counter(space, counted).byDefence(stop);
         leastDefence_ = counter_->leastOfAnySet();
-        // A stopped walk leaves partial sums in the memos; a finished one leaves nothing to ask.
-        counter_.reset();
-        if (!byDefence_)
+        if (!byDefence_) {
+            // A stopped walk leaves partial sums in the memos.
+            counter_.reset();
             return 0;
+        }
     }
     return fromTable(least);
+}
+
+DefenceCounter& DefenceCache::counter(const SearchSpace& space, const CountResult& counted)
+{
+    if (!counter_)
+        counter_ = std::make_unique<DefenceCounter>(space, counted);
+    return *counter_;
 }
 
 std::uint64_t DefenceCache::fromTable(std::int64_t least) const
@@ -366,30 +379,25 @@ std::uint64_t DefenceCache::countOnce(
     const std::lock_guard<std::mutex> lock(mutex_);
     if (byDefence_)
         return fromTable(least);
-    if (!counter_)
-        counter_ = std::make_unique<DefenceCounter>(space, counted);
-    const std::uint64_t count = counter_->count(least, stop);
+    const std::uint64_t count = counter(space, counted).count(least, stop);
     // A stopped count leaves partial sums in the memos.
     if (stop && stop->load(std::memory_order_relaxed))
         counter_.reset();
     return count;
 }
 
-CompletionsByDefence::CompletionsByDefence(const SearchSpace& space, const CountResult& counted)
-    : counter_(std::make_unique<DefenceCounter>(space, counted))
+std::uint64_t DefenceCache::exactlyAfter(
+    const SearchSpace& space, const CountResult& counted, const Prefix& prefix, std::int64_t defence)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return counter(space, counted).exactlyAfter(prefix, defence);
 }
 
-CompletionsByDefence::~CompletionsByDefence() = default;
-
-std::uint64_t CompletionsByDefence::exactlyAfter(const Prefix& prefix, std::int64_t defence)
+std::uint64_t DefenceCache::exactlyAfterHead(const SearchSpace& space, const CountResult& counted,
+    int headClass, const Prefix& head, std::int64_t defence)
 {
-    return counter_->exactlyAfter(prefix, defence);
-}
-
-std::uint64_t CompletionsByDefence::exactlyAfterHead(int headClass, const Prefix& head, std::int64_t defence)
-{
-    return counter_->exactlyAfterHead(headClass, head, defence);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return counter(space, counted).exactlyAfterHead(headClass, head, defence);
 }
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -33,31 +33,26 @@ public:
     std::uint64_t countOnce(const SearchSpace& space, const CountResult& counted, std::int64_t least,
         const std::atomic<bool>* stop);
 
+    // How many completions of a prefix meet the targets with exactly a given defence, so that a walk
+    // through the sets of one defence can pass over a whole prefix at once; from the same tables
+    // as the counts, so that every walk of a search shares what the others worked out. Only for a
+    // count that was not stopped: they count what the count would have.
+    // Of a prefix up to the body, the arms or the waist, whose parts after it add `defence`:
+    std::uint64_t exactlyAfter(
+        const SearchSpace& space, const CountResult& counted, const Prefix& prefix, std::int64_t defence);
+    // After a head of class `headClass`, whose prefix is `head`:
+    std::uint64_t exactlyAfterHead(const SearchSpace& space, const CountResult& counted, int headClass,
+        const Prefix& head, std::int64_t defence);
+
 private:
     std::uint64_t fromTable(std::int64_t least) const;
+    DefenceCounter& counter(const SearchSpace& space, const CountResult& counted);
 
     std::mutex mutex_;
     std::unique_ptr<DefenceCounter> counter_;
     // By defence above leastDefence_, the least any set of the parts has: sets at or above it.
     std::optional<std::vector<std::uint64_t>> byDefence_;
     std::int64_t leastDefence_ = 0;
-};
-
-// How many completions of a prefix meet the targets with exactly a given defence, so that a walk
-// through the sets of one defence can pass over a whole prefix at once. Only for a count that
-// was not stopped: it counts what the count would have.
-class CompletionsByDefence {
-public:
-    CompletionsByDefence(const SearchSpace& space, const CountResult& counted);
-    ~CompletionsByDefence();
-    // Completions of a prefix up to the body, the arms or the waist whose parts add exactly
-    // `defence`.
-    std::uint64_t exactlyAfter(const Prefix& prefix, std::int64_t defence);
-    // The same after a head of class `headClass`, whose prefix is `head`.
-    std::uint64_t exactlyAfterHead(int headClass, const Prefix& head, std::int64_t defence);
-
-private:
-    std::unique_ptr<DefenceCounter> counter_;
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

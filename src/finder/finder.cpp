@@ -171,7 +171,8 @@ SearchResult::Stream SearchResult::streamFrom(std::int64_t defence) const
         return Stream(other_->streamFrom(defence));
     if (!space_ || !counted_)
         return Stream(std::unique_ptr<detail::ListingWalk>());
-    return Stream(std::make_unique<detail::ListingWalk>(space_, counted_, defence, count_));
+    return Stream(std::make_unique<detail::ListingWalk>(
+        space_, counted_, defence, count_, detail::ListingLimits {}, defences_));
 }
 
 std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl control) const

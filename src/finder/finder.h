@@ -32,8 +32,8 @@
 //    own, and at every defence at once for jumps into a listing.
 // 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the
 //    top, skipping prefixes that cannot reach the window, each window sorted; memory stays bounded
-//    however long the walk runs. Sets passed over go by their number, a defence or a prefix at a
-//    time (defence_count.h, CompletionsByDefence).
+//    however long the walk runs. Sets passed over go by their number, a prefix at a time, from the
+//    tables of the counts by defence, which all walks of a search share.
 // 5. Place per set (placement.*, slot_stock.*): the placement shown, the least cost searched over
 //    the stock as the question whether a set can be met is, then piece by piece the filling each
 //    prefers that leaves the rest that cost.

@@ -5,7 +5,7 @@
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
 ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
-    std::int64_t from, std::uint64_t total, ListingLimits limits)
+    std::int64_t from, std::uint64_t total, ListingLimits limits, std::shared_ptr<DefenceCache> defences)
     : space_(std::move(space))
     , counted_(std::move(counted))
     , windowCapacity_(limits.windowCapacity)
@@ -14,6 +14,7 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     , bestLegs_(limits.memoLimit)
     , bestArms_(limits.memoLimit)
     , legs_(limits.memoLimit)
+    , defences_(std::move(defences))
 {
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
         extensions_[static_cast<size_t>(depth)].resize(part(depth).classes.size());
@@ -235,7 +236,7 @@ std::uint64_t ListingWalk::passOverInRowOrder(std::uint64_t most)
             ++at_[static_cast<size_t>(depth_)];
             continue;
         }
-        if (byDefence_) {
+        if (defences_) {
             const std::uint64_t under = setsUnder(depth_, low_ - defenceTo_[static_cast<size_t>(depth_)]);
             if (under <= most - passed) {
                 passed += under;
@@ -251,20 +252,22 @@ std::uint64_t ListingWalk::passOverInRowOrder(std::uint64_t most)
 bool ListingWalk::countsByDefence()
 {
     // A stopped count lists only what it counted; a count by defence would count more.
-    if (!counted_->stopped && !byDefence_)
-        byDefence_ = std::make_unique<CompletionsByDefence>(*space_, *counted_);
-    return byDefence_ != nullptr;
+    if (counted_->stopped)
+        return false;
+    if (!defences_)
+        defences_ = std::make_shared<DefenceCache>();
+    return true;
 }
 
 std::uint64_t ListingWalk::setsUnder(int depth, std::int64_t defence)
 {
     const ChosenPrefix& chosen = prefixes_[static_cast<size_t>(depth)];
     if (depth == HeadDepth)
-        return byDefence_->exactlyAfterHead(chosenClass_[HeadDepth], chosen.open, defence);
+        return defences_->exactlyAfterHead(*space_, *counted_, chosenClass_[HeadDepth], chosen.open, defence);
     std::uint64_t sets = 0;
     for (size_t kind = 0; kind < chosen.kinds.size(); ++kind)
         if (chosen.alive[kind])
-            sets += byDefence_->exactlyAfter(chosen.kinds[kind], defence);
+            sets += defences_->exactlyAfter(*space_, *counted_, chosen.kinds[kind], defence);
     return sets;
 }
 

@@ -32,8 +32,10 @@ class ListingWalk {
 public:
     // Sets with a defence of at most `from` and at least the search's least defence; `total` of
     // them at most, where known, so that the walk ends without looking for more.
+    // `defences`, the search's, lets walks share the tables by which they pass over sets.
     ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
-        std::int64_t from, std::uint64_t total, ListingLimits limits = {});
+        std::int64_t from, std::uint64_t total, ListingLimits limits = {},
+        std::shared_ptr<DefenceCache> defences = nullptr);
 
     bool next(FoundSet& set);
     // Passes over up to `count` sets without working out their placements; how many it passed.
@@ -57,7 +59,7 @@ private:
     // From the row chosen at depth_, on to the next part's rows.
     void descend();
     std::uint64_t passOverInRowOrder(std::uint64_t most);
-    // Whether the walk may pass over sets by their number (byDefence_, made here when first asked).
+    // Whether the walk may pass over sets by their number.
     bool countsByDefence();
     // Sets under the prefix chosen up to `depth` whose parts after it add exactly `defence`.
     std::uint64_t setsUnder(int depth, std::int64_t defence);
@@ -118,7 +120,7 @@ private:
     BoundedMemo<PrefixWords, std::int64_t> bestLegs_; // by prefix up to the waist
     BoundedMemo<PrefixWords, std::int64_t> bestArms_; // by prefix up to the arms the count no longer knows
     PrefixRules::LegsMemo legs_;
-    std::unique_ptr<CompletionsByDefence> byDefence_; // made when the walk first passes over sets
+    std::shared_ptr<DefenceCache> defences_; // made when the walk first passes over sets, unless given
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -496,6 +496,14 @@ TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
                 EXPECT_EQ(set.decorations, expected->decorations);
             }
             EXPECT_FALSE(stream.next(set));
+            // Passing over half of them lands on the next, with what the counts worked out shared.
+            const auto passed = static_cast<std::uint64_t>(all.end() - from) / 2;
+            finder::SearchResult::Stream skipping = result.streamFrom(defence);
+            EXPECT_EQ(skipping.skip(passed), passed);
+            if (from + static_cast<std::ptrdiff_t>(passed) != all.end()) {
+                ASSERT_TRUE(skipping.next(set));
+                EXPECT_EQ(set.rows, (from + static_cast<std::ptrdiff_t>(passed))->rows);
+            }
             // Skipping lands where listing one by one does, placements included.
             const std::uint64_t left = static_cast<std::uint64_t>(all.end() - from);
             for (std::uint64_t skip : { std::uint64_t { 0 }, std::uint64_t { 1 }, left / 2, left }) {
