@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "finder/defence_count.h"
@@ -27,10 +30,12 @@ struct KeyHash {
 // the waist and legs from a table per prefix of the rows that complete it, by defence.
 class DefenceCounter {
 public:
-    DefenceCounter(const SearchSpace& space, const CountResult& counted)
-        : rules_(space)
+    // `share`: this counter keeps that share of the tables one counter alone would.
+    DefenceCounter(const SearchSpace& space, const CountResult& counted, unsigned share = 1)
+        : tableShare_(share)
+        , rules_(space)
         , counted_(counted)
-        , oracle_(space, 1 << 18, counted.answers)
+        , oracle_(space, (size_t { 1 } << 18) / share, counted.answers)
         , memo_(1 << 20)
     {
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
@@ -64,31 +69,36 @@ public:
         return atLeast(Prefix {}, least, -1);
     }
 
-    // How many sets reach each defence, by defence above the least a set of these parts has
-    // (summed from the top); nothing when stopped. It walks the head and body rows once, as a
-    // single count does at a middle defence, so that a search over defences pays one walk.
-    std::optional<std::vector<std::uint64_t>> byDefence(const std::atomic<bool>* stop)
+    // Adds to `total` (by defence above the least of any set, not summed) the sets with a head of
+    // class `headClass`, and keeps what follows the head for exactlyAfterHead. A walk of the
+    // head's body rows, as a single count does at a middle defence.
+    void addHead(int headClass, std::vector<std::uint64_t>& total)
+    {
+        const std::vector<PieceRow>& rows = rowsOfClass_[HeadDepth][static_cast<size_t>(headClass)];
+        Prefix head;
+        if (rows.empty() || headAfter_[static_cast<size_t>(headClass)].count == 0
+            || !rules_.extend(Prefix {}, headClass, head))
+            return;
+        auto [known, fresh] = afterHeads_.try_emplace(headClass);
+        if (fresh)
+            tableAfterHead(headClass, head, known->second);
+        add(rows, HeadDepth, known->second, total);
+    }
+
+    // What another counter worked out after heads, which this one has not.
+    void takeHeadsOf(DefenceCounter& other)
+    {
+        for (auto& [headClass, table] : other.afterHeads_)
+            afterHeads_.try_emplace(headClass, std::move(table));
+    }
+
+    size_t headClasses() const { return rowsOfClass_[HeadDepth].size(); }
+    void watch(const std::atomic<bool>* stop)
     {
         stop_ = stop;
         oracle_.watch(stop);
-        const std::vector<std::vector<PieceRow>>& heads = rowsOfClass_[HeadDepth];
-        const Prefix none;
-        PrefixRules::Siblings firsts(none);
-        std::vector<std::uint64_t> total;
-        std::vector<std::uint64_t> afterHead;
-        for (size_t h = 0; h < heads.size() && !stopped(); ++h) {
-            Prefix head;
-            if (heads[h].empty() || headAfter_[h].count == 0
-                || !rules_.extend(firsts, static_cast<int>(h), head))
-                continue;
-            tableAfterHead(static_cast<int>(h), head, afterHead);
-            add(heads[h], HeadDepth, afterHead, total);
-        }
-        if (stopped())
-            return std::nullopt;
-        sumFromTop(total);
-        return total;
     }
+    bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
     std::int64_t leastOfAnySet() const { return leastAfter_[0]; }
 
@@ -120,13 +130,6 @@ public:
     }
 
 private:
-    bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
-    void watch(const std::atomic<bool>* stop)
-    {
-        stop_ = stop;
-        oracle_.watch(stop);
-    }
-
     // What completes `prefix` at any defence, as the count found it; only prefixes up to the body
     // come here, deeper ones are counted by defence in tableAfter().
     Completion known(const Prefix& prefix, int headClass)
@@ -152,7 +155,7 @@ private:
         const PrefixKey key = rules_.key(upToWaist);
         if (const auto found = legs_.find(key); found != legs_.end())
             return found->second;
-        if (legs_.size() >= (1 << 16))
+        if (legs_.size() >= (1u << 16) / tableShare_)
             legs_.clear();
         std::vector<std::uint64_t> counts;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[LegsDepth];
@@ -200,7 +203,7 @@ private:
         if (const auto found = tables.find(key); found != tables.end())
             return found->second;
         // Tables after the body are longer and fewer.
-        if (tables.size() >= (prefix.depth == BodyDepth ? (1u << 14) : (1u << 16)))
+        if (tables.size() >= (prefix.depth == BodyDepth ? (1u << 14) : (1u << 16)) / tableShare_)
             tables.clear();
         std::vector<std::uint64_t> counts;
         const int next = prefix.depth + 1;
@@ -320,6 +323,7 @@ private:
         return total;
     }
 
+    unsigned tableShare_;
     PrefixRules rules_;
     const CountResult& counted_;
     const std::atomic<bool>* stop_ = nullptr;
@@ -337,6 +341,71 @@ private:
     std::unordered_map<int, std::vector<std::uint64_t>> afterHeads_; // by head class
 };
 
+namespace {
+
+// Helpers beyond these gained little and each holds its own tables.
+constexpr unsigned MostDefenceThreads = 8;
+
+// How many sets reach each defence, by defence above the least any set has (summed from the top);
+// nothing when stopped. The heads are shared out among threads, each with a counter of its own;
+// `main` is the caller's and takes what the others worked out after their heads.
+std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(
+    const SearchSpace& space, const CountResult& counted, DefenceCounter& main, const std::atomic<bool>* stop)
+{
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MostDefenceThreads);
+    std::atomic<size_t> nextHead { 0 };
+    std::vector<std::unique_ptr<DefenceCounter>> helpers;
+    std::vector<std::vector<std::uint64_t>> totals(threads);
+    std::mutex failing;
+    std::exception_ptr failure;
+    auto work = [&](DefenceCounter& counter, std::vector<std::uint64_t>& total) {
+        try {
+            counter.watch(stop);
+            for (size_t h = nextHead++; h < counter.headClasses() && !counter.stopped(); h = nextHead++)
+                counter.addHead(static_cast<int>(h), total);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failing);
+            if (!failure)
+                failure = std::current_exception();
+            nextHead = counter.headClasses(); // the others end too
+        }
+    };
+    std::vector<std::thread> running;
+    for (unsigned helper = 1; helper < threads; ++helper) {
+        try {
+            // The helpers' tables together take what the caller's do, which it keeps for the walks.
+            helpers.push_back(std::make_unique<DefenceCounter>(space, counted, threads - 1));
+            running.emplace_back(work, std::ref(*helpers.back()), std::ref(totals[helper]));
+        } catch (...) {
+            // Fewer threads, or none besides the caller's, count the same.
+            if (helpers.size() > running.size())
+                helpers.pop_back();
+            break;
+        }
+    }
+    work(main, totals[0]);
+    for (std::thread& thread : running)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (main.stopped())
+        return std::nullopt;
+    std::vector<std::uint64_t>& total = totals[0];
+    for (size_t helper = 1; helper < totals.size(); ++helper) {
+        const std::vector<std::uint64_t>& some = totals[helper];
+        if (total.size() < some.size())
+            total.resize(some.size());
+        for (size_t i = 0; i < some.size(); ++i)
+            total[i] += some[i];
+    }
+    for (const std::unique_ptr<DefenceCounter>& helper : helpers)
+        main.takeHeadsOf(*helper);
+    sumFromTop(total);
+    return std::move(total);
+}
+
+} // namespace
+
 DefenceCache::DefenceCache() = default;
 DefenceCache::~DefenceCache() = default;
 
@@ -347,7 +416,7 @@ std::uint64_t DefenceCache::countAtLeast(
         return counted.count;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!byDefence_) {
-        byDefence_ = counter(space, counted).byDefence(stop);
+        byDefence_ = countsAtEveryDefence(space, counted, counter(space, counted), stop);
         leastDefence_ = counter_->leastOfAnySet();
         if (!byDefence_) {
             // A stopped walk leaves partial sums in the memos.
