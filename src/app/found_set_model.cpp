@@ -24,8 +24,9 @@ const char* const ResistanceNames[ResistanceCount] = { "火", "水", "雷", "龍
 constexpr std::uint64_t KeptAround = 4 * FoundSetModel::PageSize;
 // A target this far ahead of the stream is walked to; further, or behind, it is located by counts.
 constexpr std::uint64_t WalkLimit = 2000;
-// Sets passed over between two looks at whether the request still stands.
-constexpr std::uint64_t SkipSlice = 4096;
+// Sets passed over between two looks at whether the request still stands: most go a prefix at a
+// time, so a slice takes a few milliseconds, up to about a hundred where they go one by one.
+constexpr std::uint64_t SkipSlice = 65536;
 // Produced rows go to the window at least this often, so a slow page shows as it grows.
 constexpr auto PostEvery = std::chrono::milliseconds(15);
 
