@@ -211,7 +211,7 @@ void ListingWalk::descend()
 // no more than are left to pass is passed over whole, by their number.
 std::uint64_t ListingWalk::passOverInRowOrder(std::uint64_t most)
 {
-    countsByDefence();
+    const bool byNumber = countsByDefence();
     std::uint64_t passed = 0;
     while (passed < most && depth_ >= 0) {
         if (depth_ == LegsDepth) {
@@ -236,7 +236,7 @@ std::uint64_t ListingWalk::passOverInRowOrder(std::uint64_t most)
             ++at_[static_cast<size_t>(depth_)];
             continue;
         }
-        if (defences_) {
+        if (byNumber) {
             const std::uint64_t under = setsUnder(depth_, low_ - defenceTo_[static_cast<size_t>(depth_)]);
             if (under <= most - passed) {
                 passed += under;
