@@ -79,10 +79,7 @@ public:
         if (rows.empty() || headAfter_[static_cast<size_t>(headClass)].count == 0
             || !rules_.extend(Prefix {}, headClass, head))
             return;
-        auto [known, fresh] = afterHeads_.try_emplace(headClass);
-        if (fresh)
-            tableAfterHead(headClass, head, known->second);
-        add(rows, HeadDepth, known->second, total);
+        add(rows, HeadDepth, tableAfterHead(headClass, head), total);
     }
 
     // What another counter worked out after heads, which this one has not.
@@ -114,10 +111,7 @@ public:
     std::uint64_t exactlyAfterHead(int headClass, const Prefix& head, std::int64_t defence)
     {
         watch(nullptr);
-        auto [known, fresh] = afterHeads_.try_emplace(headClass);
-        if (fresh)
-            tableAfterHead(headClass, head, known->second);
-        return exactlyAt(known->second, defence - leastAfter_[BodyDepth]);
+        return exactlyAt(tableAfterHead(headClass, head), defence - leastAfter_[BodyDepth]);
     }
 
     // Out of counts summed from the top, the count at `at` alone.
@@ -173,10 +167,13 @@ private:
     }
 
     // The body and the parts after it that complete `head` (head class `headClass`), summed from
-    // the top by defence above the least they add.
-    void tableAfterHead(int headClass, const Prefix& head, std::vector<std::uint64_t>& counts)
+    // the top by defence above the least they add; kept by head class (partial when stopped, when
+    // the counter is dropped).
+    const std::vector<std::uint64_t>& tableAfterHead(int headClass, const Prefix& head)
     {
-        counts.clear();
+        if (const auto found = afterHeads_.find(headClass); found != afterHeads_.end())
+            return found->second;
+        std::vector<std::uint64_t> counts;
         const std::vector<std::vector<PieceRow>>& bodies = rowsOfClass_[BodyDepth];
         PrefixRules::Siblings siblings(head);
         for (size_t b = 0; b < bodies.size() && !stopped(); ++b) {
@@ -187,6 +184,7 @@ private:
             add(bodies[b], BodyDepth, tableAfter(body), counts);
         }
         sumFromTop(counts);
+        return afterHeads_.emplace(headClass, std::move(counts)).first->second;
     }
 
     // The same for a prefix up to the body, the arms or the waist and the rows after it, by their
@@ -416,7 +414,12 @@ std::uint64_t DefenceCache::countAtLeast(
         return counted.count;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!byDefence_) {
-        byDefence_ = countsAtEveryDefence(space, counted, counter(space, counted), stop);
+        try {
+            byDefence_ = countsAtEveryDefence(space, counted, counter(space, counted), stop);
+        } catch (...) {
+            counter_.reset(); // it may hold a table cut short
+            throw;
+        }
         leastDefence_ = counter_->leastOfAnySet();
         if (!byDefence_) {
             // A stopped walk leaves partial sums in the memos.
