@@ -193,7 +193,7 @@ private:
     {
         const size_t level = static_cast<size_t>(prefix.depth);
         if (prefix.allCompletionsMeet)
-            return allAfterOfKind(prefix);
+            return allAfter(prefix);
         if (prefix.depth == WaistDepth)
             return legsOf(prefix);
         auto& tables = tables_[level];
@@ -232,24 +232,22 @@ private:
         }
     }
 
-    // The same for a prefix whose every completion meets: of its kind of sets (BodyTimes), which
-    // draws on the waist and legs rows marked as the kind says.
-    const std::vector<std::uint64_t>& allAfterOfKind(const Prefix& prefix)
+    // Every row tuple after a prefix whose every completion meets, as tableAfter counts them: of
+    // its kind of sets (BodyTimes), which draws on the waist and legs rows marked as the kind says.
+    const std::vector<std::uint64_t>& allAfter(const Prefix& prefix)
     {
-        if (prefix.bodyTimes == BodyTimes::Open)
-            return allAfter(prefix.depth);
-        const size_t kind = static_cast<size_t>(prefix.bodyTimes);
-        std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>& tables = allAfterKind_[kind];
+        const BodyTimes kind = prefix.bodyTimes;
+        std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>& tables
+            = allAfter_[static_cast<size_t>(kind)];
         for (int depth = WaistDepth; depth >= prefix.depth; --depth) {
             std::optional<std::vector<std::uint64_t>>& table = tables[static_cast<size_t>(depth)];
             if (table)
                 continue;
             const int next = depth + 1;
-            const bool marked
-                = next == WaistDepth ? waistMarked(prefix.bodyTimes) : legsMarked(prefix.bodyTimes);
+            const bool marked = next == WaistDepth ? waistMarked(kind) : legsMarked(kind);
             std::vector<PieceRow> rows;
             for (const PieceRow& row : rules_.part(next).rows)
-                if (next < WaistDepth
+                if (next < WaistDepth || kind == BodyTimes::Open
                     || rules_.part(next).classes[static_cast<size_t>(row.pieceClass)].repeatsBody == marked)
                     rows.push_back(row);
             const std::vector<std::uint64_t> one { 1 };
@@ -258,19 +256,6 @@ private:
             sumFromTop(*table);
         }
         return *tables[static_cast<size_t>(prefix.depth)];
-    }
-
-    // Every row tuple of the parts after `depth`, as tableAfter counts them.
-    const std::vector<std::uint64_t>& allAfter(int depth)
-    {
-        std::vector<std::uint64_t>& table = allAfter_[static_cast<size_t>(depth)];
-        if (table.empty()) {
-            const std::vector<std::uint64_t> one { 1 };
-            add(rules_.part(depth + 1).rows, depth + 1, depth + 1 == LegsDepth ? one : allAfter(depth + 1),
-                table);
-            sumFromTop(table);
-        }
-        return table;
     }
 
     // Completions of `prefix` (the head class chosen being `headClass`) whose parts add at least
@@ -332,9 +317,7 @@ private:
     BoundedMemo<PrefixWords + 1, std::uint64_t> memo_;
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
     std::array<std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash>, WaistDepth> tables_;
-    std::array<std::vector<std::uint64_t>, LegsDepth> allAfter_;
-    std::array<std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>, BodyTimesCount>
-        allAfterKind_;
+    std::array<std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>, BodyTimesCount> allAfter_;
     std::vector<int> meeting_; // legs classes, for legsOf
     std::unordered_map<int, std::vector<std::uint64_t>> afterHeads_; // by head class
 };

@@ -174,21 +174,22 @@ bool ListingWalk::walkNext(WindowSet& found)
                 found.rows = found.rows << 8 | static_cast<std::uint64_t>(legs.row);
                 return true;
             }
-            depth_ = WaistDepth;
-            ++at_[WaistDepth];
+            backUp();
             continue;
         }
         if (!seekRowReachingWindow(depth_)) {
-            if (depth_ == HeadDepth) {
-                depth_ = -1;
-                return false;
-            }
-            --depth_;
-            ++at_[static_cast<size_t>(depth_)];
+            backUp();
             continue;
         }
         descend();
     }
+}
+
+void ListingWalk::backUp()
+{
+    --depth_;
+    if (depth_ >= HeadDepth)
+        ++at_[static_cast<size_t>(depth_)];
 }
 
 void ListingWalk::descend()
@@ -223,17 +224,11 @@ std::uint64_t ListingWalk::passOverInRowOrder(std::uint64_t most)
             }
             if (at_[LegsDepth] < legsEnd_)
                 break;
-            depth_ = WaistDepth;
-            ++at_[WaistDepth];
+            backUp();
             continue;
         }
         if (!seekRowReachingWindow(depth_)) {
-            if (depth_ == HeadDepth) {
-                depth_ = -1;
-                break;
-            }
-            --depth_;
-            ++at_[static_cast<size_t>(depth_)];
+            backUp();
             continue;
         }
         if (byNumber) {

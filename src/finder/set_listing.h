@@ -58,6 +58,8 @@ private:
     bool walkNext(WindowSet& found);
     // From the row chosen at depth_, on to the next part's rows.
     void descend();
+    // No row left at depth_: on with the next row of the part before (depth_ is -1 past the heads).
+    void backUp();
     std::uint64_t passOverInRowOrder(std::uint64_t most);
     // Whether the walk may pass over sets by their number.
     bool countsByDefence();
