@@ -35,20 +35,20 @@ StockAnswers::StockAnswers(const SearchSpace& space, size_t memoLimit)
 
 StockAnswers::~StockAnswers() = default;
 
-std::uint8_t* StockAnswers::cellsOf(int stockId)
+std::uint8_t* StockAnswers::linesOf(int stockId)
 {
     const size_t id = static_cast<size_t>(stockId);
-    if (std::uint8_t* cells = tables_[id].load(std::memory_order_acquire))
-        return cells;
-    const size_t cells = space_.stockBoxes[id].cells;
-    if (cells == 0)
+    if (std::uint8_t* lines = tables_[id].load(std::memory_order_acquire))
+        return lines;
+    const size_t bytes = 2 * size_t { space_.stockBoxes[id].lines };
+    if (bytes == 0)
         return nullptr;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!owned_[id]) {
-        if (bytes_ + cells > MostBytes)
+        if (bytes_ + bytes > MostBytes)
             return nullptr;
-        owned_[id] = std::make_unique<std::uint8_t[]>(cells);
-        bytes_ += cells;
+        owned_[id] = std::make_unique<std::uint8_t[]>(bytes);
+        bytes_ += bytes;
         tables_[id].store(owned_[id].get(), std::memory_order_release);
     }
     return owned_[id].get();
@@ -88,6 +88,18 @@ WordKey<PointWords + 1> PlacementOracle::memoKey(int plan, int at, const Residua
     return key;
 }
 
+namespace {
+
+void raiseTo(std::atomic_ref<std::uint8_t> bound, int value)
+{
+    std::uint8_t known = bound.load(std::memory_order_relaxed);
+    while (known < value
+        && !bound.compare_exchange_weak(known, static_cast<std::uint8_t>(value), std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
 bool PlacementOracle::canMeet(const WidePoints& sum, int key)
 {
     if (stopped())
@@ -110,23 +122,28 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
         if (worth > box.worth + 1e-9)
             return false;
         const Residual missing = residualOf(sum);
-        std::uint8_t* cells = box.cells > 0 ? answers_->cellsOf(plan.stockId) : nullptr;
-        if (!cells)
+        std::uint8_t* lines = box.lines > 0 ? answers_->linesOf(plan.stockId) : nullptr;
+        if (!lines)
             return stockCovers(missing, plan.stock);
-        size_t cell = 0;
+        size_t line = 0;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             if (missing[t] > box.highest[t])
                 return false;
-            cell += static_cast<size_t>(std::max(missing[t], box.lowest[t]) - box.lowest[t]) * box.stride[t];
+            line += static_cast<size_t>(std::max(missing[t], box.lowest[t]) - box.lowest[t]) * box.stride[t];
         }
-        // Every thread that works a cell out writes the same answer, so the cells need no lock.
-        std::atomic_ref<std::uint8_t> answer(cells[cell]);
-        std::uint8_t known = answer.load(std::memory_order_relaxed);
-        if (known == 0) {
-            known = stockCovers(missing, plan.stock) ? 2 : 1;
-            answer.store(known, std::memory_order_relaxed);
-        }
-        return known == 2;
+        const size_t along = static_cast<size_t>(box.line);
+        const int cell = std::max(missing[along], box.lowest[along]) - box.lowest[along];
+        // Every bound a thread writes is true, so the lines need no lock: a bound read stale only
+        // has the answer worked out once more.
+        std::atomic_ref<std::uint8_t> coveredBelow(lines[2 * line]);
+        std::atomic_ref<std::uint8_t> failingAbove(lines[2 * line + 1]);
+        if (cell < coveredBelow.load(std::memory_order_relaxed))
+            return true;
+        if (cell >= box.lineLength - failingAbove.load(std::memory_order_relaxed))
+            return false;
+        const bool covered = stockCovers(missing, plan.stock);
+        raiseTo(covered ? coveredBelow : failingAbove, covered ? cell + 1 : box.lineLength - cell);
+        return covered;
     }
     if (space_.minFreeSlots > 0) {
         // The cheapest placement uses the fewest slots; it must leave enough of the usable ones.

@@ -28,8 +28,9 @@ struct Placement {
 };
 
 // What oracles on several threads can share: the answers of stocks with small boxes (StockBox),
-// by stock id and cell (0 not known yet, 1 no, 2 yes), made when first asked while they take no
-// more than MostBytes in all; and what the search over stocks with larger boxes found.
+// by stock id and line, made when first asked while they take no more than MostBytes in all; and
+// what the search over stocks with larger boxes found. A line's two bytes count the cells known
+// to be covered from its low end and those known to fail from its high end; only ever raised.
 class StockAnswers {
 public:
     StockAnswers(const SearchSpace& space, size_t memoLimit);
@@ -38,8 +39,9 @@ public:
     StockAnswers& operator=(const StockAnswers&) = delete;
 
     static constexpr size_t MostBytes = size_t { 16 } << 20;
-    // The cells of the stock's table, or nullptr when it has none (too many cells, or no room).
-    std::uint8_t* cellsOf(int stockId);
+    // The lines of the stock's table, two bytes each, or nullptr when it has none (too many
+    // lines, or no room).
+    std::uint8_t* linesOf(int stockId);
     SharedMemo<PointWords + 1, std::uint64_t>& covered() { return covered_; }
 
 private:

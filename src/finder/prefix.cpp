@@ -706,7 +706,7 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             continue;
         // Where the oracle keeps its answers in a table (StockBox), asking it again costs less
         // than a memo far larger than the caches.
-        ask.remembered = space_.slack > 0 || space_.stockBoxes[static_cast<size_t>(pools.stockId)].cells == 0;
+        ask.remembered = space_.slack > 0 || space_.stockBoxes[static_cast<size_t>(pools.stockId)].lines == 0;
         if (ask.remembered) {
             static_assert(
                 CatalogueCapacity <= (1 << 8), "a legs group (at most a class a row) fits in 8 bits");

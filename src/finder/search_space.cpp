@@ -435,14 +435,25 @@ void measureStocks(SearchSpace& space)
         const size_t in = StockRules::index(stock);
         const size_t inBody = StockRules::index(body);
         StockBox box;
-        std::uint64_t cells = 1;
         for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
             box.lowest[t] = -(space.stock.mostTaken[t][in] + times * space.stock.mostTaken[t][inBody]);
             box.highest[t] = space.stock.mostAdded[t][in] + times * space.stock.mostAdded[t][inBody];
-            box.stride[t] = static_cast<std::uint32_t>(std::min<std::uint64_t>(cells, MostBoxCells));
-            cells *= static_cast<std::uint64_t>(box.highest[t] - box.lowest[t] + 1);
+            const int length = box.highest[t] - box.lowest[t] + 1;
+            if (length > box.lineLength) {
+                box.line = static_cast<int>(t);
+                box.lineLength = length;
+            }
         }
-        box.cells = cells <= MostBoxCells ? static_cast<std::uint32_t>(cells) : 0;
+        std::uint64_t lines = 1;
+        for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
+            if (static_cast<int>(t) == box.line)
+                continue;
+            box.stride[t] = static_cast<std::uint32_t>(std::min<std::uint64_t>(lines, MostBoxLines));
+            lines *= static_cast<std::uint64_t>(box.highest[t] - box.lowest[t] + 1);
+        }
+        box.lines = lines <= MostBoxLines && box.lineLength > 0 && box.lineLength <= MostLineLength
+            ? static_cast<std::uint32_t>(lines)
+            : 0;
         box.worth = space.stock.mostWorth[in] + times * space.stock.mostWorth[inBody];
         space.stockBoxes.push_back(box);
     }

@@ -325,16 +325,23 @@ StockRules makeStockRules(std::vector<StockJewel> jewels, const DecorationChoice
 
 // What is missing per tracked system, as far as it matters to a stock: from the most the stock can
 // take away below zero (anything lower is met whatever is placed) up to the most it can add (past
-// that it cannot be met). A stock whose box has few enough cells keeps its answers in a table of
-// them (PlacementOracle); `cells` is 0 for one with too many.
+// that it cannot be met). A stock whose box has few enough lines keeps its answers in a table of
+// them (PlacementOracle). A line is the box's cells along its longest target (`line`), the others
+// fixed: whether a stock covers what is missing only grows as any target misses less, so a line
+// holds its answers as two bounds, those known to be covered below and those known to fail above.
+// `lines` is 0 for a box with too many.
 struct StockBox {
     std::array<std::int32_t, MaxTracked> lowest {};
     std::array<std::int32_t, MaxTracked> highest {};
-    std::array<std::uint32_t, MaxTracked> stride {};
-    std::uint32_t cells = 0;
+    std::array<std::uint32_t, MaxTracked> stride {}; // of lines; 0 for the line's own target
+    std::uint32_t lines = 0;
+    int line = 0;
+    int lineLength = 0; // cells along a line
     double worth = 0; // the most the stock's jewels are worth (DecorationChoice::worth)
 };
-inline constexpr std::uint32_t MostBoxCells = 1 << 18;
+inline constexpr std::uint32_t MostBoxLines = 1 << 18;
+// A line's two bounds take a byte each.
+inline constexpr int MostLineLength = 255;
 
 // The slot pools of a set as the question "can it be met" sees them: what matters is the body pool
 // with its multiplier and how many of the other pools (head, arms, waist, legs, weapon) have 1, 2
