@@ -1,6 +1,7 @@
 #include "finder/prefix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -112,7 +113,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         if (group == legsGroups_.end())
             group = legsGroups_.insert(legsGroups_.end(),
                 LegsGroup { piece.pool, piece.repeatsBody, piece.resistance, piece.points, piece.points, {},
-                    0, NoDefence, {}, {}, {}, {}, 0 });
+                    0, NoDefence, 0, {}, {}, {}, {}, 0 });
         group->classes.push_back(static_cast<int>(c));
         group->rows += piece.size;
         group->bestDefence = std::max(group->bestDefence, piece.bestDefence);
@@ -125,18 +126,17 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         const size_t n = group.classes.size();
         auto points
             = [&](size_t i) -> const Points& { return legs[static_cast<size_t>(group.classes[i])].points; };
-        group.atLeast.assign(n, {});
-        group.atMost.assign(n, {});
+        group.words = (n + 63) / 64;
+        group.atLeast.assign(n * group.words, 0);
+        group.atMost.assign(n * group.words, 0);
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < n; ++j) {
-                if (i == j)
-                    continue;
                 bool atLeast = true;
                 for (size_t t = 0; t < targets() && atLeast; ++t)
                     atLeast = points(j)[t] >= points(i)[t];
                 if (atLeast) {
-                    group.atLeast[i].push_back(static_cast<std::uint16_t>(j));
-                    group.atMost[j].push_back(static_cast<std::uint16_t>(i));
+                    group.atLeast[i * group.words + j / 64] |= std::uint64_t { 1 } << (j % 64);
+                    group.atMost[j * group.words + i / 64] |= std::uint64_t { 1 } << (i % 64);
                 }
             }
         std::vector<std::int64_t> total(n, 0);
@@ -586,19 +586,36 @@ double PrefixRules::leastLegsWorth(const WidePoints& before, const PoolPlan& poo
 
 template <typename CanMeet>
 void PrefixRules::settleGroup(
-    const LegsGroup& group, CanMeet&& canMeet, std::vector<std::int8_t>& meets) const
+    const LegsGroup& group, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const
 {
-    constexpr std::int8_t Open = -1;
-    meets.assign(group.classes.size(), Open);
+    // A class's own bit is in both of its rows, so an answer settles the class asked too.
+    thread_local std::vector<std::uint64_t> known;
+    known.assign(group.words, 0);
+    met.assign(group.words, 0);
     for (std::uint16_t i : group.order) {
-        if (meets[i] != Open)
+        if ((known[i / 64] >> (i % 64) & 1) != 0)
             continue;
-        const bool met = canMeet(part(LegsDepth).classes[static_cast<size_t>(group.classes[i])].points, i);
-        meets[i] = met ? 1 : 0;
-        for (std::uint16_t j : met ? group.atLeast[i] : group.atMost[i])
-            meets[j] = meets[i];
+        const bool meets = canMeet(part(LegsDepth).classes[static_cast<size_t>(group.classes[i])].points, i);
+        const std::uint64_t* settled = (meets ? group.atLeast : group.atMost).data() + i * group.words;
+        for (size_t w = 0; w < group.words; ++w) {
+            known[w] |= settled[w];
+            if (meets)
+                met[w] |= settled[w];
+        }
     }
 }
+
+namespace {
+
+// Calls `each(i)` for every bit i set in `bits`, in order.
+template <typename Each> void forEachBit(const std::vector<std::uint64_t>& bits, Each&& each)
+{
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+            each(w * 64 + static_cast<size_t>(std::countr_zero(word)));
+}
+
+} // namespace
 
 bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const
 {
@@ -648,11 +665,9 @@ void PrefixRules::meetingLegs(
             classes.insert(classes.end(), group.classes.begin(), group.classes.end());
             continue;
         }
-        std::vector<std::int8_t> meets;
-        settleGroup(group, canMeet, meets);
-        for (size_t i = 0; i < group.classes.size(); ++i)
-            if (meets[i] != 0)
-                classes.push_back(group.classes[i]);
+        std::vector<std::uint64_t> met;
+        settleGroup(group, canMeet, met);
+        forEachBit(met, [&](size_t i) { classes.push_back(group.classes[i]); });
     }
 }
 
@@ -738,15 +753,13 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
             if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
                 found = Completion { group.rows, group.bestDefence };
             } else {
-                thread_local std::vector<std::int8_t> meets;
-                settleGroup(group, canMeet, meets);
-                for (size_t i = 0; i < group.classes.size(); ++i)
-                    if (meets[i] != 0) {
-                        const PieceClass& legs
-                            = part(LegsDepth).classes[static_cast<size_t>(group.classes[i])];
-                        found.count += legs.size;
-                        found.bestDefence = std::max(found.bestDefence, legs.bestDefence);
-                    }
+                thread_local std::vector<std::uint64_t> met;
+                settleGroup(group, canMeet, met);
+                forEachBit(met, [&](size_t i) {
+                    const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(group.classes[i])];
+                    found.count += legs.size;
+                    found.bestDefence = std::max(found.bestDefence, legs.bestDefence);
+                });
             }
             if (one.remembered)
                 memo.store(one.key, one.hash, found);

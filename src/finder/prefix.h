@@ -135,9 +135,11 @@ private:
         std::int64_t bestDefence = NoDefence;
         // Whether a set can be met only grows with the legs' points, so one answer settles others:
         // by position in `classes`, the classes with at least its points in every target, and those
-        // with at most. Asked in `order` (fewest points first), most classes are settled unasked.
-        std::vector<std::vector<std::uint16_t>> atLeast;
-        std::vector<std::vector<std::uint16_t>> atMost;
+        // with at most, each as a row of `words` words of bits by position. Asked in `order`
+        // (fewest points first), most classes are settled unasked.
+        size_t words = 0;
+        std::vector<std::uint64_t> atLeast;
+        std::vector<std::uint64_t> atMost;
         std::vector<std::uint16_t> order;
         // What each class's points are worth (DecorationChoice::worth), by position, and the most.
         std::vector<double> worth;
@@ -150,10 +152,10 @@ private:
     double leastLegsWorth(const WidePoints& before, const PoolPlan& pools) const;
     // A position in a group that no class has, for asking of points that are not a class's.
     static constexpr size_t NoClass = SIZE_MAX;
-    // Which classes of the group meet, by position in group.classes, with canMeet(points) asked
-    // only where the answers so far leave it open.
+    // Which classes of the group meet, as bits by position in group.classes (group.words words),
+    // with canMeet(points) asked only where the answers so far leave it open.
     template <typename CanMeet>
-    void settleGroup(const LegsGroup& group, CanMeet&& canMeet, std::vector<std::int8_t>& meets) const;
+    void settleGroup(const LegsGroup& group, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const;
     // What the body, the parts after a prefix and the decorations can still add.
     // Loops over the targets stop at the search's own: the entries past them stay 0.
     size_t targets() const { return static_cast<size_t>(space_.targetCount); }
