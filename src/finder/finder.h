@@ -63,10 +63,9 @@
 //   buildSearchSpace refuses a piece with more points (either sign) in a target system.
 // - ResistanceSpread (4000, search_space.h): a prefix's resistance sums fit 12 bits each in one
 //   word (static_assert in PrefixRules::key); buildSearchSpace refuses pieces spread wider.
-// - Rows per part, and so classes and legs groups, at most CatalogueCapacity (256; a part's
-//   records are an array of that size): a set's rows take a byte each in the listing (static_assert
-//   in set_listing.h), a body class 9 bits of a prefix key and a legs group 8 bits of its memo key
-//   (static_asserts in prefix.cpp).
+// - Rows per part, and so classes, at most CatalogueCapacity (256; a part's records are an array
+//   of that size): a set's rows take a byte each in the listing (static_assert in set_listing.h),
+//   a body class 9 bits of a prefix key (static_assert in prefix.cpp).
 // - PrefixWords (PointWords + 2, prefix.h): the points, then the rest of the prefix and its
 //   resistance sums a word each (static_assert in PrefixRules::key).
 // - A set's slots as a stock (slot_stock.h): at most six pools of three slots, so a stock fits one

@@ -671,26 +671,13 @@ void PrefixRules::meetingLegs(
     }
 }
 
-Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const
+Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle) const
 {
     if (upToWaist.allCompletionsMeet)
         return allAfter(upToWaist);
     const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
-    // The groups that can do anything, with their keys: all are found and their places in the memo
-    // asked for before any is looked up, so that the lookups wait for the memory together.
-    struct Asked {
-        size_t group = 0;
-        int plan = 0;
-        Points before {};
-        double least = 0;
-        bool remembered = false;
-        WordKey<PointWords + 1> key {};
-        std::uint64_t hash = 0;
-    };
-    thread_local std::vector<Asked> asked;
-    asked.clear();
-    for (size_t g = 0; g < legsGroups_.size(); ++g) {
-        const LegsGroup& group = legsGroups_[g];
+    Completion completion;
+    for (const LegsGroup& group : legsGroups_) {
         BodyWithLegs share;
         if (!bodyWithLegs(upToWaist, group.repeatsBody, group.pool, share)
             || !reachesResistances(upToWaist, group.resistance))
@@ -700,72 +687,43 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         // The points before the legs, clamped where every class of the group meets the target
         // whatever the placement; the group is out when even its best points cannot do. Like
         // extend's arrays, written and read for the search's own systems only.
-        Asked ask {};
-        ask.group = g;
-        ask.plan = share.plan;
+        Points before;
         WidePoints clamped; // the same, wide
         WidePoints missing;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             const std::int64_t sum
                 = std::int64_t { upToWaist.sum[t] } + std::int64_t { share.addTimes } * body.points[t];
             missing[t] = space_.need[t] - sum - group.highest[t];
-            ask.before[t]
+            before[t]
                 = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));
-            clamped[t] = ask.before[t];
+            clamped[t] = before[t];
         }
         if (poolsCannotMakeUp(missing, pools))
             continue;
-        // From the clamped points, as the memo keeps the group's answer by them.
-        ask.least = leastLegsWorth(clamped, pools);
-        if (group.mostWorth < ask.least)
+        const double least = leastLegsWorth(clamped, pools);
+        if (group.mostWorth < least)
             continue;
-        // Where the oracle keeps its answers in a table (StockBox), asking it again costs less
-        // than a memo far larger than the caches.
-        ask.remembered = space_.slack > 0 || space_.stockBoxes[static_cast<size_t>(pools.stockId)].lines == 0;
-        if (ask.remembered) {
-            static_assert(
-                CatalogueCapacity <= (1 << 8), "a legs group (at most a class a row) fits in 8 bits");
-            packPoints(ask.before, ask.key.data(), targets());
-            ask.key[PointWords] = static_cast<std::uint64_t>(share.plan) << 8 | g;
-            ask.hash = hashWords(ask.key);
-            memo.prefetch(ask.hash);
+        auto canMeet = [&](const Points& legs, size_t at) {
+            if (at != NoClass && group.worth[at] < least)
+                return false;
+            WidePoints sum;
+            for (size_t t = 0; t < targets(); ++t)
+                sum[t] = std::int64_t { before[t] } + legs[t];
+            return oracle.canMeet(sum, share.plan);
+        };
+        // When the group's least points in every target do, every class of the group does.
+        if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
+            completion.count += group.rows;
+            completion.bestDefence = std::max(completion.bestDefence, group.bestDefence);
+            continue;
         }
-        asked.push_back(ask);
-    }
-
-    Completion completion;
-    for (const Asked& one : asked) {
-        const LegsGroup& group = legsGroups_[one.group];
-        Completion found;
-        if (const std::optional<Completion> known
-            = one.remembered ? memo.find(one.key, one.hash) : std::nullopt) {
-            found = *known;
-        } else {
-            auto canMeet = [&](const Points& legs, size_t at) {
-                if (at != NoClass && group.worth[at] < one.least)
-                    return false;
-                WidePoints sum;
-                for (size_t t = 0; t < targets(); ++t)
-                    sum[t] = std::int64_t { one.before[t] } + legs[t];
-                return oracle.canMeet(sum, one.plan);
-            };
-            // When the group's least points in every target do, every class of the group does.
-            if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
-                found = Completion { group.rows, group.bestDefence };
-            } else {
-                thread_local std::vector<std::uint64_t> met;
-                settleGroup(group, canMeet, met);
-                forEachBit(met, [&](size_t i) {
-                    const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(group.classes[i])];
-                    found.count += legs.size;
-                    found.bestDefence = std::max(found.bestDefence, legs.bestDefence);
-                });
-            }
-            if (one.remembered)
-                memo.store(one.key, one.hash, found);
-        }
-        completion.count += found.count;
-        completion.bestDefence = std::max(completion.bestDefence, found.bestDefence);
+        thread_local std::vector<std::uint64_t> met;
+        settleGroup(group, canMeet, met);
+        forEachBit(met, [&](size_t i) {
+            const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(group.classes[i])];
+            completion.count += legs.size;
+            completion.bestDefence = std::max(completion.bestDefence, legs.bestDefence);
+        });
     }
     return completion;
 }

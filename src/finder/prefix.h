@@ -18,7 +18,6 @@
 #include "finder/flat_table.h"
 #include "finder/placement.h"
 #include "finder/search_space.h"
-#include "finder/shared_memo.h"
 
 #include "finder/width.h"
 
@@ -99,10 +98,10 @@ public:
 
     // Whether the prefix (up to the waist) with a legs class can meet the targets.
     bool meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const;
-    // Every legs class tried. What a group of legs classes gives depends only on the points before
-    // the legs (the body multiplied) and the pools, so `memo` keeps it across prefixes.
-    using LegsMemo = SharedMemo<PointWords + 1, Completion>;
-    Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle, LegsMemo& memo) const;
+    // Every legs class tried. The counts keep what a prefix up to the waist gives by its key; a memo
+    // by group as well was asked far more often than it knew the answer, at more than the answer
+    // costs where the oracle keeps a table.
+    Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle) const;
     // The legs classes with which a prefix up to the waist meets the targets (not all of its completions do),
     // group by group as legsCompletion tries them.
     void meetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const;

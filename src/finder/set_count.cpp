@@ -25,7 +25,6 @@ bool raised(const std::atomic<bool>* flag)
 // the same memory in every build. The placements' budget is the one that keeps the peak under
 // 256 MB, as more did not make searches measurably faster.
 constexpr size_t PlacementBudget = (size_t { 1 } << 19) / KeyWidthScale;
-constexpr size_t LegsBudget = (size_t { 1 } << 19) / KeyWidthScale;
 constexpr size_t PrefixBudget = (size_t { 1 } << 20) / KeyWidthScale;
 
 size_t memoLimit(size_t budget, unsigned share)
@@ -39,7 +38,6 @@ struct SharedMemos {
         : bodies(bodies)
         , arms(std::make_shared<PrefixMemo>(prefixes))
         , waists(std::make_shared<PrefixMemo>(prefixes))
-        , legs(LegsBudget)
         , answers(std::make_shared<StockAnswers>(space, PlacementBudget))
     {
     }
@@ -47,7 +45,6 @@ struct SharedMemos {
     // Kept with the count's result for the listing.
     std::shared_ptr<PrefixMemo> arms;
     std::shared_ptr<PrefixMemo> waists;
-    PrefixRules::LegsMemo legs;
     std::shared_ptr<StockAnswers> answers;
 };
 
@@ -111,7 +108,7 @@ private:
         if (const std::optional<Completion> found = memo.find(key, hash))
             return *found;
         if (prefix.depth == WaistDepth) {
-            const Completion total = rules_.legsCompletion(prefix, oracle_, memos_.legs);
+            const Completion total = rules_.legsCompletion(prefix, oracle_);
             if (firstOnly_ && total.count > 0)
                 stopCounting_ = true;
             memo.store(key, hash, total);

@@ -13,7 +13,6 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     , oracle_(*space_, limits.memoLimit, counted_->answers)
     , bestLegs_(limits.memoLimit)
     , bestArms_(limits.memoLimit)
-    , legs_(limits.memoLimit)
     , defences_(std::move(defences))
 {
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
@@ -382,7 +381,7 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
             return counted->count > 0 ? counted->bestDefence : NoDefence;
         if (const std::int64_t* known = bestLegs_.find(key))
             return *known;
-        const Completion after = rules_.legsCompletion(prefix, oracle_, legs_);
+        const Completion after = rules_.legsCompletion(prefix, oracle_);
         const std::int64_t best = after.count > 0 ? after.bestDefence : NoDefence;
         bestLegs_.store(key, best);
         return best;

@@ -121,7 +121,6 @@ private:
 
     BoundedMemo<PrefixWords, std::int64_t> bestLegs_; // by prefix up to the waist
     BoundedMemo<PrefixWords, std::int64_t> bestArms_; // by prefix up to the arms the count no longer knows
-    PrefixRules::LegsMemo legs_;
     std::shared_ptr<DefenceCache> defences_; // made when the walk first passes over sets, unless given
 };
 
