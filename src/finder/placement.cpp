@@ -211,14 +211,29 @@ bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
         || decorations.slotsNeededExceed(missing, targets, stock.slots + times * stock.bodyRoom))
         return false;
 
-    WordKey<PointWords + 1> memo = memoKey(0, 0, missing);
+    // Kept by line: what the last target misses left out, the answer only grows as it misses less.
+    const size_t along = static_cast<size_t>(targets - 1);
+    Residual others = missing;
+    others[along] = 0;
+    WordKey<PointWords + 1> memo = memoKey(0, 0, others);
     memo[PointWords] = stock.word();
     const std::uint64_t hash = hashWords(memo);
     SharedMemo<PointWords + 1, std::uint64_t>& covered = answers_->covered();
-    if (const std::optional<std::uint64_t> known = covered.find(memo, hash))
-        return *known != 0;
+    CoveredLine line;
+    if (const std::optional<std::uint64_t> known = covered.find(memo, hash)) {
+        line = CoveredLine::of(*known);
+        if (missing[along] <= line.coveredUpTo)
+            return true;
+        if (missing[along] >= line.failingFrom)
+            return false;
+    }
     const bool result = coverTarget(static_cast<size_t>(first), 0, INT_MAX, missing, stock);
-    covered.store(memo, hash, result ? 1 : 0);
+    if (result)
+        line.coveredUpTo = std::max(line.coveredUpTo, missing[along]);
+    else
+        line.failingFrom = std::min(line.failingFrom, missing[along]);
+    // A thread that stores over another's bounds loses them, never makes them wrong.
+    covered.store(memo, hash, line.word());
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,24 @@ struct Placement {
     std::array<const PoolFilling*, PartCount + 1> filling {}; // per pool; never null once placed
 };
 
+// What is known of a stock and what is missing in every target but the last, along the last: it is
+// covered where the last misses at most `coveredUpTo`, and not where it misses at least
+// `failingFrom`.
+struct CoveredLine {
+    std::int32_t coveredUpTo = INT32_MIN;
+    std::int32_t failingFrom = INT32_MAX;
+    static CoveredLine of(std::uint64_t word)
+    {
+        return { static_cast<std::int32_t>(static_cast<std::uint32_t>(word >> 32)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(word)) };
+    }
+    std::uint64_t word() const
+    {
+        return std::uint64_t { static_cast<std::uint32_t>(coveredUpTo) } << 32
+            | static_cast<std::uint32_t>(failingFrom);
+    }
+};
+
 // What oracles on several threads can share: the answers of stocks with small boxes (StockBox),
 // by stock id and line, made when first asked while they take no more than MostBytes in all; and
 // what the search over stocks with larger boxes found. A line's two bytes count the cells known
@@ -42,6 +61,7 @@ public:
     // The lines of the stock's table, two bytes each, or nullptr when it has none (too many
     // lines, or no room).
     std::uint8_t* linesOf(int stockId);
+    // By stock and what is missing, the last target left out: see CoveredLine.
     SharedMemo<PointWords + 1, std::uint64_t>& covered() { return covered_; }
 
 private:
