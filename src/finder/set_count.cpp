@@ -254,9 +254,13 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     // A prefix up to the body stands for at most a head, a body and a kind of sets.
     SharedMemos memos(
         space, std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
-    // The cores take the bodies one after another; what each finds for a pair adds up.
-    std::atomic<size_t> nextBody { 0 };
-    std::atomic<size_t> bodiesDone { 0 };
+    // The cores take the bodies one after another, a few heads at a time, so that no core is
+    // left with a heavy body alone at the end; what each finds for a pair adds up.
+    constexpr size_t HeadsAtOnce = 8;
+    const size_t headRuns = (heads.size() + HeadsAtOnce - 1) / HeadsAtOnce;
+    const size_t units = bodies.size() * headRuns;
+    std::atomic<size_t> nextUnit { 0 };
+    std::atomic<size_t> unitsDone { 0 };
     std::vector<std::vector<Completion>> found(cores);
     // `tick`, when given, runs now and then while the core counts.
     auto work = [&](unsigned core, auto&& report, std::function<void()> tick) {
@@ -270,10 +274,13 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         for (;;) {
             if (raised(control.stop))
                 stopCounting = true;
-            const size_t body = nextBody++;
-            if (stopCounting || body >= bodies.size())
+            const size_t unit = nextUnit++;
+            if (stopCounting || unit >= units)
                 break;
-            for (size_t h = 0; h < heads.size() && !stopCounting; ++h) {
+            const size_t body = unit / headRuns;
+            const size_t firstHead = unit % headRuns * HeadsAtOnce;
+            const size_t headsEnd = std::min(heads.size(), firstHead + HeadsAtOnce);
+            for (size_t h = firstHead; h < headsEnd && !stopCounting; ++h) {
                 if (!headPossible[h])
                     continue;
                 // The kinds of sets are counted apart: where the body is summed, prefixes with
@@ -298,7 +305,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                 if (tick)
                     tick();
             }
-            report(++bodiesDone);
+            report(++unitsDone);
         }
     };
     if (control.progress)
@@ -339,7 +346,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
             0,
             [&](size_t done) {
                 if (control.progress)
-                    control.progress(static_cast<double>(done) / static_cast<double>(bodies.size()));
+                    control.progress(static_cast<double>(done) / static_cast<double>(units));
             },
             [&] {
                 if (!helpersStarted && Clock::now() - begun >= HelpersAfter)
