@@ -26,6 +26,9 @@ bool raised(const std::atomic<bool>* flag)
 // 256 MB, as more did not make searches measurably faster.
 constexpr size_t PlacementBudget = (size_t { 1 } << 19) / KeyWidthScale;
 constexpr size_t PrefixBudget = (size_t { 1 } << 20) / KeyWidthScale;
+// The slot search's answers that every core shares, which eight targets ask most; they have the
+// room a memo of legs groups once took.
+constexpr size_t SharedAnswersBudget = (size_t { 1 } << 20) / KeyWidthScale;
 
 size_t memoLimit(size_t budget, unsigned share)
 {
@@ -38,7 +41,7 @@ struct SharedMemos {
         : bodies(bodies)
         , arms(std::make_shared<PrefixMemo>(prefixes))
         , waists(std::make_shared<PrefixMemo>(prefixes))
-        , answers(std::make_shared<StockAnswers>(space, PlacementBudget))
+        , answers(std::make_shared<StockAnswers>(space, SharedAnswersBudget))
     {
     }
     PrefixMemo bodies;
