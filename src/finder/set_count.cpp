@@ -259,7 +259,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         space, std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
     // The cores take the bodies one after another, a few heads at a time, so that no core is
     // left with a heavy body alone at the end; what each finds for a pair adds up.
-    constexpr size_t HeadsAtOnce = 8;
+    constexpr size_t HeadsAtOnce = 4;
     const size_t headRuns = (heads.size() + HeadsAtOnce - 1) / HeadsAtOnce;
     const size_t units = bodies.size() * headRuns;
     std::atomic<size_t> nextUnit { 0 };
