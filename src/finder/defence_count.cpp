@@ -330,17 +330,22 @@ constexpr unsigned MostDefenceThreads = 8;
 // How many sets reach each defence, by defence above the least any set has (summed from the top);
 // nothing when stopped. The heads are shared out among threads, each with a counter of its own;
 // `main` is the caller's and takes what the others worked out after their heads.
-std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(
-    const SearchSpace& space, const CountResult& counted, DefenceCounter& main, const std::atomic<bool>* stop)
+std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(const SearchSpace& space,
+    const CountResult& counted, DefenceCounter& main, const std::atomic<bool>* stop,
+    const DefenceCache::Seams& seams)
 {
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MostDefenceThreads);
+    const unsigned threads = seams.threads > 0
+        ? seams.threads
+        : std::clamp(std::thread::hardware_concurrency(), 1u, MostDefenceThreads);
     std::atomic<size_t> nextHead { 0 };
     std::vector<std::unique_ptr<DefenceCounter>> helpers;
     std::vector<std::vector<std::uint64_t>> totals(threads);
     std::mutex failing;
     std::exception_ptr failure;
-    auto work = [&](DefenceCounter& counter, std::vector<std::uint64_t>& total) {
+    auto work = [&](int thread, DefenceCounter& counter, std::vector<std::uint64_t>& total) {
         try {
+            if (seams.threadStarted)
+                seams.threadStarted(thread);
             counter.watch(stop);
             for (size_t h = nextHead++; h < counter.headClasses() && !counter.stopped(); h = nextHead++)
                 counter.addHead(static_cast<int>(h), total);
@@ -354,9 +359,12 @@ std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(
     std::vector<std::thread> running;
     for (unsigned helper = 1; helper < threads; ++helper) {
         try {
+            if (seams.beforeThread)
+                seams.beforeThread(static_cast<int>(helper));
             // The helpers' tables together take what the caller's do, which it keeps for the walks.
             helpers.push_back(std::make_unique<DefenceCounter>(space, counted, threads - 1));
-            running.emplace_back(work, std::ref(*helpers.back()), std::ref(totals[helper]));
+            running.emplace_back(
+                work, static_cast<int>(helper), std::ref(*helpers.back()), std::ref(totals[helper]));
         } catch (...) {
             // Fewer threads, or none besides the caller's, count the same.
             if (helpers.size() > running.size())
@@ -364,7 +372,7 @@ std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(
             break;
         }
     }
-    work(main, totals[0]);
+    work(0, main, totals[0]);
     for (std::thread& thread : running)
         thread.join();
     if (failure)
@@ -398,7 +406,7 @@ std::uint64_t DefenceCache::countAtLeast(
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!byDefence_) {
         try {
-            byDefence_ = countsAtEveryDefence(space, counted, counter(space, counted), stop);
+            byDefence_ = countsAtEveryDefence(space, counted, counter(space, counted), stop, seams_);
         } catch (...) {
             counter_.reset(); // it may hold a table cut short
             throw;

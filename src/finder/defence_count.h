@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,18 @@ public:
     std::uint64_t exactlyAfterHead(const SearchSpace& space, const CountResult& counted, int headClass,
         const Prefix& head, std::int64_t defence);
 
+    // Seams for tests, as SearchControl's: `threads` counts the caller's thread and the helpers of
+    // the counts at every defence (0 lets the cache choose); `beforeThread(n)` runs on the caller's
+    // thread just before helper n (1 and up) is created, where a throw stands for a failed
+    // creation; `threadStarted(n)` runs on thread n (0 the caller's) before it counts, where a
+    // throw stands for a failure in it.
+    struct Seams {
+        unsigned threads = 0;
+        std::function<void(int)> beforeThread {};
+        std::function<void(int)> threadStarted {};
+    };
+    void setSeams(Seams seams) { seams_ = std::move(seams); }
+
 private:
     std::uint64_t fromTable(std::int64_t least) const;
     DefenceCounter& counter(const SearchSpace& space, const CountResult& counted);
@@ -53,6 +66,7 @@ private:
     // By defence above leastDefence_, the least any set of the parts has: sets at or above it.
     std::optional<std::vector<std::uint64_t>> byDefence_;
     std::int64_t leastDefence_ = 0;
+    Seams seams_;
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -281,6 +283,30 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
             finder::detail::DefenceCache stopped;
             stopped.countAtLeast(*space, *forgetful, defence, &stop);
             EXPECT_EQ(stopped.countAtLeast(*space, *forgetful, defence, nullptr), reaching) << "after a stop";
+
+            // On three threads: a helper that cannot be started leaves its heads to the others,
+            // and a failure on any thread reaches the caller, after which nothing of that walk is
+            // kept.
+            finder::detail::DefenceCache fewer;
+            fewer.setSeams({ 3, [](int thread) {
+                                if (thread == 2)
+                                    throw std::system_error(
+                                        std::make_error_code(std::errc::resource_unavailable_try_again));
+                            } });
+            EXPECT_EQ(fewer.countAtLeast(*space, *forgetful, defence, nullptr), reaching)
+                << "one helper short";
+            for (const int failing : { 0, 1, 2 }) {
+                finder::detail::DefenceCache failed;
+                failed.setSeams({ 3, {}, [failing](int thread) {
+                                     if (thread == failing)
+                                         throw std::bad_alloc();
+                                 } });
+                EXPECT_THROW(failed.countAtLeast(*space, *forgetful, defence, nullptr), std::bad_alloc)
+                    << "thread " << failing << " failing";
+                failed.setSeams({});
+                EXPECT_EQ(failed.countAtLeast(*space, *forgetful, defence, nullptr), reaching)
+                    << "after thread " << failing << " failed";
+            }
         }
         if (::testing::Test::HasFailure())
             return;
