@@ -21,11 +21,11 @@
 //    prefixes that look alike merge in hash tables and are counted once; a prefix is dropped only
 //    where a named bound proves that no completion meets the targets. Whether decorations can make
 //    up what the pieces miss is a memoised search over the set's slots taken as one stock,
-//    decoration by decoration, whose answers a stock with few targets keeps in a table by cell
-//    (slot_stock.*, placement.*; the closest sets search pool by pool). From the body on, the sets
-//    are counted in four kinds apart, by whether the waist and the legs are marked (prefix.h,
-//    BodyTimes): each kind knows how often the body counts and sums it like any other part, so
-//    prefixes with different bodies merge. Up to 16 threads take the bodies in turn, a few heads
+//    decoration by decoration, whose answers a stock with few targets keeps in a table by line
+//    of cells, as bounds along one target (slot_stock.*, placement.*; the closest sets search
+//    pool by pool). From the body on, the sets are counted in four kinds apart, by whether the
+//    waist and the legs are marked (prefix.h, BodyTimes): each kind knows how often the body
+//    counts and sums it like any other part, so prefixes with different bodies merge. Up to 16 threads take the bodies in turn, a few heads
 //    at a time, and share their memos, so that what one works out serves the others; the count
 //    also learns the best defence each prefix can still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence on its
