@@ -25,9 +25,10 @@
 //    of cells, as bounds along one target (slot_stock.*, placement.*; the closest sets search
 //    pool by pool). From the body on, the sets are counted in four kinds apart, by whether the
 //    waist and the legs are marked (prefix.h, BodyTimes): each kind knows how often the body
-//    counts and sums it like any other part, so prefixes with different bodies merge. Up to 16 threads take the bodies in turn, a few heads
-//    at a time, and share their memos, so that what one works out serves the others; the count
-//    also learns the best defence each prefix can still reach.
+//    counts and sums it like any other part, so prefixes with different bodies merge. Up to 16
+//    threads take the bodies in turn, a few heads at a time, and share their memos, so that what
+//    one works out serves the others; the count also learns the best defence each prefix can
+//    still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence on its
 //    own, and at every defence at once for jumps into a listing.
 // 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the
