@@ -630,53 +630,10 @@ bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle&
     return oracle.canMeet(legsSum(upToWaist, legs.points, body.addTimes), body.plan);
 }
 
-void PrefixRules::meetingLegs(
-    const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const
+template <typename All, typename One>
+void PrefixRules::forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, All&& all, One&& one) const
 {
-    classes.clear();
     const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
-    for (const LegsGroup& group : legsGroups_) {
-        BodyWithLegs share;
-        if (!bodyWithLegs(upToWaist, group.repeatsBody, group.pool, share)
-            || !reachesResistances(upToWaist, group.resistance))
-            continue;
-        const int plan = share.plan;
-        const PoolPlan& pools = space_.plans[static_cast<size_t>(plan)];
-        WidePoints before {};
-        WidePoints missing {}; // what the set's pools must make up with the group's best points
-        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-            before[t] = std::int64_t { upToWaist.sum[t] } + std::int64_t { share.addTimes } * body.points[t];
-            missing[t] = space_.need[t] - before[t] - group.highest[t];
-        }
-        if (poolsCannotMakeUp(missing, pools))
-            continue;
-        const double least = leastLegsWorth(before, pools);
-        if (group.mostWorth < least)
-            continue;
-        auto canMeet = [&](const Points& legs, size_t at) {
-            if (at != NoClass && group.worth[at] < least)
-                return false;
-            WidePoints sum = before;
-            for (size_t t = 0; t < targets(); ++t)
-                sum[t] += legs[t];
-            return oracle.canMeet(sum, plan);
-        };
-        if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
-            classes.insert(classes.end(), group.classes.begin(), group.classes.end());
-            continue;
-        }
-        std::vector<std::uint64_t> met;
-        settleGroup(group, canMeet, met);
-        forEachBit(met, [&](size_t i) { classes.push_back(group.classes[i]); });
-    }
-}
-
-Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle) const
-{
-    if (upToWaist.allCompletionsMeet)
-        return allAfter(upToWaist);
-    const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
-    Completion completion;
     for (const LegsGroup& group : legsGroups_) {
         BodyWithLegs share;
         if (!bodyWithLegs(upToWaist, group.repeatsBody, group.pool, share)
@@ -687,20 +644,17 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
         // The points before the legs, clamped where every class of the group meets the target
         // whatever the placement; the group is out when even its best points cannot do. Like
         // extend's arrays, written and read for the search's own systems only.
-        Points before;
-        WidePoints clamped; // the same, wide
+        WidePoints before;
         WidePoints missing;
         for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
             const std::int64_t sum
                 = std::int64_t { upToWaist.sum[t] } + std::int64_t { share.addTimes } * body.points[t];
             missing[t] = space_.need[t] - sum - group.highest[t];
-            before[t]
-                = static_cast<std::int32_t>(std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]));
-            clamped[t] = before[t];
+            before[t] = std::min<std::int64_t>(sum, space_.high[t] - group.lowest[t]);
         }
         if (poolsCannotMakeUp(missing, pools))
             continue;
-        const double least = leastLegsWorth(clamped, pools);
+        const double least = leastLegsWorth(before, pools);
         if (group.mostWorth < least)
             continue;
         auto canMeet = [&](const Points& legs, size_t at) {
@@ -708,23 +662,48 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
                 return false;
             WidePoints sum;
             for (size_t t = 0; t < targets(); ++t)
-                sum[t] = std::int64_t { before[t] } + legs[t];
+                sum[t] = before[t] + legs[t];
             return oracle.canMeet(sum, share.plan);
         };
         // When the group's least points in every target do, every class of the group does.
         if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
-            completion.count += group.rows;
-            completion.bestDefence = std::max(completion.bestDefence, group.bestDefence);
+            all(group);
             continue;
         }
         thread_local std::vector<std::uint64_t> met;
         settleGroup(group, canMeet, met);
-        forEachBit(met, [&](size_t i) {
+        forEachBit(met, [&](size_t i) { one(group, i); });
+    }
+}
+
+void PrefixRules::meetingLegs(
+    const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const
+{
+    classes.clear();
+    forMeetingLegs(
+        upToWaist, oracle,
+        [&](const LegsGroup& group) {
+            classes.insert(classes.end(), group.classes.begin(), group.classes.end());
+        },
+        [&](const LegsGroup& group, size_t i) { classes.push_back(group.classes[i]); });
+}
+
+Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle) const
+{
+    if (upToWaist.allCompletionsMeet)
+        return allAfter(upToWaist);
+    Completion completion;
+    forMeetingLegs(
+        upToWaist, oracle,
+        [&](const LegsGroup& group) {
+            completion.count += group.rows;
+            completion.bestDefence = std::max(completion.bestDefence, group.bestDefence);
+        },
+        [&](const LegsGroup& group, size_t i) {
             const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(group.classes[i])];
             completion.count += legs.size;
             completion.bestDefence = std::max(completion.bestDefence, legs.bestDefence);
         });
-    }
     return completion;
 }
 

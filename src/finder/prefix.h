@@ -155,6 +155,10 @@ private:
     // with canMeet(points) asked only where the answers so far leave it open.
     template <typename CanMeet>
     void settleGroup(const LegsGroup& group, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const;
+    // The legs groups a prefix up to the waist can go on with, and which of their classes meet:
+    // all(group) where every class does, else one(group, i) for each class at position i that does.
+    template <typename All, typename One>
+    void forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, All&& all, One&& one) const;
     // What the body, the parts after a prefix and the decorations can still add.
     // Loops over the targets stop at the search's own: the entries past them stay 0.
     size_t targets() const { return static_cast<size_t>(space_.targetCount); }
