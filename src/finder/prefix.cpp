@@ -183,6 +183,20 @@ void recordChoice(
     } else if (piece.pool > 0) {
         ++to.poolsOfSize[static_cast<size_t>(piece.pool)];
     }
+    if (depth >= BodyDepth && to.bodyTimes == BodyTimes::Once) {
+        // A body that counts once is a pool like the others: the largest stands as the body's,
+        // so that prefixes whose pools differ only in which part holds them merge.
+        for (int size = MaxPool; size > to.bodyPool; --size) {
+            int& others = to.poolsOfSize[static_cast<size_t>(size)];
+            if (others == 0)
+                continue;
+            --others;
+            if (to.bodyPool > 0)
+                ++to.poolsOfSize[static_cast<size_t>(to.bodyPool)];
+            to.bodyPool = size;
+            break;
+        }
+    }
     if (depth == WaistDepth)
         to.waistRepeats = piece.repeatsBody;
 }
