@@ -63,8 +63,10 @@ struct Prefix {
     Points sum {}; // head, arms and waist points (and the body's, summedBodyTimes), clamped
     BodyTimes bodyTimes = BodyTimes::Open;
     int bodyClass = -1;
-    int bodyPool = 0; // the body's slots
-    std::array<int, MaxPool + 1> poolsOfSize {}; // pools of the chosen pieces but the body
+    // The body's slots, and the pools of the other pieces chosen. Where the body counts once
+    // (BodyTimes::Once) its pool is like any other: bodyPool then holds the largest pool chosen.
+    int bodyPool = 0;
+    std::array<int, MaxPool + 1> poolsOfSize {};
     bool waistRepeats = false;
     // Resistance sums of the chosen pieces per least resistance asked for, clamped like `sum`.
     std::array<std::int32_t, ResistanceCount> resistance {};
