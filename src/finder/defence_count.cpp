@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -36,7 +37,7 @@ public:
         , rules_(space)
         , counted_(counted)
         , oracle_(space, (size_t { 1 } << 18) / share, counted.answers)
-        , memo_(1 << 20)
+        , memo_((size_t { 1 } << 20) / share)
     {
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
             const PartSpace& part = rules_.part(depth);
@@ -62,12 +63,37 @@ public:
         }
     }
 
-    std::uint64_t count(std::int64_t least, const std::atomic<bool>* stop)
+    // How many sets reach `least` where that is known without a walk.
+    std::optional<std::uint64_t> countUnwalked(std::int64_t least) const
     {
-        stop_ = stop;
-        oracle_.watch(stop);
-        return atLeast(Prefix {}, least, -1);
+        if (counted_.count == 0 || least > counted_.bestDefence)
+            return 0;
+        if (least <= leastAfter_[0])
+            return counted_.count;
+        return std::nullopt;
     }
+
+    // How many sets with a head of class `headClass` and a body of class `bodyClass` reach
+    // `least`: the walk of one pair, so that threads can share out the pairs.
+    std::uint64_t countWithPair(int headClass, int bodyClass, std::int64_t least)
+    {
+        const std::vector<PieceRow>& heads = rowsOfClass_[HeadDepth][static_cast<size_t>(headClass)];
+        const std::vector<PieceRow>& bodies = rowsOfClass_[BodyDepth][static_cast<size_t>(bodyClass)];
+        Prefix head;
+        Prefix body;
+        if (heads.empty() || bodies.empty() || !rules_.extend(Prefix {}, headClass, head)
+            || !rules_.extend(head, bodyClass, body))
+            return 0;
+        std::uint64_t total = 0;
+        for (const PieceRow& row : heads) {
+            const std::uint64_t after = rowsAtLeast(bodies, body, least - row.defence, headClass);
+            if (after == 0)
+                break;
+            total += after;
+        }
+        return total;
+    }
+    size_t bodyClasses() const { return rowsOfClass_[BodyDepth].size(); }
 
     // Adds to `total` (by defence above the least of any set, not summed) the sets with a head of
     // class `headClass`, and keeps what follows the head for exactlyAfterHead. A walk of the
@@ -294,15 +320,25 @@ private:
             Prefix child;
             if (byClass[c].empty() || !rules_.extend(siblings, static_cast<int>(c), child))
                 continue;
-            const int head = depth == HeadDepth ? static_cast<int>(c) : headClass;
-            for (const PieceRow& row : byClass[c]) {
-                const std::uint64_t after = atLeast(child, need - row.defence, head);
-                if (after == 0)
-                    break;
-                total += after;
-            }
+            total
+                += rowsAtLeast(byClass[c], child, need, depth == HeadDepth ? static_cast<int>(c) : headClass);
         }
         memo_.store(key, total);
+        return total;
+    }
+
+    // The rows of one class (highest defence first), each followed by the completions of `child`,
+    // the prefix the class makes, that reach `need` with it.
+    std::uint64_t rowsAtLeast(
+        const std::vector<PieceRow>& rows, const Prefix& child, std::int64_t need, int headClass)
+    {
+        std::uint64_t total = 0;
+        for (const PieceRow& row : rows) {
+            const std::uint64_t after = atLeast(child, need - row.defence, headClass);
+            if (after == 0)
+                break;
+            total += after;
+        }
         return total;
     }
 
@@ -324,36 +360,37 @@ private:
 
 namespace {
 
-// Helpers beyond these gained little and each holds its own tables.
-constexpr unsigned MostDefenceThreads = 8;
+// As many as count the sets: the helpers' tables share one budget, so more of them take no more
+// memory.
+constexpr unsigned MostDefenceThreads = 16;
 
-// How many sets reach each defence, by defence above the least any set has (summed from the top);
-// nothing when stopped. The heads are shared out among threads, each with a counter of its own;
-// `main` is the caller's and takes what the others worked out after their heads.
-std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(const SearchSpace& space,
-    const CountResult& counted, DefenceCounter& main, const std::atomic<bool>* stop,
-    const DefenceCache::Seams& seams)
+// Runs `work(counter, total)` on the caller's thread with `main` and on helpers with counters of
+// their own, each adding to a total of its own, and gives the totals by thread. `work` takes units
+// (heads, or pairs of a head and a body) from `next` while they last; a failure on any thread
+// moves `next` past every unit, so that the others end too, and is thrown here.
+template <typename Work>
+std::vector<std::vector<std::uint64_t>> onDefenceThreads(const SearchSpace& space, const CountResult& counted,
+    DefenceCounter& main, const std::atomic<bool>* stop, const DefenceCache::Seams& seams,
+    std::atomic<size_t>& next, Work&& work)
 {
     const unsigned threads = seams.threads > 0
         ? seams.threads
         : std::clamp(std::thread::hardware_concurrency(), 1u, MostDefenceThreads);
-    std::atomic<size_t> nextHead { 0 };
     std::vector<std::unique_ptr<DefenceCounter>> helpers;
     std::vector<std::vector<std::uint64_t>> totals(threads);
     std::mutex failing;
     std::exception_ptr failure;
-    auto work = [&](int thread, DefenceCounter& counter, std::vector<std::uint64_t>& total) {
+    auto run = [&](int thread, DefenceCounter& counter, std::vector<std::uint64_t>& total) {
         try {
             if (seams.threadStarted)
                 seams.threadStarted(thread);
             counter.watch(stop);
-            for (size_t h = nextHead++; h < counter.headClasses() && !counter.stopped(); h = nextHead++)
-                counter.addHead(static_cast<int>(h), total);
+            work(counter, total);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failing);
             if (!failure)
                 failure = std::current_exception();
-            nextHead = counter.headClasses(); // the others end too
+            next = SIZE_MAX / 2; // the others end too
         }
     };
     std::vector<std::thread> running;
@@ -364,7 +401,7 @@ std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(const SearchSpace
             // The helpers' tables together take what the caller's do, which it keeps for the walks.
             helpers.push_back(std::make_unique<DefenceCounter>(space, counted, threads - 1));
             running.emplace_back(
-                work, static_cast<int>(helper), std::ref(*helpers.back()), std::ref(totals[helper]));
+                run, static_cast<int>(helper), std::ref(*helpers.back()), std::ref(totals[helper]));
         } catch (...) {
             // Fewer threads, or none besides the caller's, count the same.
             if (helpers.size() > running.size())
@@ -372,11 +409,29 @@ std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(const SearchSpace
             break;
         }
     }
-    work(0, main, totals[0]);
+    run(0, main, totals[0]);
     for (std::thread& thread : running)
         thread.join();
     if (failure)
         std::rethrow_exception(failure);
+    for (const std::unique_ptr<DefenceCounter>& helper : helpers)
+        main.takeHeadsOf(*helper);
+    return totals;
+}
+
+// How many sets reach each defence, by defence above the least any set has (summed from the top);
+// nothing when stopped. The heads are shared out among threads, each with a counter of its own;
+// `main` is the caller's and takes what the others worked out after their heads.
+std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(const SearchSpace& space,
+    const CountResult& counted, DefenceCounter& main, const std::atomic<bool>* stop,
+    const DefenceCache::Seams& seams)
+{
+    std::atomic<size_t> next { 0 };
+    std::vector<std::vector<std::uint64_t>> totals = onDefenceThreads(space, counted, main, stop, seams, next,
+        [&](DefenceCounter& counter, std::vector<std::uint64_t>& total) {
+            for (size_t h = next++; h < counter.headClasses() && !counter.stopped(); h = next++)
+                counter.addHead(static_cast<int>(h), total);
+        });
     if (main.stopped())
         return std::nullopt;
     std::vector<std::uint64_t>& total = totals[0];
@@ -387,10 +442,33 @@ std::optional<std::vector<std::uint64_t>> countsAtEveryDefence(const SearchSpace
         for (size_t i = 0; i < some.size(); ++i)
             total[i] += some[i];
     }
-    for (const std::unique_ptr<DefenceCounter>& helper : helpers)
-        main.takeHeadsOf(*helper);
     sumFromTop(total);
     return std::move(total);
+}
+
+// How many sets reach `least`, shared out among threads as above by pairs of a head and a body
+// class, as a few heavy heads would leave most threads idle at the end; 0 when stopped.
+std::uint64_t countReaching(const SearchSpace& space, const CountResult& counted, DefenceCounter& main,
+    std::int64_t least, const std::atomic<bool>* stop, const DefenceCache::Seams& seams)
+{
+    if (const std::optional<std::uint64_t> known = main.countUnwalked(least))
+        return *known;
+    const size_t bodies = main.bodyClasses();
+    const size_t pairs = main.headClasses() * bodies;
+    std::atomic<size_t> nextPair { 0 };
+    const std::vector<std::vector<std::uint64_t>> totals = onDefenceThreads(space, counted, main, stop, seams,
+        nextPair, [&](DefenceCounter& counter, std::vector<std::uint64_t>& total) {
+            total.assign(1, 0);
+            for (size_t pair = nextPair++; pair < pairs && !counter.stopped(); pair = nextPair++)
+                total[0] += counter.countWithPair(
+                    static_cast<int>(pair / bodies), static_cast<int>(pair % bodies), least);
+        });
+    if (main.stopped())
+        return 0;
+    std::uint64_t count = 0;
+    for (const std::vector<std::uint64_t>& total : totals)
+        count += total.empty() ? 0 : total[0];
+    return count;
 }
 
 } // namespace
@@ -442,7 +520,13 @@ std::uint64_t DefenceCache::countOnce(
     const std::lock_guard<std::mutex> lock(mutex_);
     if (byDefence_)
         return fromTable(least);
-    const std::uint64_t count = counter(space, counted).count(least, stop);
+    std::uint64_t count = 0;
+    try {
+        count = countReaching(space, counted, counter(space, counted), least, stop, seams_);
+    } catch (...) {
+        counter_.reset(); // it may hold a table cut short
+        throw;
+    }
     // A stopped count leaves partial sums in the memos.
     if (stop && stop->load(std::memory_order_relaxed))
         counter_.reset();

@@ -30,7 +30,8 @@
 //    one works out serves the others; the count also learns the best defence each prefix can
 //    still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence on its
-//    own, and at every defence at once for jumps into a listing.
+//    own, and at every defence at once for jumps into a listing; the cores share out the heads,
+//    or for a least defence pairs of a head and a body.
 // 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the
 //    top, skipping prefixes that cannot reach the window, each window sorted; memory stays bounded
 //    however long the walk runs. Sets passed over go by their number, a prefix at a time, from the

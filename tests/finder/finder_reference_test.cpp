@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -216,6 +217,7 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCounti
 TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOver)
 {
     int tied = 0; // searches where one defence holds more sets than a window
+    int walkedOnItsOwn = 0; // searches where a least defence on its own took a walk
     for (std::uint64_t seed = 1; seed <= 120; ++seed) {
         Dice dice(seed);
         const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
@@ -284,34 +286,55 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
             stopped.countAtLeast(*space, *forgetful, defence, &stop);
             EXPECT_EQ(stopped.countAtLeast(*space, *forgetful, defence, nullptr), reaching) << "after a stop";
 
-            // On three threads: a helper that cannot be started leaves its heads to the others,
-            // and a failure on any thread reaches the caller, after which nothing of that walk is
-            // kept.
-            finder::detail::DefenceCache fewer;
-            fewer.setSeams({ 3, [](int thread) {
-                                if (thread == 2)
-                                    throw std::system_error(
-                                        std::make_error_code(std::errc::resource_unavailable_try_again));
-                            } });
-            EXPECT_EQ(fewer.countAtLeast(*space, *forgetful, defence, nullptr), reaching)
-                << "one helper short";
-            for (const int failing : { 0, 1, 2 }) {
-                finder::detail::DefenceCache failed;
-                failed.setSeams({ 3, {}, [failing](int thread) {
-                                     if (thread == failing)
-                                         throw std::bad_alloc();
-                                 } });
-                EXPECT_THROW(failed.countAtLeast(*space, *forgetful, defence, nullptr), std::bad_alloc)
-                    << "thread " << failing << " failing";
-                failed.setSeams({});
-                EXPECT_EQ(failed.countAtLeast(*space, *forgetful, defence, nullptr), reaching)
-                    << "after thread " << failing << " failed";
+            // On three threads, from the counts at every defence and on its own: a helper that
+            // cannot be started leaves its share to the others, and a failure on any thread
+            // reaches the caller, after which nothing of that walk is kept.
+            // On its own, the question is answered without a walk (and so without threads) where
+            // every set reaches the defence.
+            const bool walksOnItsOwn = reaching < expected.size();
+            walkedOnItsOwn += walksOnItsOwn ? 1 : 0;
+            using Question = std::function<std::uint64_t(finder::detail::DefenceCache&)>;
+            const std::tuple<const char*, bool, Question> questions[] {
+                { "at every defence", true,
+                    [&](finder::detail::DefenceCache& cache) {
+                        return cache.countAtLeast(*space, *forgetful, defence, nullptr);
+                    } },
+                { "on its own", walksOnItsOwn,
+                    [&](finder::detail::DefenceCache& cache) {
+                        return cache.countOnce(*space, *forgetful, defence, nullptr);
+                    } },
+            };
+            for (const auto& [question, walks, ask] : questions) {
+                SCOPED_TRACE(question);
+                finder::detail::DefenceCache three;
+                three.setSeams({ 3 });
+                EXPECT_EQ(ask(three), reaching) << "three threads";
+                finder::detail::DefenceCache fewer;
+                fewer.setSeams({ 3, [](int thread) {
+                                    if (thread == 2)
+                                        throw std::system_error(
+                                            std::make_error_code(std::errc::resource_unavailable_try_again));
+                                } });
+                EXPECT_EQ(ask(fewer), reaching) << "one helper short";
+                for (const int failing : { 0, 1, 2 }) {
+                    if (!walks)
+                        break;
+                    finder::detail::DefenceCache failed;
+                    failed.setSeams({ 3, {}, [failing](int thread) {
+                                         if (thread == failing)
+                                             throw std::bad_alloc();
+                                     } });
+                    EXPECT_THROW(ask(failed), std::bad_alloc) << "thread " << failing << " failing";
+                    failed.setSeams({});
+                    EXPECT_EQ(ask(failed), reaching) << "after thread " << failing << " failed";
+                }
             }
         }
         if (::testing::Test::HasFailure())
             return;
     }
     EXPECT_GT(tied, 20);
+    EXPECT_GT(walkedOnItsOwn, 20);
 }
 
 // Many targets at once: where the bounds that cut the decoration search short have the least
