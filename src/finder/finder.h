@@ -50,9 +50,10 @@
 // system some set could bring into a negative effect (search_space.cpp, negativeGuards) as a
 // target of its least harmless total that may never fall short, so the decorations that lift it
 // are placed where needed; a prefix counts such a guard as kept out once the decorations the other
-// systems still need cannot drag it in (prefix.cpp, clampGuards). A search that tracks more
-// systems than its build has room for goes to a wider build (width.h), whose result the narrower
-// one passes on.
+// systems still need cannot drag it in (prefix.cpp, clampGuards); in the wider builds a prefix
+// works out sums and bounds only for the systems not yet capped (Prefix::capped). A search that
+// tracks more systems than its build has room for goes to a wider build (width.h), whose result
+// the narrower one passes on.
 //
 // The limits the packing of memo keys relies on, and where each is held:
 // - MaxTargets (8): checkOptions refuses more targets. A search tracks at most MaxTracked systems

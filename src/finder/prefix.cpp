@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
@@ -247,9 +248,21 @@ bool PrefixRules::extendWith(
         return true;
     if (resistancesOutOfReach(from, piece, depth))
         return false;
+    // A search of the narrow build tracks few systems: going over all of them is cheaper than
+    // listing those not yet capped.
+    if constexpr (MaxTracked > NarrowWidth)
+        return extendOver(from, piece, to, siblings, openSystems(from));
+    else
+        return extendOver(from, piece, to, siblings, space_.targetCount);
+}
 
+template <typename Systems>
+bool PrefixRules::extendOver(
+    const Prefix& from, const PieceClass& piece, Prefix& to, Siblings* siblings, const Systems& open) const
+{
+    const int depth = to.depth;
     WidePoints sum;
-    pointsWith(to, piece, sum);
+    pointsWith(to, piece, open, sum);
     // Past the body, `to` differs from its siblings only in the piece's pool and mark.
     ToCome own;
     const ToCome* shared = &own;
@@ -270,24 +283,23 @@ bool PrefixRules::extendWith(
     }
     const ToCome& toCome = *shared;
     WidePoints missing;
-    missingWithBestToCome(sum, to, toCome, missing);
+    missingWithBestToCome(sum, to, toCome, open, missing);
     const DecorationChoice& decorations = space_.decorations;
-    const int targets = space_.targetCount;
     // Each bound holds for every completion, so none drops a prefix that some completion meets.
     // Even the most the decorations to come can add leaves more than the slack missing:
-    if (decorations.mostAddedLeavesTooMuch(missing, toCome.decorated, targets))
+    if (decorations.mostAddedLeavesTooMuch(missing, toCome.decorated, open))
         return false;
     // what is missing is worth more slots than all decorations to come together:
-    if (decorations.missingOutweighsWorth(missing, targets, toCome.worth))
+    if (decorations.missingOutweighsWorth(missing, open, toCome.worth))
         return false;
     // making it up takes more whole slots, target by target, than the pools to come hold:
-    if (decorations.slotsNeededExceed(missing, targets, toCome.slots))
+    if (decorations.slotsNeededExceed(missing, open, toCome.slots))
         return false;
     // or what is missing before the pieces to come outweighs all they and their slots are worth.
-    if (missingOutweighsWorthToCome(sum, worth))
+    if (missingOutweighsWorthToCome(sum, worth, open))
         return false;
 
-    const bool pointsCapped = clampPoints(sum, depth, toCome, to);
+    const bool pointsCapped = clampPoints(sum, depth, toCome, open, to);
     const bool resistancesCapped = clampResistances(from, piece, depth, to);
     // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
     to.allCompletionsMeet = pointsCapped && resistancesCapped && space_.minFreeSlots == 0;
@@ -323,11 +335,23 @@ inline bool PrefixRules::clampResistances(
 
 // The points of the prefix `to` (still those before the piece) with the piece in the targets; the
 // body's only where it counts once (otherwise its multiplier is not known yet).
-inline void PrefixRules::pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const
+template <typename Systems>
+inline void PrefixRules::pointsWith(
+    const Prefix& to, const PieceClass& piece, const Systems& open, WidePoints& sum) const
 {
     const std::int64_t times = to.depth != BodyDepth ? 1 : summedBodyTimes(to.bodyTimes);
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+    for (const size_t t : systemsOf(open))
         sum[t] = std::int64_t { to.sum[t] } + times * piece.points[t];
+}
+
+inline OpenSystems PrefixRules::openSystems(const Prefix& from) const
+{
+    OpenSystems open;
+    const std::uint64_t all = (std::uint64_t { 1 } << space_.targetCount) - 1;
+    static_assert(MaxTracked < 64, "a prefix's capped systems fit one word");
+    for (std::uint64_t bits = all & ~from.capped; bits != 0; bits &= bits - 1)
+        open.system[open.count++] = static_cast<std::uint8_t>(std::countr_zero(bits));
+    return open;
 }
 
 // What the body, the parts to come and the decorations can still add, as far as `to` knows them.
@@ -389,26 +413,28 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
 }
 
 // What the decorations must make up even when the body and the parts to come bring their best.
-inline void PrefixRules::missingWithBestToCome(
-    const WidePoints& sum, const Prefix& to, const ToCome& toCome, WidePoints& missing) const
+template <typename Systems>
+inline void PrefixRules::missingWithBestToCome(const WidePoints& sum, const Prefix& to, const ToCome& toCome,
+    const Systems& open, WidePoints& missing) const
 {
     const size_t at = static_cast<size_t>(to.depth);
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+    for (const size_t t : systemsOf(open))
         missing[t] = space_.need[t] - (sum[t] + restHighest_[kind(to)][at][t] + toCome.bodyHighest[t]);
 }
 
 // The value bound: whether what is still missing, in slots, outweighs what the pieces to come and
 // the slots known so far can be worth at most. It knows that one piece rarely adds to every
 // target, which the bounds per target cannot.
-inline bool PrefixRules::missingOutweighsWorthToCome(const WidePoints& sum, double worthToCome) const
+template <typename Systems>
+inline bool PrefixRules::missingOutweighsWorthToCome(
+    const WidePoints& sum, double worthToCome, const Systems& open) const
 {
     Points stillMissing;
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
+    for (const size_t t : systemsOf(open))
         stillMissing[t]
             = static_cast<std::int32_t>(std::clamp<std::int64_t>(space_.need[t] - sum[t], 0, PointBound));
     const DecorationChoice& decorations = space_.decorations;
-    return decorations.worth(stillMissing, space_.targetCount)
-        > worthToCome + decorations.slackWorth() + 1e-9;
+    return decorations.worth(stillMissing, open) > worthToCome + decorations.slackWorth() + 1e-9;
 }
 
 // worthToCome with the body's worth as far as `to` knows its class.
@@ -419,21 +445,33 @@ inline double PrefixRules::worthToCome(const Prefix& to) const
 
 // The points clamped where even the least the body and the parts to come add meets the target
 // with any placement, so that prefixes alike there merge; whether every target is.
-inline bool PrefixRules::clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const
+template <typename Systems>
+inline bool PrefixRules::clampPoints(
+    const WidePoints& sum, int depth, const ToCome& toCome, const Systems& open, Prefix& to) const
 {
     const size_t at = static_cast<size_t>(depth);
+    auto capOf
+        = [&](size_t t) { return space_.high[t] - restLowest_[kind(to)][at][t] - toCome.bodyLowest[t]; };
+    // Those capped before the piece take this depth's cap, where `open` leaves them out.
     int capped = 0;
-    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-        const std::int64_t cap = space_.high[t] - restLowest_[kind(to)][at][t] - toCome.bodyLowest[t];
+    if constexpr (std::is_same_v<Systems, OpenSystems>)
+        for (std::uint64_t bits = to.capped; bits != 0; bits &= bits - 1) {
+            const size_t t = static_cast<size_t>(std::countr_zero(bits));
+            to.sum[t] = static_cast<std::int32_t>(capOf(t));
+            ++capped;
+        }
+    for (const size_t t : systemsOf(open)) {
+        const std::int64_t cap = capOf(t);
         std::int64_t clamped = sum[t];
         if (clamped >= cap) {
             clamped = cap;
+            to.capped |= std::uint64_t { 1 } << t;
             ++capped;
         }
         to.sum[t] = static_cast<std::int32_t>(clamped);
     }
     if (space_.clampsGuardsByLowering)
-        capped += clampGuards(depth, toCome, to);
+        capped += clampGuards(depth, toCome, open, to);
     return capped == space_.targetCount;
 }
 
@@ -442,25 +480,30 @@ inline bool PrefixRules::clampPoints(const WidePoints& sum, int depth, const ToC
 // How far decorations can drag each tracked system starts from how far any placement can and is
 // narrowed a few rounds, each round a bound again. All caps come from the sums as they were, so
 // that each holds whichever others are capped with it.
-inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to) const
+template <typename Systems>
+inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Systems& open, Prefix& to) const
 {
     const size_t at = static_cast<size_t>(depth);
-    const size_t tracked = static_cast<size_t>(space_.targetCount);
+    // A capped system lacks nothing, however far it is dragged, and is capped already itself: it
+    // takes no part here, and its entries below are never read.
+    auto isCapped = [&](size_t t) { return (to.capped >> t & 1) != 0; };
     WidePoints rest; // the least the body and the parts to come add
     WidePoints lowered;
-    for (size_t t = 0; t < tracked; ++t) {
+    for (const size_t t : systemsOf(open)) {
         rest[t] = restLowest_[kind(to)][at][t] + toCome.bodyLowest[t];
         lowered[t] = mostLowered(space_, t);
     }
     // Narrowed in place: each new value is a bound again whichever of the others are new already.
     constexpr int Rounds = 3;
     for (int round = 0; round < Rounds; ++round) {
-        for (size_t x = 0; x < tracked; ++x) {
-            if (lowered[x] == 0)
+        for (const size_t x : systemsOf(open)) {
+            if (lowered[x] == 0 || isCapped(x))
                 continue;
             double most = 0;
             for (const SearchSpace::Lowering& lowering : space_.loweredBy[x]) {
                 const size_t u = static_cast<size_t>(lowering.by);
+                if (isCapped(u))
+                    continue;
                 const std::int64_t lack = space_.need[u] - (to.sum[u] + rest[u]) + lowered[u];
                 if (lack <= 0)
                     continue;
@@ -478,10 +521,12 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, Prefix& to)
     // Every sum from the cap up has the same completions, so a capped guard takes the sum that
     // clampPoints caps at: the placement search then sees it met with any placement, as it is,
     // instead of searching again for decorations that keep it out.
-    for (size_t g = static_cast<size_t>(space_.hardFrom); g < tracked; ++g) {
-        const std::int64_t safe = space_.high[g] - rest[g];
-        if (to.sum[g] >= space_.need[g] - rest[g] + lowered[g] && to.sum[g] < safe) {
-            to.sum[g] = static_cast<std::int32_t>(safe);
+    for (const size_t g : systemsOf(open)) {
+        if (static_cast<int>(g) < space_.hardFrom || isCapped(g))
+            continue;
+        if (to.sum[g] >= space_.need[g] - rest[g] + lowered[g]) {
+            to.sum[g] = static_cast<std::int32_t>(space_.high[g] - rest[g]);
+            to.capped |= std::uint64_t { 1 } << g;
             ++capped;
         }
     }

@@ -71,6 +71,10 @@ struct Prefix {
     // Resistance sums of the chosen pieces per least resistance asked for, clamped like `sum`.
     std::array<std::int32_t, ResistanceCount> resistance {};
     bool allCompletionsMeet = false; // every completion meets every target with any placement
+    // Bit t: sum[t] is at its cap (clampPoints). A cap is what the target needs less the least the
+    // parts to come add, and the next piece adds at least the least of its part: a sum once at its
+    // cap is at the cap of every later depth too.
+    std::uint64_t capped = 0;
 };
 
 // Row tuples that complete a prefix, and the best defence they add.
@@ -178,14 +182,28 @@ private:
         const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings) const;
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
     bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
-    void pointsWith(const Prefix& to, const PieceClass& piece, WidePoints& sum) const;
+    // extendWith past the marks and resistances. It and the functions from here to clampGuards
+    // work out the sums and bounds of the systems `open` only: all the search's (an int, their
+    // number) or those not capped before the piece (OpenSystems, in the wider builds). A capped
+    // sum misses nothing whatever comes, and with no negative skills most systems are capped early.
+    template <typename Systems>
+    bool extendOver(const Prefix& from, const PieceClass& piece, Prefix& to, Siblings* siblings,
+        const Systems& open) const;
+    template <typename Systems>
+    void pointsWith(const Prefix& to, const PieceClass& piece, const Systems& open, WidePoints& sum) const;
     void toComeAfter(const Prefix& to, ToCome& toCome) const;
-    void missingWithBestToCome(
-        const WidePoints& sum, const Prefix& to, const ToCome& toCome, WidePoints& missing) const;
-    bool missingOutweighsWorthToCome(const WidePoints& sum, double worthToCome) const;
+    template <typename Systems>
+    void missingWithBestToCome(const WidePoints& sum, const Prefix& to, const ToCome& toCome,
+        const Systems& open, WidePoints& missing) const;
+    template <typename Systems>
+    bool missingOutweighsWorthToCome(const WidePoints& sum, double worthToCome, const Systems& open) const;
     double worthToCome(const Prefix& to) const;
-    bool clampPoints(const WidePoints& sum, int depth, const ToCome& toCome, Prefix& to) const;
-    int clampGuards(int depth, const ToCome& toCome, Prefix& to) const;
+    template <typename Systems>
+    bool clampPoints(
+        const WidePoints& sum, int depth, const ToCome& toCome, const Systems& open, Prefix& to) const;
+    template <typename Systems>
+    int clampGuards(int depth, const ToCome& toCome, const Systems& open, Prefix& to) const;
+    OpenSystems openSystems(const Prefix& from) const;
     bool poolsCannotMakeUp(const WidePoints& missing, const PoolPlan& pools) const;
     double worthOf(const PieceClass& piece) const;
     bool reachesResistances(

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ranges>
+#include <span>
 #include <vector>
 
 #include "finder/finder.h"
@@ -125,6 +127,22 @@ struct PoolFilling {
     int cost() const { return placementCost(slots, count); }
 };
 
+// Some of the tracked systems, ascending: those of a prefix whose sums are not yet at their cap,
+// where the bounds need look at no other (a sum at its cap misses nothing whatever comes).
+struct OpenSystems {
+    std::array<std::uint8_t, MaxTracked> system {};
+    size_t count = 0;
+};
+inline std::span<const std::uint8_t> systemsOf(const OpenSystems& open)
+{
+    return { open.system.data(), open.count };
+}
+// The first `targets` tracked systems.
+inline auto systemsOf(int targets)
+{
+    return std::views::iota(size_t { 0 }, static_cast<size_t>(std::max(targets, 0)));
+}
+
 // The decorations worth placing, per pool size 0..3. `fillings[n]` lists every filling that fits n
 // slots and is not beaten by an earlier one (in the order cheaper, then smaller rows) that gives at
 // least as many points everywhere: what the placement choice needs. `unbeaten[n]` keeps only the
@@ -187,10 +205,13 @@ struct DecorationChoice {
 
     // What points in a target are worth in slots of its best decoration (0 when no decoration
     // gives the target any): the common measure of the value bounds.
-    template <typename AnyPoints> double worth(const AnyPoints& points, int targets) const
+    // `systems` is how many of the first tracked systems to look at, or a list of them
+    // (OpenSystems), here and in the bounds below.
+    template <typename AnyPoints, typename Systems>
+    double worth(const AnyPoints& points, const Systems& systems) const
     {
         double total = 0;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+        for (const size_t t : systemsOf(systems))
             if (points[t] > 0)
                 total += points[t] * slotsPerPoint[t];
         return total;
@@ -214,11 +235,11 @@ struct DecorationChoice {
 
     // Whether even `most` more points per target leave more missing than the slack allows, or any
     // missing in a target that may not fall short.
-    template <typename Missing, typename Most>
-    bool mostAddedLeavesTooMuch(const Missing& missing, const Most& most, int targets) const
+    template <typename Missing, typename Most, typename Systems>
+    bool mostAddedLeavesTooMuch(const Missing& missing, const Most& most, const Systems& systems) const
     {
         std::int64_t beyond = 0;
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+        for (const size_t t : systemsOf(systems)) {
             const std::int64_t left = std::max<std::int64_t>(missing[t] - most[t], 0);
             beyond += left;
             if (beyond > slack || (left > 0 && static_cast<int>(t) >= hardFrom))
@@ -229,27 +250,28 @@ struct DecorationChoice {
 
     // Whether the missing points are worth more than decorations worth `available` can make up
     // (points no decoration gives are left to the slack): cheap, and rules out most sets.
-    template <typename Missing>
-    bool missingOutweighsWorth(const Missing& missing, int targets, double available) const
+    template <typename Missing, typename Systems>
+    bool missingOutweighsWorth(const Missing& missing, const Systems& systems, double available) const
     {
         std::int64_t uncovered = 0;
         if (unservedTargets != 0) {
-            for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
+            for (const size_t t : systemsOf(systems))
                 if ((unservedTargets >> t & 1) != 0 && missing[t] > 0)
                     uncovered += missing[t];
             if (uncovered > slack)
                 return true;
         }
-        return worth(missing, targets) - static_cast<double>(slack - uncovered) * pointWorth
+        return worth(missing, systems) - static_cast<double>(slack - uncovered) * pointWorth
             > available + 1e-9;
     }
 
     // Whether making up the missing points takes more whole slots (see slotsFor) than `slots`.
-    template <typename Missing> bool slotsNeededExceed(const Missing& missing, int targets, int slots) const
+    template <typename Missing, typename Systems>
+    bool slotsNeededExceed(const Missing& missing, const Systems& systems, int slots) const
     {
         // Slot counts per target are sums of shares (doubles); the comparison keeps this slack.
         constexpr double SlotMargin = 1e-6;
-        return leastCovering(missing, targets).slots > slots + SlotMargin;
+        return leastCovering(missing, systems).slots > slots + SlotMargin;
     }
 
     // Per target, the fewest slots that decorations giving it k points take, for k = 0 up to the
@@ -265,11 +287,12 @@ struct DecorationChoice {
         double slots = 0;
         double decorations = 0;
     };
-    template <typename Missing> Covering leastCovering(const Missing& missing, int targets) const
+    template <typename Missing, typename Systems>
+    Covering leastCovering(const Missing& missing, const Systems& systems) const
     {
         Covering least;
         std::int64_t beyond = 0; // points past what decorations can add, left to the slack
-        for (size_t t = 0; t < static_cast<size_t>(targets); ++t) {
+        for (const size_t t : systemsOf(systems)) {
             if (missing[t] <= 0)
                 continue;
             size_t points = static_cast<size_t>(missing[t]);

@@ -29,6 +29,8 @@
 #endif
 
 namespace varn::finder {
+// The narrow build's width, which the wider builds know too.
+inline constexpr int NarrowWidth = 8;
 inline namespace VARN_FINDER_BUILD {
 namespace detail {
 }

@@ -284,6 +284,12 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlots
     compareWithReference(1001, 1300, true, tally);
     EXPECT_GT(tally.withSets, 30);
     EXPECT_GT(tally.excluded, 20);
+    // In the wider builds too, where a prefix skips the systems already at their cap: a part fixed
+    // to a piece that adds to such a system raises the cap after it.
+    Tally wider;
+    compareWithReference(7001, 7150, true, wider, Penalties { 12, 18, 60, 8, -9 });
+    EXPECT_GT(wider.withSets, 20);
+    EXPECT_GT(wider.overEight, 30);
 }
 
 } // namespace
