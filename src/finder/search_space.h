@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <vector>
 
@@ -137,10 +136,25 @@ inline std::span<const std::uint8_t> systemsOf(const OpenSystems& open)
 {
     return { open.system.data(), open.count };
 }
-// The first `targets` tracked systems.
-inline auto systemsOf(int targets)
+// The first `count` tracked systems, as a range of their indices.
+struct FirstSystems {
+    struct Iterator {
+        size_t system;
+        size_t operator*() const { return system; }
+        Iterator& operator++()
+        {
+            ++system;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return system != other.system; }
+    };
+    size_t count = 0;
+    Iterator begin() const { return { 0 }; }
+    Iterator end() const { return { count }; }
+};
+inline FirstSystems systemsOf(int targets)
 {
-    return std::views::iota(size_t { 0 }, static_cast<size_t>(std::max(targets, 0)));
+    return { static_cast<size_t>(std::max(targets, 0)) };
 }
 
 // The decorations worth placing, per pool size 0..3. `fillings[n]` lists every filling that fits n
