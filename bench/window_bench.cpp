@@ -137,8 +137,8 @@ struct HugeAnswer {
         finder->show();
         if (!QTest::qWaitForWindowExposed(finder.get()))
             return false;
-        // The answer with negative skills allowed: these rows time travelling a huge answer, and
-        // with no negative skills (the box's first state) this search alone runs for minutes.
+        // The answer with negative skills allowed, as these rows have always been measured (the
+        // box's first state asks for none, which once made this search alone run for minutes).
         QCheckBox* noNegative = finder->findChild<QCheckBox*>(QStringLiteral("noNegative"));
         if (noNegative == nullptr)
             return false;
