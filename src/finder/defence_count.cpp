@@ -27,8 +27,9 @@ struct KeyHash {
 } // namespace
 
 // Counts completions of a prefix whose defence reaches a given sum. Rows of a class share what
-// completes them but not their defence, so the walk goes row by row down to the arms and counts
-// the waist and legs from a table per prefix of the rows that complete it, by defence.
+// completes them but not their defence, so a count goes over the head and body rows one by one
+// and takes what follows the body from a table per prefix of the rows that complete it, by
+// defence (tableAfter, made from the tables of the parts after it).
 class DefenceCounter {
 public:
     // `share`: this counter keeps that share of the tables one counter alone would.
@@ -37,7 +38,6 @@ public:
         , rules_(space)
         , counted_(counted)
         , oracle_(space, (size_t { 1 } << 18) / share, counted.answers)
-        , memo_((size_t { 1 } << 20) / share)
     {
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
             const PartSpace& part = rules_.part(depth);
@@ -150,20 +150,13 @@ public:
     }
 
 private:
-    // What completes `prefix` at any defence, as the count found it; only prefixes up to the body
-    // come here, deeper ones are counted by defence in tableAfter().
-    Completion known(const Prefix& prefix, int headClass)
+    // What completes a prefix up to the body at any defence, as the count found it; deeper ones
+    // are counted by defence in tableAfter().
+    Completion known(const Prefix& body, int headClass)
     {
-        if (prefix.allCompletionsMeet)
-            return rules_.allAfter(prefix.depth);
-        switch (prefix.depth) {
-        case -1:
-            return Completion { counted_.count, counted_.bestDefence };
-        case HeadDepth:
-            return headAfter_[static_cast<size_t>(headClass)];
-        default:
-            return counted_.pairs[static_cast<size_t>(headClass * counted_.bodyClasses + prefix.bodyClass)];
-        }
+        if (body.allCompletionsMeet)
+            return rules_.allAfter(body.depth);
+        return counted_.pairs[static_cast<size_t>(headClass * counted_.bodyClasses + body.bodyClass)];
     }
 
     std::int64_t lowestLegs() const { return rules_.part(LegsDepth).lowestDefence; }
@@ -284,57 +277,29 @@ private:
         return *tables[static_cast<size_t>(prefix.depth)];
     }
 
-    // Completions of `prefix` (the head class chosen being `headClass`) whose parts add at least
-    // `need` defence.
-    std::uint64_t atLeast(const Prefix& prefix, std::int64_t need, int headClass)
+    // Completions of a prefix up to the body (the head class chosen being `headClass`) whose parts
+    // add at least `need` defence.
+    std::uint64_t atLeast(const Prefix& body, std::int64_t need, int headClass)
     {
-        const size_t level = static_cast<size_t>(prefix.depth + 1);
-        const Completion all = known(prefix, headClass);
+        const Completion all = known(body, headClass);
         if (all.count == 0 || need > all.bestDefence || stopped())
             return 0;
-        if (need <= leastAfter_[level])
+        const std::int64_t least = leastAfter_[BodyDepth + 1];
+        if (need <= least)
             return all.count;
-        if (prefix.depth >= BodyDepth && prefix.depth <= WaistDepth) {
-            const std::vector<std::uint64_t>& after = tableAfter(prefix);
-            const size_t at = static_cast<size_t>(need - leastAfter_[level]);
-            return at < after.size() ? after[at] : 0;
-        }
-
-        WordKey<PrefixWords + 1> key {};
-        if (prefix.depth >= 0) {
-            const PrefixKey words = rules_.key(prefix);
-            std::copy(words.begin(), words.end(), key.begin());
-        }
-        // Prefixes that fix the head class alike share their completions, but not the flag
-        // allCompletionsMeet, which the key leaves out.
-        key[PointWords] ^= prefix.allCompletionsMeet ? std::uint64_t { 1 } << 62 : 0;
-        key[PrefixWords] = static_cast<std::uint64_t>(need - NoDefence / 2);
-        if (const std::uint64_t* found = memo_.find(key))
-            return *found;
-
-        const int depth = prefix.depth + 1;
-        std::uint64_t total = 0;
-        const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[static_cast<size_t>(depth)];
-        PrefixRules::Siblings siblings(prefix);
-        for (size_t c = 0; c < byClass.size(); ++c) {
-            Prefix child;
-            if (byClass[c].empty() || !rules_.extend(siblings, static_cast<int>(c), child))
-                continue;
-            total
-                += rowsAtLeast(byClass[c], child, need, depth == HeadDepth ? static_cast<int>(c) : headClass);
-        }
-        memo_.store(key, total);
-        return total;
+        const std::vector<std::uint64_t>& after = tableAfter(body);
+        const size_t at = static_cast<size_t>(need - least);
+        return at < after.size() ? after[at] : 0;
     }
 
-    // The rows of one class (highest defence first), each followed by the completions of `child`,
-    // the prefix the class makes, that reach `need` with it.
+    // The body rows of one class (highest defence first), each followed by the completions of
+    // `body`, the prefix the class makes, that reach `need` with it.
     std::uint64_t rowsAtLeast(
-        const std::vector<PieceRow>& rows, const Prefix& child, std::int64_t need, int headClass)
+        const std::vector<PieceRow>& rows, const Prefix& body, std::int64_t need, int headClass)
     {
         std::uint64_t total = 0;
         for (const PieceRow& row : rows) {
-            const std::uint64_t after = atLeast(child, need - row.defence, headClass);
+            const std::uint64_t after = atLeast(body, need - row.defence, headClass);
             if (after == 0)
                 break;
             total += after;
@@ -350,7 +315,6 @@ private:
     std::array<std::vector<std::vector<PieceRow>>, PartCount> rowsOfClass_;
     std::array<std::int64_t, PartCount + 1> leastAfter_ {}; // by depth + 1
     std::vector<Completion> headAfter_; // by head class
-    BoundedMemo<PrefixWords + 1, std::uint64_t> memo_;
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
     std::array<std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash>, WaistDepth> tables_;
     std::array<std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>, BodyTimesCount> allAfter_;
