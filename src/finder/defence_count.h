@@ -46,10 +46,10 @@ public:
         const Prefix& head, std::int64_t defence);
 
     // Seams for tests, as SearchControl's: `threads` counts the caller's thread and the helpers of
-    // the counts at every defence (0 lets the cache choose); `beforeThread(n)` runs on the caller's
-    // thread just before helper n (1 and up) is created, where a throw stands for a failed
-    // creation; `threadStarted(n)` runs on thread n (0 the caller's) before it counts, where a
-    // throw stands for a failure in it.
+    // the counts at every defence and of a count on its own (0 lets the cache choose);
+    // `beforeThread(n)` runs on the caller's thread just before helper n (1 and up) is created,
+    // where a throw stands for a failed creation; `threadStarted(n)` runs on thread n (0 the
+    // caller's) before it counts, where a throw stands for a failure in it.
     struct Seams {
         unsigned threads = 0;
         std::function<void(int)> beforeThread {};
