@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
@@ -219,6 +220,23 @@ Completion PrefixRules::allAfter(const Prefix& prefix) const
     }
 }
 
+void PrefixRules::sumRange(int depth, WidePoints& lowest, WidePoints& highest) const
+{
+    const size_t at = static_cast<size_t>(depth);
+    for (size_t t = 0; t < targets(); ++t) {
+        highest[t] = std::numeric_limits<std::int64_t>::min();
+        for (const BodyTimes times : SetKinds)
+            highest[t]
+                = std::max(highest[t], space_.high[t] - restLowest_[static_cast<size_t>(times)][at][t]);
+        const std::int64_t body = part(BodyDepth).lowestPoints[t];
+        lowest[t] = std::min(body, MostBodyMultiplier * body);
+        for (int before = HeadDepth; before <= depth; ++before)
+            if (before != BodyDepth)
+                lowest[t] += part(before).lowestPoints[t];
+        lowest[t] = std::min(lowest[t], highest[t]);
+    }
+}
+
 bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times) const
 {
     return extendWith(from, pieceClass, to, times, nullptr);
@@ -231,8 +249,28 @@ bool PrefixRules::extend(Siblings& siblings, int pieceClass, Prefix& to) const
         from, pieceClass, to, BodyTimes::Open, from.depth + 1 > BodyDepth ? &siblings : nullptr);
 }
 
-bool PrefixRules::extendWith(
-    const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings) const
+bool PrefixRules::extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to, Pending& pending) const
+{
+    const Prefix& from = siblings.from_;
+    pending.asked = true;
+    if (from.depth + 1 <= BodyDepth)
+        return extendWith(from, pieceClass, to, BodyTimes::Open, nullptr);
+    return extendWith(from, pieceClass, to, BodyTimes::Open, &siblings, &pending);
+}
+
+bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const
+{
+    if (pending.asked)
+        return false;
+    const Siblings::Shared& shared = siblings.shared_[pending.choice];
+    if constexpr (MaxTracked > NarrowWidth)
+        return dropped(pending.sum, to, shared.toCome, shared.worthToCome, openSystems(siblings.from_));
+    else
+        return dropped(pending.sum, to, shared.toCome, shared.worthToCome, space_.targetCount);
+}
+
+bool PrefixRules::extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times,
+    Siblings* siblings, Pending* pending) const
 {
     const int depth = from.depth + 1;
     const PieceClass& piece = part(depth).classes[static_cast<size_t>(pieceClass)];
@@ -251,14 +289,14 @@ bool PrefixRules::extendWith(
     // A search of the narrow build tracks few systems: going over all of them is cheaper than
     // listing those not yet capped.
     if constexpr (MaxTracked > NarrowWidth)
-        return extendOver(from, piece, to, siblings, openSystems(from));
+        return extendOver(from, piece, to, siblings, openSystems(from), pending);
     else
-        return extendOver(from, piece, to, siblings, space_.targetCount);
+        return extendOver(from, piece, to, siblings, space_.targetCount, pending);
 }
 
 template <typename Systems>
-bool PrefixRules::extendOver(
-    const Prefix& from, const PieceClass& piece, Prefix& to, Siblings* siblings, const Systems& open) const
+bool PrefixRules::extendOver(const Prefix& from, const PieceClass& piece, Prefix& to, Siblings* siblings,
+    const Systems& open, Pending* pending) const
 {
     const int depth = to.depth;
     WidePoints sum;
@@ -267,8 +305,8 @@ bool PrefixRules::extendOver(
     ToCome own;
     const ToCome* shared = &own;
     double worth = 0;
+    const size_t choice = Siblings::choiceOf(piece);
     if (siblings) {
-        const size_t choice = static_cast<size_t>(piece.pool) * 2 + (piece.repeatsBody ? 1 : 0);
         Siblings::Shared& known = siblings->shared_[choice];
         if (!siblings->known_[choice]) {
             toComeAfter(to, known.toCome);
@@ -282,28 +320,44 @@ bool PrefixRules::extendOver(
         worth = worthToCome(to);
     }
     const ToCome& toCome = *shared;
+    if (pending) {
+        pending->asked = false;
+        pending->choice = choice;
+        for (const size_t t : systemsOf(open))
+            pending->sum[t] = sum[t];
+    } else if (dropped(sum, to, toCome, worth, open)) {
+        return false;
+    }
+    // The bounds read of `to` only what recordChoice set, never the sums clamped here.
+    const bool pointsCapped = clampPoints(sum, depth, toCome, open, to);
+    const bool resistancesCapped = clampResistances(from, piece, depth, to);
+    // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
+    to.allCompletionsMeet = pointsCapped && resistancesCapped && space_.minFreeSlots == 0;
+    // Every completion of such a child meets, so no bound can drop it.
+    if (pending && to.allCompletionsMeet)
+        pending->asked = true;
+    return true;
+}
+
+template <typename Systems>
+bool PrefixRules::dropped(
+    const WidePoints& sum, const Prefix& to, const ToCome& toCome, double worth, const Systems& open) const
+{
     WidePoints missing;
     missingWithBestToCome(sum, to, toCome, open, missing);
     const DecorationChoice& decorations = space_.decorations;
     // Each bound holds for every completion, so none drops a prefix that some completion meets.
     // Even the most the decorations to come can add leaves more than the slack missing:
     if (decorations.mostAddedLeavesTooMuch(missing, toCome.decorated, open))
-        return false;
+        return true;
     // what is missing is worth more slots than all decorations to come together:
     if (decorations.missingOutweighsWorth(missing, open, toCome.worth))
-        return false;
+        return true;
     // making it up takes more whole slots, target by target, than the pools to come hold:
     if (decorations.slotsNeededExceed(missing, open, toCome.slots))
-        return false;
+        return true;
     // or what is missing before the pieces to come outweighs all they and their slots are worth.
-    if (missingOutweighsWorthToCome(sum, worth, open))
-        return false;
-
-    const bool pointsCapped = clampPoints(sum, depth, toCome, open, to);
-    const bool resistancesCapped = clampResistances(from, piece, depth, to);
-    // Free slots ask for a cheap enough placement, which points at the clamp do not promise.
-    to.allCompletionsMeet = pointsCapped && resistancesCapped && space_.minFreeSlots == 0;
-    return true;
+    return missingOutweighsWorthToCome(sum, worth, open);
 }
 
 // Whether some resistance sum falls short even with the most the parts after `depth` add.

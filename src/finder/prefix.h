@@ -98,6 +98,18 @@ public:
     // body), which share it.
     class Siblings;
     bool extend(Siblings& siblings, int pieceClass, Prefix& to) const;
+    // The same in two steps, for a caller that may know the child's completions by its key alone:
+    // the child as extend makes it, false where it is out already (its kind, mark or
+    // resistances), with the bounds left to ask in `pending`; then whether they drop it, asked
+    // only where the key is not known. A prefix has the completions of its key, none where the
+    // bounds drop it, so a key known answers the bounds too. `pending` needs `siblings` alive.
+    struct Pending {
+        bool asked = true; // nothing left to ask
+        WidePoints sum; // the points before clamping
+        size_t choice = 0; // what the child shares with its siblings
+    };
+    bool extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to, Pending& pending) const;
+    bool boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const;
     // Whether any set of the kind can be made at all.
     bool anySet(BodyTimes times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;
@@ -122,6 +134,10 @@ public:
     const Completion& allAfter(int depth) const { return allAfter_[static_cast<size_t>(depth)]; }
     // Every completion of the prefix, of its kind.
     Completion allAfter(const Prefix& prefix) const;
+
+    // Bounds of a clamped sum of a prefix up to `depth` (the body or later) of any kind of sets:
+    // the caps above, the least points of the parts so far below.
+    void sumRange(int depth, WidePoints& lowest, WidePoints& highest) const;
 
     const SearchSpace& space() const { return space_; }
     const PartSpace& part(int depth) const { return space_.parts[static_cast<size_t>(depth)]; }
@@ -178,8 +194,8 @@ private:
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
-    bool extendWith(
-        const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings) const;
+    bool extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings,
+        Pending* pending = nullptr) const;
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
     bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
     // extendWith past the marks and resistances. It and the functions from here to clampGuards
@@ -188,6 +204,11 @@ private:
     // sum misses nothing whatever comes, and with no negative skills most systems are capped early.
     template <typename Systems>
     bool extendOver(const Prefix& from, const PieceClass& piece, Prefix& to, Siblings* siblings,
+        const Systems& open, Pending* pending) const;
+    // Whether a bound proves that no completion of `to` (whose points before clamping are `sum`)
+    // meets the targets.
+    template <typename Systems>
+    bool dropped(const WidePoints& sum, const Prefix& to, const ToCome& toCome, double worth,
         const Systems& open) const;
     template <typename Systems>
     void pointsWith(const Prefix& to, const PieceClass& piece, const Systems& open, WidePoints& sum) const;
@@ -267,6 +288,10 @@ private:
         double worthToCome;
     };
     static constexpr size_t Choices = 2 * (MaxPool + 1);
+    static size_t choiceOf(const PieceClass& piece)
+    {
+        return static_cast<size_t>(piece.pool) * 2 + (piece.repeatsBody ? 1 : 0);
+    }
     std::array<bool, Choices> known_ {};
     std::array<Shared, Choices> shared_;
 };

@@ -37,17 +37,24 @@ size_t memoLimit(size_t budget, unsigned share)
 
 // The memos every core reads and writes: by the depth of the prefix they hold (body, arms, waist).
 struct SharedMemos {
-    SharedMemos(const SearchSpace& space, size_t bodies, size_t prefixes)
-        : bodies(bodies)
-        , arms(std::make_shared<PrefixMemo>(prefixes))
-        , waists(std::make_shared<PrefixMemo>(prefixes))
-        , answers(std::make_shared<StockAnswers>(space, SharedAnswersBudget))
+    SharedMemos(const PrefixRules& rules, size_t bodies, size_t prefixes)
+        : bodies(boxMemo(rules, BodyDepth, bodies))
+        , arms(boxMemo(rules, ArmsDepth, prefixes))
+        , waists(boxMemo(rules, WaistDepth, prefixes))
+        , answers(std::make_shared<StockAnswers>(rules.space(), SharedAnswersBudget))
     {
     }
-    PrefixMemo bodies;
+    static std::shared_ptr<BoxMemo> boxMemo(const PrefixRules& rules, int depth, size_t capacity)
+    {
+        WidePoints lowest {};
+        WidePoints highest {};
+        rules.sumRange(depth, lowest, highest);
+        return std::make_shared<BoxMemo>(rules.space().targetCount, lowest, highest, capacity);
+    }
+    std::shared_ptr<BoxMemo> bodies;
     // Kept with the count's result for the listing.
-    std::shared_ptr<PrefixMemo> arms;
-    std::shared_ptr<PrefixMemo> waists;
+    std::shared_ptr<BoxMemo> arms;
+    std::shared_ptr<BoxMemo> waists;
     std::shared_ptr<StockAnswers> answers;
 };
 
@@ -79,7 +86,7 @@ public:
         if (prefix.allCompletionsMeet)
             return everyCompletion(prefix);
         const PrefixKey key = rules_.key(prefix);
-        return completions(prefix, key, hashWords(key));
+        return completions(prefix, key, memoOf(prefix.depth).spot(key));
     }
 
 private:
@@ -88,7 +95,8 @@ private:
         Prefix prefix;
         int pieceClass = 0;
         PrefixKey key {};
-        std::uint64_t hash = 0;
+        BoxMemo::Spot spot;
+        PrefixRules::Pending bounds;
     };
 
     Completion everyCompletion(const Prefix& prefix)
@@ -99,22 +107,27 @@ private:
         return all;
     }
 
-    PrefixMemo& memoOf(int depth)
+    BoxMemo& memoOf(int depth)
     {
-        return depth == WaistDepth ? *memos_.waists : depth == ArmsDepth ? *memos_.arms : memos_.bodies;
+        return depth == WaistDepth ? *memos_.waists : depth == ArmsDepth ? *memos_.arms : *memos_.bodies;
     }
 
-    // `prefix` is not one whose completions all meet; `hash` is its key's.
-    Completion completions(const Prefix& prefix, const PrefixKey& key, std::uint64_t hash)
+    // `prefix` is not one whose completions all meet; `spot` is where its key's are kept. Where
+    // the key is not known, the bounds `pending` leaves to ask (of a child of `sharing`'s prefix)
+    // are asked first.
+    Completion completions(const Prefix& prefix, const PrefixKey& key, BoxMemo::Spot spot,
+        const PrefixRules::Siblings* sharing = nullptr, const PrefixRules::Pending& pending = {})
     {
-        PrefixMemo& memo = memoOf(prefix.depth);
-        if (const std::optional<Completion> found = memo.find(key, hash))
+        BoxMemo& memo = memoOf(prefix.depth);
+        if (const std::optional<Completion> found = memo.find(spot, key))
             return *found;
+        if (sharing && rules_.boundsDrop(*sharing, prefix, pending))
+            return {};
         if (prefix.depth == WaistDepth) {
             const Completion total = rules_.legsCompletion(prefix, oracle_);
             if (firstOnly_ && total.count > 0)
                 stopCounting_ = true;
-            memo.store(key, hash, total);
+            memo.store(spot, key, total);
             return total;
         }
         if (raised(stop_))
@@ -124,25 +137,31 @@ private:
         // Nearly every child is known already, and the memos are far larger than the caches: all
         // children are made and their places in the memo asked for first, so that the lookups
         // wait for the memory together rather than one after another. Their storage is kept from
-        // one prefix to the next: extend writes every child whole.
+        // one prefix to the next: extend writes every child whole. Where the memo lays out its
+        // keys by sums (few systems, whose sums merge), nearly every child is known, and its
+        // bounds, which cost more than the lookup, are asked only where it is not; with many
+        // systems most children fall to the bounds, which are then asked first.
         std::vector<Child>& children = children_[static_cast<size_t>(prefix.depth)];
         const std::vector<int>& classes = rules_.nextClasses(prefix);
         if (children.size() < classes.size())
             children.resize(classes.size());
         size_t made = 0;
         PrefixRules::Siblings siblings(prefix);
-        PrefixMemo& next = memoOf(prefix.depth + 1);
+        BoxMemo& next = memoOf(prefix.depth + 1);
+        const bool deferBounds = next.boxed();
         for (const int c : classes) {
             if (raised(&stopCounting_))
                 break;
             Child& child = children[made];
-            if (!rules_.extend(siblings, c, child.prefix))
+            child.bounds.asked = true;
+            if (!(deferBounds ? rules_.extendUnbounded(siblings, c, child.prefix, child.bounds)
+                              : rules_.extend(siblings, c, child.prefix)))
                 continue;
             child.pieceClass = c;
             if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
-                child.hash = hashWords(child.key);
-                next.prefetch(child.hash);
+                child.spot = next.spot(child.key);
+                next.prefetch(child.spot);
             }
             ++made;
         }
@@ -154,14 +173,14 @@ private:
                 break;
             const Completion after = child.prefix.allCompletionsMeet
                 ? everyCompletion(child.prefix)
-                : completions(child.prefix, child.key, child.hash);
+                : completions(child.prefix, child.key, child.spot, &siblings, child.bounds);
             if (after.count == 0)
                 continue;
             const PieceClass& piece = nextClasses[static_cast<size_t>(child.pieceClass)];
             total.count += piece.size * after.count;
             total.bestDefence = std::max(total.bestDefence, piece.bestDefence + after.bestDefence);
         }
-        memo.store(key, hash, total);
+        memo.store(spot, key, total);
         return total;
     }
 
@@ -256,7 +275,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     const unsigned cores = countingThreads(control);
     // A prefix up to the body stands for at most a head, a body and a kind of sets.
     SharedMemos memos(
-        space, std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
+        rules, std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
     // The cores take the bodies one after another, a few heads at a time, so that no core is
     // left with a heavy body alone at the end; what each finds for a pair adds up.
     constexpr size_t HeadsAtOnce = 4;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "finder/box_memo.h"
 #include "finder/finder.h"
 #include "finder/flat_table.h"
 #include "finder/placement.h"
@@ -32,8 +33,8 @@ struct CountResult {
     // What the count last knew of prefixes up to the arms and up to the waist: bounded, so the
     // listing works out what is not there (unless the count was stopped, when what is not there
     // may not have been counted). Either may be missing.
-    std::shared_ptr<const PrefixMemo> afterArms;
-    std::shared_ptr<const PrefixMemo> beforeLegs;
+    std::shared_ptr<const BoxMemo> afterArms;
+    std::shared_ptr<const BoxMemo> beforeLegs;
     // What the count's placement oracles worked out, for those of the listing and the counts by
     // defence.
     std::shared_ptr<StockAnswers> answers;
@@ -44,14 +45,14 @@ struct CountResult {
     // What completes a prefix up to the waist, if the count still knows it.
     std::optional<Completion> beforeLegsOf(const PrefixKey& key) const
     {
-        return beforeLegs ? beforeLegs->find(key, hashWords(key)) : std::nullopt;
+        return beforeLegs ? beforeLegs->find(key) : std::nullopt;
     }
 
     // What completes a prefix up to the arms whose completions do not all meet, if the count still
     // knows it.
     std::optional<Completion> afterArmsOf(const PrefixKey& key) const
     {
-        return afterArms ? afterArms->find(key, hashWords(key)) : std::nullopt;
+        return afterArms ? afterArms->find(key) : std::nullopt;
     }
 };
 

@@ -94,6 +94,8 @@ public:
 
     // Slots of the table in use (for tests).
     size_t slotsInUse() const { return current().mask + 1; }
+    // What an entry takes at most, for memos that share a budget with this one.
+    static constexpr size_t entryBytes();
 
 private:
     // A slot that nearly fills a cache line takes a whole one, so that a lookup touches no more;
@@ -267,5 +269,11 @@ private:
     // Every table so far: readers may still hold any, so each is unmapped only with the memo.
     std::vector<std::unique_ptr<Table>> tables_;
 };
+
+template <size_t Words, typename Value> constexpr size_t SharedMemo<Words, Value>::entryBytes()
+{
+    // A table holds at least half as many entries as it has slots before it grows.
+    return 2 * sizeof(Slot);
+}
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

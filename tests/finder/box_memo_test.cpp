@@ -1,0 +1,175 @@
+// The count's memo laid out by sums: whatever it answers must be what was stored for that very key,
+// wherever the key lies (inside the box, outside it, past the blocks its room holds) and whatever
+// the completion (too large for a cell or not), also while several threads make blocks at once.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "finder/box_memo.h"
+
+namespace varn {
+namespace {
+
+using finder::detail::BoxMemo;
+using finder::detail::Completion;
+using finder::detail::NoDefence;
+using finder::detail::packPoints;
+using finder::detail::Points;
+using finder::detail::PointWords;
+using finder::detail::PrefixKey;
+using finder::detail::WidePoints;
+
+// Tags differ in their second word only, so that a block found by one word alone answers wrongly.
+PrefixKey keyOf(const Points& sums, std::uint64_t tag)
+{
+    PrefixKey key {};
+    packPoints(sums, key.data());
+    key[PointWords] = 0x5A5A;
+    key[PointWords + 1] = tag;
+    return key;
+}
+
+// A value of its own per key, some of them too large for a cell.
+Completion valueOf(const Points& sums, std::uint64_t tag)
+{
+    const auto n = static_cast<std::uint64_t>((sums[0] + 50) * 131 + (sums[1] + 50) * 7 + (sums[2] + 50))
+        + tag * 100000;
+    Completion value;
+    value.count = n % 11 == 0 ? (std::uint64_t { 1 } << 45) + n : n;
+    switch (n % 5) {
+    case 0:
+        value.bestDefence = NoDefence;
+        break;
+    case 1:
+        value.bestDefence = -static_cast<std::int64_t>(n % 300);
+        break;
+    case 2:
+        value.bestDefence = std::int64_t { 1 } << 40;
+        break; // beyond what a cell packs
+    default:
+        value.bestDefence = static_cast<std::int64_t>(n % 5000);
+        break;
+    }
+    return value;
+}
+
+void expectSame(const std::optional<Completion>& found, const Completion& stored, const PrefixKey& key)
+{
+    ASSERT_TRUE(found) << key[0] << " " << key[PointWords + 1];
+    EXPECT_EQ(found->count, stored.count);
+    EXPECT_EQ(found->bestDefence, stored.bestDefence);
+}
+
+bool packable(const Completion& value)
+{
+    return value.count < (std::uint64_t { 1 } << 40)
+        && (value.bestDefence == NoDefence || value.bestDefence < (std::int64_t { 1 } << 21));
+}
+
+TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
+{
+    struct Case {
+        const char* name;
+        int systems;
+        WidePoints lowest;
+        WidePoints highest;
+        size_t capacity;
+        int boxFrom; // the box's least sum once cut, 99 for no box
+        bool roomForAll; // in the hashed memo: then every entry is found
+        std::uint64_t tags = 6;
+    };
+    const std::vector<Case> cases {
+        // Room for 256 entries: the hashed memo beside the blocks keeps at most 128, so what is
+        // found beyond that lies in the blocks.
+        { "two systems, sums past the box on both sides", 2, { -3, -3 }, { 4, 4 }, 1 << 8, -3, false },
+        // Spans of 105 would make a block of 1.2 M cells: the box is cut from below, to 32 a side.
+        { "three systems, box cut from below", 3, { -100, -100, -100 }, { 4, 4, 4 }, 1 << 15, -27, true },
+        // Eight spans of 8 would be cut to 3 or 4 sums each: no box, and the hashed memo keeps
+        // the whole room, which holds every entry.
+        { "eight systems, no box", 8, { -3, -3, -3, -3, -3, -3, -3, -3 }, { 4, 4, 4, 4, 4, 4, 4, 4 }, 1 << 13,
+            99, true },
+        // So many blocks that their places in the directory collide.
+        { "many blocks", 2, { -3, -3 }, { 4, 4 }, 1 << 16, -3, false, 1500 },
+    };
+    std::vector<int> sumsTried { -60, -28, -27 };
+    for (int v = -6; v <= 7; ++v)
+        sumsTried.push_back(v);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxMemo memo(c.systems, c.lowest, c.highest, c.capacity);
+        EXPECT_EQ(memo.boxed(), c.boxFrom != 99);
+        std::vector<std::pair<PrefixKey, Completion>> stored;
+        std::vector<bool> inBox;
+        for (std::uint64_t tag = 1; tag <= c.tags; ++tag)
+            for (const int a : sumsTried)
+                for (const int b : sumsTried) {
+                    Points sums {};
+                    sums[0] = a;
+                    sums[1] = b;
+                    sums[2] = c.systems > 2 ? b : 0;
+                    const PrefixKey key = keyOf(sums, tag);
+                    const Completion value = valueOf(sums, tag);
+                    memo.store(memo.spot(key), key, value);
+                    stored.emplace_back(key, value);
+                    inBox.push_back(a >= c.boxFrom && a <= 4 && b >= c.boxFrom && b <= 4);
+                }
+        size_t found = 0;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const auto& [key, value] = stored[i];
+            const std::optional<Completion> answer = memo.find(key);
+            if (answer) {
+                ++found;
+                expectSame(answer, value, key);
+            } else {
+                EXPECT_FALSE(inBox[i] && packable(value)) << "lost: " << key[0] << " " << key[PointWords + 1];
+            }
+        }
+        if (c.roomForAll)
+            EXPECT_EQ(found, stored.size());
+        else
+            EXPECT_GT(found, c.capacity / 2);
+        // Neither a tag nor sums never stored, nor points past the systems, find anything.
+        Points other {};
+        EXPECT_FALSE(memo.find(keyOf(other, 99999)));
+        other[5] = 1;
+        EXPECT_FALSE(memo.find(keyOf(other, 1)));
+    }
+}
+
+TEST(BoxMemo, ThreadsMakingBlocksAtOnceFindOnlyTheirKeysValues)
+{
+    BoxMemo memo(2, { -4, -4 }, { 4, 4 }, 1 << 14);
+    constexpr int Threads = 4;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(Threads, 0);
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread meets the tags in another order, so blocks are made while others read.
+            for (int round = 0; round < 40; ++round)
+                for (std::uint64_t i = 0; i < 60; ++i) {
+                    const std::uint64_t tag = (i * (2 * static_cast<std::uint64_t>(t) + 1) + round) % 60 + 1;
+                    Points sums {};
+                    sums[0] = static_cast<int>(tag % 9) - 4;
+                    sums[1] = static_cast<int>((tag + static_cast<std::uint64_t>(round)) % 9) - 4;
+                    const PrefixKey key = keyOf(sums, tag);
+                    const Completion value = valueOf(sums, tag);
+                    const BoxMemo::Spot spot = memo.spot(key);
+                    if (const std::optional<Completion> found = memo.find(spot, key)) {
+                        if (found->count != value.count || found->bestDefence != value.bestDefence)
+                            ++wrong[static_cast<size_t>(t)];
+                    } else {
+                        memo.store(spot, key, value);
+                    }
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << t;
+}
+
+} // namespace
+} // namespace varn
