@@ -128,13 +128,17 @@ BoxMemo::Spot BoxMemo::knownSpot(const PrefixKey& key) const
     return { nullptr, hashWords(key) };
 }
 
-BoxMemo::Spot BoxMemo::spot(const PrefixKey& key)
+BoxMemo::Spot BoxMemo::spot(const PrefixKey& key, Found& found)
 {
     const std::int64_t cell = mostBlocks_ > 0 ? cellOf(key) : -1;
     if (cell < 0)
         return { nullptr, hashWords(key) };
-    if (std::uint64_t* cells = entryOf(key).cells.load(std::memory_order_acquire))
+    if (found.cells && found.tag[0] == key[PointWords] && found.tag[1] == key[PointWords + 1])
+        return { found.cells + cell, 0 };
+    if (std::uint64_t* cells = entryOf(key).cells.load(std::memory_order_acquire)) {
+        found = { { key[PointWords], key[PointWords + 1] }, cells };
         return { cells + cell, 0 };
+    }
     const std::lock_guard<std::mutex> lock(making_);
     // Another thread may have made it meanwhile; entries are only ever added, under the lock.
     Entry& entry = entryOf(key);

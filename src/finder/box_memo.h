@@ -49,8 +49,20 @@ public:
         std::uint64_t* cell = nullptr;
         std::uint64_t hash = 0;
     };
-    // Makes the key's block where it has none yet and the budget allows.
-    Spot spot(const PrefixKey& key);
+    // A block found, which keys with the same rest share: a caller that meets a few rests over
+    // and over keeps one for each.
+    struct Found {
+        std::uint64_t tag[2] {};
+        std::uint64_t* cells = nullptr;
+    };
+    // Makes the key's block where it has none yet and the budget allows; `found` is looked at
+    // first, and holds the key's block afterwards where it has one.
+    Spot spot(const PrefixKey& key, Found& found);
+    Spot spot(const PrefixKey& key)
+    {
+        Found none;
+        return spot(key, none);
+    }
     // The same without making a block.
     Spot knownSpot(const PrefixKey& key) const;
 

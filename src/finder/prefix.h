@@ -278,20 +278,22 @@ public:
     {
     }
 
-private:
-    friend class PrefixRules;
-    const Prefix& from_;
-    // By the chosen piece's pool and whether it makes the body count once more. Only what is
-    // worked out is written: the wider builds' arrays are long.
-    struct Shared {
-        ToCome toCome;
-        double worthToCome;
-    };
+    // What a child shares with its siblings: the chosen piece's pool and whether it makes the
+    // body count once more.
     static constexpr size_t Choices = 2 * (MaxPool + 1);
     static size_t choiceOf(const PieceClass& piece)
     {
         return static_cast<size_t>(piece.pool) * 2 + (piece.repeatsBody ? 1 : 0);
     }
+
+private:
+    friend class PrefixRules;
+    const Prefix& from_;
+    // By choiceOf. Only what is worked out is written: the wider builds' arrays are long.
+    struct Shared {
+        ToCome toCome;
+        double worthToCome;
+    };
     std::array<bool, Choices> known_ {};
     std::array<Shared, Choices> shared_;
 };

@@ -59,10 +59,15 @@ static_assert(6 * PointBound <= INT16_MAX, "point sums of memo keys must fit in 
 // the search. Only the first `tracked` systems are read: those past are packed as 0.
 inline void packPoints(const Points& points, std::uint64_t* words, size_t tracked = MaxTracked)
 {
-    for (size_t w = 0; w < PointWords; ++w)
-        words[w] = 0;
-    for (size_t t = 0; t < tracked; ++t)
-        words[t / 4] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(points[t])) << (16 * (t % 4));
+    // Each word is put together in a register and stored once: or-ing into memory point by point
+    // made every point wait for the store before it, and keys are packed for every prefix.
+    for (size_t w = 0; w < PointWords; ++w) {
+        std::uint64_t word = 0;
+        for (size_t i = 0; i < 4; ++i)
+            if (const size_t t = 4 * w + i; t < tracked)
+                word |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(points[t])) << (16 * i);
+        words[w] = word;
+    }
 }
 
 // Rows of one part that behave alike for every target: the same projected points, usable slots and

@@ -149,6 +149,12 @@ private:
         PrefixRules::Siblings siblings(prefix);
         BoxMemo& next = memoOf(prefix.depth + 1);
         const bool deferBounds = next.boxed();
+        // Children with the same pool and mark have the same rest of the key, unless resistances
+        // tell them apart: each keeps the block it last found.
+        std::array<BoxMemo::Found, PrefixRules::Siblings::Choices> blocks {};
+        auto piece = [&](int c) -> const PieceClass& {
+            return rules_.part(prefix.depth + 1).classes[static_cast<size_t>(c)];
+        };
         for (const int c : classes) {
             if (raised(&stopCounting_))
                 break;
@@ -160,7 +166,7 @@ private:
             child.pieceClass = c;
             if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
-                child.spot = next.spot(child.key);
+                child.spot = next.spot(child.key, blocks[PrefixRules::Siblings::choiceOf(piece(c))]);
                 next.prefetch(child.spot);
             }
             ++made;

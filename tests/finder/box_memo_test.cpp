@@ -103,6 +103,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
         EXPECT_EQ(memo.boxed(), c.boxFrom != 99);
         std::vector<std::pair<PrefixKey, Completion>> stored;
         std::vector<bool> inBox;
+        BoxMemo::Found last;
         for (std::uint64_t tag = 1; tag <= c.tags; ++tag)
             for (const int a : sumsTried)
                 for (const int b : sumsTried) {
@@ -112,7 +113,8 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
                     sums[2] = c.systems > 2 ? b : 0;
                     const PrefixKey key = keyOf(sums, tag);
                     const Completion value = valueOf(sums, tag);
-                    memo.store(memo.spot(key), key, value);
+                    // One block remembered for all keys: it serves only keys of its own rest.
+                    memo.store(memo.spot(key, last), key, value);
                     stored.emplace_back(key, value);
                     inBox.push_back(a >= c.boxFrom && a <= 4 && b >= c.boxFrom && b <= 4);
                 }
