@@ -253,6 +253,7 @@ bool PrefixRules::extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to
 {
     const Prefix& from = siblings.from_;
     pending.asked = true;
+    pending.pieceClass = pieceClass;
     if (from.depth + 1 <= BodyDepth)
         return extendWith(from, pieceClass, to, BodyTimes::Open, nullptr);
     return extendWith(from, pieceClass, to, BodyTimes::Open, &siblings, &pending);
@@ -262,11 +263,17 @@ bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const P
 {
     if (pending.asked)
         return false;
-    const Siblings::Shared& shared = siblings.shared_[pending.choice];
+    const PieceClass& piece = part(to.depth).classes[static_cast<size_t>(pending.pieceClass)];
+    const Siblings::Shared& shared = siblings.shared_[Siblings::choiceOf(piece)];
+    auto dropOver = [&](const auto& open) {
+        WidePoints sum;
+        pointsWith(siblings.from_.sum, to, piece, open, sum);
+        return dropped(sum, to, shared.toCome, shared.worthToCome, open);
+    };
     if constexpr (MaxTracked > NarrowWidth)
-        return dropped(pending.sum, to, shared.toCome, shared.worthToCome, openSystems(siblings.from_));
+        return dropOver(openSystems(siblings.from_));
     else
-        return dropped(pending.sum, to, shared.toCome, shared.worthToCome, space_.targetCount);
+        return dropOver(space_.targetCount);
 }
 
 bool PrefixRules::extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times,
@@ -300,13 +307,13 @@ bool PrefixRules::extendOver(const Prefix& from, const PieceClass& piece, Prefix
 {
     const int depth = to.depth;
     WidePoints sum;
-    pointsWith(to, piece, open, sum);
+    pointsWith(from.sum, to, piece, open, sum);
     // Past the body, `to` differs from its siblings only in the piece's pool and mark.
     ToCome own;
     const ToCome* shared = &own;
     double worth = 0;
-    const size_t choice = Siblings::choiceOf(piece);
     if (siblings) {
+        const size_t choice = Siblings::choiceOf(piece);
         Siblings::Shared& known = siblings->shared_[choice];
         if (!siblings->known_[choice]) {
             toComeAfter(to, known.toCome);
@@ -320,14 +327,10 @@ bool PrefixRules::extendOver(const Prefix& from, const PieceClass& piece, Prefix
         worth = worthToCome(to);
     }
     const ToCome& toCome = *shared;
-    if (pending) {
-        pending->asked = false;
-        pending->choice = choice;
-        for (const size_t t : systemsOf(open))
-            pending->sum[t] = sum[t];
-    } else if (dropped(sum, to, toCome, worth, open)) {
+    if (pending)
+        pending->asked = false; // the caller asks them where the child's key is not known
+    else if (dropped(sum, to, toCome, worth, open))
         return false;
-    }
     // The bounds read of `to` only what recordChoice set, never the sums clamped here.
     const bool pointsCapped = clampPoints(sum, depth, toCome, open, to);
     const bool resistancesCapped = clampResistances(from, piece, depth, to);
@@ -387,15 +390,15 @@ inline bool PrefixRules::clampResistances(
     return capped == space_.resistanceCount;
 }
 
-// The points of the prefix `to` (still those before the piece) with the piece in the targets; the
-// body's only where it counts once (otherwise its multiplier is not known yet).
+// The points `before` the piece with the piece chosen for `to` in the targets; the body's only
+// where it counts once (otherwise its multiplier is not known yet).
 template <typename Systems>
-inline void PrefixRules::pointsWith(
-    const Prefix& to, const PieceClass& piece, const Systems& open, WidePoints& sum) const
+inline void PrefixRules::pointsWith(const Points& before, const Prefix& to, const PieceClass& piece,
+    const Systems& open, WidePoints& sum) const
 {
     const std::int64_t times = to.depth != BodyDepth ? 1 : summedBodyTimes(to.bodyTimes);
     for (const size_t t : systemsOf(open))
-        sum[t] = std::int64_t { to.sum[t] } + times * piece.points[t];
+        sum[t] = std::int64_t { before[t] } + times * piece.points[t];
 }
 
 inline OpenSystems PrefixRules::openSystems(const Prefix& from) const

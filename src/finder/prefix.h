@@ -105,8 +105,7 @@ public:
     // bounds drop it, so a key known answers the bounds too. `pending` needs `siblings` alive.
     struct Pending {
         bool asked = true; // nothing left to ask
-        WidePoints sum; // the points before clamping
-        size_t choice = 0; // what the child shares with its siblings
+        int pieceClass = 0;
     };
     bool extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to, Pending& pending) const;
     bool boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const;
@@ -211,7 +210,8 @@ private:
     bool dropped(const WidePoints& sum, const Prefix& to, const ToCome& toCome, double worth,
         const Systems& open) const;
     template <typename Systems>
-    void pointsWith(const Prefix& to, const PieceClass& piece, const Systems& open, WidePoints& sum) const;
+    void pointsWith(const Points& before, const Prefix& to, const PieceClass& piece, const Systems& open,
+        WidePoints& sum) const;
     void toComeAfter(const Prefix& to, ToCome& toCome) const;
     template <typename Systems>
     void missingWithBestToCome(const WidePoints& sum, const Prefix& to, const ToCome& toCome,
