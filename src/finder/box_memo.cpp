@@ -1,84 +1,71 @@
 #include "finder/box_memo.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
 
-// The words of a key past its points; they pick the block.
-std::uint64_t tagHash(std::uint64_t first, std::uint64_t second)
+// Of the memo's room, in eighths: what the boxes' tables of tiles and the tiles take. The hashed
+// memo beside them keeps the rest, for the completions too large for a cell and whatever comes
+// once the room for boxes or tiles is used up.
+constexpr size_t BoxShare = 1;
+constexpr size_t TileShare = 6;
+
+// The words of a key past its points; they pick the box.
+std::uint64_t restHash(std::uint64_t first, std::uint64_t second)
 {
     return hashWords(WordKey<2> { first, second });
 }
 
 } // namespace
 
-BoxMemo::Box BoxMemo::boxOf(int systems, const WidePoints& lowest, const WidePoints& highest)
-{
-    Box box;
-    box.systems = static_cast<size_t>(std::clamp(systems, 0, MaxTracked));
-    // Each span as the box needs it, then the widest cut from below until a block fits: prefixes
-    // merge at the top of the box (the caps), while the sums far below are few.
-    std::array<std::int64_t, MaxTracked> low {};
-    std::array<std::int64_t, MaxTracked> span {};
-    for (size_t t = 0; t < box.systems; ++t) {
-        low[t] = lowest[t];
-        span[t] = std::max<std::int64_t>(highest[t] - lowest[t] + 1, 1);
-    }
-    auto cells = [&] {
-        double product = 1;
-        for (size_t t = 0; t < box.systems; ++t)
-            product *= static_cast<double>(span[t]);
-        return product;
-    };
-    while (box.systems > 0 && cells() > static_cast<double>(MostBlockCells)) {
-        const size_t widest = static_cast<size_t>(
-            std::max_element(span.begin(), span.begin() + static_cast<std::ptrdiff_t>(box.systems))
-            - span.begin());
-        --span[widest];
-        ++low[widest];
-    }
-    // Cut to a few sums a system, a block holds too few of the prefixes to be worth its room: with
-    // many systems the hashed memo keeps the whole room.
-    for (size_t t = 0; t < box.systems; ++t)
-        if (span[t] < std::min<std::int64_t>(FewestSums, highest[t] - lowest[t] + 1))
-            return box;
-    box.used = true;
-    for (size_t t = 0; t < box.systems; ++t) {
-        box.lowest[t] = static_cast<std::int32_t>(low[t]);
-        box.span[t] = static_cast<std::int32_t>(span[t]);
-        box.cells *= static_cast<size_t>(span[t]);
-    }
-    for (size_t t = box.systems; t < MaxTracked; ++t)
-        box.unusedBits[t / 4] |= std::uint64_t { 0xFFFF } << (16 * (t % 4));
-    return box;
-}
-
 BoxMemo::BoxMemo(int systems, const WidePoints& lowest, const WidePoints& highest, size_t capacity)
-    : BoxMemo(boxOf(systems, lowest, highest), capacity)
+    : systems_(static_cast<size_t>(std::clamp(systems, 0, MaxTracked)))
+    , hashed_(
+          systems_ > 0 && systems_ <= MostBoxedSystems ? capacity / 8 * (8 - BoxShare - TileShare) : capacity)
 {
-}
-
-BoxMemo::BoxMemo(const Box& box, size_t capacity)
-    : box_(box)
-    , directory_(box.used ? std::make_unique<Entry[]>(DirectorySlots) : nullptr)
-    , hashed_(box.used ? capacity / 2 : capacity)
-{
-    if (!box.used)
+    if (systems_ == 0 || systems_ > MostBoxedSystems)
         return;
-    // Half the room goes to the blocks, half to the hashed memo.
-    const size_t bytes = capacity / 2 * Hashed::entryBytes();
-    mostBlocks_ = std::min(bytes / (box_.cells * sizeof(std::uint64_t)), DirectorySlots / 2);
-    // Mapped at once but touched only as blocks are used: a small search pays for what it uses.
-    if (mostBlocks_ > 0)
-        blocks_ = static_cast<std::uint64_t*>(allocateZeroedTableMemory(regionBytes()));
+    double boxCells = 1;
+    for (size_t t = 0; t < systems_; ++t) {
+        lowest_[t] = static_cast<std::int32_t>(lowest[t]);
+        highest_[t] = static_cast<std::int32_t>(std::max<std::int64_t>(highest[t] - lowest[t], 0));
+        boxCells *= highest_[t] + 1;
+    }
+    for (size_t t = systems_; t < MaxTracked; ++t)
+        unusedBits_[t / 4] |= std::uint64_t { 0xFFFF } << (16 * (t % 4));
+    tilesABox_ = 1;
+    if (boxCells <= static_cast<double>(MostCellsInOne)) {
+        tileCells_ = static_cast<size_t>(boxCells);
+    } else {
+        sideBits_ = SideBits[systems_];
+        insideMask_ = (std::int32_t { 1 } << sideBits_) - 1;
+        for (size_t t = 0; t < systems_; ++t) {
+            tilesPerSystem_[t] = static_cast<size_t>(highest_[t] >> sideBits_) + 1;
+            tilesABox_ *= tilesPerSystem_[t];
+        }
+        tileCells_ = size_t { 1 } << (sideBits_ * static_cast<int>(systems_));
+    }
+    const size_t bytes = capacity / 8 * Hashed::entryBytes();
+    if (tilesABox_ <= MostTilesABox) {
+        mostBoxes_ = std::min(BoxShare * bytes / (tilesABox_ * sizeof(std::uint64_t*)), DirectorySlots / 2);
+        mostTiles_ = TileShare * bytes / (tileCells_ * sizeof(std::uint64_t));
+    }
+    if (mostBoxes_ == 0 || mostTiles_ == 0) {
+        mostBoxes_ = 0;
+        return;
+    }
+    directory_ = std::make_unique<Entry[]>(DirectorySlots);
+    boxes_ = static_cast<std::uint64_t**>(allocateZeroedTableMemory(boxBytes()));
+    tiles_ = static_cast<std::uint64_t*>(allocateZeroedTableMemory(tileBytes()));
 }
 
 BoxMemo::~BoxMemo()
 {
-    if (blocks_)
-        releaseTableMemory(blocks_, regionBytes());
+    if (boxes_)
+        releaseTableMemory(boxes_, boxBytes());
+    if (tiles_)
+        releaseTableMemory(tiles_, tileBytes());
 }
 
 std::optional<std::uint64_t> BoxMemo::packed(const Completion& completion)
@@ -109,48 +96,78 @@ BoxMemo::Entry& BoxMemo::entryOf(const PrefixKey& key) const
 {
     const std::uint64_t first = key[PointWords];
     const std::uint64_t second = key[PointWords + 1];
-    for (size_t i = tagHash(first, second);; ++i) {
+    for (size_t i = restHash(first, second);; ++i) {
         Entry& entry = directory_[i % DirectorySlots];
-        if (!entry.cells.load(std::memory_order_acquire))
+        if (!entry.tiles.load(std::memory_order_acquire))
             return entry;
-        if (entry.tag[0].load(std::memory_order_relaxed) == first
-            && entry.tag[1].load(std::memory_order_relaxed) == second)
+        if (entry.rest[0].load(std::memory_order_relaxed) == first
+            && entry.rest[1].load(std::memory_order_relaxed) == second)
             return entry;
     }
 }
 
 BoxMemo::Spot BoxMemo::knownSpot(const PrefixKey& key) const
 {
-    if (mostBlocks_ > 0)
-        if (const std::int64_t cell = cellOf(key); cell >= 0)
-            if (std::uint64_t* cells = entryOf(key).cells.load(std::memory_order_acquire))
+    size_t tile = 0;
+    size_t cell = 0;
+    if (mostBoxes_ > 0 && placeOf(key, tile, cell))
+        if (std::uint64_t** tiles = entryOf(key).tiles.load(std::memory_order_acquire))
+            if (std::uint64_t* cells = TilePointer(tiles[tile]).load(std::memory_order_acquire))
                 return { cells + cell, 0 };
     return { nullptr, hashWords(key) };
 }
 
+std::uint64_t** BoxMemo::boxOf(const PrefixKey& key, Found& found)
+{
+    if (found.tiles && found.rest[0] == key[PointWords] && found.rest[1] == key[PointWords + 1])
+        return found.tiles;
+    std::uint64_t** tiles = entryOf(key).tiles.load(std::memory_order_acquire);
+    if (!tiles) {
+        const std::lock_guard<std::mutex> lock(making_);
+        // Another thread may have made it meanwhile; entries are only ever added, under the lock.
+        Entry& entry = entryOf(key);
+        tiles = entry.tiles.load(std::memory_order_acquire);
+        if (!tiles) {
+            if (madeBoxes_ >= mostBoxes_)
+                return nullptr;
+            tiles = boxes_ + madeBoxes_++ * tilesABox_;
+            entry.rest[0].store(key[PointWords], std::memory_order_relaxed);
+            entry.rest[1].store(key[PointWords + 1], std::memory_order_relaxed);
+            entry.tiles.store(tiles, std::memory_order_release);
+        }
+    }
+    found = { { key[PointWords], key[PointWords + 1] }, tiles };
+    return tiles;
+}
+
+std::uint64_t* BoxMemo::tileIn(std::uint64_t** tiles, size_t tile)
+{
+    TilePointer pointer(tiles[tile]);
+    if (std::uint64_t* cells = pointer.load(std::memory_order_acquire))
+        return cells;
+    if (madeTiles_.load(std::memory_order_relaxed) >= mostTiles_)
+        return nullptr;
+    const size_t made = madeTiles_.fetch_add(1, std::memory_order_relaxed);
+    if (made >= mostTiles_)
+        return nullptr;
+    // Two threads may make the same tile at once: the one that comes second uses the first one's
+    // (its own stays unused).
+    std::uint64_t* cells = tiles_ + made * tileCells_;
+    std::uint64_t* expected = nullptr;
+    if (!pointer.compare_exchange_strong(expected, cells, std::memory_order_acq_rel))
+        return expected;
+    return cells;
+}
+
 BoxMemo::Spot BoxMemo::spot(const PrefixKey& key, Found& found)
 {
-    const std::int64_t cell = mostBlocks_ > 0 ? cellOf(key) : -1;
-    if (cell < 0)
-        return { nullptr, hashWords(key) };
-    if (found.cells && found.tag[0] == key[PointWords] && found.tag[1] == key[PointWords + 1])
-        return { found.cells + cell, 0 };
-    if (std::uint64_t* cells = entryOf(key).cells.load(std::memory_order_acquire)) {
-        found = { { key[PointWords], key[PointWords + 1] }, cells };
-        return { cells + cell, 0 };
-    }
-    const std::lock_guard<std::mutex> lock(making_);
-    // Another thread may have made it meanwhile; entries are only ever added, under the lock.
-    Entry& entry = entryOf(key);
-    if (std::uint64_t* cells = entry.cells.load(std::memory_order_acquire))
-        return { cells + cell, 0 };
-    if (made_ >= mostBlocks_)
-        return { nullptr, hashWords(key) };
-    std::uint64_t* cells = blocks_ + made_++ * box_.cells;
-    entry.tag[0].store(key[PointWords], std::memory_order_relaxed);
-    entry.tag[1].store(key[PointWords + 1], std::memory_order_relaxed);
-    entry.cells.store(cells, std::memory_order_release);
-    return { cells + cell, 0 };
+    size_t tile = 0;
+    size_t cell = 0;
+    if (mostBoxes_ > 0 && placeOf(key, tile, cell))
+        if (std::uint64_t** tiles = boxOf(key, found))
+            if (std::uint64_t* cells = tileIn(tiles, tile))
+                return { cells + cell, 0 };
+    return { nullptr, hashWords(key) };
 }
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -2,14 +2,18 @@
 
 // The count's memo of prefixes of one depth, laid out by the prefixes' sums. A hashed memo scatters
 // the children of one prefix over a table far larger than the caches, so that nearly every lookup
-// waits on memory; here prefixes whose sums differ by a point lie side by side, and the children of
-// a prefix, whose sums differ by a piece's few points, share a few cache lines with each other and
-// with those of the prefixes counted just before.
+// waits on memory, and spends a 64-byte slot on each entry; here prefixes whose sums differ by a
+// point lie side by side, a word each, so the children of a prefix (whose sums differ by a piece's
+// few points) share a few cache lines with each other and with those of the prefixes counted just
+// before, and the same memory holds several times the entries.
 //
-// The rest of a key (kind of sets, pools, body, resistances) picks a block, made on first use, of
-// one cell per sum vector within the box of the depth: a word holding the completion, or zero while
-// unknown. A sum outside the box, a block past the budget, or a completion too large for a word
-// goes to the hashed memo beside it, so the memo knows whatever a hashed one would.
+// The rest of a key (kind of sets, pools, body, resistances) picks a box, made on first use, that
+// spans the sums a prefix of the depth can have. A box is cut into tiles, cubes a few sums wide
+// in every system, each made when a key first falls in it, holding one word per sum vector: the
+// completion, or zero while unknown. Once the room for boxes or tiles is used up, for sums
+// outside the box, and for a completion too large for a word, keys go to the hashed memo beside
+// them, so the memo knows whatever a hashed one would. Searches of more than four systems have no
+// boxes: a tile two sums wide in each of them is already too large for its entries.
 
 #include <array>
 #include <atomic>
@@ -32,38 +36,37 @@ class BoxMemo {
 public:
     using Hashed = SharedMemo<PrefixWords, Completion>;
 
-    // Sums of the first `systems` systems from `lowest` to `highest` each (the box, shrunk from
-    // below where it would make blocks too large). It takes no more memory than a hashed memo of
-    // `capacity` entries: half of that goes to the blocks, half to the hashed memo beside them.
+    // Sums of the first `systems` systems from `lowest` to `highest` each; no more memory than a
+    // hashed memo of `capacity` entries.
     BoxMemo(int systems, const WidePoints& lowest, const WidePoints& highest, size_t capacity);
     BoxMemo(const BoxMemo&) = delete;
     BoxMemo& operator=(const BoxMemo&) = delete;
     ~BoxMemo();
 
-    // Whether keys go to blocks at all: only where few systems are tracked, whose sums merge.
-    bool boxed() const { return mostBlocks_ > 0; }
+    // Whether keys go to boxes at all: only where few systems are tracked, whose sums merge.
+    bool boxed() const { return mostBoxes_ > 0; }
 
-    // Where a key's completion is kept: a cell of a block, or else the hashed memo, by `hash`
+    // Where a key's completion is kept: a cell of a tile, or else the hashed memo, by `hash`
     // (the key's hashWords, worked out once for every use of the spot).
     struct Spot {
         std::uint64_t* cell = nullptr;
         std::uint64_t hash = 0;
     };
-    // A block found, which keys with the same rest share: a caller that meets a few rests over
-    // and over keeps one for each.
+    // A box found, which keys with the same rest share: a caller that meets a few rests over and
+    // over keeps one for each.
     struct Found {
-        std::uint64_t tag[2] {};
-        std::uint64_t* cells = nullptr;
+        std::uint64_t rest[2] {};
+        std::uint64_t** tiles = nullptr;
     };
-    // Makes the key's block where it has none yet and the budget allows; `found` is looked at
-    // first, and holds the key's block afterwards where it has one.
+    // Makes the key's box and tile where it has none yet and the room allows; `found` is looked
+    // at first, and holds the key's box afterwards where it has one.
     Spot spot(const PrefixKey& key, Found& found);
     Spot spot(const PrefixKey& key)
     {
         Found none;
         return spot(key, none);
     }
-    // The same without making a block.
+    // The same without making anything.
     Spot knownSpot(const PrefixKey& key) const;
 
     void prefetch(Spot spot) const
@@ -99,8 +102,9 @@ public:
 
 private:
     // A cell is one word, read and written whole, so a reader sees either what one writer stored
-    // or nothing.
+    // or nothing; so is a box's pointer to a tile.
     using Word = std::atomic_ref<std::uint64_t>;
+    using TilePointer = std::atomic_ref<std::uint64_t*>;
     // A cell: 0 while unknown, InHashed where the hashed memo holds the completion, otherwise
     // Known with the count in the low CountBits and the best defence past Bias above them.
     static constexpr std::uint64_t InHashed = 1;
@@ -111,53 +115,71 @@ private:
     static std::optional<std::uint64_t> packed(const Completion& completion);
     static std::optional<Completion> unpacked(std::uint64_t word);
 
-    static constexpr size_t MostBlockCells = size_t { 1 } << 15;
+    static constexpr int MostBoxedSystems = 4;
+    // A box of at most this many cells is one tile, its sides as long as the box's; otherwise a
+    // tile's side is 2^bits sums, by systems tracked: 256 to 4096 cells, 2 to 32 KB, so that a
+    // child a few points off lands in the same tile or the next.
+    static constexpr size_t MostCellsInOne = size_t { 1 } << 15;
+    static constexpr std::array<int, MostBoxedSystems + 1> SideBits { 0, 8, 4, 4, 2 };
+    // Boxes whose tables of tiles would take more are not made.
+    static constexpr size_t MostTilesABox = size_t { 1 } << 14;
     static constexpr size_t DirectorySlots = 1 << 12;
     struct Entry {
-        std::atomic<std::uint64_t> tag[2] {};
-        std::atomic<std::uint64_t*> cells { nullptr };
+        std::atomic<std::uint64_t> rest[2] {};
+        std::atomic<std::uint64_t**> tiles { nullptr };
     };
 
-    // The sums a block holds: from `lowest` on, `span` of them, per system.
-    struct Box {
-        bool used = false; // false: every key goes to the hashed memo
-        size_t systems = 0;
-        std::array<std::uint64_t, PointWords> unusedBits {}; // of the points past the systems
-        std::array<std::int32_t, MaxTracked> lowest {};
-        std::array<std::int32_t, MaxTracked> span {};
-        size_t cells = 1;
-    };
-    static constexpr std::int64_t FewestSums = 16;
-    static Box boxOf(int systems, const WidePoints& lowest, const WidePoints& highest);
-    BoxMemo(const Box& box, size_t capacity);
-
-    // The cell's place in its block, or -1 outside the box.
-    std::int64_t cellOf(const PrefixKey& key) const
+    // Where the key lies in its box: the tile and the cell in it; false outside the box.
+    bool placeOf(const PrefixKey& key, size_t& tile, size_t& cell) const
     {
         for (size_t w = 0; w < PointWords; ++w)
-            if ((key[w] & box_.unusedBits[w]) != 0)
-                return -1;
-        std::int64_t cell = 0;
-        for (size_t t = 0; t < box_.systems; ++t) {
+            if ((key[w] & unusedBits_[w]) != 0)
+                return false;
+        tile = 0;
+        cell = 0;
+        for (size_t t = 0; t < systems_; ++t) {
             const auto sum = static_cast<std::int16_t>(key[t / 4] >> (16 * (t % 4)));
-            const std::int32_t at = sum - box_.lowest[t];
-            if (at < 0 || at >= box_.span[t])
-                return -1;
-            cell = cell * box_.span[t] + at;
+            const std::int32_t at = sum - lowest_[t];
+            if (at < 0 || at > highest_[t])
+                return false;
+            if (sideBits_ == 0) {
+                cell = cell * static_cast<size_t>(highest_[t] + 1) + static_cast<size_t>(at);
+            } else {
+                tile = tile * tilesPerSystem_[t] + static_cast<size_t>(at >> sideBits_);
+                cell |= static_cast<size_t>(at & insideMask_) << (sideBits_ * static_cast<int>(t));
+            }
         }
-        return cell;
+        return true;
     }
-    // The key's entry, or the empty one where it would go.
+    // The key's entry in the directory, or the empty one where it would go.
     Entry& entryOf(const PrefixKey& key) const;
+    // The key's box, made where it has none and there is room; nullptr otherwise.
+    std::uint64_t** boxOf(const PrefixKey& key, Found& found);
+    // The tile, made where the box has none yet and there is room; nullptr otherwise.
+    std::uint64_t* tileIn(std::uint64_t** tiles, size_t tile);
 
-    Box box_;
-    size_t mostBlocks_ = 0;
+    size_t systems_ = 0;
+    std::array<std::uint64_t, PointWords> unusedBits_ {}; // of the points past the systems
+    std::array<std::int32_t, MaxTracked> lowest_ {};
+    std::array<std::int32_t, MaxTracked> highest_ {}; // from lowest_
+    std::array<size_t, MaxTracked> tilesPerSystem_ {};
+    int sideBits_ = 0; // 0: the box is one tile
+    std::int32_t insideMask_ = 0;
+    size_t tilesABox_ = 0;
+    size_t tileCells_ = 0;
+    size_t mostBoxes_ = 0;
+    size_t mostTiles_ = 0;
     std::unique_ptr<Entry[]> directory_;
-    size_t regionBytes() const { return mostBlocks_ * box_.cells * sizeof(std::uint64_t); }
-    std::uint64_t* blocks_ = nullptr; // mostBlocks_ blocks, made_ of them in use
-    std::mutex making_; // for making a block
-    size_t made_ = 0;
+    // Each box's table of tiles, and the tiles: handed out in turn, mapped at once but touched only
+    // as they are used, so that a small search pays for what it uses.
+    std::uint64_t** boxes_ = nullptr;
+    std::uint64_t* tiles_ = nullptr;
+    std::mutex making_; // for making a box
+    size_t madeBoxes_ = 0;
+    std::atomic<size_t> madeTiles_ { 0 };
     Hashed hashed_;
+    size_t boxBytes() const { return mostBoxes_ * tilesABox_ * sizeof(std::uint64_t*); }
+    size_t tileBytes() const { return mostTiles_ * tileCells_ * sizeof(std::uint64_t); }
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

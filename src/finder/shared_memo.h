@@ -272,8 +272,8 @@ private:
 
 template <size_t Words, typename Value> constexpr size_t SharedMemo<Words, Value>::entryBytes()
 {
-    // A table holds at least half as many entries as it has slots before it grows.
-    return 2 * sizeof(Slot);
+    // The largest table has a slot for every entry it may hold.
+    return sizeof(Slot);
 }
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -1,6 +1,6 @@
 // The count's memo laid out by sums: whatever it answers must be what was stored for that very key,
-// wherever the key lies (inside the box, outside it, past the blocks its room holds) and whatever
-// the completion (too large for a cell or not), also while several threads make blocks at once.
+// wherever the key lies (inside the box, outside it, past the boxes and tiles its room holds) and whatever
+// the completion (too large for a cell or not), also while several threads make boxes and tiles at once.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ using finder::detail::PointWords;
 using finder::detail::PrefixKey;
 using finder::detail::WidePoints;
 
-// Tags differ in their second word only, so that a block found by one word alone answers wrongly.
+// Tags differ in their second word only, so that a box found by one word alone answers wrongly.
 PrefixKey keyOf(const Points& sums, std::uint64_t tag)
 {
     PrefixKey key {};
@@ -77,22 +77,23 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
         WidePoints lowest;
         WidePoints highest;
         size_t capacity;
-        int boxFrom; // the box's least sum once cut, 99 for no box
+        bool boxed;
         bool roomForAll; // in the hashed memo: then every entry is found
         std::uint64_t tags = 6;
     };
     const std::vector<Case> cases {
-        // Room for 256 entries: the hashed memo beside the blocks keeps at most 128, so what is
-        // found beyond that lies in the blocks.
-        { "two systems, sums past the box on both sides", 2, { -3, -3 }, { 4, 4 }, 1 << 8, -3, false },
-        // Spans of 105 would make a block of 1.2 M cells: the box is cut from below, to 32 a side.
-        { "three systems, box cut from below", 3, { -100, -100, -100 }, { 4, 4, 4 }, 1 << 15, -27, true },
-        // Eight spans of 8 would be cut to 3 or 4 sums each: no box, and the hashed memo keeps
-        // the whole room, which holds every entry.
+        // Room for 256 entries: the hashed memo beside the boxes keeps 64 of them, so what is found
+        // beyond 128 lies in the boxes.
+        { "two systems, a box of one tile, sums past it on both sides", 2, { -3, -3 }, { 4, 4 }, 1 << 8, true,
+            false },
+        // 105 sums a side make a box of 1.2 M cells, in tiles of 16 a side.
+        { "three systems, a box in tiles", 3, { -100, -100, -100 }, { 4, 4, 4 }, 1 << 15, true, true },
+        { "four systems, a box in tiles", 4, { -8, -8, -8, -8 }, { 20, 20, 20, 20 }, 1 << 15, true, true },
+        // No box: the hashed memo keeps the whole room, which holds every entry.
         { "eight systems, no box", 8, { -3, -3, -3, -3, -3, -3, -3, -3 }, { 4, 4, 4, 4, 4, 4, 4, 4 }, 1 << 13,
-            99, true },
-        // So many blocks that their places in the directory collide.
-        { "many blocks", 2, { -3, -3 }, { 4, 4 }, 1 << 16, -3, false, 1500 },
+            false, true },
+        // So many boxes that their places in the directory collide.
+        { "many boxes", 2, { -3, -3 }, { 4, 4 }, 1 << 16, true, false, 1500 },
     };
     std::vector<int> sumsTried { -60, -28, -27 };
     for (int v = -6; v <= 7; ++v)
@@ -100,7 +101,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoxMemo memo(c.systems, c.lowest, c.highest, c.capacity);
-        EXPECT_EQ(memo.boxed(), c.boxFrom != 99);
+        EXPECT_EQ(memo.boxed(), c.boxed);
         std::vector<std::pair<PrefixKey, Completion>> stored;
         std::vector<bool> inBox;
         BoxMemo::Found last;
@@ -111,12 +112,14 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
                     sums[0] = a;
                     sums[1] = b;
                     sums[2] = c.systems > 2 ? b : 0;
+                    sums[3] = c.systems > 3 ? a : 0;
                     const PrefixKey key = keyOf(sums, tag);
                     const Completion value = valueOf(sums, tag);
-                    // One block remembered for all keys: it serves only keys of its own rest.
+                    // One box remembered for all keys: it serves only keys of its own rest.
                     memo.store(memo.spot(key, last), key, value);
                     stored.emplace_back(key, value);
-                    inBox.push_back(a >= c.boxFrom && a <= 4 && b >= c.boxFrom && b <= 4);
+                    auto inside = [&](int sum) { return sum >= c.lowest[0] && sum <= c.highest[0]; };
+                    inBox.push_back(c.boxed && inside(a) && inside(b));
                 }
         size_t found = 0;
         for (size_t i = 0; i < stored.size(); ++i) {
@@ -143,19 +146,21 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
 
 TEST(BoxMemo, ThreadsMakingBlocksAtOnceFindOnlyTheirKeysValues)
 {
-    BoxMemo memo(2, { -4, -4 }, { 4, 4 }, 1 << 14);
+    // Sums far apart, so that the threads make the tiles of a box at once too.
+    BoxMemo memo(3, { -100, -100, -100 }, { 100, 100, 100 }, 1 << 16);
     constexpr int Threads = 4;
     std::vector<std::thread> threads;
     std::vector<int> wrong(Threads, 0);
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back([&, t] {
-            // Each thread meets the tags in another order, so blocks are made while others read.
+            // Each thread meets the tags in another order, so boxes and tiles are made while others read.
             for (int round = 0; round < 40; ++round)
                 for (std::uint64_t i = 0; i < 60; ++i) {
                     const std::uint64_t tag = (i * (2 * static_cast<std::uint64_t>(t) + 1) + round) % 60 + 1;
                     Points sums {};
-                    sums[0] = static_cast<int>(tag % 9) - 4;
-                    sums[1] = static_cast<int>((tag + static_cast<std::uint64_t>(round)) % 9) - 4;
+                    sums[0] = static_cast<int>(tag % 9) * 20 - 80;
+                    sums[1] = static_cast<int>((tag + static_cast<std::uint64_t>(round)) % 9) * 20 - 80;
+                    sums[2] = round % 5 * 30 - 60;
                     const PrefixKey key = keyOf(sums, tag);
                     const Completion value = valueOf(sums, tag);
                     const BoxMemo::Spot spot = memo.spot(key);
