@@ -56,16 +56,40 @@ BoxMemo::BoxMemo(int systems, const WidePoints& lowest, const WidePoints& highes
         return;
     }
     directory_ = std::make_unique<Entry[]>(DirectorySlots);
-    boxes_ = static_cast<std::uint64_t**>(allocateZeroedTableMemory(boxBytes()));
-    tiles_ = static_cast<std::uint64_t*>(allocateZeroedTableMemory(tileBytes()));
+    boxes_ = std::make_unique<BlockChunks>(tilesABox_ * sizeof(std::uint64_t*), mostBoxes_);
+    tiles_ = std::make_unique<BlockChunks>(tileCells_ * sizeof(std::uint64_t), mostTiles_);
 }
 
-BoxMemo::~BoxMemo()
+BoxMemo::~BoxMemo() = default;
+
+BlockChunks::~BlockChunks()
 {
-    if (boxes_)
-        releaseTableMemory(boxes_, boxBytes());
-    if (tiles_)
-        releaseTableMemory(tiles_, tileBytes());
+    for (const Chunk& chunk : chunks_)
+        releaseTableMemory(chunk.memory, chunk.blocks * blockBytes_);
+}
+
+void* BlockChunks::take()
+{
+    // The first chunk is small, as most searches are; each next one four times
+    // the one before.
+    constexpr size_t FirstBytes = size_t { 32 } << 10;
+    constexpr size_t Growth = 4;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (left_ == 0) {
+        if (taken_ >= most_)
+            return nullptr;
+        const size_t blocks = std::min(most_ - taken_,
+            chunks_.empty() ? std::max<size_t>(FirstBytes / blockBytes_, 1) : chunks_.back().blocks * Growth);
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.push_back(
+            { static_cast<std::byte*>(allocateZeroedTableMemory(blocks * blockBytes_)), blocks });
+        left_ = blocks;
+    }
+    const Chunk& chunk = chunks_.back();
+    void* block = chunk.memory + (chunk.blocks - left_) * blockBytes_;
+    --left_;
+    ++taken_;
+    return block;
 }
 
 std::optional<std::uint64_t> BoxMemo::packed(const Completion& completion)
@@ -128,9 +152,9 @@ std::uint64_t** BoxMemo::boxOf(const PrefixKey& key, Found& found)
         Entry& entry = entryOf(key);
         tiles = entry.tiles.load(std::memory_order_acquire);
         if (!tiles) {
-            if (madeBoxes_ >= mostBoxes_)
+            tiles = static_cast<std::uint64_t**>(boxes_->take());
+            if (!tiles)
                 return nullptr;
-            tiles = boxes_ + madeBoxes_++ * tilesABox_;
             entry.rest[0].store(key[PointWords], std::memory_order_relaxed);
             entry.rest[1].store(key[PointWords + 1], std::memory_order_relaxed);
             entry.tiles.store(tiles, std::memory_order_release);
@@ -145,14 +169,11 @@ std::uint64_t* BoxMemo::tileIn(std::uint64_t** tiles, size_t tile)
     TilePointer pointer(tiles[tile]);
     if (std::uint64_t* cells = pointer.load(std::memory_order_acquire))
         return cells;
-    if (madeTiles_.load(std::memory_order_relaxed) >= mostTiles_)
-        return nullptr;
-    const size_t made = madeTiles_.fetch_add(1, std::memory_order_relaxed);
-    if (made >= mostTiles_)
+    auto* cells = static_cast<std::uint64_t*>(tiles_->take());
+    if (!cells)
         return nullptr;
     // Two threads may make the same tile at once: the one that comes second uses the first one's
     // (its own stays unused).
-    std::uint64_t* cells = tiles_ + made * tileCells_;
     std::uint64_t* expected = nullptr;
     if (!pointer.compare_exchange_strong(expected, cells, std::memory_order_acq_rel))
         return expected;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "finder/flat_table.h"
 #include "finder/prefix.h"
@@ -31,6 +32,36 @@
 #include "finder/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+
+// Zeroed blocks of one size, at most a given number of them, handed out from chunks that grow as
+// they are used: a search that needs a few blocks touches a few pages, not the huge pages a
+// region for all of them would fault in at the first block.
+class BlockChunks {
+public:
+    BlockChunks(size_t blockBytes, size_t most)
+        : blockBytes_(blockBytes)
+        , most_(most)
+    {
+    }
+    BlockChunks(const BlockChunks&) = delete;
+    BlockChunks& operator=(const BlockChunks&) = delete;
+    ~BlockChunks();
+
+    // A block never handed out before, or nullptr once all of them are.
+    void* take();
+
+private:
+    struct Chunk {
+        std::byte* memory = nullptr;
+        size_t blocks = 0;
+    };
+    const size_t blockBytes_;
+    const size_t most_;
+    std::mutex mutex_;
+    std::vector<Chunk> chunks_;
+    size_t taken_ = 0; // of all chunks
+    size_t left_ = 0; // in the last chunk
+};
 
 class BoxMemo {
 public:
@@ -123,7 +154,7 @@ private:
     static constexpr std::array<int, MostBoxedSystems + 1> SideBits { 0, 8, 4, 4, 2 };
     // Boxes whose tables of tiles would take more are not made.
     static constexpr size_t MostTilesABox = size_t { 1 } << 14;
-    static constexpr size_t DirectorySlots = 1 << 12;
+    static constexpr size_t DirectorySlots = 1 << 10;
     struct Entry {
         std::atomic<std::uint64_t> rest[2] {};
         std::atomic<std::uint64_t**> tiles { nullptr };
@@ -170,16 +201,11 @@ private:
     size_t mostBoxes_ = 0;
     size_t mostTiles_ = 0;
     std::unique_ptr<Entry[]> directory_;
-    // Each box's table of tiles, and the tiles: handed out in turn, mapped at once but touched only
-    // as they are used, so that a small search pays for what it uses.
-    std::uint64_t** boxes_ = nullptr;
-    std::uint64_t* tiles_ = nullptr;
+    // Each box's table of tiles, and the tiles.
+    std::unique_ptr<BlockChunks> boxes_;
+    std::unique_ptr<BlockChunks> tiles_;
     std::mutex making_; // for making a box
-    size_t madeBoxes_ = 0;
-    std::atomic<size_t> madeTiles_ { 0 };
     Hashed hashed_;
-    size_t boxBytes() const { return mostBoxes_ * tilesABox_ * sizeof(std::uint64_t*); }
-    size_t tileBytes() const { return mostTiles_ * tileCells_ * sizeof(std::uint64_t); }
 };
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

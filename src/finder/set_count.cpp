@@ -49,7 +49,11 @@ struct SharedMemos {
         WidePoints lowest {};
         WidePoints highest {};
         rules.sumRange(depth, lowest, highest);
-        return std::make_shared<BoxMemo>(rules.space().targetCount, lowest, highest, capacity);
+        // Least resistances are in the rest of a key, so nearly every prefix would want a box of
+        // its own: such searches keep the hashed memo alone.
+        const SearchSpace& space = rules.space();
+        const int boxed = space.resistanceCount > 0 ? 0 : space.targetCount;
+        return std::make_shared<BoxMemo>(boxed, lowest, highest, capacity);
     }
     std::shared_ptr<BoxMemo> bodies;
     // Kept with the count's result for the listing.

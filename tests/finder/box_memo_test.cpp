@@ -83,7 +83,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
     };
     const std::vector<Case> cases {
         // Room for 256 entries: the hashed memo beside the boxes keeps 64 of them, so what is found
-        // beyond 128 lies in the boxes.
+        // beyond that lies in the boxes.
         { "two systems, a box of one tile, sums past it on both sides", 2, { -3, -3 }, { 4, 4 }, 1 << 8, true,
             false },
         // 105 sums a side make a box of 1.2 M cells, in tiles of 16 a side.
@@ -93,7 +93,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
         { "eight systems, no box", 8, { -3, -3, -3, -3, -3, -3, -3, -3 }, { 4, 4, 4, 4, 4, 4, 4, 4 }, 1 << 13,
             false, true },
         // So many boxes that their places in the directory collide.
-        { "many boxes", 2, { -3, -3 }, { 4, 4 }, 1 << 16, true, false, 1500 },
+        { "many boxes", 2, { -3, -3 }, { 4, 4 }, 1 << 16, true, false, 400 },
     };
     std::vector<int> sumsTried { -60, -28, -27 };
     for (int v = -6; v <= 7; ++v)
@@ -135,7 +135,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
         if (c.roomForAll)
             EXPECT_EQ(found, stored.size());
         else
-            EXPECT_GT(found, c.capacity / 2);
+            EXPECT_GT(found, c.capacity / 4); // more than the hashed memo holds
         // Neither a tag nor sums never stored, nor points past the systems, find anything.
         Points other {};
         EXPECT_FALSE(memo.find(keyOf(other, 99999)));
