@@ -70,16 +70,22 @@ BlockChunks::~BlockChunks()
 
 void* BlockChunks::take()
 {
-    // The first chunk is small, as most searches are; each next one four times
-    // the one before.
-    constexpr size_t FirstBytes = size_t { 32 } << 10;
+    // The first chunk is small, as most searches are, and of one size, so that the C library
+    // hands the same memory to the next search. The next ones are at least 2 MB, which come
+    // straight from the system and go straight back to it (flat_table.h): chunks between those
+    // sizes stayed with the C library once freed, and the peak of a process grew with the
+    // searches it ran. Each is four times the one before.
+    constexpr size_t FirstBytes = size_t { 256 } << 10;
+    constexpr size_t LargeBytes = size_t { 2 } << 20;
     constexpr size_t Growth = 4;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (left_ == 0) {
         if (taken_ >= most_)
             return nullptr;
         const size_t blocks = std::min(most_ - taken_,
-            chunks_.empty() ? std::max<size_t>(FirstBytes / blockBytes_, 1) : chunks_.back().blocks * Growth);
+            chunks_.empty()
+                ? std::max<size_t>(FirstBytes / blockBytes_, 1)
+                : std::max(chunks_.back().blocks * Growth, (LargeBytes + blockBytes_ - 1) / blockBytes_));
         chunks_.reserve(chunks_.size() + 1);
         chunks_.push_back(
             { static_cast<std::byte*>(allocateZeroedTableMemory(blocks * blockBytes_)), blocks });
