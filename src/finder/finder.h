@@ -16,10 +16,11 @@
 //    that behave alike (points, usable slots, mark, resistances as far as they matter) grouped into
 //    classes, the decoration fillings worth placing, the plans of slot pools, and the bounds past
 //    which sums can be clamped without changing any outcome.
-// 2. Count on the cores (set_count.*, prefix.*, shared_memo.h, flat_table.*): sets are built class
-//    by class, part by part (head, body, arms, waist, legs). A prefix's sums are clamped, so
-//    prefixes that look alike merge in hash tables and are counted once; a prefix is dropped only
-//    where a named bound proves that no completion meets the targets. Whether decorations can make
+// 2. Count on the cores (set_count.*, prefix.*, box_memo.*, shared_memo.h, flat_table.*): sets are
+//    built class by class, part by part (head, body, arms, waist, legs). A prefix's sums are
+//    clamped, so prefixes that look alike merge and are counted once, in memos laid out by their
+//    sums (box_memo.h; hash tables alone for more than four systems or least resistances); a
+//    prefix is dropped only where a named bound proves that no completion meets the targets. Whether decorations can make
 //    up what the pieces miss is a memoised search over the set's slots taken as one stock,
 //    decoration by decoration, whose answers a stock with few targets keeps in a table by line
 //    of cells, as bounds along one target (slot_stock.*, placement.*; the closest sets search
