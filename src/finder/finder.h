@@ -20,16 +20,16 @@
 //    built class by class, part by part (head, body, arms, waist, legs). A prefix's sums are
 //    clamped, so prefixes that look alike merge and are counted once, in memos laid out by their
 //    sums (box_memo.h; hash tables alone for more than four systems or least resistances); a
-//    prefix is dropped only where a named bound proves that no completion meets the targets. Whether decorations can make
-//    up what the pieces miss is a memoised search over the set's slots taken as one stock,
-//    decoration by decoration, whose answers a stock with few targets keeps in a table by line
-//    of cells, as bounds along one target (slot_stock.*, placement.*; the closest sets search
-//    pool by pool). From the body on, the sets are counted in four kinds apart, by whether the
-//    waist and the legs are marked (prefix.h, BodyTimes): each kind knows how often the body
-//    counts and sums it like any other part, so prefixes with different bodies merge. Up to 16
-//    threads take the bodies in turn, a few heads at a time, and share their memos, so that what
-//    one works out serves the others; the count also learns the best defence each prefix can
-//    still reach.
+//    prefix is dropped only where a named bound proves that no completion meets the targets.
+//    Whether decorations can make up what the pieces miss is a memoised search over the set's
+//    slots taken as one stock, decoration by decoration, whose answers a stock with few targets
+//    keeps in a table by line of cells, as bounds along one target (slot_stock.*, placement.*;
+//    the closest sets search pool by pool). From the body on, the sets are counted in four kinds
+//    apart, by whether the waist and the legs are marked (prefix.h, BodyTimes): each kind knows
+//    how often the body counts and sums it like any other part, so prefixes with different
+//    bodies merge. Up to 16 threads take the bodies in turn, a few heads at a time, and share
+//    their memos, so that what one works out serves the others; the count also learns the best
+//    defence each prefix can still reach.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence on its
 //    own, and at every defence at once for jumps into a listing; the cores share out the heads,
 //    or for a least defence pairs of a head and a body.
