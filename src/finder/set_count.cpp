@@ -153,8 +153,8 @@ private:
         PrefixRules::Siblings siblings(prefix);
         BoxMemo& next = memoOf(prefix.depth + 1);
         const bool deferBounds = next.boxed();
-        // Children with the same pool and mark have the same rest of the key, unless resistances
-        // tell them apart: each keeps the block it last found.
+        // Children with the same pool and mark have the same rest of the key: each such choice
+        // keeps the box it last found.
         std::array<BoxMemo::Found, PrefixRules::Siblings::Choices> blocks {};
         auto piece = [&](int c) -> const PieceClass& {
             return rules_.part(prefix.depth + 1).classes[static_cast<size_t>(c)];

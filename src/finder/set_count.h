@@ -16,13 +16,10 @@
 #include "finder/placement.h"
 #include "finder/prefix.h"
 #include "finder/search_space.h"
-#include "finder/shared_memo.h"
 
 #include "finder/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
-
-using PrefixMemo = SharedMemo<PrefixWords, Completion>;
 
 struct CountResult {
     int bodyClasses = 0;
