@@ -78,10 +78,14 @@ void* BlockChunks::take()
     constexpr size_t FirstBytes = size_t { 256 } << 10;
     constexpr size_t LargeBytes = size_t { 2 } << 20;
     constexpr size_t Growth = 4;
+    if (used_.load(std::memory_order_relaxed))
+        return nullptr;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (left_ == 0) {
-        if (taken_ >= most_)
+        if (taken_ >= most_) {
+            used_.store(true, std::memory_order_relaxed);
             return nullptr;
+        }
         const size_t blocks = std::min(most_ - taken_,
             chunks_.empty()
                 ? std::max<size_t>(FirstBytes / blockBytes_, 1)

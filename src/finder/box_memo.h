@@ -61,6 +61,9 @@ private:
     std::vector<Chunk> chunks_;
     size_t taken_ = 0; // of all chunks
     size_t left_ = 0; // in the last chunk
+    // Set once all are handed out: a full memo asks for blocks at every new key, from every core,
+    // and must not wait on the mutex to learn there are none.
+    std::atomic<bool> used_ { false };
 };
 
 class BoxMemo {
