@@ -259,6 +259,24 @@ bool PrefixRules::extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to
     return extendWith(from, pieceClass, to, BodyTimes::Open, &siblings, &pending);
 }
 
+void PrefixRules::shapeOf(Siblings& siblings, int pieceClass, ChildShape& shape) const
+{
+    Prefix child;
+    Pending pending;
+    shape.possible = extendUnbounded(siblings, pieceClass, child, pending);
+    if (!shape.possible)
+        return;
+    shape.key = key(child);
+    for (size_t w = 0; w < PointWords; ++w)
+        shape.key[w] = 0;
+    // As clampPoints caps them.
+    const PieceClass& piece = part(child.depth).classes[static_cast<size_t>(pieceClass)];
+    const ToCome& toCome = siblings.shared_[Siblings::choiceOf(piece)].toCome;
+    const size_t at = static_cast<size_t>(child.depth);
+    for (size_t t = 0; t < targets(); ++t)
+        shape.cap[t] = space_.high[t] - restLowest_[kind(child)][at][t] - toCome.bodyLowest[t];
+}
+
 bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const
 {
     if (pending.asked)

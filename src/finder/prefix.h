@@ -109,6 +109,39 @@ public:
     };
     bool extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to, Pending& pending) const;
     bool boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const;
+    // Where nothing but their points tells the children of a prefix with the same pool and mark
+    // apart (no least resistances, guards or free slots: keysByShape), their keys can be worked
+    // out without extending them, from what they share (ChildShape, from any one of them) and
+    // the piece's points. The count looks those keys up first and extends only the children it
+    // does not find.
+    struct ChildShape {
+        bool possible = false; // false: no child of this pool and mark (its kind or mark)
+        PrefixKey key {}; // the rest of the children's keys, their points 0
+        std::array<std::int64_t, MaxTracked> cap {};
+    };
+    bool keysByShape() const
+    {
+        return space_.resistanceCount == 0 && !space_.clampsGuardsByLowering && space_.minFreeSlots == 0;
+    }
+    // The shape of the children of `siblings`' prefix (past the body) with `pieceClass`'s pool and
+    // mark.
+    void shapeOf(Siblings& siblings, int pieceClass, ChildShape& shape) const;
+    // The key of the child with `pieceClass` of that shape; false where every sum of it is capped
+    // (every completion meets, and the child is not looked up).
+    bool keyByShape(const Prefix& from, const ChildShape& shape, int pieceClass, PrefixKey& key) const
+    {
+        const Points& points = part(from.depth + 1).classes[static_cast<size_t>(pieceClass)].points;
+        Points clamped {};
+        bool allCapped = true;
+        for (size_t t = 0; t < targets(); ++t) {
+            const std::int64_t sum = std::int64_t { from.sum[t] } + points[t];
+            allCapped = allCapped && sum >= shape.cap[t];
+            clamped[t] = static_cast<std::int32_t>(std::min(sum, shape.cap[t]));
+        }
+        key = shape.key;
+        packPoints(clamped, key.data(), targets());
+        return !allCapped;
+    }
     // Whether any set of the kind can be made at all.
     bool anySet(BodyTimes times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -101,6 +102,10 @@ private:
         PrefixKey key {};
         BoxMemo::Spot spot;
         PrefixRules::Pending bounds;
+        // False for a child whose key was worked out from its shape: `prefix` is made only where
+        // the key is not known. `capped`: every sum of it is (it was not looked up).
+        bool extended = true;
+        bool capped = false;
     };
 
     Completion everyCompletion(const Prefix& prefix)
@@ -159,15 +164,36 @@ private:
         auto piece = [&](int c) -> const PieceClass& {
             return rules_.part(prefix.depth + 1).classes[static_cast<size_t>(c)];
         };
+        // Keys by shape cost a few additions a child; nearly all of them are found.
+        const bool byShape = deferBounds && rules_.keysByShape();
+        std::array<PrefixRules::ChildShape, PrefixRules::Siblings::Choices> shapes;
+        std::array<bool, PrefixRules::Siblings::Choices> shaped {};
         for (const int c : classes) {
             if (raised(&stopCounting_))
                 break;
             Child& child = children[made];
             child.bounds.asked = true;
+            child.pieceClass = c;
+            child.extended = !byShape;
+            if (byShape) {
+                const size_t choice = PrefixRules::Siblings::choiceOf(piece(c));
+                if (!shaped[choice]) {
+                    rules_.shapeOf(siblings, c, shapes[choice]);
+                    shaped[choice] = true;
+                }
+                if (!shapes[choice].possible)
+                    continue;
+                child.capped = !rules_.keyByShape(prefix, shapes[choice], c, child.key);
+                if (!child.capped) {
+                    child.spot = next.spot(child.key, blocks[choice]);
+                    next.prefetch(child.spot);
+                }
+                ++made;
+                continue;
+            }
             if (!(deferBounds ? rules_.extendUnbounded(siblings, c, child.prefix, child.bounds)
                               : rules_.extend(siblings, c, child.prefix)))
                 continue;
-            child.pieceClass = c;
             if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
                 child.spot = next.spot(child.key, blocks[PrefixRules::Siblings::choiceOf(piece(c))]);
@@ -178,10 +204,22 @@ private:
         Completion total;
         const std::vector<PieceClass>& nextClasses = rules_.part(prefix.depth + 1).classes;
         for (size_t i = 0; i < made; ++i) {
-            const Child& child = children[i];
+            Child& child = children[i];
             if (raised(&stopCounting_))
                 break;
-            const Completion after = child.prefix.allCompletionsMeet
+            std::optional<Completion> known;
+            if (!child.extended) {
+                if (!child.capped)
+                    known = next.find(child.spot, child.key);
+                if (!known) {
+                    // Possible, as its shape is.
+                    rules_.extendUnbounded(siblings, child.pieceClass, child.prefix, child.bounds);
+                    assert(child.prefix.allCompletionsMeet == child.capped);
+                    assert(child.capped || rules_.key(child.prefix) == child.key);
+                }
+            }
+            const Completion after = known ? *known
+                : child.prefix.allCompletionsMeet
                 ? everyCompletion(child.prefix)
                 : completions(child.prefix, child.key, child.spot, &siblings, child.bounds);
             if (after.count == 0)
