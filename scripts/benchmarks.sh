@@ -17,7 +17,8 @@ trap 'rm -rf "$out"' EXIT
 finder_queries() {
   local runs=()
   for catalogue in general series crowded; do
-    build/bench/bench/varn_finder_query_bench --catalogue "$catalogue" --cap 10 >"$out/q-$catalogue-0.jsonl"
+    # A cap of 30 s, so that a miss by a few seconds shows its time rather than the cap.
+    build/bench/bench/varn_finder_query_bench --catalogue "$catalogue" --cap 30 >"$out/q-$catalogue-0.jsonl"
     runs+=("$out/q-$catalogue-0.jsonl")
     for threads in 4 8; do
       build/bench/bench/varn_finder_query_bench --catalogue "$catalogue" --threads $threads \
