@@ -269,12 +269,10 @@ void PrefixRules::shapeOf(Siblings& siblings, int pieceClass, ChildShape& shape)
     shape.key = key(child);
     for (size_t w = 0; w < PointWords; ++w)
         shape.key[w] = 0;
-    // As clampPoints caps them.
     const PieceClass& piece = part(child.depth).classes[static_cast<size_t>(pieceClass)];
     const ToCome& toCome = siblings.shared_[Siblings::choiceOf(piece)].toCome;
-    const size_t at = static_cast<size_t>(child.depth);
     for (size_t t = 0; t < targets(); ++t)
-        shape.cap[t] = space_.high[t] - restLowest_[kind(child)][at][t] - toCome.bodyLowest[t];
+        shape.cap[t] = capAt(child, child.depth, toCome, t);
 }
 
 bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const
@@ -524,9 +522,7 @@ template <typename Systems>
 inline bool PrefixRules::clampPoints(
     const WidePoints& sum, int depth, const ToCome& toCome, const Systems& open, Prefix& to) const
 {
-    const size_t at = static_cast<size_t>(depth);
-    auto capOf
-        = [&](size_t t) { return space_.high[t] - restLowest_[kind(to)][at][t] - toCome.bodyLowest[t]; };
+    auto capOf = [&](size_t t) { return capAt(to, depth, toCome, t); };
     // Those capped before the piece take this depth's cap, where `open` leaves them out.
     int capped = 0;
     if constexpr (std::is_same_v<Systems, OpenSystems>)

@@ -252,6 +252,12 @@ private:
     template <typename Systems>
     bool missingOutweighsWorthToCome(const WidePoints& sum, double worthToCome, const Systems& open) const;
     double worthToCome(const Prefix& to) const;
+    // The cap of system `t` for a prefix of `to`'s kind up to `depth`: the least sum at which even
+    // the least the body and the parts to come add meets the target with any placement.
+    std::int64_t capAt(const Prefix& to, int depth, const ToCome& toCome, size_t t) const
+    {
+        return space_.high[t] - restLowest_[kind(to)][static_cast<size_t>(depth)][t] - toCome.bodyLowest[t];
+    }
     template <typename Systems>
     bool clampPoints(
         const WidePoints& sum, int depth, const ToCome& toCome, const Systems& open, Prefix& to) const;

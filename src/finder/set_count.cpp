@@ -160,7 +160,7 @@ private:
         const bool deferBounds = next.boxed();
         // Children with the same pool and mark have the same rest of the key: each such choice
         // keeps the box it last found.
-        std::array<BoxMemo::Found, PrefixRules::Siblings::Choices> blocks {};
+        std::array<BoxMemo::Found, PrefixRules::Siblings::Choices> lastBoxes {};
         auto piece = [&](int c) -> const PieceClass& {
             return rules_.part(prefix.depth + 1).classes[static_cast<size_t>(c)];
         };
@@ -185,7 +185,7 @@ private:
                     continue;
                 child.capped = !rules_.keyByShape(prefix, shapes[choice], c, child.key);
                 if (!child.capped) {
-                    child.spot = next.spot(child.key, blocks[choice]);
+                    child.spot = next.spot(child.key, lastBoxes[choice]);
                     next.prefetch(child.spot);
                 }
                 ++made;
@@ -196,7 +196,7 @@ private:
                 continue;
             if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
-                child.spot = next.spot(child.key, blocks[PrefixRules::Siblings::choiceOf(piece(c))]);
+                child.spot = next.spot(child.key, lastBoxes[PrefixRules::Siblings::choiceOf(piece(c))]);
                 next.prefetch(child.spot);
             }
             ++made;

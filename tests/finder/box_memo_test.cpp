@@ -144,7 +144,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
     }
 }
 
-TEST(BoxMemo, ThreadsMakingBlocksAtOnceFindOnlyTheirKeysValues)
+TEST(BoxMemo, ThreadsMakingBoxesAndTilesAtOnceFindOnlyTheirKeysValues)
 {
     // Sums far apart, so that the threads make the tiles of a box at once too.
     BoxMemo memo(3, { -100, -100, -100 }, { 100, 100, 100 }, 1 << 16);
