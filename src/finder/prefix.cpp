@@ -142,17 +142,22 @@ PrefixRules::PrefixRules(const SearchSpace& space)
                 }
             }
         std::vector<std::int64_t> total(n, 0);
-        for (size_t i = 0; i < n; ++i)
+        std::vector<double> worth(n, 0);
+        for (size_t i = 0; i < n; ++i) {
             for (size_t t = 0; t < targets(); ++t)
                 total[i] += points(i)[t];
+            worth[i] = space_.decorations.worth(points(i), space_.targetCount);
+            group.mostWorth = std::max(group.mostWorth, worth[i]);
+        }
         for (size_t i = 0; i < n; ++i)
             group.order.push_back(static_cast<std::uint16_t>(i));
-        std::stable_sort(group.order.begin(), group.order.end(),
-            [&](std::uint16_t a, std::uint16_t b) { return total[a] < total[b]; });
-        for (size_t i = 0; i < n; ++i) {
-            group.worth.push_back(space_.decorations.worth(points(i), space_.targetCount));
-            group.mostWorth = std::max(group.mostWorth, group.worth.back());
-        }
+        // Worth never falls as points rise, so a class comes after every class it has at least
+        // the points of; the fewest points first among classes of equal worth.
+        std::stable_sort(group.order.begin(), group.order.end(), [&](std::uint16_t a, std::uint16_t b) {
+            return worth[a] != worth[b] ? worth[a] < worth[b] : total[a] < total[b];
+        });
+        for (const std::uint16_t i : group.order)
+            group.orderWorth.push_back(worth[i]);
     }
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
         for (size_t c = 0; c < part(depth).classes.size(); ++c)
@@ -716,16 +721,25 @@ double PrefixRules::leastLegsWorth(const WidePoints& before, const PoolPlan& poo
 
 template <typename CanMeet>
 void PrefixRules::settleGroup(
-    const LegsGroup& group, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const
+    const LegsGroup& group, double least, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const
 {
-    // A class's own bit is in both of its rows, so an answer settles the class asked too.
-    thread_local std::vector<std::uint64_t> known;
-    known.assign(group.words, 0);
+    // Most classes are worth too little: they come first in the order and are passed over unasked.
+    const size_t from = static_cast<size_t>(
+        std::lower_bound(group.orderWorth.begin(), group.orderWorth.end(), least) - group.orderWorth.begin());
     met.assign(group.words, 0);
-    for (std::uint16_t i : group.order) {
+    if (from == group.order.size())
+        return;
+    // A class's own bit is in both of its rows, so an answer settles the class asked too.
+    // The thread's storage looked up once, not at every class.
+    thread_local std::vector<std::uint64_t> knownStore;
+    std::vector<std::uint64_t>& known = knownStore;
+    known.assign(group.words, 0);
+    const std::vector<PieceClass>& legs = part(LegsDepth).classes;
+    for (size_t k = from; k < group.order.size(); ++k) {
+        const std::uint16_t i = group.order[k];
         if ((known[i / 64] >> (i % 64) & 1) != 0)
             continue;
-        const bool meets = canMeet(part(LegsDepth).classes[static_cast<size_t>(group.classes[i])].points, i);
+        const bool meets = canMeet(legs[static_cast<size_t>(group.classes[i])].points);
         const std::uint64_t* settled = (meets ? group.atLeast : group.atMost).data() + i * group.words;
         for (size_t w = 0; w < group.words; ++w) {
             known[w] |= settled[w];
@@ -787,21 +801,19 @@ void PrefixRules::forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracl
         const double least = leastLegsWorth(before, pools);
         if (group.mostWorth < least)
             continue;
-        auto canMeet = [&](const Points& legs, size_t at) {
-            if (at != NoClass && group.worth[at] < least)
-                return false;
+        auto canMeet = [&](const Points& legs) {
             WidePoints sum;
             for (size_t t = 0; t < targets(); ++t)
                 sum[t] = before[t] + legs[t];
             return oracle.canMeet(sum, share.plan);
         };
         // When the group's least points in every target do, every class of the group does.
-        if (group.classes.size() > 1 && canMeet(group.lowest, NoClass)) {
+        if (group.classes.size() > 1 && canMeet(group.lowest)) {
             all(group);
             continue;
         }
         thread_local std::vector<std::uint64_t> met;
-        settleGroup(group, canMeet, met);
+        settleGroup(group, least, canMeet, met);
         forEachBit(met, [&](size_t i) { one(group, i); });
     }
 }

@@ -189,13 +189,14 @@ private:
         // Whether a set can be met only grows with the legs' points, so one answer settles others:
         // by position in `classes`, the classes with at least its points in every target, and those
         // with at most, each as a row of `words` words of bits by position. Asked in `order`
-        // (fewest points first), most classes are settled unasked.
+        // (least worth first), most classes are settled unasked.
         size_t words = 0;
         std::vector<std::uint64_t> atLeast;
         std::vector<std::uint64_t> atMost;
         std::vector<std::uint16_t> order;
-        // What each class's points are worth (DecorationChoice::worth), by position, and the most.
-        std::vector<double> worth;
+        // What the points of the class at each place of `order` are worth (DecorationChoice::worth),
+        // rising, and the most.
+        std::vector<double> orderWorth;
         double mostWorth = 0;
     };
     // The least a legs class's points must be worth for a set to be met with it, given the points
@@ -203,12 +204,12 @@ private:
     // more than its own points are worth, and decorations make up no more than the stock is worth
     // (StockBox::worth) and the slack allows, so never drops a class that meets.
     double leastLegsWorth(const WidePoints& before, const PoolPlan& pools) const;
-    // A position in a group that no class has, for asking of points that are not a class's.
-    static constexpr size_t NoClass = SIZE_MAX;
     // Which classes of the group meet, as bits by position in group.classes (group.words words),
-    // with canMeet(points) asked only where the answers so far leave it open.
+    // with canMeet(points) asked only where the answers so far leave it open; a class worth less
+    // than `least` does not meet.
     template <typename CanMeet>
-    void settleGroup(const LegsGroup& group, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const;
+    void settleGroup(
+        const LegsGroup& group, double least, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const;
     // The legs groups a prefix up to the waist can go on with, and which of their classes meet:
     // all(group) where every class does, else one(group, i) for each class at position i that does.
     template <typename All, typename One>
