@@ -19,8 +19,10 @@ std::uint64_t restHash(std::uint64_t first, std::uint64_t second)
 
 } // namespace
 
-BoxMemo::BoxMemo(int systems, const WidePoints& lowest, const WidePoints& highest, size_t capacity)
+BoxMemo::BoxMemo(
+    int systems, const WidePoints& lowest, const WidePoints& highest, size_t capacity, Cells cells)
     : systems_(static_cast<size_t>(std::clamp(systems, 0, MaxTracked)))
+    , layout_(cells == Cells::Narrow ? NarrowLayout : WideLayout)
     , hashed_(
           systems_ > 0 && systems_ <= MostBoxedSystems ? capacity / 8 * (8 - BoxShare - TileShare) : capacity)
 {
@@ -48,16 +50,16 @@ BoxMemo::BoxMemo(int systems, const WidePoints& lowest, const WidePoints& highes
     }
     const size_t bytes = capacity / 8 * Hashed::entryBytes();
     if (tilesABox_ <= MostTilesABox) {
-        mostBoxes_ = std::min(BoxShare * bytes / (tilesABox_ * sizeof(std::uint64_t*)), DirectorySlots / 2);
-        mostTiles_ = TileShare * bytes / (tileCells_ * sizeof(std::uint64_t));
+        mostBoxes_ = std::min(BoxShare * bytes / (tilesABox_ * sizeof(std::byte*)), DirectorySlots / 2);
+        mostTiles_ = TileShare * bytes / (tileCells_ * layout_.bytes);
     }
     if (mostBoxes_ == 0 || mostTiles_ == 0) {
         mostBoxes_ = 0;
         return;
     }
     directory_ = std::make_unique<Entry[]>(DirectorySlots);
-    boxes_ = std::make_unique<BlockChunks>(tilesABox_ * sizeof(std::uint64_t*), mostBoxes_);
-    tiles_ = std::make_unique<BlockChunks>(tileCells_ * sizeof(std::uint64_t), mostTiles_);
+    boxes_ = std::make_unique<BlockChunks>(tilesABox_ * sizeof(std::byte*), mostBoxes_);
+    tiles_ = std::make_unique<BlockChunks>(tileCells_ * layout_.bytes, mostTiles_);
 }
 
 BoxMemo::~BoxMemo() = default;
@@ -102,27 +104,31 @@ void* BlockChunks::take()
     return block;
 }
 
-std::optional<std::uint64_t> BoxMemo::packed(const Completion& completion)
+std::optional<std::uint64_t> BoxMemo::packed(const Completion& completion) const
 {
-    if (completion.count >= (std::uint64_t { 1 } << CountBits))
+    const int countBits = layout_.countBits;
+    if (completion.count >= (std::uint64_t { 1 } << countBits))
         return std::nullopt;
+    const std::int64_t bias = layout_.bias();
     std::uint64_t defence = 0; // NoDefence
     if (completion.bestDefence != NoDefence) {
-        if (completion.bestDefence <= -Bias || completion.bestDefence >= Bias)
+        if (completion.bestDefence <= -bias || completion.bestDefence >= bias)
             return std::nullopt;
-        defence = static_cast<std::uint64_t>(completion.bestDefence + Bias);
+        defence = static_cast<std::uint64_t>(completion.bestDefence + bias);
     }
-    return Known | defence << CountBits | completion.count;
+    return layout_.known() | defence << countBits | completion.count;
 }
 
-std::optional<Completion> BoxMemo::unpacked(std::uint64_t word)
+std::optional<Completion> BoxMemo::unpacked(std::uint64_t word) const
 {
-    if ((word & Known) == 0)
+    const std::uint64_t known = layout_.known();
+    if ((word & known) == 0)
         return std::nullopt;
+    const int countBits = layout_.countBits;
     Completion completion;
-    completion.count = word & ((std::uint64_t { 1 } << CountBits) - 1);
-    const std::uint64_t defence = (word & ~Known) >> CountBits;
-    completion.bestDefence = defence == 0 ? NoDefence : static_cast<std::int64_t>(defence) - Bias;
+    completion.count = word & ((std::uint64_t { 1 } << countBits) - 1);
+    const std::uint64_t defence = (word & ~known) >> countBits;
+    completion.bestDefence = defence == 0 ? NoDefence : static_cast<std::int64_t>(defence) - layout_.bias();
     return completion;
 }
 
@@ -145,24 +151,24 @@ BoxMemo::Spot BoxMemo::knownSpot(const PrefixKey& key) const
     size_t tile = 0;
     size_t cell = 0;
     if (mostBoxes_ > 0 && placeOf(key, tile, cell))
-        if (std::uint64_t** tiles = entryOf(key).tiles.load(std::memory_order_acquire))
-            if (std::uint64_t* cells = TilePointer(tiles[tile]).load(std::memory_order_acquire))
-                return { cells + cell, 0 };
+        if (std::byte** tiles = entryOf(key).tiles.load(std::memory_order_acquire))
+            if (std::byte* cells = TilePointer(tiles[tile]).load(std::memory_order_acquire))
+                return { cells + cell * layout_.bytes, 0 };
     return { nullptr, hashWords(key) };
 }
 
-std::uint64_t** BoxMemo::boxOf(const PrefixKey& key, Found& found)
+std::byte** BoxMemo::boxOf(const PrefixKey& key, Found& found)
 {
     if (found.tiles && found.rest[0] == key[PointWords] && found.rest[1] == key[PointWords + 1])
         return found.tiles;
-    std::uint64_t** tiles = entryOf(key).tiles.load(std::memory_order_acquire);
+    std::byte** tiles = entryOf(key).tiles.load(std::memory_order_acquire);
     if (!tiles) {
         const std::lock_guard<std::mutex> lock(making_);
         // Another thread may have made it meanwhile; entries are only ever added, under the lock.
         Entry& entry = entryOf(key);
         tiles = entry.tiles.load(std::memory_order_acquire);
         if (!tiles) {
-            tiles = static_cast<std::uint64_t**>(boxes_->take());
+            tiles = static_cast<std::byte**>(boxes_->take());
             if (!tiles)
                 return nullptr;
             entry.rest[0].store(key[PointWords], std::memory_order_relaxed);
@@ -174,17 +180,17 @@ std::uint64_t** BoxMemo::boxOf(const PrefixKey& key, Found& found)
     return tiles;
 }
 
-std::uint64_t* BoxMemo::tileIn(std::uint64_t** tiles, size_t tile)
+std::byte* BoxMemo::tileIn(std::byte** tiles, size_t tile)
 {
     TilePointer pointer(tiles[tile]);
-    if (std::uint64_t* cells = pointer.load(std::memory_order_acquire))
+    if (std::byte* cells = pointer.load(std::memory_order_acquire))
         return cells;
-    auto* cells = static_cast<std::uint64_t*>(tiles_->take());
+    auto* cells = static_cast<std::byte*>(tiles_->take());
     if (!cells)
         return nullptr;
     // Two threads may make the same tile at once: the one that comes second uses the first one's
     // (its own stays unused).
-    std::uint64_t* expected = nullptr;
+    std::byte* expected = nullptr;
     if (!pointer.compare_exchange_strong(expected, cells, std::memory_order_acq_rel))
         return expected;
     return cells;
@@ -195,9 +201,9 @@ BoxMemo::Spot BoxMemo::spot(const PrefixKey& key, Found& found)
     size_t tile = 0;
     size_t cell = 0;
     if (mostBoxes_ > 0 && placeOf(key, tile, cell))
-        if (std::uint64_t** tiles = boxOf(key, found))
-            if (std::uint64_t* cells = tileIn(tiles, tile))
-                return { cells + cell, 0 };
+        if (std::byte** tiles = boxOf(key, found))
+            if (std::byte* cells = tileIn(tiles, tile))
+                return { cells + cell * layout_.bytes, 0 };
     return { nullptr, hashWords(key) };
 }
 

@@ -3,17 +3,18 @@
 // The count's memo of prefixes of one depth, laid out by the prefixes' sums. A hashed memo scatters
 // the children of one prefix over a table far larger than the caches, so that nearly every lookup
 // waits on memory, and spends a 64-byte slot on each entry; here prefixes whose sums differ by a
-// point lie side by side, a word each, so the children of a prefix (whose sums differ by a piece's
+// point lie side by side, 4 or 8 bytes each, so the children of a prefix (whose sums differ by a piece's
 // few points) share a few cache lines with each other and with those of the prefixes counted just
 // before, and the same memory holds several times the entries.
 //
 // The rest of a key (kind of sets, pools, body, resistances) picks a box, made on first use, that
 // spans the sums a prefix of the depth can have. A box is cut into tiles, cubes a few sums wide
-// in every system, each made when a key first falls in it, holding one word per sum vector: the
-// completion, or zero while unknown. Once the room for boxes or tiles is used up, for sums
-// outside the box, and for a completion too large for a word, keys go to the hashed memo beside
-// them, so the memo knows whatever a hashed one would. Searches of more than four systems have no
-// boxes: a tile two sums wide in each of them is already too large for its entries.
+// in every system, each made when a key first falls in it, holding one cell per sum vector (a
+// word, or half of one where the completions are small): the completion, or zero while unknown.
+// Once the room for boxes or tiles is used up, for sums outside the box, and for a completion too
+// large for a cell, keys go to the hashed memo beside them, so the memo knows whatever a hashed
+// one would. Searches of more than four systems have no boxes: a tile two sums wide in each of
+// them is already too large for its entries.
 
 #include <array>
 #include <atomic>
@@ -70,9 +71,18 @@ class BoxMemo {
 public:
     using Hashed = SharedMemo<PrefixWords, Completion>;
 
+    // How wide a cell is. Narrow cells take half the room, so the same room holds twice the
+    // tiles; they suit completions of few sets, such as those of prefixes up to the arms or the
+    // waist (at most 256 rows a part after them). A completion too large for a cell goes to the
+    // hashed memo either way.
+    enum class Cells { Wide, Narrow };
+    // The counts a narrow cell holds are below 2^NarrowCountBits.
+    static constexpr int NarrowCountBits = 17;
+
     // Sums of the first `systems` systems from `lowest` to `highest` each; no more memory than a
     // hashed memo of `capacity` entries.
-    BoxMemo(int systems, const WidePoints& lowest, const WidePoints& highest, size_t capacity);
+    BoxMemo(int systems, const WidePoints& lowest, const WidePoints& highest, size_t capacity,
+        Cells cells = Cells::Wide);
     BoxMemo(const BoxMemo&) = delete;
     BoxMemo& operator=(const BoxMemo&) = delete;
     ~BoxMemo();
@@ -83,14 +93,14 @@ public:
     // Where a key's completion is kept: a cell of a tile, or else the hashed memo, by `hash`
     // (the key's hashWords, worked out once for every use of the spot).
     struct Spot {
-        std::uint64_t* cell = nullptr;
+        std::byte* cell = nullptr;
         std::uint64_t hash = 0;
     };
     // A box found, which keys with the same rest share: a caller that meets a few rests over and
     // over keeps one for each.
     struct Found {
         std::uint64_t rest[2] {};
-        std::uint64_t** tiles = nullptr;
+        std::byte** tiles = nullptr;
     };
     // Makes the key's box and tile where it has none yet and the room allows; `found` is looked
     // at first, and holds the key's box afterwards where it has one.
@@ -113,7 +123,7 @@ public:
     std::optional<Completion> find(Spot spot, const PrefixKey& key) const
     {
         if (spot.cell) {
-            const std::uint64_t word = Word(*spot.cell).load(std::memory_order_relaxed);
+            const std::uint64_t word = load(spot.cell);
             if (word != InHashed)
                 return unpacked(word);
             spot.hash = hashWords(key);
@@ -125,33 +135,55 @@ public:
     {
         if (spot.cell) {
             if (const std::optional<std::uint64_t> word = packed(completion)) {
-                Word(*spot.cell).store(*word, std::memory_order_relaxed);
+                save(spot.cell, *word);
                 return;
             }
-            Word(*spot.cell).store(InHashed, std::memory_order_relaxed);
+            save(spot.cell, InHashed);
             spot.hash = hashWords(key);
         }
         hashed_.store(key, spot.hash, completion);
     }
 
 private:
-    // A cell is one word, read and written whole, so a reader sees either what one writer stored
-    // or nothing; so is a box's pointer to a tile.
-    using Word = std::atomic_ref<std::uint64_t>;
-    using TilePointer = std::atomic_ref<std::uint64_t*>;
-    // A cell: 0 while unknown, InHashed where the hashed memo holds the completion, otherwise
-    // Known with the count in the low CountBits and the best defence past Bias above them.
+    // A cell is read and written whole, so a reader sees either what one writer stored or
+    // nothing; so is a box's pointer to a tile.
+    using TilePointer = std::atomic_ref<std::byte*>;
+    std::uint64_t load(std::byte* cell) const
+    {
+        if (layout_.bytes == sizeof(std::uint32_t))
+            return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(cell))
+                .load(std::memory_order_relaxed);
+        return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(cell))
+            .load(std::memory_order_relaxed);
+    }
+    void save(std::byte* cell, std::uint64_t word) const
+    {
+        if (layout_.bytes == sizeof(std::uint32_t))
+            std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(cell))
+                .store(static_cast<std::uint32_t>(word), std::memory_order_relaxed);
+        else
+            std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(cell))
+                .store(word, std::memory_order_relaxed);
+    }
+    // A cell: 0 while unknown, InHashed where the hashed memo holds the completion, otherwise its
+    // top bit (`known`) set, the count in the low `countBits` and the best defence past `bias`
+    // in the bits between.
     static constexpr std::uint64_t InHashed = 1;
-    static constexpr std::uint64_t Known = std::uint64_t { 1 } << 63;
-    static constexpr int CountBits = 40;
-    static constexpr int DefenceBits = 63 - CountBits;
-    static constexpr std::int64_t Bias = std::int64_t { 1 } << (DefenceBits - 1);
-    static std::optional<std::uint64_t> packed(const Completion& completion);
-    static std::optional<Completion> unpacked(std::uint64_t word);
+    struct Layout {
+        size_t bytes;
+        int countBits;
+        constexpr std::uint64_t known() const { return std::uint64_t { 1 } << (8 * bytes - 1); }
+        constexpr std::int64_t bias() const { return std::int64_t { 1 } << (8 * bytes - 2 - countBits); }
+    };
+    // Wide: 2^40 sets, defences within 2^22 of zero; narrow: 2^17 sets, 2^13.
+    static constexpr Layout WideLayout { sizeof(std::uint64_t), 40 };
+    static constexpr Layout NarrowLayout { sizeof(std::uint32_t), NarrowCountBits };
+    std::optional<std::uint64_t> packed(const Completion& completion) const;
+    std::optional<Completion> unpacked(std::uint64_t word) const;
 
     static constexpr int MostBoxedSystems = 4;
     // A box of at most this many cells is one tile, its sides as long as the box's; otherwise a
-    // tile's side is 2^bits sums, by systems tracked: 256 to 4096 cells, 2 to 32 KB, so that a
+    // tile's side is 2^bits sums, by systems tracked: 256 to 4096 cells, 1 to 32 KB, so that a
     // child a few points off lands in the same tile or the next.
     static constexpr size_t MostCellsInOne = size_t { 1 } << 15;
     static constexpr std::array<int, MostBoxedSystems + 1> SideBits { 0, 8, 4, 4, 2 };
@@ -160,7 +192,7 @@ private:
     static constexpr size_t DirectorySlots = 1 << 10;
     struct Entry {
         std::atomic<std::uint64_t> rest[2] {};
-        std::atomic<std::uint64_t**> tiles { nullptr };
+        std::atomic<std::byte**> tiles { nullptr };
     };
 
     // Where the key lies in its box: the tile and the cell in it; false outside the box.
@@ -188,11 +220,12 @@ private:
     // The key's entry in the directory, or the empty one where it would go.
     Entry& entryOf(const PrefixKey& key) const;
     // The key's box, made where it has none and there is room; nullptr otherwise.
-    std::uint64_t** boxOf(const PrefixKey& key, Found& found);
+    std::byte** boxOf(const PrefixKey& key, Found& found);
     // The tile, made where the box has none yet and there is room; nullptr otherwise.
-    std::uint64_t* tileIn(std::uint64_t** tiles, size_t tile);
+    std::byte* tileIn(std::byte** tiles, size_t tile);
 
     size_t systems_ = 0;
+    Layout layout_;
     std::array<std::uint64_t, PointWords> unusedBits_ {}; // of the points past the systems
     std::array<std::int32_t, MaxTracked> lowest_ {};
     std::array<std::int32_t, MaxTracked> highest_ {}; // from lowest_

@@ -54,7 +54,12 @@ struct SharedMemos {
         // its own: such searches keep the hashed memo alone.
         const SearchSpace& space = rules.space();
         const int boxed = space.resistanceCount > 0 ? 0 : space.targetCount;
-        return std::make_shared<BoxMemo>(boxed, lowest, highest, capacity);
+        // After the arms come at most two parts' rows, whose sets fit a narrow cell.
+        static_assert(
+            CatalogueCapacity * CatalogueCapacity < (std::uint64_t { 1 } << BoxMemo::NarrowCountBits),
+            "completions after the arms fit a narrow cell");
+        return std::make_shared<BoxMemo>(boxed, lowest, highest, capacity,
+            depth >= ArmsDepth ? BoxMemo::Cells::Narrow : BoxMemo::Cells::Wide);
     }
     std::shared_ptr<BoxMemo> bodies;
     // Kept with the count's result for the listing.

@@ -32,23 +32,38 @@ PrefixKey keyOf(const Points& sums, std::uint64_t tag)
     return key;
 }
 
-// A value of its own per key, some of them too large for a cell.
-Completion valueOf(const Points& sums, std::uint64_t tag)
+using Cells = BoxMemo::Cells;
+
+// What a cell holds: counts below 2^countBits, defences within `bias` of zero (both excluded).
+struct CellLimits {
+    int countBits;
+    std::int64_t bias;
+};
+CellLimits limitsOf(Cells cells)
 {
+    return cells == Cells::Narrow ? CellLimits { 17, std::int64_t { 1 } << 13 }
+                                  : CellLimits { 40, std::int64_t { 1 } << 22 };
+}
+
+// A value of its own per key, some of them too large for a cell, some just small enough.
+Completion valueOf(const Points& sums, std::uint64_t tag, Cells cells)
+{
+    const CellLimits limits = limitsOf(cells);
     const auto n = static_cast<std::uint64_t>((sums[0] + 50) * 131 + (sums[1] + 50) * 7 + (sums[2] + 50))
         + tag * 100000;
+    const std::uint64_t countLimit = std::uint64_t { 1 } << limits.countBits;
     Completion value;
-    value.count = n % 11 == 0 ? (std::uint64_t { 1 } << 45) + n : n;
+    value.count = n % 11 == 0 ? countLimit + n % 3 : n % 13 == 0 ? countLimit - 1 : n % countLimit;
     switch (n % 5) {
     case 0:
         value.bestDefence = NoDefence;
         break;
     case 1:
-        value.bestDefence = -static_cast<std::int64_t>(n % 300);
+        value.bestDefence = n % 10 == 1 ? -limits.bias : -static_cast<std::int64_t>(n % 300);
         break;
     case 2:
-        value.bestDefence = std::int64_t { 1 } << 40;
-        break; // beyond what a cell packs
+        value.bestDefence = n % 10 == 2 ? limits.bias : limits.bias - 1;
+        break;
     default:
         value.bestDefence = static_cast<std::int64_t>(n % 5000);
         break;
@@ -63,10 +78,12 @@ void expectSame(const std::optional<Completion>& found, const Completion& stored
     EXPECT_EQ(found->bestDefence, stored.bestDefence);
 }
 
-bool packable(const Completion& value)
+bool packable(const Completion& value, Cells cells)
 {
-    return value.count < (std::uint64_t { 1 } << 40)
-        && (value.bestDefence == NoDefence || value.bestDefence < (std::int64_t { 1 } << 21));
+    const CellLimits limits = limitsOf(cells);
+    return value.count < (std::uint64_t { 1 } << limits.countBits)
+        && (value.bestDefence == NoDefence
+            || (value.bestDefence > -limits.bias && value.bestDefence < limits.bias));
 }
 
 TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
@@ -80,6 +97,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
         bool boxed;
         bool roomForAll; // in the hashed memo: then every entry is found
         std::uint64_t tags = 6;
+        Cells cells = Cells::Wide;
     };
     const std::vector<Case> cases {
         // Room for 256 entries: the hashed memo beside the boxes keeps 64 of them, so what is found
@@ -94,13 +112,18 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
             false, true },
         // So many boxes that their places in the directory collide.
         { "many boxes", 2, { -3, -3 }, { 4, 4 }, 1 << 16, true, false, 400 },
+        { "narrow cells, a box of one tile", 2, { -3, -3 }, { 4, 4 }, 1 << 8, true, false, 6, Cells::Narrow },
+        { "narrow cells, three systems in tiles", 3, { -100, -100, -100 }, { 4, 4, 4 }, 1 << 15, true, true,
+            6, Cells::Narrow },
+        { "narrow cells, four systems in tiles", 4, { -8, -8, -8, -8 }, { 20, 20, 20, 20 }, 1 << 15, true,
+            true, 6, Cells::Narrow },
     };
     std::vector<int> sumsTried { -60, -28, -27 };
     for (int v = -6; v <= 7; ++v)
         sumsTried.push_back(v);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BoxMemo memo(c.systems, c.lowest, c.highest, c.capacity);
+        BoxMemo memo(c.systems, c.lowest, c.highest, c.capacity, c.cells);
         EXPECT_EQ(memo.boxed(), c.boxed);
         std::vector<std::pair<PrefixKey, Completion>> stored;
         std::vector<bool> inBox;
@@ -114,7 +137,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
                     sums[2] = c.systems > 2 ? b : 0;
                     sums[3] = c.systems > 3 ? a : 0;
                     const PrefixKey key = keyOf(sums, tag);
-                    const Completion value = valueOf(sums, tag);
+                    const Completion value = valueOf(sums, tag, c.cells);
                     // One box remembered for all keys: it serves only keys of its own rest.
                     memo.store(memo.spot(key, last), key, value);
                     stored.emplace_back(key, value);
@@ -129,7 +152,8 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
                 ++found;
                 expectSame(answer, value, key);
             } else {
-                EXPECT_FALSE(inBox[i] && packable(value)) << "lost: " << key[0] << " " << key[PointWords + 1];
+                EXPECT_FALSE(inBox[i] && packable(value, c.cells))
+                    << "lost: " << key[0] << " " << key[PointWords + 1];
             }
         }
         if (c.roomForAll)
@@ -146,36 +170,40 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
 
 TEST(BoxMemo, ThreadsMakingBoxesAndTilesAtOnceFindOnlyTheirKeysValues)
 {
-    // Sums far apart, so that the threads make the tiles of a box at once too.
-    BoxMemo memo(3, { -100, -100, -100 }, { 100, 100, 100 }, 1 << 16);
-    constexpr int Threads = 4;
-    std::vector<std::thread> threads;
-    std::vector<int> wrong(Threads, 0);
-    for (int t = 0; t < Threads; ++t)
-        threads.emplace_back([&, t] {
-            // Each thread meets the tags in another order, so boxes and tiles are made while others read.
-            for (int round = 0; round < 40; ++round)
-                for (std::uint64_t i = 0; i < 60; ++i) {
-                    const std::uint64_t tag = (i * (2 * static_cast<std::uint64_t>(t) + 1) + round) % 60 + 1;
-                    Points sums {};
-                    sums[0] = static_cast<int>(tag % 9) * 20 - 80;
-                    sums[1] = static_cast<int>((tag + static_cast<std::uint64_t>(round)) % 9) * 20 - 80;
-                    sums[2] = round % 5 * 30 - 60;
-                    const PrefixKey key = keyOf(sums, tag);
-                    const Completion value = valueOf(sums, tag);
-                    const BoxMemo::Spot spot = memo.spot(key);
-                    if (const std::optional<Completion> found = memo.find(spot, key)) {
-                        if (found->count != value.count || found->bestDefence != value.bestDefence)
-                            ++wrong[static_cast<size_t>(t)];
-                    } else {
-                        memo.store(spot, key, value);
+    for (const Cells cells : { Cells::Wide, Cells::Narrow }) {
+        SCOPED_TRACE(cells == Cells::Wide ? "wide cells" : "narrow cells");
+        // Sums far apart, so that the threads make the tiles of a box at once too.
+        BoxMemo memo(3, { -100, -100, -100 }, { 100, 100, 100 }, 1 << 16, cells);
+        constexpr int Threads = 4;
+        std::vector<std::thread> threads;
+        std::vector<int> wrong(Threads, 0);
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([&, t] {
+                // Each thread meets the tags in another order, so boxes and tiles are made while others read.
+                for (int round = 0; round < 40; ++round)
+                    for (std::uint64_t i = 0; i < 60; ++i) {
+                        const std::uint64_t tag
+                            = (i * (2 * static_cast<std::uint64_t>(t) + 1) + round) % 60 + 1;
+                        Points sums {};
+                        sums[0] = static_cast<int>(tag % 9) * 20 - 80;
+                        sums[1] = static_cast<int>((tag + static_cast<std::uint64_t>(round)) % 9) * 20 - 80;
+                        sums[2] = round % 5 * 30 - 60;
+                        const PrefixKey key = keyOf(sums, tag);
+                        const Completion value = valueOf(sums, tag, cells);
+                        const BoxMemo::Spot spot = memo.spot(key);
+                        if (const std::optional<Completion> found = memo.find(spot, key)) {
+                            if (found->count != value.count || found->bestDefence != value.bestDefence)
+                                ++wrong[static_cast<size_t>(t)];
+                        } else {
+                            memo.store(spot, key, value);
+                        }
                     }
-                }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int t = 0; t < Threads; ++t)
-        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << t;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < Threads; ++t)
+            EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << t;
+    }
 }
 
 } // namespace
