@@ -72,6 +72,9 @@
 //   a body class 9 bits of a prefix key (static_assert in prefix.cpp).
 // - PrefixWords (PointWords + 2, prefix.h): the points, then the rest of the prefix and its
 //   resistance sums a word each (static_assert in PrefixRules::key).
+// - The memos by sums after the arms and the waist keep a completion in 4 bytes (box_memo.h,
+//   BoxMemo::Cells::Narrow): at most two parts of rows follow, under 2^17 sets (static_assert in
+//   set_count.cpp); a best defence 2^13 or more from zero goes to the hashed memo beside them.
 // - A set's slots as a stock (slot_stock.h): at most six pools of three slots, so a stock fits one
 //   memo word (static_assert in SlotStock::word), and what the decorations of a stock add or take
 //   away fits 16 bits as long as no decoration gives more than MaxTargetPoints in a system
