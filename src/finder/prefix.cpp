@@ -115,7 +115,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         if (group == legsGroups_.end())
             group = legsGroups_.insert(legsGroups_.end(),
                 LegsGroup { piece.pool, piece.repeatsBody, piece.resistance, piece.points, piece.points, {},
-                    0, NoDefence, 0, {}, {}, {}, {}, 0 });
+                    0, NoDefence, 0, {}, {}, {}, {} });
         group->classes.push_back(static_cast<int>(c));
         group->rows += piece.size;
         group->bestDefence = std::max(group->bestDefence, piece.bestDefence);
@@ -147,7 +147,6 @@ PrefixRules::PrefixRules(const SearchSpace& space)
             for (size_t t = 0; t < targets(); ++t)
                 total[i] += points(i)[t];
             worth[i] = space_.decorations.worth(points(i), space_.targetCount);
-            group.mostWorth = std::max(group.mostWorth, worth[i]);
         }
         for (size_t i = 0; i < n; ++i)
             group.order.push_back(static_cast<std::uint16_t>(i));
@@ -799,7 +798,7 @@ void PrefixRules::forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracl
         if (poolsCannotMakeUp(missing, pools))
             continue;
         const double least = leastLegsWorth(before, pools);
-        if (group.mostWorth < least)
+        if (group.mostWorth() < least)
             continue;
         auto canMeet = [&](const Points& legs) {
             WidePoints sum;

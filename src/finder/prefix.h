@@ -195,9 +195,9 @@ private:
         std::vector<std::uint64_t> atMost;
         std::vector<std::uint16_t> order;
         // What the points of the class at each place of `order` are worth (DecorationChoice::worth),
-        // rising, and the most.
+        // rising; a group has at least one class.
         std::vector<double> orderWorth;
-        double mostWorth = 0;
+        double mostWorth() const { return orderWorth.back(); }
     };
     // The least a legs class's points must be worth for a set to be met with it, given the points
     // before the legs and the set's pools: a class lowers what the missing points are worth by no
