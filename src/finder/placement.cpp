@@ -218,7 +218,7 @@ bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
     WordKey<PointWords + 1> memo = memoKey(0, 0, others);
     memo[PointWords] = stock.word();
     const std::uint64_t hash = hashWords(memo);
-    SharedMemo<PointWords + 1, std::uint64_t>& covered = answers_->covered();
+    StockAnswers::CoveredMemo& covered = answers_->covered();
     CoveredLine line;
     if (const std::optional<std::uint64_t> known = covered.find(memo, hash)) {
         line = CoveredLine::of(*known);

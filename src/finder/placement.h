@@ -58,11 +58,14 @@ public:
     StockAnswers& operator=(const StockAnswers&) = delete;
 
     static constexpr size_t MostBytes = size_t { 16 } << 20;
+    // Mostly asked what it does not hold, and an answer costs little to work out again: a run of
+    // two slots.
+    using CoveredMemo = SharedMemo<PointWords + 1, std::uint64_t, 2>;
     // The lines of the stock's table, two bytes each, or nullptr when it has none (too many
     // lines, or no room).
     std::uint8_t* linesOf(int stockId);
     // By stock and what is missing, the last target left out: see CoveredLine.
-    SharedMemo<PointWords + 1, std::uint64_t>& covered() { return covered_; }
+    CoveredMemo& covered() { return covered_; }
 
 private:
     const SearchSpace& space_;
@@ -70,7 +73,7 @@ private:
     std::vector<std::atomic<std::uint8_t*>> tables_;
     std::vector<std::unique_ptr<std::uint8_t[]>> owned_;
     size_t bytes_ = 0;
-    SharedMemo<PointWords + 1, std::uint64_t> covered_; // by what is missing and the stock
+    CoveredMemo covered_; // by what is missing and the stock
 };
 
 class PlacementOracle {

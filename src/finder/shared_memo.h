@@ -36,14 +36,15 @@
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
-template <size_t Words, typename Value> class SharedMemo {
+// `Run`: the slots looked at from where a key's hash points (the run wraps at the end of the table).
+// Each is a wait on memory once the table is larger than the caches: a long run keeps entries that
+// cost much to work out again, a short one answers sooner where they cost little.
+template <size_t Words, typename Value, size_t Run = 16> class SharedMemo {
     static_assert(std::is_trivially_copyable_v<Value> && sizeof(Value) % sizeof(std::uint64_t) == 0,
         "a value is copied word by word");
     static constexpr size_t ValueWords = sizeof(Value) / sizeof(std::uint64_t);
     // Writers count themselves in one of these, chosen by thread, so that they seldom share a line.
     static constexpr size_t WriterStripes = 16;
-    // Slots looked at from where a key's hash points; the run wraps at the end of the table.
-    static constexpr size_t Run = 16;
     // Slots the first table has at least (unless the capacity is smaller), and how much larger each
     // next one is.
     static constexpr size_t FirstSlots = size_t { 1 } << 12;
@@ -170,12 +171,14 @@ private:
         // Whether the entry went into a slot never written before.
         bool store(const Key& key, std::uint64_t hash, const Value& value)
         {
-            // The first slot never written, or else one of the run chosen by hash bits its start
-            // did not use, so that keys that start alike do not all push out the same one.
+            // The key's own slot where it is held already, so that a later value replaces the one
+            // a find would keep answering; else the first slot never written, or else one of the
+            // run chosen by hash bits its start did not use, so that keys that start alike do not
+            // all push out the same one.
             Slot* chosen = &slots[(hash + (hash >> 56) % Run) & mask];
             for (size_t i = 0; i < Run; ++i) {
                 Slot& slot = slots[(hash + i) & mask];
-                if (Word(slot.sequence).load(std::memory_order_relaxed) == 0) {
+                if (Word(slot.sequence).load(std::memory_order_relaxed) == 0 || holds(slot, key)) {
                     chosen = &slot;
                     break;
                 }
@@ -195,6 +198,15 @@ private:
                 Word(chosen->words[Words + w]).store(copy[w], std::memory_order_relaxed);
             sequence.store(seen + 2, std::memory_order_release);
             return seen == 0;
+        }
+
+        // Whether the slot holds `key` as it reads now; a writer at it may change that at once.
+        static bool holds(Slot& slot, const Key& key)
+        {
+            for (size_t w = 0; w < Words; ++w)
+                if (Word(slot.words[w]).load(std::memory_order_relaxed) != key[w])
+                    return false;
+            return true;
         }
 
         const size_t mask;
@@ -270,7 +282,8 @@ private:
     std::vector<std::unique_ptr<Table>> tables_;
 };
 
-template <size_t Words, typename Value> constexpr size_t SharedMemo<Words, Value>::entryBytes()
+template <size_t Words, typename Value, size_t Run>
+constexpr size_t SharedMemo<Words, Value, Run>::entryBytes()
 {
     // The largest table has a slot for every entry it may hold.
     return sizeof(Slot);

@@ -61,6 +61,36 @@ TEST(SharedMemo, FindsWhatWasStoredAndKeepsWhatCameLastOnceFull)
     EXPECT_TRUE(memo.find(keyOf(99999), hashWords(keyOf(99999))));
 }
 
+// A key stored again answers its latest value, while the memo has room and once it is full, with
+// long runs and with the short ones of memos whose entries cost little to work out again.
+template <size_t Run> void expectLatestValuesFound()
+{
+    SharedMemo<2, Pair, Run> memo(1 << 12);
+    auto restore = [&](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t n = from; n < to; ++n)
+            memo.store(keyOf(n), hashWords(keyOf(n)), valueOf(n));
+        for (std::uint64_t n = from; n < to; ++n)
+            memo.store(keyOf(n), hashWords(keyOf(n)), valueOf(n + 1));
+        long found = 0;
+        for (std::uint64_t n = from; n < to; ++n)
+            if (const auto value = memo.find(keyOf(n), hashWords(keyOf(n)))) {
+                ++found;
+                ASSERT_EQ(value->first, valueOf(n + 1).first) << "run " << Run << ", key " << n;
+            }
+        EXPECT_GT(found, static_cast<long>(to - from) / 2) << "run " << Run;
+    };
+    restore(1, 1000); // room to spare
+    for (std::uint64_t n = 10000; n < 100000; ++n)
+        memo.store(keyOf(n), hashWords(keyOf(n)), valueOf(n));
+    restore(200000, 201000); // full
+}
+
+TEST(SharedMemo, AKeyStoredAgainAnswersItsLatestValue)
+{
+    expectLatestValuesFound<16>();
+    expectLatestValuesFound<2>();
+}
+
 // Writers keep storing over one another in a small memo while readers look: every value found
 // belongs to the key it was found by.
 TEST(SharedMemo, ReadersNeverSeeAnEntryHalfWritten)
