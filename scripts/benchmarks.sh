@@ -64,7 +64,7 @@ for name in 'targets3$' 'targets4$' 'targets6$' 'targets8$' 'targets8many$' 'tar
   finder+=("$file")
 done
 
-python3 - "$out/core.json" "$out/window.json" "${finder[@]}" >"$out/performance.md" <<'PY'
+python3 - "$out/core.json" "$out/window.json" "${finder[@]}" >"$out/head.md" <<'PY'
 import json, platform, subprocess, sys
 
 targets = {
@@ -169,11 +169,15 @@ print("| measurement | median | target |")
 print("|---|---|---|")
 print("\n".join(rows))
 print()
-print("Eight targets all at 5 points is the finder's hardest case: tens of millions of sets, and millions")
-print("of prefixes up to the waist that only the decorations can settle, each asked of every legs class.")
-print("The answer stays exact, but it takes several times the goal there; the other eight-target mixes")
-print("stay within it. Peak memory is bounded by the memos' sizes, not by the number of sets.")
+print("Peak memory is bounded by the memos' sizes, not by the number of sets.")
 PY
+# Only the table above is generated here: the sections after it (from the first "## " heading on,
+# the finder's generated one and those written by hand) are kept as they are.
+{
+  cat "$out/head.md"
+  echo
+  sed -n '/^## /,$p' docs/performance.md
+} >"$out/performance.md"
 finder_queries "$out/performance.md"
 # Written only once the table is whole: a failed run keeps the last table.
 cp "$out/performance.md" docs/performance.md
