@@ -80,6 +80,12 @@ targets = {
     "windowStartUp": ("window start-up to the first shown frame (Qt, offscreen)", "under 300 ms"),
     "windowPieceChange": ("piece change on the Qt window with widget updates", "under 5 ms"),
 }
+# The finder window on a huge answer: what the player waits for, and the longest event on the GUI
+# thread meanwhile, which must stay under 30 ms.
+window = {
+    "finderScrollHugeAnswer": ("finder window: scrolling a huge answer, a new place's rows on show", "page"),
+    "finderJumpToRank": ("finder window: a jump to a rank, its rows on show", "jump"),
+}
 # The set finder: what each benchmark asks, and its goal in milliseconds (None: no goal).
 finder = {
     "countAndFirst200/targets3": ("3 targets, 攻撃力UP【中】 心眼 体力+10", 300),
@@ -113,6 +119,9 @@ for path in sys.argv[1:]:
         if name in finder or name in follow or name in spread or name.startswith(("smallBy", "streamToFile")):
             runs[name] = b
             continue
+        if name in window:
+            runs[name] = b
+            continue
         name = name if name in targets else name.split("/")[0]
         value = f'{b["real_time"]:.1f} {b["time_unit"]}'
         if "bytes_per_second" in b:
@@ -123,6 +132,13 @@ for path in sys.argv[1:]:
 def verdict(met):
     return "" if met else " — **missed**"
 
+for name, (what, prefix) in window.items():
+    b = runs.get(name)
+    if b:
+        worst = b["worstEventMs"]
+        rows.append(f'| {what} | median {b[prefix + "MedianMs"]:.0f} ms, 90% {b[prefix + "P90Ms"]:.0f} ms, '
+                    f'slowest {b[prefix + "MaxMs"]:.0f} ms; longest GUI-thread event {worst:.1f} ms | '
+                    f'event under 30 ms{verdict(worst < 30)} |')
 for name, (what, goal) in finder.items():
     b = runs.get(name)
     if not b:
