@@ -108,6 +108,19 @@ spread = {
     "closestSetsRandom/targets4": ("closest sets and their first 200, random searches of 4 targets without sets", None),
     "closestSetsRandom/targets6": ("the same, 6 targets", None),
 }
+def meets(b, target):
+    # "under N us|µs|ms" against the time, "at least N MB/s" against the throughput; "none" is met.
+    words = target.split()
+    if words[:1] == ["under"]:
+        scale = {"ns": 1e-3, "us": 1.0, "µs": 1.0, "ms": 1e3, "s": 1e6}
+        return b["real_time"] * scale[b["time_unit"]] < float(words[1]) * scale[words[2]]
+    if words[:2] == ["at", "least"]:
+        return b.get("bytes_per_second", 0) / 1e6 >= float(words[2])
+    return True
+
+def verdict(met):
+    return "" if met else " — **missed**"
+
 rows, context, runs, peak = [], None, {}, 0.0
 for path in sys.argv[1:]:
     data = json.load(open(path))
@@ -127,10 +140,7 @@ for path in sys.argv[1:]:
         if "bytes_per_second" in b:
             value += f' ({b["bytes_per_second"] / 1e6:.0f} MB/s)'
         what, target = targets.get(name, (name, "none"))
-        rows.append(f"| {what} | {value} | {target} |")
-
-def verdict(met):
-    return "" if met else " — **missed**"
+        rows.append(f"| {what} | {value} | {target}{verdict(meets(b, target))} |")
 
 for name, (what, prefix) in window.items():
     b = runs.get(name)
