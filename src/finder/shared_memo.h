@@ -128,10 +128,7 @@ private:
                     return std::nullopt; // never written: nothing lies further on
                 if ((before & 1) != 0)
                     continue;
-                bool same = true;
-                for (size_t w = 0; w < Words && same; ++w)
-                    same = Word(slot.words[w]).load(std::memory_order_relaxed) == key[w];
-                if (!same)
+                if (!holds(slot, key))
                     continue;
                 if (const std::optional<Value> value = valueIn(slot, before))
                     return value;
