@@ -151,6 +151,10 @@ struct SearchControl {
     // would; `threadStarted(n)` runs on counting thread n (0 is the caller's) before it counts.
     std::function<void(int)> beforeThread {};
     std::function<void(int)> threadStarted {};
+    // A seam for tests too: which of its two ways the count takes where both can (by prefixes, or
+    // over every sum at once for a few targets); the finder chooses unless told.
+    enum class CountWay { Chosen, ByPrefixes, OverSums };
+    CountWay countWay = CountWay::Chosen;
 };
 
 // The search could not go on: memory ran out or a counting thread could not be created. Nothing

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "finder/dense_count.h"
 #include "finder/placement.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
@@ -253,13 +254,6 @@ private:
 // that was measured.
 constexpr unsigned MostCountingThreads = 16;
 
-unsigned countingThreads(const SearchControl& control)
-{
-    if (control.threads > 0)
-        return std::min(static_cast<unsigned>(control.threads), MostCountingThreads);
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MostCountingThreads);
-}
-
 // The first failure of any counting thread; raising it ends the work of every core.
 class FailureLatch {
 public:
@@ -307,15 +301,100 @@ private:
 
 } // namespace
 
+unsigned countingThreads(const SearchControl& control)
+{
+    if (control.threads > 0)
+        return std::min(static_cast<unsigned>(control.threads), MostCountingThreads);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MostCountingThreads);
+}
+
+void countOnCores(const SearchControl& control, unsigned cores, std::atomic<bool>& stopCounting,
+    const std::function<void(unsigned core, const std::function<void()>& tick)>& work, bool helpersAtOnce)
+{
+    // A failure on any core, out of memory above all, must reach the caller: escaping a thread it
+    // would end the program, and the other cores must be joined before the stack they use goes.
+    FailureLatch failed(stopCounting);
+    std::vector<std::thread> helpers;
+    bool helpersStarted = false;
+    auto startHelpers = [&] {
+        helpersStarted = true;
+        for (unsigned core = 1; core < cores && !stopCounting; ++core) {
+            try {
+                if (control.beforeThread)
+                    control.beforeThread(static_cast<int>(core));
+                helpers.emplace_back([&, core] {
+                    try {
+                        work(core, {});
+                    } catch (...) {
+                        failed.take(SearchFailed::Cause::Other);
+                    }
+                });
+            } catch (...) {
+                failed.take(SearchFailed::Cause::NoThread);
+            }
+        }
+    };
+    // Most searches are over within a few milliseconds on one core, sooner than more threads
+    // could start and set up: unless their number is asked for, the others join only once the
+    // caller's thread has counted that long.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto HelpersAfter = std::chrono::milliseconds(2);
+    const Clock::time_point begun = Clock::now();
+    if (control.threads > 0 || helpersAtOnce)
+        startHelpers();
+    try {
+        work(0, [&] {
+            if (!helpersStarted && Clock::now() - begun >= HelpersAfter)
+                startHelpers();
+        });
+    } catch (...) {
+        failed.take(SearchFailed::Cause::Other);
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+    failed.rethrow();
+}
+
+void addPairs(
+    const SearchSpace& space, const std::vector<std::vector<Completion>>& found, CountResult& result)
+{
+    const std::vector<PieceClass>& heads = space.parts[HeadDepth].classes;
+    const std::vector<PieceClass>& bodies = space.parts[BodyDepth].classes;
+    result.bodyClasses = static_cast<int>(bodies.size());
+    result.pairs.assign(heads.size() * bodies.size(), Completion {});
+    result.headBest.assign(heads.size(), NoDefence);
+    for (const std::vector<Completion>& pairs : found) {
+        for (size_t pair = 0; pair < pairs.size(); ++pair) {
+            result.pairs[pair].count += pairs[pair].count;
+            result.pairs[pair].bestDefence
+                = std::max(result.pairs[pair].bestDefence, pairs[pair].bestDefence);
+        }
+    }
+
+    for (size_t pair = 0; pair < result.pairs.size(); ++pair) {
+        const Completion& after = result.pairs[pair];
+        if (after.count == 0)
+            continue;
+        const PieceClass& head = heads[pair / bodies.size()];
+        const PieceClass& body = bodies[pair % bodies.size()];
+        result.count += head.size * body.size * after.count;
+        std::int64_t& best = result.headBest[pair / bodies.size()];
+        best = std::max(best, body.bestDefence + after.bestDefence);
+        result.bestDefence
+            = std::max(result.bestDefence, head.bestDefence + body.bestDefence + after.bestDefence);
+    }
+}
+
 CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly)
 {
+    // A search for any set at all ends at the first; the count over sums would count them all.
+    if (!firstOnly && control.countWay != SearchControl::CountWay::ByPrefixes && countsOverSums(space)
+        && (control.countWay == SearchControl::CountWay::OverSums || countOverSumsPays(space)))
+        return countOverSums(space, control);
     const PrefixRules rules(space);
     const std::vector<PieceClass>& heads = space.parts[HeadDepth].classes;
     const std::vector<PieceClass>& bodies = space.parts[BodyDepth].classes;
     CountResult result;
-    result.bodyClasses = static_cast<int>(bodies.size());
-    result.pairs.assign(heads.size() * bodies.size(), Completion {});
-    result.headBest.assign(heads.size(), NoDefence);
 
     // The head prefixes are few; every core starts from them.
     std::vector<Prefix> headPrefixes(heads.size());
@@ -338,7 +417,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> unitsDone { 0 };
     std::vector<std::vector<Completion>> found(cores);
     // `tick`, when given, runs now and then while the core counts.
-    auto work = [&](unsigned core, auto&& report, std::function<void()> tick) {
+    auto work = [&](unsigned core, const std::function<void()>& tick) {
         if (control.threadStarted)
             control.threadStarted(static_cast<int>(core));
         std::vector<Completion>& pairs = found[core];
@@ -380,82 +459,18 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
                 if (tick)
                     tick();
             }
-            report(++unitsDone);
+            const size_t done = ++unitsDone;
+            if (core == 0 && control.progress)
+                control.progress(static_cast<double>(done) / static_cast<double>(units));
         }
     };
     if (control.progress)
         control.progress(0.0);
-    // A failure on any core, out of memory above all, must reach the caller: escaping a thread it
-    // would end the program, and the other cores must be joined before the stack they use goes.
-    FailureLatch failed(stopCounting);
-    std::vector<std::thread> helpers;
-    bool helpersStarted = false;
-    auto startHelpers = [&] {
-        helpersStarted = true;
-        for (unsigned core = 1; core < cores && !stopCounting; ++core) {
-            try {
-                if (control.beforeThread)
-                    control.beforeThread(static_cast<int>(core));
-                helpers.emplace_back([&, core] {
-                    try {
-                        work(core, [](size_t) {}, {});
-                    } catch (...) {
-                        failed.take(SearchFailed::Cause::Other);
-                    }
-                });
-            } catch (...) {
-                failed.take(SearchFailed::Cause::NoThread);
-            }
-        }
-    };
-    // Most searches are over within a few milliseconds on one core, sooner than more threads
-    // could start and set up: unless their number is asked for, the others join only once the
-    // caller's thread has counted that long.
-    using Clock = std::chrono::steady_clock;
-    constexpr auto HelpersAfter = std::chrono::milliseconds(2);
-    const Clock::time_point begun = Clock::now();
-    if (control.threads > 0)
-        startHelpers();
-    try {
-        work(
-            0,
-            [&](size_t done) {
-                if (control.progress)
-                    control.progress(static_cast<double>(done) / static_cast<double>(units));
-            },
-            [&] {
-                if (!helpersStarted && Clock::now() - begun >= HelpersAfter)
-                    startHelpers();
-            });
-    } catch (...) {
-        failed.take(SearchFailed::Cause::Other);
-    }
-    for (std::thread& helper : helpers)
-        helper.join();
-    failed.rethrow();
+    countOnCores(control, cores, stopCounting, work);
     result.afterArms = memos.arms;
     result.beforeLegs = memos.waists;
     result.answers = memos.answers;
-    for (const std::vector<Completion>& pairs : found) {
-        for (size_t pair = 0; pair < pairs.size(); ++pair) {
-            result.pairs[pair].count += pairs[pair].count;
-            result.pairs[pair].bestDefence
-                = std::max(result.pairs[pair].bestDefence, pairs[pair].bestDefence);
-        }
-    }
-
-    for (size_t pair = 0; pair < result.pairs.size(); ++pair) {
-        const Completion& after = result.pairs[pair];
-        if (after.count == 0)
-            continue;
-        const PieceClass& head = heads[pair / bodies.size()];
-        const PieceClass& body = bodies[pair % bodies.size()];
-        result.count += head.size * body.size * after.count;
-        std::int64_t& best = result.headBest[pair / bodies.size()];
-        best = std::max(best, body.bestDefence + after.bestDefence);
-        result.bestDefence
-            = std::max(result.bestDefence, head.bestDefence + body.bestDefence + after.bestDefence);
-    }
+    addPairs(space, found, result);
     result.stopped = raised(control.stop);
     if (control.progress && !result.stopped)
         control.progress(1.0);

@@ -5,7 +5,9 @@
 // one after another and share their memos, so that what one works out serves the others; what the
 // count learns also bounds the listing.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +23,15 @@
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
+// Bounds, from a count over sums (dense_count.h), on the best defence that completes a prefix up to
+// the arms or up to the waist: at least that defence, NoDefence only where no completion meets;
+// nothing where they do not know.
+class SumBounds {
+public:
+    virtual ~SumBounds() = default;
+    virtual std::optional<std::int64_t> bestAfter(const Prefix& prefix) const = 0;
+};
+
 struct CountResult {
     int bodyClasses = 0;
     // By head class * bodyClasses + body class: what completes the pair.
@@ -32,6 +43,8 @@ struct CountResult {
     // may not have been counted). Either may be missing.
     std::shared_ptr<const BoxMemo> afterArms;
     std::shared_ptr<const BoxMemo> beforeLegs;
+    // What the count over sums keeps instead: bounds on the best defence that completes a prefix.
+    std::shared_ptr<const SumBounds> sumBounds;
     // What the count's placement oracles worked out, for those of the listing and the counts by
     // defence.
     std::shared_ptr<StockAnswers> answers;
@@ -52,6 +65,22 @@ struct CountResult {
         return afterArms ? afterArms->find(key) : std::nullopt;
     }
 };
+
+// How many threads a count runs on: the number asked for, or one per core; at most sixteen.
+unsigned countingThreads(const SearchControl& control);
+
+// Runs `work(core, tick)` on `cores` counting threads, core 0 on the caller's thread. Unless their
+// number is asked for or `helpersAtOnce`, the others start only once core 0 has counted a moment:
+// core 0 calls `tick` now and then, which starts them then (the others' `tick` is empty). A failure on any
+// core raises `stopCounting`, and once every thread is joined it is thrown as SearchFailed.
+void countOnCores(const SearchControl& control, unsigned cores, std::atomic<bool>& stopCounting,
+    const std::function<void(unsigned core, const std::function<void()>& tick)>& work,
+    bool helpersAtOnce = false);
+
+// The count's totals from what each core found per pair of a head and a body (by head class *
+// body classes + body class; a core that did not count may have found nothing at all).
+void addPairs(
+    const SearchSpace& space, const std::vector<std::vector<Completion>>& found, CountResult& result);
 
 // Counts every row tuple that can meet the targets, whatever its defence. With `firstOnly` it ends
 // as soon as one at or above the least defence is found (count and bestDefence then say only

@@ -349,6 +349,9 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
     }
     if (prefix.allCompletionsMeet)
         return rules_.allAfter(prefix).bestDefence;
+    if (depth >= ArmsDepth && counted.sumBounds)
+        if (const std::optional<std::int64_t> bound = counted.sumBounds->bestAfter(prefix))
+            return *bound;
     switch (depth) {
     case HeadDepth:
         return counted.headBest[headClass];

@@ -1,0 +1,625 @@
+#include "finder/dense_count.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "finder/placement.h"
+#include "finder/prefix.h"
+
+namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace {
+
+constexpr size_t Axes = 4;
+constexpr size_t LineAxis = Axes - 1;
+// A cell's best defence is kept in 32 bits, "none" far below any set's: a set's defences are
+// within MostDefence of zero (countsOverSums), so none plus a few pieces' is still below them all.
+constexpr std::int32_t NoBest = -(std::int32_t { 1 } << 30);
+constexpr std::int64_t MostDefence = std::int64_t { 1 } << 26;
+// A line's least sum at which a stock meets is kept in a byte.
+constexpr int MostExtent = 250;
+// Cells of one box: each core keeps two boxes of 8 bytes a cell.
+constexpr size_t MostCells = size_t { 1 } << 22;
+
+bool raised(const std::atomic<bool>* flag)
+{
+    return flag && flag->load(std::memory_order_relaxed);
+}
+
+using AxisPoints = std::array<std::int32_t, Axes>;
+
+// The sums of prefixes of one depth: per axis from `lowest` to `cap`, the cell at cap standing for
+// every sum at or above it (whatever comes after, such a sum meets its target with any placement).
+struct Grid {
+    std::array<std::int64_t, Axes> lowest {};
+    std::array<std::int64_t, Axes> cap {};
+    std::array<int, Axes> extent {};
+    size_t lines = 1;
+    int length = 1;
+
+    void close()
+    {
+        lines = 1;
+        for (size_t axis = 0; axis < Axes; ++axis) {
+            extent[axis] = static_cast<int>(cap[axis] - lowest[axis] + 1);
+            if (axis != LineAxis)
+                lines *= static_cast<size_t>(extent[axis]);
+        }
+        length = extent[LineAxis];
+    }
+    size_t cells() const { return lines * static_cast<size_t>(length); }
+    int at(size_t axis, std::int64_t sum) const
+    {
+        return static_cast<int>(std::min(sum, cap[axis]) - lowest[axis]);
+    }
+    size_t line(int a, int b, int c) const
+    {
+        return (static_cast<size_t>(a) * static_cast<size_t>(extent[1]) + static_cast<size_t>(b))
+            * static_cast<size_t>(extent[2])
+            + static_cast<size_t>(c);
+    }
+};
+
+// The search's targets on the axes (the longest range last, so that lines are long), the grids of
+// sums up to the arms, up to the waist and of whole sets, and every class's points on the axes.
+struct Layout {
+    std::array<int, Axes> target { -1, -1, -1, -1 }; // -1: an axis of no target, one cell wide
+    Grid arms;
+    Grid waist;
+    Grid whole;
+    std::array<std::vector<AxisPoints>, PartCount> points;
+    bool fits = false;
+};
+
+Layout layoutOf(const SearchSpace& space)
+{
+    Layout layout;
+    const size_t targets = static_cast<size_t>(space.targetCount);
+    if (targets == 0 || targets > Axes)
+        return layout;
+    auto lowestOf = [&](int part, size_t t) -> std::int64_t {
+        return space.parts[static_cast<size_t>(part)].lowestPoints[t];
+    };
+    // Per target: the least sums up to the arms, the waist and the whole set, and their caps.
+    struct Range {
+        std::int64_t arms, waist, whole, armsCap, waistCap, wholeCap;
+    };
+    std::vector<Range> ranges(targets);
+    for (size_t t = 0; t < targets; ++t) {
+        Range& r = ranges[t];
+        // The body counts up to three times.
+        const std::int64_t bodyLeast = std::min<std::int64_t>(
+            lowestOf(BodyDepth, t), std::int64_t { MostBodyMultiplier } * lowestOf(BodyDepth, t));
+        r.wholeCap = space.high[t];
+        r.waistCap = r.wholeCap - lowestOf(LegsDepth, t);
+        r.armsCap = r.waistCap - lowestOf(WaistDepth, t);
+        r.arms = std::min(lowestOf(HeadDepth, t) + bodyLeast + lowestOf(ArmsDepth, t), r.armsCap);
+        r.waist = std::min(r.arms + lowestOf(WaistDepth, t), r.waistCap);
+        r.whole = std::min(r.waist + lowestOf(LegsDepth, t), r.wholeCap);
+    }
+    std::vector<size_t> order(targets);
+    for (size_t t = 0; t < targets; ++t)
+        order[t] = t;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return ranges[a].armsCap - ranges[a].arms < ranges[b].armsCap - ranges[b].arms;
+    });
+    for (size_t i = 0; i < targets; ++i) {
+        const size_t axis = Axes - targets + i;
+        const size_t t = order[i];
+        layout.target[axis] = static_cast<int>(t);
+        layout.arms.lowest[axis] = ranges[t].arms;
+        layout.arms.cap[axis] = ranges[t].armsCap;
+        layout.waist.lowest[axis] = ranges[t].waist;
+        layout.waist.cap[axis] = ranges[t].waistCap;
+        layout.whole.lowest[axis] = ranges[t].whole;
+        layout.whole.cap[axis] = ranges[t].wholeCap;
+    }
+    for (Grid* grid : { &layout.arms, &layout.waist, &layout.whole })
+        grid->close();
+    layout.fits = true;
+    for (const Grid* grid : { &layout.arms, &layout.waist, &layout.whole })
+        for (const int extent : grid->extent)
+            layout.fits = layout.fits && extent <= MostExtent;
+    layout.fits = layout.fits && layout.arms.cells() <= MostCells && layout.waist.cells() <= MostCells;
+    for (int p = 0; p < PartCount; ++p) {
+        for (const PieceClass& piece : space.parts[static_cast<size_t>(p)].classes) {
+            AxisPoints on {};
+            for (size_t axis = 0; axis < Axes; ++axis)
+                if (layout.target[axis] >= 0)
+                    on[axis] = piece.points[static_cast<size_t>(layout.target[axis])];
+            layout.points[static_cast<size_t>(p)].push_back(on);
+        }
+    }
+    return layout;
+}
+
+// Per stock of slots, the least sum along the line axis at which a whole set's sums meet the
+// targets, line by line of the whole grid (the line's length where none does). Made when first
+// asked, by whichever core asks.
+class StockLines {
+public:
+    StockLines(const SearchSpace& space, const Grid& whole, const std::array<int, Axes>& target)
+        : space_(space)
+        , whole_(whole)
+        , target_(target)
+        , made_(space.stocks.size())
+        , lines_(space.stocks.size())
+    {
+    }
+
+    const std::uint8_t* of(int plan, PlacementOracle& oracle)
+    {
+        const size_t stock = static_cast<size_t>(space_.plans[static_cast<size_t>(plan)].stockId);
+        std::call_once(made_[stock], [&] { lines_[stock] = make(plan, oracle); });
+        return lines_[stock].get();
+    }
+
+private:
+    // The least sum of a line is no more than that of a line below it on any axis (whether a set
+    // can be met only grows with its points), so each line starts from its neighbours' and asks
+    // the slot search down from there: about two questions a line.
+    std::unique_ptr<std::uint8_t[]> make(int plan, PlacementOracle& oracle) const
+    {
+        auto least = std::make_unique<std::uint8_t[]>(whole_.lines);
+        WidePoints sum {};
+        auto set = [&](size_t axis, int at) {
+            if (target_[axis] >= 0)
+                sum[static_cast<size_t>(target_[axis])] = whole_.lowest[axis] + at;
+        };
+        const size_t along = static_cast<size_t>(target_[LineAxis]);
+        for (int a = 0; a < whole_.extent[0]; ++a) {
+            set(0, a);
+            for (int b = 0; b < whole_.extent[1]; ++b) {
+                set(1, b);
+                for (int c = 0; c < whole_.extent[2]; ++c) {
+                    set(2, c);
+                    int from = whole_.length;
+                    if (a > 0)
+                        from = std::min<int>(from, least[whole_.line(a - 1, b, c)]);
+                    if (b > 0)
+                        from = std::min<int>(from, least[whole_.line(a, b - 1, c)]);
+                    if (c > 0)
+                        from = std::min<int>(from, least[whole_.line(a, b, c - 1)]);
+                    int d = from;
+                    while (d > 0) {
+                        sum[along] = whole_.lowest[LineAxis] + d - 1;
+                        if (!oracle.canMeet(sum, plan))
+                            break;
+                        --d;
+                    }
+                    least[whole_.line(a, b, c)] = static_cast<std::uint8_t>(d);
+                }
+            }
+        }
+        return least;
+    }
+
+    const SearchSpace& space_;
+    const Grid& whole_;
+    const std::array<int, Axes>& target_;
+    std::vector<std::once_flag> made_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> lines_;
+};
+
+// Bounds on the best defence completing a prefix, from the boxes the count made: per box, blocks of
+// two sums along every axis, each the best of its cells (the best only grows with the sums, so the
+// block's is at least any of its cells'). A sixteenth of the boxes' cells keeps them all.
+class BlockBounds final : public SumBounds {
+public:
+    explicit BlockBounds(const Layout& layout)
+        : layout_(layout)
+        , claimed_ { std::vector<std::atomic<bool>>(Keys), std::vector<std::atomic<bool>>(Keys) }
+        , blocks_ { std::vector<std::vector<std::int32_t>>(Keys),
+            std::vector<std::vector<std::int32_t>>(Keys) }
+    {
+        for (size_t depth = 0; depth < 2; ++depth) {
+            const Grid& grid = depth == 0 ? layout_.arms : layout_.waist;
+            for (size_t axis = 0; axis < Axes; ++axis)
+                sides_[depth][axis] = (grid.extent[axis] + 1) / 2;
+        }
+    }
+
+    // Where the box of a kind of sets, its pools but the body's and the body's is kept. A body
+    // that counts once is a pool like the others, so its boxes are told apart by all pools alone.
+    static size_t keyOf(BodyTimes kind, std::span<const int> pools, int bodyPool)
+    {
+        std::array<int, MaxPool + 1> count {};
+        for (const int pool : pools)
+            ++count[static_cast<size_t>(pool)];
+        size_t key = kindIndex(kind) * (MaxPool + 2);
+        if (kind == BodyTimes::Once)
+            ++count[static_cast<size_t>(bodyPool)];
+        key += kind == BodyTimes::Once ? MaxPool + 1 : static_cast<size_t>(bodyPool);
+        for (const int n : count)
+            key = key * (PartCount + 1) + static_cast<size_t>(n);
+        return key;
+    }
+
+    // Keeps the blocks of a finished box, unless a core kept them already.
+    void keep(int depth, size_t key, const Grid& grid, const std::vector<std::int32_t>& best)
+    {
+        const size_t at = static_cast<size_t>(depth - ArmsDepth);
+        if (claimed_[at][key].exchange(true))
+            return;
+        const std::array<int, Axes>& side = sides_[at];
+        std::vector<std::int32_t> blocks(static_cast<size_t>(side[0]) * side[1] * side[2] * side[3], NoBest);
+        size_t cell = 0;
+        for (int a = 0; a < grid.extent[0]; ++a)
+            for (int b = 0; b < grid.extent[1]; ++b)
+                for (int c = 0; c < grid.extent[2]; ++c) {
+                    const size_t row
+                        = ((static_cast<size_t>(a / 2) * side[1] + b / 2) * side[2] + c / 2) * side[3];
+                    for (int d = 0; d < grid.length; ++d, ++cell) {
+                        std::int32_t& block = blocks[row + static_cast<size_t>(d / 2)];
+                        block = std::max(block, best[cell]);
+                    }
+                }
+        blocks_[at][key] = std::move(blocks);
+    }
+
+    std::optional<std::int64_t> bestAfter(const Prefix& prefix) const override
+    {
+        if ((prefix.depth != ArmsDepth && prefix.depth != WaistDepth) || prefix.bodyTimes == BodyTimes::Open)
+            return std::nullopt;
+        const size_t at = static_cast<size_t>(prefix.depth - ArmsDepth);
+        std::array<int, 3> pools {};
+        const size_t chosen = prefix.depth == ArmsDepth ? 2 : 3;
+        size_t n = 0;
+        for (int size = 1; size <= MaxPool; ++size)
+            for (int i = 0; i < prefix.poolsOfSize[static_cast<size_t>(size)] && n < chosen; ++i)
+                pools[n++] = size;
+        const std::vector<std::int32_t>& blocks = blocks_[at][keyOf(
+            prefix.bodyTimes, std::span<const int>(pools.data(), chosen), prefix.bodyPool)];
+        if (blocks.empty())
+            return std::nullopt;
+        const Grid& grid = at == 0 ? layout_.arms : layout_.waist;
+        const std::array<int, Axes>& side = sides_[at];
+        size_t block = 0;
+        for (size_t axis = 0; axis < Axes; ++axis) {
+            int cell = 0;
+            if (layout_.target[axis] >= 0) {
+                cell = grid.at(axis, prefix.sum[static_cast<size_t>(layout_.target[axis])]);
+                if (cell < 0)
+                    return std::nullopt;
+            }
+            block = block * static_cast<size_t>(side[axis]) + static_cast<size_t>(cell / 2);
+        }
+        const std::int32_t best = blocks[block];
+        return best <= NoBest / 2 ? NoDefence : std::int64_t { best };
+    }
+
+private:
+    static size_t kindIndex(BodyTimes kind)
+    {
+        return static_cast<size_t>(std::find(SetKinds.begin(), SetKinds.end(), kind) - SetKinds.begin());
+    }
+    static constexpr size_t Keys = SetKinds.size() * (MaxPool + 2) * (PartCount + 1) * (PartCount + 1)
+        * (PartCount + 1) * (PartCount + 1);
+    const Layout layout_;
+    std::array<std::array<int, Axes>, 2> sides_ {};
+    // By depth (arms, waist) and key.
+    std::array<std::vector<std::atomic<bool>>, 2> claimed_;
+    std::array<std::vector<std::vector<std::int32_t>>, 2> blocks_;
+};
+
+// A box of cells: per cell the row tuples that complete a prefix with those sums, and their best
+// defence (NoBest where none does).
+struct Box {
+    std::vector<std::uint32_t> count;
+    std::vector<std::int32_t> best;
+    void clear(size_t cells)
+    {
+        count.assign(cells, 0);
+        best.assign(cells, NoBest);
+    }
+};
+
+// The classes of a part by pool, and for the waist and the legs by mark as well.
+using ByPool = std::array<std::vector<int>, MaxPool + 1>;
+
+class SumCounter {
+public:
+    SumCounter(const SearchSpace& space, const Layout& layout, StockLines& stockLines, BlockBounds& bounds,
+        std::shared_ptr<StockAnswers> answers, const std::atomic<bool>& stopCounting)
+        : space_(space)
+        , layout_(layout)
+        , stockLines_(stockLines)
+        , bounds_(bounds)
+        , oracle_(space, size_t { 1 } << 16, std::move(answers))
+        , stopCounting_(stopCounting)
+    {
+        oracle_.watch(&stopCounting);
+        for (int p = 0; p < PartCount; ++p) {
+            const std::vector<PieceClass>& classes = space.parts[static_cast<size_t>(p)].classes;
+            for (size_t c = 0; c < classes.size(); ++c)
+                byPool_[static_cast<size_t>(p)][classes[c].repeatsBody ? 1 : 0]
+                       [static_cast<size_t>(classes[c].pool)]
+                           .push_back(static_cast<int>(c));
+        }
+    }
+
+    // The completions of the pairs whose prefixes up to the arms fall in the box of `kind` whose
+    // head and arms have pools `pools` (in either order) and whose body has `bodyPool`, added to
+    // `pairs`.
+    void countBox(BodyTimes kind, std::array<int, 2> pools, int bodyPool, std::vector<Completion>& pairs)
+    {
+        const ByPool& bodies = byPool_[BodyDepth][0];
+        const std::vector<int>& bodiesHere = bodies[static_cast<size_t>(bodyPool)];
+        bool any = false;
+        for (const auto& [head, arms] : orders(pools))
+            any = any || (!heads(head).empty() && !arms_(arms).empty());
+        if (bodiesHere.empty() || !any)
+            return;
+        const int times = summedBodyTimes(kind);
+        armsBox_.clear(layout_.arms.cells());
+        const ByPool& waists = byPool_[WaistDepth][waistMarked(kind) ? 1 : 0];
+        for (int pool = 0; pool <= MaxPool; ++pool) {
+            const std::vector<int>& waistsHere = waists[static_cast<size_t>(pool)];
+            if (waistsHere.empty())
+                continue;
+            const std::array<int, 3> upToWaist { pools[0], pools[1], pool };
+            makeWaistBox(kind, upToWaist, bodyPool);
+            if (raised(&stopCounting_))
+                return;
+            bounds_.keep(
+                WaistDepth, BlockBounds::keyOf(kind, upToWaist, bodyPool), layout_.waist, waistBox_.best);
+            for (const int w : waistsHere) {
+                if (raised(&stopCounting_))
+                    return;
+                addWaist(w);
+            }
+        }
+        bounds_.keep(ArmsDepth, BlockBounds::keyOf(kind, pools, bodyPool), layout_.arms, armsBox_.best);
+        // Each pair reads the cells of its arms classes.
+        const std::vector<PieceClass>& bodyClasses = space_.parts[BodyDepth].classes;
+        const std::vector<PieceClass>& armsClasses = space_.parts[ArmsDepth].classes;
+        const Grid& grid = layout_.arms;
+        for (const auto& [headPool, armsPool] : orders(pools)) {
+            for (const int h : heads(headPool)) {
+                for (const int b : bodiesHere) {
+                    AxisPoints sum {};
+                    for (size_t axis = 0; axis < Axes; ++axis)
+                        sum[axis] = layout_.points[HeadDepth][static_cast<size_t>(h)][axis]
+                            + times * layout_.points[BodyDepth][static_cast<size_t>(b)][axis];
+                    Completion after;
+                    for (const int a : arms_(armsPool)) {
+                        const AxisPoints& on = layout_.points[ArmsDepth][static_cast<size_t>(a)];
+                        const size_t line = grid.line(grid.at(0, sum[0] + on[0]), grid.at(1, sum[1] + on[1]),
+                            grid.at(2, sum[2] + on[2]));
+                        const size_t cell = line * static_cast<size_t>(grid.length)
+                            + static_cast<size_t>(grid.at(3, sum[3] + on[3]));
+                        const std::uint32_t count = armsBox_.count[cell];
+                        if (count == 0)
+                            continue;
+                        const PieceClass& piece = armsClasses[static_cast<size_t>(a)];
+                        after.count += piece.size * count;
+                        after.bestDefence
+                            = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[cell]);
+                    }
+                    if (after.count == 0)
+                        continue;
+                    Completion& pair
+                        = pairs[static_cast<size_t>(h) * bodyClasses.size() + static_cast<size_t>(b)];
+                    pair.count += after.count;
+                    pair.bestDefence = std::max(pair.bestDefence, after.bestDefence);
+                }
+            }
+        }
+    }
+
+private:
+    const std::vector<int>& heads(int pool) const { return byPool_[HeadDepth][0][static_cast<size_t>(pool)]; }
+    const std::vector<int>& arms_(int pool) const { return byPool_[ArmsDepth][0][static_cast<size_t>(pool)]; }
+    static std::vector<std::array<int, 2>> orders(std::array<int, 2> pools)
+    {
+        if (pools[0] == pools[1])
+            return { pools };
+        return { pools, { pools[1], pools[0] } };
+    }
+
+    // The box up to the waist of `kind` with the pools of head, arms and waist `pools` and the
+    // body's `bodyPool`, from every legs class the kind allows.
+    void makeWaistBox(BodyTimes kind, std::array<int, 3> pools, int bodyPool)
+    {
+        const Grid& grid = layout_.waist;
+        const Grid& whole = layout_.whole;
+        waistBox_.clear(grid.cells());
+        const int times = summedBodyTimes(kind);
+        const ByPool& legs = byPool_[LegsDepth][legsMarked(kind) ? 1 : 0];
+        const std::vector<PieceClass>& legsClasses = space_.parts[LegsDepth].classes;
+        std::array<std::vector<int>, Axes> onWhole;
+        for (size_t axis = 0; axis < Axes; ++axis)
+            onWhole[axis].resize(static_cast<size_t>(grid.extent[axis]));
+        for (int legsPool = 0; legsPool <= MaxPool; ++legsPool) {
+            if (legs[static_cast<size_t>(legsPool)].empty())
+                continue;
+            std::array<int, MaxPool + 1> poolsOfSize {};
+            for (const int pool : { pools[0], pools[1], pools[2], legsPool, space_.weaponPool })
+                ++poolsOfSize[static_cast<size_t>(pool)];
+            const int plan = planKey(poolsOfSize, bodyPool, times);
+            const std::uint8_t* least = stockLines_.of(plan, oracle_);
+            for (const int l : legs[static_cast<size_t>(legsPool)]) {
+                if (raised(&stopCounting_))
+                    return;
+                const AxisPoints& on = layout_.points[LegsDepth][static_cast<size_t>(l)];
+                for (size_t axis = 0; axis < Axes; ++axis)
+                    for (int i = 0; i < grid.extent[axis]; ++i)
+                        onWhole[axis][static_cast<size_t>(i)]
+                            = whole.at(axis, grid.lowest[axis] + i + on[axis]);
+                // Meeting at whole.lowest + m along the line asks of the prefix at least that
+                // less the legs' points.
+                const std::int64_t shift = whole.lowest[LineAxis] - on[LineAxis] - grid.lowest[LineAxis];
+                const PieceClass& piece = legsClasses[static_cast<size_t>(l)];
+                const auto rows = static_cast<std::uint32_t>(piece.size);
+                const auto defence = static_cast<std::int32_t>(piece.bestDefence);
+                for (int a = 0; a < grid.extent[0]; ++a)
+                    for (int b = 0; b < grid.extent[1]; ++b)
+                        for (int c = 0; c < grid.extent[2]; ++c) {
+                            const int m = least[whole.line(onWhole[0][static_cast<size_t>(a)],
+                                onWhole[1][static_cast<size_t>(b)], onWhole[2][static_cast<size_t>(c)])];
+                            if (m >= whole.length)
+                                continue;
+                            const std::int64_t from = std::max<std::int64_t>(m + shift, 0);
+                            if (from >= grid.length)
+                                continue;
+                            const size_t cell = grid.line(a, b, c) * static_cast<size_t>(grid.length)
+                                + static_cast<size_t>(from);
+                            waistBox_.count[cell] += rows;
+                            waistBox_.best[cell] = std::max(waistBox_.best[cell], defence);
+                        }
+            }
+        }
+        // A class meeting at a sum meets at every sum above it along the line.
+        for (size_t line = 0; line < grid.lines; ++line) {
+            std::uint32_t* count = &waistBox_.count[line * static_cast<size_t>(grid.length)];
+            std::int32_t* best = &waistBox_.best[line * static_cast<size_t>(grid.length)];
+            for (int d = 1; d < grid.length; ++d) {
+                count[d] += count[d - 1];
+                best[d] = std::max(best[d], best[d - 1]);
+            }
+        }
+    }
+
+    // Adds to the box up to the arms what waist class `w` and the waist box made last give.
+    void addWaist(int w)
+    {
+        const Grid& grid = layout_.arms;
+        const Grid& next = layout_.waist;
+        const AxisPoints& on = layout_.points[WaistDepth][static_cast<size_t>(w)];
+        const PieceClass& piece = space_.parts[WaistDepth].classes[static_cast<size_t>(w)];
+        const auto rows = static_cast<std::uint32_t>(piece.size);
+        const auto defence = static_cast<std::int32_t>(piece.bestDefence);
+        std::array<std::vector<int>, Axes> onNext;
+        for (size_t axis = 0; axis < Axes; ++axis) {
+            onNext[axis].resize(static_cast<size_t>(grid.extent[axis]));
+            for (int i = 0; i < grid.extent[axis]; ++i)
+                onNext[axis][static_cast<size_t>(i)] = next.at(axis, grid.lowest[axis] + i + on[axis]);
+        }
+        // Along the line the cell d reads cell d + shift of the waist's line, or its last.
+        const int shift = static_cast<int>(grid.lowest[LineAxis] + on[LineAxis] - next.lowest[LineAxis]);
+        const int direct = std::clamp(next.length - shift, 0, grid.length);
+        const size_t length = static_cast<size_t>(grid.length);
+        const size_t nextLength = static_cast<size_t>(next.length);
+        for (int a = 0; a < grid.extent[0]; ++a)
+            for (int b = 0; b < grid.extent[1]; ++b)
+                for (int c = 0; c < grid.extent[2]; ++c) {
+                    const size_t from
+                        = next.line(onNext[0][static_cast<size_t>(a)], onNext[1][static_cast<size_t>(b)],
+                              onNext[2][static_cast<size_t>(c)])
+                        * nextLength;
+                    // Counts only grow along a line: where its last cell has none, none has.
+                    const std::uint32_t last = waistBox_.count[from + nextLength - 1];
+                    if (last == 0)
+                        continue;
+                    const std::int32_t lastBest = waistBox_.best[from + nextLength - 1];
+                    const size_t to = grid.line(a, b, c) * length;
+                    std::uint32_t* count = &armsBox_.count[to];
+                    std::int32_t* best = &armsBox_.best[to];
+                    const std::uint32_t* nextCount = &waistBox_.count[from + static_cast<size_t>(shift)];
+                    const std::int32_t* nextBest = &waistBox_.best[from + static_cast<size_t>(shift)];
+                    for (int d = 0; d < direct; ++d) {
+                        count[d] += rows * nextCount[d];
+                        best[d] = std::max(best[d], nextBest[d] + defence);
+                    }
+                    for (int d = direct; d < grid.length; ++d) {
+                        count[d] += rows * last;
+                        best[d] = std::max(best[d], lastBest + defence);
+                    }
+                }
+    }
+
+    const SearchSpace& space_;
+    const Layout& layout_;
+    StockLines& stockLines_;
+    BlockBounds& bounds_;
+    PlacementOracle oracle_;
+    const std::atomic<bool>& stopCounting_;
+    // By part, mark (repeatsBody) and pool.
+    std::array<std::array<ByPool, 2>, PartCount> byPool_;
+    Box armsBox_;
+    Box waistBox_;
+};
+
+} // namespace
+
+bool countsOverSums(const SearchSpace& space)
+{
+    if (space.slack != 0 || space.resistanceCount > 0 || space.minFreeSlots > 0 || space.targetCount < 1
+        || space.targetCount > static_cast<int>(Axes))
+        return false;
+    for (const PartSpace& part : space.parts)
+        if (part.lowestDefence < -MostDefence || part.highestDefence > MostDefence)
+            return false;
+    return layoutOf(space).fits;
+}
+
+bool countOverSumsPays(const SearchSpace& space)
+{
+    return countsOverSums(space);
+}
+
+CountResult countOverSums(const SearchSpace& space, const SearchControl& control)
+{
+    const Layout layout = layoutOf(space);
+    auto answers = std::make_shared<StockAnswers>(space, size_t { 1 } << 18);
+    StockLines stockLines(space, layout.whole, layout.target);
+    auto bounds = std::make_shared<BlockBounds>(layout);
+    // The boxes up to the arms: a kind of sets, the head's and arms' pools, the body's pool.
+    struct Unit {
+        BodyTimes kind;
+        std::array<int, 2> pools;
+        int bodyPool;
+    };
+    std::vector<Unit> units;
+    for (const BodyTimes kind : SetKinds)
+        for (int x = 0; x <= MaxPool; ++x)
+            for (int y = x; y <= MaxPool; ++y)
+                for (int body = 0; body <= MaxPool; ++body)
+                    units.push_back({ kind, { x, y }, body });
+    const unsigned cores = countingThreads(control);
+    std::atomic<bool> stopCounting { false };
+    std::atomic<size_t> nextUnit { 0 };
+    std::atomic<size_t> unitsDone { 0 };
+    const size_t pairCount = space.parts[HeadDepth].classes.size() * space.parts[BodyDepth].classes.size();
+    std::vector<std::vector<Completion>> found(cores);
+    auto work = [&](unsigned core, const std::function<void()>& tick) {
+        if (control.threadStarted)
+            control.threadStarted(static_cast<int>(core));
+        std::vector<Completion>& pairs = found[core];
+        pairs.assign(pairCount, Completion {});
+        SumCounter counter(space, layout, stockLines, *bounds, answers, stopCounting);
+        for (;;) {
+            if (tick)
+                tick();
+            if (raised(control.stop))
+                stopCounting = true;
+            const size_t unit = nextUnit++;
+            if (stopCounting || unit >= units.size())
+                break;
+            counter.countBox(units[unit].kind, units[unit].pools, units[unit].bodyPool, pairs);
+            const size_t done = ++unitsDone;
+            if (core == 0 && control.progress)
+                control.progress(static_cast<double>(done) / static_cast<double>(units.size()));
+        }
+    };
+    if (control.progress)
+        control.progress(0.0);
+    // Every box is heavy: the helpers start at once.
+    countOnCores(control, cores, stopCounting, work, true);
+    CountResult result;
+    addPairs(space, found, result);
+    result.answers = answers;
+    result.sumBounds = bounds;
+    result.stopped = raised(control.stop);
+    if (control.progress && !result.stopped)
+        control.progress(1.0);
+    return result;
+}
+
+} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
