@@ -5,10 +5,11 @@
 //
 //   varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]
 //                           [--threads N] [--cap SECONDS] [--query "31:10 11:15"] [--random N]
-//                           [--no-negative]
+//                           [--no-negative] [--count chosen|prefixes|sums]
 //
 // --random sets how many random queries run (100); --no-negative asks every query for no negative
-// skills, as the window does unless the player turns it off.
+// skills, as the window does unless the player turns it off; --count has every search that can
+// take either count take the one named (by default the finder chooses).
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue and one thread count a process, so that the peak is theirs).
@@ -139,7 +140,10 @@ struct Outcome {
     bool capped = false;
 };
 
-Outcome run(const GameCatalogue& catalogue, const Query& query, int threads, double cap, bool noNegative)
+using CountWay = finder::SearchControl::CountWay;
+
+Outcome run(const GameCatalogue& catalogue, const Query& query, int threads, double cap, bool noNegative,
+    CountWay countWay)
 {
     finder::SearchOptions options;
     options.targets = query.targets;
@@ -148,6 +152,7 @@ Outcome run(const GameCatalogue& catalogue, const Query& query, int threads, dou
     finder::SearchControl control;
     control.stop = &stop;
     control.threads = threads;
+    control.countWay = countWay;
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
     {
@@ -191,7 +196,8 @@ int usage()
 {
     std::fputs(
         "usage: varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]"
-        " [--threads N] [--cap SECONDS] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n",
+        " [--threads N] [--cap SECONDS] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n"
+        "       [--count chosen|prefixes|sums]\n",
         stderr);
     return 2;
 }
@@ -207,6 +213,7 @@ int main(int argc, char** argv)
     std::string single; // one query, as "31:10 11:15", instead of the groups
     int randomCount = 100;
     bool noNegative = false;
+    CountWay countWay = CountWay::Chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--no-negative") {
@@ -228,6 +235,12 @@ int main(int argc, char** argv)
             cap = std::atof(value);
         else if (option == "--random")
             randomCount = std::atoi(value);
+        else if (option == "--count" && std::strcmp(value, "chosen") == 0)
+            countWay = CountWay::Chosen;
+        else if (option == "--count" && std::strcmp(value, "prefixes") == 0)
+            countWay = CountWay::ByPrefixes;
+        else if (option == "--count" && std::strcmp(value, "sums") == 0)
+            countWay = CountWay::OverSums;
         else
             return usage();
     }
@@ -274,7 +287,7 @@ int main(int argc, char** argv)
             queries.push_back(std::move(query));
 
     for (const Query& query : queries) {
-        const Outcome outcome = run(catalogue, query, threads, cap, noNegative);
+        const Outcome outcome = run(catalogue, query, threads, cap, noNegative, countWay);
         std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
                     "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"capped\":%s,\"cap\":%.0f,"
                     "\"noNegative\":%s}\n",

@@ -214,9 +214,7 @@ class BlockBounds final : public SumBounds {
 public:
     explicit BlockBounds(const Layout& layout)
         : layout_(layout)
-        , claimed_ { std::vector<std::atomic<bool>>(Keys), std::vector<std::atomic<bool>>(Keys) }
-        , blocks_ { std::vector<std::vector<std::int32_t>>(Keys),
-            std::vector<std::vector<std::int32_t>>(Keys) }
+        , kept_ { std::vector<Kept>(Keys), std::vector<Kept>(Keys) }
     {
         for (size_t depth = 0; depth < 2; ++depth) {
             const Grid& grid = depth == 0 ? layout_.arms : layout_.waist;
@@ -241,26 +239,34 @@ public:
         return key;
     }
 
-    // Keeps the blocks of a finished box, unless a core kept them already.
-    void keep(int depth, size_t key, const Grid& grid, const std::vector<std::int32_t>& best)
+    // Keeps the blocks of the lines `worked` of a finished box (another core may have worked out
+    // others of the same box: each line's cells are the same whoever works them out).
+    void keep(int depth, size_t key, const Grid& grid, const std::vector<std::int32_t>& best,
+        const std::vector<std::uint8_t>& worked)
     {
         const size_t at = static_cast<size_t>(depth - ArmsDepth);
-        if (claimed_[at][key].exchange(true))
-            return;
         const std::array<int, Axes>& side = sides_[at];
-        std::vector<std::int32_t> blocks(static_cast<size_t>(side[0]) * side[1] * side[2] * side[3], NoBest);
-        size_t cell = 0;
+        const std::lock_guard<std::mutex> lock(keeping_[at]);
+        Kept& kept = kept_[at][key];
+        if (kept.blocks.empty()) {
+            kept.blocks.assign(static_cast<size_t>(side[0]) * side[1] * side[2] * side[3], NoBest);
+            kept.worked.assign(grid.lines, 0);
+        }
         for (int a = 0; a < grid.extent[0]; ++a)
             for (int b = 0; b < grid.extent[1]; ++b)
                 for (int c = 0; c < grid.extent[2]; ++c) {
+                    const size_t line = grid.line(a, b, c);
+                    if (!worked[line] || kept.worked[line])
+                        continue;
+                    kept.worked[line] = 1;
                     const size_t row
                         = ((static_cast<size_t>(a / 2) * side[1] + b / 2) * side[2] + c / 2) * side[3];
-                    for (int d = 0; d < grid.length; ++d, ++cell) {
-                        std::int32_t& block = blocks[row + static_cast<size_t>(d / 2)];
-                        block = std::max(block, best[cell]);
+                    const std::int32_t* cells = &best[line * static_cast<size_t>(grid.length)];
+                    for (int d = 0; d < grid.length; ++d) {
+                        std::int32_t& block = kept.blocks[row + static_cast<size_t>(d / 2)];
+                        block = std::max(block, cells[d]);
                     }
                 }
-        blocks_[at][key] = std::move(blocks);
     }
 
     std::optional<std::int64_t> bestAfter(const Prefix& prefix) const override
@@ -274,23 +280,27 @@ public:
         for (int size = 1; size <= MaxPool; ++size)
             for (int i = 0; i < prefix.poolsOfSize[static_cast<size_t>(size)] && n < chosen; ++i)
                 pools[n++] = size;
-        const std::vector<std::int32_t>& blocks = blocks_[at][keyOf(
-            prefix.bodyTimes, std::span<const int>(pools.data(), chosen), prefix.bodyPool)];
-        if (blocks.empty())
+        const Kept& kept
+            = kept_[at][keyOf(prefix.bodyTimes, std::span<const int>(pools.data(), chosen), prefix.bodyPool)];
+        if (kept.blocks.empty())
             return std::nullopt;
         const Grid& grid = at == 0 ? layout_.arms : layout_.waist;
         const std::array<int, Axes>& side = sides_[at];
+        std::array<int, Axes> cell {};
         size_t block = 0;
         for (size_t axis = 0; axis < Axes; ++axis) {
-            int cell = 0;
             if (layout_.target[axis] >= 0) {
-                cell = grid.at(axis, prefix.sum[static_cast<size_t>(layout_.target[axis])]);
-                if (cell < 0)
+                cell[axis] = grid.at(axis, prefix.sum[static_cast<size_t>(layout_.target[axis])]);
+                if (cell[axis] < 0)
                     return std::nullopt;
             }
-            block = block * static_cast<size_t>(side[axis]) + static_cast<size_t>(cell / 2);
+            block = block * static_cast<size_t>(side[axis]) + static_cast<size_t>(cell[axis] / 2);
         }
-        const std::int32_t best = blocks[block];
+        // Only the lines some pair reads are worked out; a prefix whose sums the count clamped
+        // otherwise may fall on another.
+        if (!kept.worked[grid.line(cell[0], cell[1], cell[2])])
+            return std::nullopt;
+        const std::int32_t best = kept.blocks[block];
         return best <= NoBest / 2 ? NoDefence : std::int64_t { best };
     }
 
@@ -303,9 +313,13 @@ private:
         * (PartCount + 1) * (PartCount + 1);
     const Layout layout_;
     std::array<std::array<int, Axes>, 2> sides_ {};
+    struct Kept {
+        std::vector<std::int32_t> blocks;
+        std::vector<std::uint8_t> worked; // by line
+    };
     // By depth (arms, waist) and key.
-    std::array<std::vector<std::atomic<bool>>, 2> claimed_;
-    std::array<std::vector<std::vector<std::int32_t>>, 2> blocks_;
+    std::array<std::mutex, 2> keeping_;
+    std::array<std::vector<Kept>, 2> kept_;
 };
 
 // A box of cells: per cell the row tuples that complete a prefix with those sums, and their best
@@ -313,12 +327,145 @@ private:
 struct Box {
     std::vector<std::uint32_t> count;
     std::vector<std::int32_t> best;
-    void clear(size_t cells)
+    // Empties the lines `worked` (by line of `grid`); the others are not read.
+    void clear(const Grid& grid, const std::vector<std::uint8_t>& worked)
     {
-        count.assign(cells, 0);
-        best.assign(cells, NoBest);
+        count.resize(grid.cells());
+        best.resize(grid.cells());
+        const size_t length = static_cast<size_t>(grid.length);
+        for (size_t line = 0; line < grid.lines; ++line)
+            if (worked[line]) {
+                std::fill_n(&count[line * length], length, 0);
+                std::fill_n(&best[line * length], length, NoBest);
+            }
     }
 };
+
+// Whether any line of the plane of the first two axes at `plane` (its first line) is worked.
+inline bool planeWorked(const Grid& grid, const std::vector<std::uint8_t>& worked, size_t plane)
+{
+    const auto first = worked.begin() + static_cast<std::ptrdiff_t>(plane);
+    return std::find(first, first + grid.extent[2], 1) != first + grid.extent[2];
+}
+
+// A class of the next part as a box that reads the box after it sees it: for each cell of the
+// first three axes the one it reads there, and along the line how far it reads ahead.
+struct Shift {
+    std::array<std::vector<int>, LineAxis> to;
+    int along = 0;
+    std::uint32_t rows = 0;
+    std::int32_t defence = 0;
+    const std::uint8_t* least = nullptr; // the legs': per line of whole sets, the least sum that meets
+
+    void set(const Grid& grid, const Grid& next, const AxisPoints& on)
+    {
+        for (size_t axis = 0; axis < LineAxis; ++axis) {
+            to[axis].resize(static_cast<size_t>(grid.extent[axis]));
+            for (int i = 0; i < grid.extent[axis]; ++i)
+                to[axis][static_cast<size_t>(i)] = next.at(axis, grid.lowest[axis] + i + on[axis]);
+        }
+    }
+};
+
+// The loops below take the cells a plane of the first two axes at a time and every class over
+// it, so that the plane they add to stays in the nearest cache and the planes they read in the
+// next; the innermost run along a line, in vector lanes where the machine has them.
+
+// Every legs class of `shifts` adds its rows at the least sum of each line of `box` at which it
+// meets; a running sum and maximum along each line then give every cell its completions.
+__attribute__((target_clones("avx2", "default"))) void addLeastSums(const Grid& grid, const Grid& whole,
+    std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, Box& box)
+{
+    const size_t length = static_cast<size_t>(grid.length);
+    for (int a = 0; a < grid.extent[0]; ++a)
+        for (int b = 0; b < grid.extent[1]; ++b) {
+            const size_t plane = grid.line(a, b, 0);
+            if (!planeWorked(grid, worked, plane))
+                continue;
+            for (const Shift& shift : shifts) {
+                const size_t base
+                    = whole.line(shift.to[0][static_cast<size_t>(a)], shift.to[1][static_cast<size_t>(b)], 0);
+                const int* third = shift.to[2].data();
+                for (int c = 0; c < grid.extent[2]; ++c) {
+                    if (!worked[plane + static_cast<size_t>(c)])
+                        continue;
+                    const int m = shift.least[base + static_cast<size_t>(third[c])];
+                    if (m >= whole.length)
+                        continue;
+                    const int from = std::max(m + shift.along, 0);
+                    if (from >= grid.length)
+                        continue;
+                    const size_t cell = (plane + static_cast<size_t>(c)) * length + static_cast<size_t>(from);
+                    box.count[cell] += shift.rows;
+                    box.best[cell] = std::max(box.best[cell], shift.defence);
+                }
+            }
+        }
+    // A class meeting at a sum meets at every sum above it along the line.
+    for (size_t line = 0; line < grid.lines; ++line) {
+        if (!worked[line])
+            continue;
+        std::uint32_t* count = &box.count[line * length];
+        std::int32_t* best = &box.best[line * length];
+        for (size_t d = 1; d < length; ++d) {
+            count[d] += count[d - 1];
+            best[d] = std::max(best[d], best[d - 1]);
+        }
+    }
+}
+
+// One line's run of cells reading `n` cells of another, which never overlaps it.
+inline void addRun(std::uint32_t* __restrict count, std::int32_t* __restrict best,
+    const std::uint32_t* __restrict nextCount, const std::int32_t* __restrict nextBest, int n,
+    std::uint32_t rows, std::int32_t defence)
+{
+    for (int d = 0; d < n; ++d) {
+        count[d] += rows * nextCount[d];
+        best[d] = std::max(best[d], nextBest[d] + defence);
+    }
+}
+
+// Every class of `shifts` adds to each cell of `box` its rows times the completions of the cell it
+// reads in `next`, and its defence to their best.
+__attribute__((target_clones("avx2", "default"))) void addShiftedSums(const Grid& grid, const Grid& next,
+    std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, const Box& from, Box& box)
+{
+    const size_t length = static_cast<size_t>(grid.length);
+    const size_t nextLength = static_cast<size_t>(next.length);
+    for (int a = 0; a < grid.extent[0]; ++a)
+        for (int b = 0; b < grid.extent[1]; ++b) {
+            const size_t plane = grid.line(a, b, 0);
+            if (!planeWorked(grid, worked, plane))
+                continue;
+            for (const Shift& shift : shifts) {
+                const size_t base
+                    = next.line(shift.to[0][static_cast<size_t>(a)], shift.to[1][static_cast<size_t>(b)], 0);
+                const int* third = shift.to[2].data();
+                // Cell d reads cell d + along of the line, or its last.
+                const int direct = std::clamp(next.length - shift.along, 0, grid.length);
+                const std::uint32_t rows = shift.rows;
+                const std::int32_t defence = shift.defence;
+                for (int c = 0; c < grid.extent[2]; ++c) {
+                    if (!worked[plane + static_cast<size_t>(c)])
+                        continue;
+                    const size_t line = (base + static_cast<size_t>(third[c])) * nextLength;
+                    // Counts only grow along a line: where its last cell has none, none has.
+                    const std::uint32_t last = from.count[line + nextLength - 1];
+                    if (last == 0)
+                        continue;
+                    const std::int32_t lastBest = from.best[line + nextLength - 1];
+                    std::uint32_t* count = &box.count[(plane + static_cast<size_t>(c)) * length];
+                    std::int32_t* best = &box.best[(plane + static_cast<size_t>(c)) * length];
+                    addRun(count, best, &from.count[line + static_cast<size_t>(shift.along)],
+                        &from.best[line + static_cast<size_t>(shift.along)], direct, rows, defence);
+                    for (int d = direct; d < grid.length; ++d) {
+                        count[d] += rows * last;
+                        best[d] = std::max(best[d], lastBest + defence);
+                    }
+                }
+            }
+        }
+}
 
 // The classes of a part by pool, and for the waist and the legs by mark as well.
 using ByPool = std::array<std::vector<int>, MaxPool + 1>;
@@ -349,68 +496,47 @@ public:
     // `pairs`.
     void countBox(BodyTimes kind, std::array<int, 2> pools, int bodyPool, std::vector<Completion>& pairs)
     {
-        const ByPool& bodies = byPool_[BodyDepth][0];
-        const std::vector<int>& bodiesHere = bodies[static_cast<size_t>(bodyPool)];
-        bool any = false;
-        for (const auto& [head, arms] : orders(pools))
-            any = any || (!heads(head).empty() && !arms_(arms).empty());
-        if (bodiesHere.empty() || !any)
-            return;
+        const std::vector<int>& bodiesHere = byPool_[BodyDepth][0][static_cast<size_t>(bodyPool)];
         const int times = summedBodyTimes(kind);
-        armsBox_.clear(layout_.arms.cells());
+        const Grid& grid = layout_.arms;
+        const size_t length = static_cast<size_t>(grid.length);
+        // Only the lines the pairs read are worked out, and of the boxes up to the waist only the
+        // lines those read.
+        armsWorked_.assign(grid.lines, 0);
+        bool any = false;
+        forEachLookup(times, pools, bodiesHere, [&](size_t, int, size_t cell) {
+            armsWorked_[cell / length] = 1;
+            any = true;
+        });
+        if (!any)
+            return;
+        armsBox_.clear(grid, armsWorked_);
         const ByPool& waists = byPool_[WaistDepth][waistMarked(kind) ? 1 : 0];
         for (int pool = 0; pool <= MaxPool; ++pool) {
             const std::vector<int>& waistsHere = waists[static_cast<size_t>(pool)];
             if (waistsHere.empty())
                 continue;
             const std::array<int, 3> upToWaist { pools[0], pools[1], pool };
+            const std::span<const Shift> shifts = waistShifts(waistsHere);
+            markRead(shifts);
             makeWaistBox(kind, upToWaist, bodyPool);
             if (raised(&stopCounting_))
                 return;
-            bounds_.keep(
-                WaistDepth, BlockBounds::keyOf(kind, upToWaist, bodyPool), layout_.waist, waistBox_.best);
-            for (const int w : waistsHere) {
-                if (raised(&stopCounting_))
-                    return;
-                addWaist(w);
-            }
+            bounds_.keep(WaistDepth, BlockBounds::keyOf(kind, upToWaist, bodyPool), layout_.waist,
+                waistBox_.best, waistWorked_);
+            addShiftedSums(grid, layout_.waist, shifts, armsWorked_, waistBox_, armsBox_);
         }
-        bounds_.keep(ArmsDepth, BlockBounds::keyOf(kind, pools, bodyPool), layout_.arms, armsBox_.best);
-        // Each pair reads the cells of its arms classes.
-        const std::vector<PieceClass>& bodyClasses = space_.parts[BodyDepth].classes;
+        bounds_.keep(ArmsDepth, BlockBounds::keyOf(kind, pools, bodyPool), grid, armsBox_.best, armsWorked_);
         const std::vector<PieceClass>& armsClasses = space_.parts[ArmsDepth].classes;
-        const Grid& grid = layout_.arms;
-        for (const auto& [headPool, armsPool] : orders(pools)) {
-            for (const int h : heads(headPool)) {
-                for (const int b : bodiesHere) {
-                    AxisPoints sum {};
-                    for (size_t axis = 0; axis < Axes; ++axis)
-                        sum[axis] = layout_.points[HeadDepth][static_cast<size_t>(h)][axis]
-                            + times * layout_.points[BodyDepth][static_cast<size_t>(b)][axis];
-                    Completion after;
-                    for (const int a : arms_(armsPool)) {
-                        const AxisPoints& on = layout_.points[ArmsDepth][static_cast<size_t>(a)];
-                        const size_t line = grid.line(grid.at(0, sum[0] + on[0]), grid.at(1, sum[1] + on[1]),
-                            grid.at(2, sum[2] + on[2]));
-                        const size_t cell = line * static_cast<size_t>(grid.length)
-                            + static_cast<size_t>(grid.at(3, sum[3] + on[3]));
-                        const std::uint32_t count = armsBox_.count[cell];
-                        if (count == 0)
-                            continue;
-                        const PieceClass& piece = armsClasses[static_cast<size_t>(a)];
-                        after.count += piece.size * count;
-                        after.bestDefence
-                            = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[cell]);
-                    }
-                    if (after.count == 0)
-                        continue;
-                    Completion& pair
-                        = pairs[static_cast<size_t>(h) * bodyClasses.size() + static_cast<size_t>(b)];
-                    pair.count += after.count;
-                    pair.bestDefence = std::max(pair.bestDefence, after.bestDefence);
-                }
-            }
-        }
+        forEachLookup(times, pools, bodiesHere, [&](size_t pair, int a, size_t cell) {
+            const std::uint32_t count = armsBox_.count[cell];
+            if (count == 0)
+                return;
+            const PieceClass& piece = armsClasses[static_cast<size_t>(a)];
+            Completion& after = pairs[pair];
+            after.count += piece.size * count;
+            after.bestDefence = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[cell]);
+        });
     }
 
 private:
@@ -423,19 +549,62 @@ private:
         return { pools, { pools[1], pools[0] } };
     }
 
+    // fn(pair, arms class, cell) for every pair of the box's head pool and body, and every arms
+    // class of the pool that goes with it, at the cell its sums fall in.
+    template <typename Fn>
+    void forEachLookup(int times, std::array<int, 2> pools, const std::vector<int>& bodiesHere, Fn&& fn) const
+    {
+        const size_t bodyClasses = space_.parts[BodyDepth].classes.size();
+        const Grid& grid = layout_.arms;
+        for (const auto& [headPool, armsPool] : orders(pools)) {
+            for (const int h : heads(headPool)) {
+                for (const int b : bodiesHere) {
+                    AxisPoints sum {};
+                    for (size_t axis = 0; axis < Axes; ++axis)
+                        sum[axis] = layout_.points[HeadDepth][static_cast<size_t>(h)][axis]
+                            + times * layout_.points[BodyDepth][static_cast<size_t>(b)][axis];
+                    const size_t pair = static_cast<size_t>(h) * bodyClasses + static_cast<size_t>(b);
+                    for (const int a : arms_(armsPool)) {
+                        const AxisPoints& on = layout_.points[ArmsDepth][static_cast<size_t>(a)];
+                        const size_t line = grid.line(grid.at(0, sum[0] + on[0]), grid.at(1, sum[1] + on[1]),
+                            grid.at(2, sum[2] + on[2]));
+                        fn(pair, a,
+                            line * static_cast<size_t>(grid.length)
+                                + static_cast<size_t>(grid.at(3, sum[3] + on[3])));
+                    }
+                }
+            }
+        }
+    }
+
+    // The lines of the box up to the waist that the worked lines up to the arms read.
+    void markRead(std::span<const Shift> shifts)
+    {
+        const Grid& grid = layout_.arms;
+        waistWorked_.assign(layout_.waist.lines, 0);
+        for (int a = 0; a < grid.extent[0]; ++a)
+            for (int b = 0; b < grid.extent[1]; ++b)
+                for (int c = 0; c < grid.extent[2]; ++c) {
+                    if (!armsWorked_[grid.line(a, b, c)])
+                        continue;
+                    for (const Shift& shift : shifts)
+                        waistWorked_[layout_.waist.line(shift.to[0][static_cast<size_t>(a)],
+                            shift.to[1][static_cast<size_t>(b)], shift.to[2][static_cast<size_t>(c)])]
+                            = 1;
+                }
+    }
+
     // The box up to the waist of `kind` with the pools of head, arms and waist `pools` and the
     // body's `bodyPool`, from every legs class the kind allows.
     void makeWaistBox(BodyTimes kind, std::array<int, 3> pools, int bodyPool)
     {
         const Grid& grid = layout_.waist;
         const Grid& whole = layout_.whole;
-        waistBox_.clear(grid.cells());
+        waistBox_.clear(grid, waistWorked_);
         const int times = summedBodyTimes(kind);
         const ByPool& legs = byPool_[LegsDepth][legsMarked(kind) ? 1 : 0];
         const std::vector<PieceClass>& legsClasses = space_.parts[LegsDepth].classes;
-        std::array<std::vector<int>, Axes> onWhole;
-        for (size_t axis = 0; axis < Axes; ++axis)
-            onWhole[axis].resize(static_cast<size_t>(grid.extent[axis]));
+        size_t made = 0;
         for (int legsPool = 0; legsPool <= MaxPool; ++legsPool) {
             if (legs[static_cast<size_t>(legsPool)].empty())
                 continue;
@@ -445,93 +614,45 @@ private:
             const int plan = planKey(poolsOfSize, bodyPool, times);
             const std::uint8_t* least = stockLines_.of(plan, oracle_);
             for (const int l : legs[static_cast<size_t>(legsPool)]) {
-                if (raised(&stopCounting_))
-                    return;
-                const AxisPoints& on = layout_.points[LegsDepth][static_cast<size_t>(l)];
-                for (size_t axis = 0; axis < Axes; ++axis)
-                    for (int i = 0; i < grid.extent[axis]; ++i)
-                        onWhole[axis][static_cast<size_t>(i)]
-                            = whole.at(axis, grid.lowest[axis] + i + on[axis]);
                 // Meeting at whole.lowest + m along the line asks of the prefix at least that
                 // less the legs' points.
-                const std::int64_t shift = whole.lowest[LineAxis] - on[LineAxis] - grid.lowest[LineAxis];
-                const PieceClass& piece = legsClasses[static_cast<size_t>(l)];
-                const auto rows = static_cast<std::uint32_t>(piece.size);
-                const auto defence = static_cast<std::int32_t>(piece.bestDefence);
-                for (int a = 0; a < grid.extent[0]; ++a)
-                    for (int b = 0; b < grid.extent[1]; ++b)
-                        for (int c = 0; c < grid.extent[2]; ++c) {
-                            const int m = least[whole.line(onWhole[0][static_cast<size_t>(a)],
-                                onWhole[1][static_cast<size_t>(b)], onWhole[2][static_cast<size_t>(c)])];
-                            if (m >= whole.length)
-                                continue;
-                            const std::int64_t from = std::max<std::int64_t>(m + shift, 0);
-                            if (from >= grid.length)
-                                continue;
-                            const size_t cell = grid.line(a, b, c) * static_cast<size_t>(grid.length)
-                                + static_cast<size_t>(from);
-                            waistBox_.count[cell] += rows;
-                            waistBox_.best[cell] = std::max(waistBox_.best[cell], defence);
-                        }
+                const AxisPoints& on = layout_.points[LegsDepth][static_cast<size_t>(l)];
+                Shift& shift = shiftAt(legsShifts_, made++);
+                shift.set(grid, whole, on);
+                shift.along = static_cast<int>(whole.lowest[LineAxis] - on[LineAxis] - grid.lowest[LineAxis]);
+                shift.least = least;
+                shift.rows = static_cast<std::uint32_t>(legsClasses[static_cast<size_t>(l)].size);
+                shift.defence = static_cast<std::int32_t>(legsClasses[static_cast<size_t>(l)].bestDefence);
             }
         }
-        // A class meeting at a sum meets at every sum above it along the line.
-        for (size_t line = 0; line < grid.lines; ++line) {
-            std::uint32_t* count = &waistBox_.count[line * static_cast<size_t>(grid.length)];
-            std::int32_t* best = &waistBox_.best[line * static_cast<size_t>(grid.length)];
-            for (int d = 1; d < grid.length; ++d) {
-                count[d] += count[d - 1];
-                best[d] = std::max(best[d], best[d - 1]);
-            }
-        }
+        if (raised(&stopCounting_))
+            return;
+        addLeastSums(grid, whole, std::span<const Shift>(legsShifts_.data(), made), waistWorked_, waistBox_);
     }
 
-    // Adds to the box up to the arms what waist class `w` and the waist box made last give.
-    void addWaist(int w)
+    // The waist classes `waists` as the box up to the arms reads the box up to the waist.
+    std::span<const Shift> waistShifts(const std::vector<int>& waists)
     {
         const Grid& grid = layout_.arms;
         const Grid& next = layout_.waist;
-        const AxisPoints& on = layout_.points[WaistDepth][static_cast<size_t>(w)];
-        const PieceClass& piece = space_.parts[WaistDepth].classes[static_cast<size_t>(w)];
-        const auto rows = static_cast<std::uint32_t>(piece.size);
-        const auto defence = static_cast<std::int32_t>(piece.bestDefence);
-        std::array<std::vector<int>, Axes> onNext;
-        for (size_t axis = 0; axis < Axes; ++axis) {
-            onNext[axis].resize(static_cast<size_t>(grid.extent[axis]));
-            for (int i = 0; i < grid.extent[axis]; ++i)
-                onNext[axis][static_cast<size_t>(i)] = next.at(axis, grid.lowest[axis] + i + on[axis]);
+        size_t made = 0;
+        for (const int w : waists) {
+            const AxisPoints& on = layout_.points[WaistDepth][static_cast<size_t>(w)];
+            const PieceClass& piece = space_.parts[WaistDepth].classes[static_cast<size_t>(w)];
+            Shift& shift = shiftAt(waistShifts_, made++);
+            shift.set(grid, next, on);
+            shift.along = static_cast<int>(grid.lowest[LineAxis] + on[LineAxis] - next.lowest[LineAxis]);
+            shift.rows = static_cast<std::uint32_t>(piece.size);
+            shift.defence = static_cast<std::int32_t>(piece.bestDefence);
         }
-        // Along the line the cell d reads cell d + shift of the waist's line, or its last.
-        const int shift = static_cast<int>(grid.lowest[LineAxis] + on[LineAxis] - next.lowest[LineAxis]);
-        const int direct = std::clamp(next.length - shift, 0, grid.length);
-        const size_t length = static_cast<size_t>(grid.length);
-        const size_t nextLength = static_cast<size_t>(next.length);
-        for (int a = 0; a < grid.extent[0]; ++a)
-            for (int b = 0; b < grid.extent[1]; ++b)
-                for (int c = 0; c < grid.extent[2]; ++c) {
-                    const size_t from
-                        = next.line(onNext[0][static_cast<size_t>(a)], onNext[1][static_cast<size_t>(b)],
-                              onNext[2][static_cast<size_t>(c)])
-                        * nextLength;
-                    // Counts only grow along a line: where its last cell has none, none has.
-                    const std::uint32_t last = waistBox_.count[from + nextLength - 1];
-                    if (last == 0)
-                        continue;
-                    const std::int32_t lastBest = waistBox_.best[from + nextLength - 1];
-                    const size_t to = grid.line(a, b, c) * length;
-                    std::uint32_t* count = &armsBox_.count[to];
-                    std::int32_t* best = &armsBox_.best[to];
-                    const std::uint32_t* nextCount = &waistBox_.count[from + static_cast<size_t>(shift)];
-                    const std::int32_t* nextBest = &waistBox_.best[from + static_cast<size_t>(shift)];
-                    for (int d = 0; d < direct; ++d) {
-                        count[d] += rows * nextCount[d];
-                        best[d] = std::max(best[d], nextBest[d] + defence);
-                    }
-                    for (int d = direct; d < grid.length; ++d) {
-                        count[d] += rows * last;
-                        best[d] = std::max(best[d], lastBest + defence);
-                    }
-                }
+        return { waistShifts_.data(), made };
+    }
+
+    static Shift& shiftAt(std::vector<Shift>& shifts, size_t i)
+    {
+        if (shifts.size() <= i)
+            shifts.resize(i + 1);
+        return shifts[i];
     }
 
     const SearchSpace& space_;
@@ -544,6 +665,10 @@ private:
     std::array<std::array<ByPool, 2>, PartCount> byPool_;
     Box armsBox_;
     Box waistBox_;
+    std::vector<std::uint8_t> armsWorked_; // by line
+    std::vector<std::uint8_t> waistWorked_;
+    std::vector<Shift> legsShifts_;
+    std::vector<Shift> waistShifts_;
 };
 
 } // namespace
