@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -470,6 +471,20 @@ __attribute__((target_clones("avx2", "default"))) void addShiftedSums(const Grid
 // The classes of a part by pool, and for the waist and the legs by mark as well.
 using ByPool = std::array<std::vector<int>, MaxPool + 1>;
 
+// One way prefixes up to the arms of a box come about: the head's and the arms' pools (in either
+// order) and the body's.
+struct Way {
+    std::array<int, 2> pools;
+    int bodyPool;
+};
+// A box up to the arms: a kind of sets and the ways its prefixes come about. Where the body counts
+// once, prefixes whose pools differ only in which part holds them have the same completions, so
+// one box serves every such way.
+struct Unit {
+    BodyTimes kind;
+    std::vector<Way> ways;
+};
+
 class SumCounter {
 public:
     SumCounter(const SearchSpace& space, const Layout& layout, StockLines& stockLines, BlockBounds& bounds,
@@ -491,20 +506,19 @@ public:
         }
     }
 
-    // The completions of the pairs whose prefixes up to the arms fall in the box of `kind` whose
-    // head and arms have pools `pools` (in either order) and whose body has `bodyPool`, added to
-    // `pairs`.
-    void countBox(BodyTimes kind, std::array<int, 2> pools, int bodyPool, std::vector<Completion>& pairs)
+    // The completions of the pairs whose prefixes up to the arms fall in the box, added to `pairs`.
+    void countBox(const Unit& unit, std::vector<Completion>& pairs)
     {
-        const std::vector<int>& bodiesHere = byPool_[BodyDepth][0][static_cast<size_t>(bodyPool)];
-        const int times = summedBodyTimes(kind);
+        const BodyTimes kind = unit.kind;
+        const std::array<int, 2> pools = unit.ways.front().pools;
+        const int bodyPool = unit.ways.front().bodyPool;
         const Grid& grid = layout_.arms;
         const size_t length = static_cast<size_t>(grid.length);
         // Only the lines the pairs read are worked out, and of the boxes up to the waist only the
         // lines those read.
         armsWorked_.assign(grid.lines, 0);
         bool any = false;
-        forEachLookup(times, pools, bodiesHere, [&](size_t, int, size_t cell) {
+        forEachLookup(unit, [&](size_t, int, size_t cell) {
             armsWorked_[cell / length] = 1;
             any = true;
         });
@@ -528,7 +542,7 @@ public:
         }
         bounds_.keep(ArmsDepth, BlockBounds::keyOf(kind, pools, bodyPool), grid, armsBox_.best, armsWorked_);
         const std::vector<PieceClass>& armsClasses = space_.parts[ArmsDepth].classes;
-        forEachLookup(times, pools, bodiesHere, [&](size_t pair, int a, size_t cell) {
+        forEachLookup(unit, [&](size_t pair, int a, size_t cell) {
             const std::uint32_t count = armsBox_.count[cell];
             if (count == 0)
                 return;
@@ -538,6 +552,9 @@ public:
             after.bestDefence = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[cell]);
         });
     }
+
+    // Makes the lines of the plan's stock, where no core has made them yet.
+    void stockLines(int plan) { stockLines_.of(plan, oracle_); }
 
 private:
     const std::vector<int>& heads(int pool) const { return byPool_[HeadDepth][0][static_cast<size_t>(pool)]; }
@@ -549,10 +566,16 @@ private:
         return { pools, { pools[1], pools[0] } };
     }
 
-    // fn(pair, arms class, cell) for every pair of the box's head pool and body, and every arms
-    // class of the pool that goes with it, at the cell its sums fall in.
+    // fn(pair, arms class, cell) for every pair of a head and a body of a way of the box, and every
+    // arms class of the pool that goes with the head's, at the cell its sums fall in.
+    template <typename Fn> void forEachLookup(const Unit& unit, Fn&& fn) const
+    {
+        for (const Way& way : unit.ways)
+            forEachLookup(summedBodyTimes(unit.kind), way.pools,
+                byPool_[BodyDepth][0][static_cast<size_t>(way.bodyPool)], fn);
+    }
     template <typename Fn>
-    void forEachLookup(int times, std::array<int, 2> pools, const std::vector<int>& bodiesHere, Fn&& fn) const
+    void forEachLookup(int times, std::array<int, 2> pools, const std::vector<int>& bodiesHere, Fn& fn) const
     {
         const size_t bodyClasses = space_.parts[BodyDepth].classes.size();
         const Grid& grid = layout_.arms;
@@ -695,18 +718,72 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     auto answers = std::make_shared<StockAnswers>(space, size_t { 1 } << 18);
     StockLines stockLines(space, layout.whole, layout.target);
     auto bounds = std::make_shared<BlockBounds>(layout);
-    // The boxes up to the arms: a kind of sets, the head's and arms' pools, the body's pool.
-    struct Unit {
-        BodyTimes kind;
-        std::array<int, 2> pools;
-        int bodyPool;
+    // The heaviest first, so that no core is left with a heavy box at the end: about as heavy as
+    // the lines its pairs read times the waist classes added to them.
+    auto classes = [&](int part, bool marked, int pool) {
+        return static_cast<size_t>(std::count_if(space.parts[static_cast<size_t>(part)].classes.begin(),
+            space.parts[static_cast<size_t>(part)].classes.end(),
+            [&](const PieceClass& piece) { return piece.repeatsBody == marked && piece.pool == pool; }));
     };
-    std::vector<Unit> units;
-    for (const BodyTimes kind : SetKinds)
+    std::vector<std::pair<size_t, Unit>> weighed;
+    for (const BodyTimes kind : SetKinds) {
+        size_t waists = 0;
+        for (int pool = 0; pool <= MaxPool; ++pool)
+            waists += classes(WaistDepth, waistMarked(kind), pool);
+        // By all three pools where the body counts once.
+        std::map<std::array<int, 3>, std::pair<size_t, Unit>> byPools;
         for (int x = 0; x <= MaxPool; ++x)
             for (int y = x; y <= MaxPool; ++y)
-                for (int body = 0; body <= MaxPool; ++body)
-                    units.push_back({ kind, { x, y }, body });
+                for (int body = 0; body <= MaxPool; ++body) {
+                    size_t lookups = classes(HeadDepth, false, x) * classes(ArmsDepth, false, y)
+                        + (x == y ? 0 : classes(HeadDepth, false, y) * classes(ArmsDepth, false, x));
+                    lookups *= classes(BodyDepth, false, body);
+                    if (lookups == 0)
+                        continue;
+                    std::array<int, 3> all { x, y, body };
+                    if (kind == BodyTimes::Once)
+                        std::sort(all.begin(), all.end());
+                    else
+                        all = { x * (MaxPool + 1) + y, body, 0 };
+                    auto& [weight, unit] = byPools[all];
+                    weight += lookups;
+                    unit.kind = kind;
+                    unit.ways.push_back(Way { { x, y }, body });
+                }
+        for (auto& [pools, weighing] : byPools) {
+            auto& [lookups, unit] = weighing;
+            weighed.push_back({ lookups + waists * std::min(lookups, layout.arms.lines), std::move(unit) });
+        }
+    }
+    std::stable_sort(
+        weighed.begin(), weighed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Unit> units;
+    for (auto& [weight, unit] : weighed)
+        units.push_back(std::move(unit));
+    // The stocks' lines come first, each taken by one core, so that the boxes do not wait on one
+    // core working out a stock they all need.
+    std::vector<int> plans;
+    std::vector<bool> planned(space.stocks.size());
+    for (const Unit& unit : units)
+        for (int waist = 0; waist <= MaxPool; ++waist) {
+            if (classes(WaistDepth, waistMarked(unit.kind), waist) == 0)
+                continue;
+            for (int legs = 0; legs <= MaxPool; ++legs) {
+                if (classes(LegsDepth, legsMarked(unit.kind), legs) == 0)
+                    continue;
+                std::array<int, MaxPool + 1> poolsOfSize {};
+                const Way& way = unit.ways.front();
+                for (const int pool : { way.pools[0], way.pools[1], waist, legs, space.weaponPool })
+                    ++poolsOfSize[static_cast<size_t>(pool)];
+                const int plan = planKey(poolsOfSize, way.bodyPool, summedBodyTimes(unit.kind));
+                const size_t stock = static_cast<size_t>(space.plans[static_cast<size_t>(plan)].stockId);
+                if (!planned[stock]) {
+                    planned[stock] = true;
+                    plans.push_back(plan);
+                }
+            }
+        }
+    std::atomic<size_t> nextPlan { 0 };
     const unsigned cores = countingThreads(control);
     std::atomic<bool> stopCounting { false };
     std::atomic<size_t> nextUnit { 0 };
@@ -719,6 +796,11 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
         std::vector<Completion>& pairs = found[core];
         pairs.assign(pairCount, Completion {});
         SumCounter counter(space, layout, stockLines, *bounds, answers, stopCounting);
+        for (size_t plan = nextPlan++; plan < plans.size() && !raised(&stopCounting); plan = nextPlan++) {
+            if (tick)
+                tick();
+            counter.stockLines(plans[plan]);
+        }
         for (;;) {
             if (tick)
                 tick();
@@ -727,7 +809,7 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
             const size_t unit = nextUnit++;
             if (stopCounting || unit >= units.size())
                 break;
-            counter.countBox(units[unit].kind, units[unit].pools, units[unit].bodyPool, pairs);
+            counter.countBox(units[unit], pairs);
             const size_t done = ++unitsDone;
             if (core == 0 && control.progress)
                 control.progress(static_cast<double>(done) / static_cast<double>(units.size()));
