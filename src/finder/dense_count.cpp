@@ -43,6 +43,9 @@ struct Grid {
     std::array<int, Axes> extent {};
     size_t lines = 1;
     int length = 1;
+    // Cells from one line to the next in a box: the boxes up to the arms and up to the waist have
+    // the same, longer than either's lines (see addShiftedSums).
+    size_t stride = 1;
 
     void close()
     {
@@ -53,8 +56,9 @@ struct Grid {
                 lines *= static_cast<size_t>(extent[axis]);
         }
         length = extent[LineAxis];
+        stride = static_cast<size_t>(length);
     }
-    size_t cells() const { return lines * static_cast<size_t>(length); }
+    size_t cells() const { return lines * stride; }
     int at(size_t axis, std::int64_t sum) const
     {
         return static_cast<int>(std::min(sum, cap[axis]) - lowest[axis]);
@@ -123,6 +127,14 @@ Layout layoutOf(const SearchSpace& space)
     }
     for (Grid* grid : { &layout.arms, &layout.waist, &layout.whole })
         grid->close();
+    // A line up to the arms reads a waist class's points further along a line up to the waist;
+    // lines of both boxes take room for the furthest beyond their own.
+    std::int64_t furthest = 0;
+    for (const PieceClass& piece : space.parts[WaistDepth].classes)
+        furthest = std::max(furthest,
+            layout.arms.lowest[LineAxis] + piece.points[static_cast<size_t>(layout.target[LineAxis])]
+                - layout.waist.lowest[LineAxis]);
+    layout.arms.stride = layout.waist.stride = static_cast<size_t>(layout.arms.length + furthest);
     layout.fits = true;
     for (const Grid* grid : { &layout.arms, &layout.waist, &layout.whole })
         for (const int extent : grid->extent)
@@ -262,7 +274,7 @@ public:
                     kept.worked[line] = 1;
                     const size_t row
                         = ((static_cast<size_t>(a / 2) * side[1] + b / 2) * side[2] + c / 2) * side[3];
-                    const std::int32_t* cells = &best[line * static_cast<size_t>(grid.length)];
+                    const std::int32_t* cells = &best[line * grid.stride];
                     for (int d = 0; d < grid.length; ++d) {
                         std::int32_t& block = kept.blocks[row + static_cast<size_t>(d / 2)];
                         block = std::max(block, cells[d]);
@@ -333,11 +345,10 @@ struct Box {
     {
         count.resize(grid.cells());
         best.resize(grid.cells());
-        const size_t length = static_cast<size_t>(grid.length);
         for (size_t line = 0; line < grid.lines; ++line)
             if (worked[line]) {
-                std::fill_n(&count[line * length], length, 0);
-                std::fill_n(&best[line * length], length, NoBest);
+                std::fill_n(&count[line * grid.stride], grid.stride, 0);
+                std::fill_n(&best[line * grid.stride], grid.stride, NoBest);
             }
     }
 };
@@ -353,6 +364,8 @@ inline bool planeWorked(const Grid& grid, const std::vector<std::uint8_t>& worke
 // first three axes the one it reads there, and along the line how far it reads ahead.
 struct Shift {
     std::array<std::vector<int>, LineAxis> to;
+    // Along the third axis the cells read follow one another up to `running`, then stay on the last.
+    int running = 0;
     int along = 0;
     std::uint32_t rows = 0;
     std::int32_t defence = 0;
@@ -365,6 +378,11 @@ struct Shift {
             for (int i = 0; i < grid.extent[axis]; ++i)
                 to[axis][static_cast<size_t>(i)] = next.at(axis, grid.lowest[axis] + i + on[axis]);
         }
+        const std::vector<int>& third = to[LineAxis - 1];
+        running = 1;
+        while (
+            running < grid.extent[LineAxis - 1] && third[static_cast<size_t>(running)] == third[0] + running)
+            ++running;
     }
 };
 
@@ -377,7 +395,7 @@ struct Shift {
 __attribute__((target_clones("avx2", "default"))) void addLeastSums(const Grid& grid, const Grid& whole,
     std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, Box& box)
 {
-    const size_t length = static_cast<size_t>(grid.length);
+    const size_t stride = grid.stride;
     for (int a = 0; a < grid.extent[0]; ++a)
         for (int b = 0; b < grid.extent[1]; ++b) {
             const size_t plane = grid.line(a, b, 0);
@@ -396,21 +414,23 @@ __attribute__((target_clones("avx2", "default"))) void addLeastSums(const Grid& 
                     const int from = std::max(m + shift.along, 0);
                     if (from >= grid.length)
                         continue;
-                    const size_t cell = (plane + static_cast<size_t>(c)) * length + static_cast<size_t>(from);
+                    const size_t cell = (plane + static_cast<size_t>(c)) * stride + static_cast<size_t>(from);
                     box.count[cell] += shift.rows;
                     box.best[cell] = std::max(box.best[cell], shift.defence);
                 }
             }
         }
-    // A class meeting at a sum meets at every sum above it along the line.
+    // A class meeting at a sum meets at every sum above it along the line; past the line's end
+    // its room holds the last cell again, as every sum beyond it has.
     for (size_t line = 0; line < grid.lines; ++line) {
         if (!worked[line])
             continue;
-        std::uint32_t* count = &box.count[line * length];
-        std::int32_t* best = &box.best[line * length];
-        for (size_t d = 1; d < length; ++d) {
-            count[d] += count[d - 1];
-            best[d] = std::max(best[d], best[d - 1]);
+        std::uint32_t* count = &box.count[line * stride];
+        std::int32_t* best = &box.best[line * stride];
+        for (size_t d = 1; d < stride; ++d) {
+            const size_t before = std::min(d, static_cast<size_t>(grid.length)) - 1;
+            count[d] = d < static_cast<size_t>(grid.length) ? count[d] + count[before] : count[before];
+            best[d] = d < static_cast<size_t>(grid.length) ? std::max(best[d], best[before]) : best[before];
         }
     }
 }
@@ -427,43 +447,38 @@ inline void addRun(std::uint32_t* __restrict count, std::int32_t* __restrict bes
 }
 
 // Every class of `shifts` adds to each cell of `box` its rows times the completions of the cell it
-// reads in `next`, and its defence to their best.
+// reads in `next`, and its defence to their best. Cell d of a line reads cell d + along of a line
+// of `next`, whose room past its end holds its last cell: with the same stride in both boxes, the
+// lines of a plane that read lines following one another along the third axis are one run.
+// Lines nobody reads are worked out on the way; they read what `next` last held, which is never
+// past what a cell can hold.
 __attribute__((target_clones("avx2", "default"))) void addShiftedSums(const Grid& grid, const Grid& next,
     std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, const Box& from, Box& box)
 {
-    const size_t length = static_cast<size_t>(grid.length);
-    const size_t nextLength = static_cast<size_t>(next.length);
+    const size_t stride = grid.stride;
+    const int lastThird = next.extent[LineAxis - 1] - 1;
     for (int a = 0; a < grid.extent[0]; ++a)
         for (int b = 0; b < grid.extent[1]; ++b) {
             const size_t plane = grid.line(a, b, 0);
             if (!planeWorked(grid, worked, plane))
                 continue;
+            std::uint32_t* count = &box.count[plane * stride];
+            std::int32_t* best = &box.best[plane * stride];
             for (const Shift& shift : shifts) {
                 const size_t base
                     = next.line(shift.to[0][static_cast<size_t>(a)], shift.to[1][static_cast<size_t>(b)], 0);
-                const int* third = shift.to[2].data();
-                // Cell d reads cell d + along of the line, or its last.
-                const int direct = std::clamp(next.length - shift.along, 0, grid.length);
-                const std::uint32_t rows = shift.rows;
-                const std::int32_t defence = shift.defence;
-                for (int c = 0; c < grid.extent[2]; ++c) {
-                    if (!worked[plane + static_cast<size_t>(c)])
-                        continue;
-                    const size_t line = (base + static_cast<size_t>(third[c])) * nextLength;
-                    // Counts only grow along a line: where its last cell has none, none has.
-                    const std::uint32_t last = from.count[line + nextLength - 1];
-                    if (last == 0)
-                        continue;
-                    const std::int32_t lastBest = from.best[line + nextLength - 1];
-                    std::uint32_t* count = &box.count[(plane + static_cast<size_t>(c)) * length];
-                    std::int32_t* best = &box.best[(plane + static_cast<size_t>(c)) * length];
-                    addRun(count, best, &from.count[line + static_cast<size_t>(shift.along)],
-                        &from.best[line + static_cast<size_t>(shift.along)], direct, rows, defence);
-                    for (int d = direct; d < grid.length; ++d) {
-                        count[d] += rows * last;
-                        best[d] = std::max(best[d], lastBest + defence);
-                    }
-                }
+                const size_t first = (base + static_cast<size_t>(shift.to[2][0])) * stride
+                    + static_cast<size_t>(shift.along);
+                addRun(count, best, &from.count[first], &from.best[first],
+                    static_cast<int>(static_cast<size_t>(shift.running - 1) * stride) + grid.length,
+                    shift.rows, shift.defence);
+                const size_t last
+                    = (base + static_cast<size_t>(lastThird)) * stride + static_cast<size_t>(shift.along);
+                for (int c = shift.running; c < grid.extent[2]; ++c)
+                    if (worked[plane + static_cast<size_t>(c)])
+                        addRun(count + static_cast<size_t>(c) * stride,
+                            best + static_cast<size_t>(c) * stride, &from.count[last], &from.best[last],
+                            grid.length, shift.rows, shift.defence);
             }
         }
 }
@@ -513,13 +528,12 @@ public:
         const std::array<int, 2> pools = unit.ways.front().pools;
         const int bodyPool = unit.ways.front().bodyPool;
         const Grid& grid = layout_.arms;
-        const size_t length = static_cast<size_t>(grid.length);
         // Only the lines the pairs read are worked out, and of the boxes up to the waist only the
         // lines those read.
         armsWorked_.assign(grid.lines, 0);
         bool any = false;
         forEachLookup(unit, [&](size_t, int, size_t cell) {
-            armsWorked_[cell / length] = 1;
+            armsWorked_[cell / grid.stride] = 1;
             any = true;
         });
         if (!any)
@@ -591,9 +605,7 @@ private:
                         const AxisPoints& on = layout_.points[ArmsDepth][static_cast<size_t>(a)];
                         const size_t line = grid.line(grid.at(0, sum[0] + on[0]), grid.at(1, sum[1] + on[1]),
                             grid.at(2, sum[2] + on[2]));
-                        fn(pair, a,
-                            line * static_cast<size_t>(grid.length)
-                                + static_cast<size_t>(grid.at(3, sum[3] + on[3])));
+                        fn(pair, a, line * grid.stride + static_cast<size_t>(grid.at(3, sum[3] + on[3])));
                     }
                 }
             }
