@@ -531,12 +531,14 @@ public:
         // Only the lines the pairs read are worked out, and of the boxes up to the waist only the
         // lines those read.
         armsWorked_.assign(grid.lines, 0);
-        bool any = false;
-        forEachLookup(unit, [&](size_t, int, size_t cell) {
-            armsWorked_[cell / grid.stride] = 1;
-            any = true;
+        gatherPairs(unit);
+        lookups_.clear();
+        forEachLookup([&](size_t pair, int a, size_t line, size_t cell) {
+            armsWorked_[line] = 1;
+            lookups_.push_back(
+                Lookup { static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(pair), a });
         });
-        if (!any)
+        if (lookups_.empty())
             return;
         armsBox_.clear(grid, armsWorked_);
         const ByPool& waists = byPool_[WaistDepth][waistMarked(kind) ? 1 : 0];
@@ -556,15 +558,15 @@ public:
         }
         bounds_.keep(ArmsDepth, BlockBounds::keyOf(kind, pools, bodyPool), grid, armsBox_.best, armsWorked_);
         const std::vector<PieceClass>& armsClasses = space_.parts[ArmsDepth].classes;
-        forEachLookup(unit, [&](size_t pair, int a, size_t cell) {
-            const std::uint32_t count = armsBox_.count[cell];
+        for (const Lookup& lookup : lookups_) {
+            const std::uint32_t count = armsBox_.count[lookup.cell];
             if (count == 0)
-                return;
-            const PieceClass& piece = armsClasses[static_cast<size_t>(a)];
-            Completion& after = pairs[pair];
+                continue;
+            const PieceClass& piece = armsClasses[static_cast<size_t>(lookup.arms)];
+            Completion& after = pairs[lookup.pair];
             after.count += piece.size * count;
-            after.bestDefence = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[cell]);
-        });
+            after.bestDefence = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[lookup.cell]);
+        }
     }
 
     // Makes the lines of the plan's stock, where no core has made them yet.
@@ -580,33 +582,62 @@ private:
         return { pools, { pools[1], pools[0] } };
     }
 
-    // fn(pair, arms class, cell) for every pair of a head and a body of a way of the box, and every
-    // arms class of the pool that goes with the head's, at the cell its sums fall in.
-    template <typename Fn> void forEachLookup(const Unit& unit, Fn&& fn) const
-    {
-        for (const Way& way : unit.ways)
-            forEachLookup(summedBodyTimes(unit.kind), way.pools,
-                byPool_[BodyDepth][0][static_cast<size_t>(way.bodyPool)], fn);
-    }
-    template <typename Fn>
-    void forEachLookup(int times, std::array<int, 2> pools, const std::vector<int>& bodiesHere, Fn& fn) const
+    // The pairs of a head and a body of each way the box's prefixes come about, with their sums,
+    // in the order of their cells (so that each arms class reads the box from one end to the
+    // other), and the arms pool that goes with them.
+    struct PairSum {
+        AxisPoints sum;
+        size_t pair;
+    };
+    struct PairsOfWay {
+        int armsPool = 0;
+        std::vector<PairSum> pairs;
+    };
+    void gatherPairs(const Unit& unit)
     {
         const size_t bodyClasses = space_.parts[BodyDepth].classes.size();
-        const Grid& grid = layout_.arms;
-        for (const auto& [headPool, armsPool] : orders(pools)) {
-            for (const int h : heads(headPool)) {
-                for (const int b : bodiesHere) {
-                    AxisPoints sum {};
-                    for (size_t axis = 0; axis < Axes; ++axis)
-                        sum[axis] = layout_.points[HeadDepth][static_cast<size_t>(h)][axis]
-                            + times * layout_.points[BodyDepth][static_cast<size_t>(b)][axis];
-                    const size_t pair = static_cast<size_t>(h) * bodyClasses + static_cast<size_t>(b);
-                    for (const int a : arms_(armsPool)) {
-                        const AxisPoints& on = layout_.points[ArmsDepth][static_cast<size_t>(a)];
-                        const size_t line = grid.line(grid.at(0, sum[0] + on[0]), grid.at(1, sum[1] + on[1]),
-                            grid.at(2, sum[2] + on[2]));
-                        fn(pair, a, line * grid.stride + static_cast<size_t>(grid.at(3, sum[3] + on[3])));
+        const int times = summedBodyTimes(unit.kind);
+        size_t made = 0;
+        for (const Way& way : unit.ways)
+            for (const auto& [headPool, armsPool] : orders(way.pools)) {
+                if (arms_(armsPool).empty())
+                    continue;
+                if (ways_.size() <= made)
+                    ways_.resize(made + 1);
+                PairsOfWay& into = ways_[made++];
+                into.armsPool = armsPool;
+                into.pairs.clear();
+                for (const int h : heads(headPool))
+                    for (const int b : byPool_[BodyDepth][0][static_cast<size_t>(way.bodyPool)]) {
+                        PairSum entry { {}, static_cast<size_t>(h) * bodyClasses + static_cast<size_t>(b) };
+                        for (size_t axis = 0; axis < Axes; ++axis)
+                            entry.sum[axis] = layout_.points[HeadDepth][static_cast<size_t>(h)][axis]
+                                + times * layout_.points[BodyDepth][static_cast<size_t>(b)][axis];
+                        into.pairs.push_back(entry);
                     }
+                std::sort(into.pairs.begin(), into.pairs.end(),
+                    [](const PairSum& x, const PairSum& y) { return x.sum < y.sum; });
+            }
+        waysMade_ = made;
+    }
+
+    // fn(pair, arms class, line, cell) for every pair gathered and every arms class of the pool that
+    // goes with it, at the line and cell its sums fall in.
+    template <typename Fn> void forEachLookup(Fn&& fn) const
+    {
+        const Grid& grid = layout_.arms;
+        const auto second = static_cast<size_t>(grid.extent[2]);
+        const size_t first = static_cast<size_t>(grid.extent[1]) * second;
+        for (size_t w = 0; w < waysMade_; ++w) {
+            const PairsOfWay& way = ways_[w];
+            for (const int a : arms_(way.armsPool)) {
+                const AxisPoints& on = layout_.points[ArmsDepth][static_cast<size_t>(a)];
+                for (const PairSum& entry : way.pairs) {
+                    const size_t line = static_cast<size_t>(grid.at(0, entry.sum[0] + on[0])) * first
+                        + static_cast<size_t>(grid.at(1, entry.sum[1] + on[1])) * second
+                        + static_cast<size_t>(grid.at(2, entry.sum[2] + on[2]));
+                    fn(entry.pair, a, line,
+                        line * grid.stride + static_cast<size_t>(grid.at(3, entry.sum[3] + on[3])));
                 }
             }
         }
@@ -616,17 +647,26 @@ private:
     void markRead(std::span<const Shift> shifts)
     {
         const Grid& grid = layout_.arms;
-        waistWorked_.assign(layout_.waist.lines, 0);
+        const Grid& next = layout_.waist;
+        waistWorked_.assign(next.lines, 0);
+        std::vector<int>& worked = workedThirds_;
         for (int a = 0; a < grid.extent[0]; ++a)
-            for (int b = 0; b < grid.extent[1]; ++b)
-                for (int c = 0; c < grid.extent[2]; ++c) {
-                    if (!armsWorked_[grid.line(a, b, c)])
-                        continue;
-                    for (const Shift& shift : shifts)
-                        waistWorked_[layout_.waist.line(shift.to[0][static_cast<size_t>(a)],
-                            shift.to[1][static_cast<size_t>(b)], shift.to[2][static_cast<size_t>(c)])]
-                            = 1;
+            for (int b = 0; b < grid.extent[1]; ++b) {
+                worked.clear();
+                const size_t plane = grid.line(a, b, 0);
+                for (int c = 0; c < grid.extent[2]; ++c)
+                    if (armsWorked_[plane + static_cast<size_t>(c)])
+                        worked.push_back(c);
+                if (worked.empty())
+                    continue;
+                for (const Shift& shift : shifts) {
+                    std::uint8_t* read = &waistWorked_[next.line(
+                        shift.to[0][static_cast<size_t>(a)], shift.to[1][static_cast<size_t>(b)], 0)];
+                    const int* third = shift.to[2].data();
+                    for (const int c : worked)
+                        read[third[c]] = 1;
                 }
+            }
     }
 
     // The box up to the waist of `kind` with the pools of head, arms and waist `pools` and the
@@ -704,6 +744,16 @@ private:
     std::vector<std::uint8_t> waistWorked_;
     std::vector<Shift> legsShifts_;
     std::vector<Shift> waistShifts_;
+    std::vector<PairsOfWay> ways_;
+    size_t waysMade_ = 0;
+    // What the pairs read, in the order forEachLookup gives them.
+    struct Lookup {
+        std::uint32_t cell;
+        std::uint32_t pair;
+        int arms;
+    };
+    std::vector<Lookup> lookups_;
+    std::vector<int> workedThirds_;
 };
 
 } // namespace
