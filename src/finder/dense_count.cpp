@@ -769,11 +769,6 @@ bool countsOverSums(const SearchSpace& space)
     return layoutOf(space).fits;
 }
 
-bool countOverSumsPays(const SearchSpace& space)
-{
-    return countsOverSums(space);
-}
-
 CountResult countOverSums(const SearchSpace& space, const SearchControl& control)
 {
     const Layout layout = layoutOf(space);

@@ -23,10 +23,9 @@
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 
-// Whether the search is one the count over sums can take (at most four systems, every target met
-// in full, no least resistances or free slots), and whether it is likely the faster count.
+// Whether the search is one the count over sums can take: at most four systems, every target met
+// in full, no least resistances or free slots, boxes of sums that are not too large.
 bool countsOverSums(const SearchSpace& space);
-bool countOverSumsPays(const SearchSpace& space);
 
 // The count of countSets, over sums; the result has no memos of prefixes (the listing works out
 // what it needs).

@@ -385,12 +385,13 @@ void addPairs(
     }
 }
 
-CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly)
+namespace {
+
+// The count by prefixes; where `giveWay` is given, it ends early and raises `gaveWay` once it looks
+// as if it would take far longer than the count over sums.
+CountResult countByPrefixes(const SearchSpace& space, const SearchControl& control, bool firstOnly,
+    const GiveWay* giveWay, bool& gaveWay)
 {
-    // A search for any set at all ends at the first; the count over sums would count them all.
-    if (!firstOnly && control.countWay != SearchControl::CountWay::ByPrefixes && countsOverSums(space)
-        && (control.countWay == SearchControl::CountWay::OverSums || countOverSumsPays(space)))
-        return countOverSums(space, control);
     const PrefixRules rules(space);
     const std::vector<PieceClass>& heads = space.parts[HeadDepth].classes;
     const std::vector<PieceClass>& bodies = space.parts[BodyDepth].classes;
@@ -416,6 +417,7 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     std::atomic<size_t> nextUnit { 0 };
     std::atomic<size_t> unitsDone { 0 };
     std::vector<std::vector<Completion>> found(cores);
+    const auto begun = std::chrono::steady_clock::now();
     // `tick`, when given, runs now and then while the core counts.
     auto work = [&](unsigned core, const std::function<void()>& tick) {
         if (control.threadStarted)
@@ -423,8 +425,27 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
         std::vector<Completion>& pairs = found[core];
         pairs.assign(heads.size() * bodies.size(), Completion {});
         PrefixCounter counter(rules, memos, stopCounting, control.stop, cores, firstOnly);
+        // Core 0 looks now and then whether to give way.
+        unsigned ticks = 0;
+        auto giveWayCheck = [&] {
+            if (!giveWay || ++ticks % 64 != 0)
+                return;
+            const auto elapsed = std::chrono::steady_clock::now() - begun;
+            if (elapsed < giveWay->from || elapsed > giveWay->until)
+                return;
+            // At this rate the whole count would take longer than `whenLonger`.
+            const double done = static_cast<double>(unitsDone) / static_cast<double>(units);
+            if (done * std::chrono::duration<double>(giveWay->whenLonger).count()
+                < std::chrono::duration<double>(elapsed).count()) {
+                gaveWay = true;
+                stopCounting = true;
+            }
+        };
         if (tick)
-            counter.onTick(tick);
+            counter.onTick([&] {
+                tick();
+                giveWayCheck();
+            });
         for (;;) {
             if (raised(control.stop))
                 stopCounting = true;
@@ -472,9 +493,31 @@ CountResult countSets(const SearchSpace& space, const SearchControl& control, bo
     result.answers = memos.answers;
     addPairs(space, found, result);
     result.stopped = raised(control.stop);
-    if (control.progress && !result.stopped)
+    if (control.progress && !result.stopped && !gaveWay)
         control.progress(1.0);
     return result;
+}
+
+} // namespace
+
+CountResult countSets(
+    const SearchSpace& space, const SearchControl& control, bool firstOnly, const GiveWay& giveWay)
+{
+    // A search for any set at all ends at the first set; the count over sums would count them all.
+    const bool overSums
+        = !firstOnly && control.countWay != SearchControl::CountWay::ByPrefixes && countsOverSums(space);
+    if (overSums && control.countWay == SearchControl::CountWay::OverSums)
+        return countOverSums(space, control);
+    // The count by prefixes is the quicker on all but a few loose searches, and nothing tells
+    // those apart beforehand as cheaply as its own first milliseconds: it gives way where it
+    // would take long.
+    bool gaveWay = false;
+    CountResult byPrefixes
+        = countByPrefixes(space, control, firstOnly, overSums ? &giveWay : nullptr, gaveWay);
+    if (!gaveWay || raised(control.stop))
+        return byPrefixes;
+    byPrefixes = CountResult {}; // its memos go before the boxes come
+    return countOverSums(space, control);
 }
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail

@@ -6,6 +6,7 @@
 // count learns also bounds the listing.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,9 +83,19 @@ void countOnCores(const SearchControl& control, unsigned cores, std::atomic<bool
 void addPairs(
     const SearchSpace& space, const std::vector<std::vector<Completion>>& found, CountResult& result);
 
+// When the count by prefixes gives way to the count over sums (where that can count the search):
+// between `from` and `until` after it began, once at the rate it goes the whole count would take
+// longer than `whenLonger`. The first milliseconds run slower than the rest, as the memos fill.
+struct GiveWay {
+    std::chrono::steady_clock::duration from = std::chrono::milliseconds(20);
+    std::chrono::steady_clock::duration until = std::chrono::milliseconds(200);
+    std::chrono::steady_clock::duration whenLonger = std::chrono::seconds(1);
+};
+
 // Counts every row tuple that can meet the targets, whatever its defence. With `firstOnly` it ends
 // as soon as one at or above the least defence is found (count and bestDefence then say only
 // whether there is any).
-CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly = false);
+CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly = false,
+    const GiveWay& giveWay = {});
 
 } // namespace varn::finder::inline VARN_FINDER_BUILD::detail
