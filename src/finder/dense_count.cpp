@@ -19,10 +19,13 @@ namespace {
 
 constexpr size_t Axes = 4;
 constexpr size_t LineAxis = Axes - 1;
-// A cell's best defence is kept in 32 bits, "none" far below any set's: a set's defences are
-// within MostDefence of zero (countsOverSums), so none plus a few pieces' is still below them all.
+// A cell's best defence is kept in 32 bits, "none" far below any set's: the count takes pieces whose
+// defences are within MostDefence of zero (countsOverSums), so none plus a few pieces' is still
+// below them all. The listing's bounds keep a best in 16 bits (two pieces' worth after the arms),
+// "none" the least of them.
 constexpr std::int32_t NoBest = -(std::int32_t { 1 } << 30);
-constexpr std::int64_t MostDefence = std::int64_t { 1 } << 26;
+constexpr std::int64_t MostDefence = 8000;
+constexpr std::int16_t NoBestKept = INT16_MIN;
 // A line's least sum at which a stock meets is kept in a byte.
 constexpr int MostExtent = 250;
 // Cells of one box: each core keeps two boxes of 8 bytes a cell.
@@ -262,7 +265,7 @@ public:
         const std::lock_guard<std::mutex> lock(keeping_[at]);
         Kept& kept = kept_[at][key];
         if (kept.blocks.empty()) {
-            kept.blocks.assign(static_cast<size_t>(side[0]) * side[1] * side[2] * side[3], NoBest);
+            kept.blocks.assign(static_cast<size_t>(side[0]) * side[1] * side[2] * side[3], NoBestKept);
             kept.worked.assign(grid.lines, 0);
         }
         for (int a = 0; a < grid.extent[0]; ++a)
@@ -276,8 +279,9 @@ public:
                         = ((static_cast<size_t>(a / 2) * side[1] + b / 2) * side[2] + c / 2) * side[3];
                     const std::int32_t* cells = &best[line * grid.stride];
                     for (int d = 0; d < grid.length; ++d) {
-                        std::int32_t& block = kept.blocks[row + static_cast<size_t>(d / 2)];
-                        block = std::max(block, cells[d]);
+                        std::int16_t& block = kept.blocks[row + static_cast<size_t>(d / 2)];
+                        if (cells[d] > NoBest / 2)
+                            block = std::max(block, static_cast<std::int16_t>(cells[d]));
                     }
                 }
     }
@@ -313,8 +317,8 @@ public:
         // otherwise may fall on another.
         if (!kept.worked[grid.line(cell[0], cell[1], cell[2])])
             return std::nullopt;
-        const std::int32_t best = kept.blocks[block];
-        return best <= NoBest / 2 ? NoDefence : std::int64_t { best };
+        const std::int16_t best = kept.blocks[block];
+        return best == NoBestKept ? NoDefence : std::int64_t { best };
     }
 
 private:
@@ -327,7 +331,7 @@ private:
     const Layout layout_;
     std::array<std::array<int, Axes>, 2> sides_ {};
     struct Kept {
-        std::vector<std::int32_t> blocks;
+        std::vector<std::int16_t> blocks;
         std::vector<std::uint8_t> worked; // by line
     };
     // By depth (arms, waist) and key.
@@ -532,13 +536,12 @@ public:
         // lines those read.
         armsWorked_.assign(grid.lines, 0);
         gatherPairs(unit);
-        lookups_.clear();
-        forEachLookup([&](size_t pair, int a, size_t line, size_t cell) {
+        bool any = false;
+        forEachLookup([&](size_t, int, size_t line, size_t) {
             armsWorked_[line] = 1;
-            lookups_.push_back(
-                Lookup { static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(pair), a });
+            any = true;
         });
-        if (lookups_.empty())
+        if (!any)
             return;
         armsBox_.clear(grid, armsWorked_);
         const ByPool& waists = byPool_[WaistDepth][waistMarked(kind) ? 1 : 0];
@@ -558,15 +561,17 @@ public:
         }
         bounds_.keep(ArmsDepth, BlockBounds::keyOf(kind, pools, bodyPool), grid, armsBox_.best, armsWorked_);
         const std::vector<PieceClass>& armsClasses = space_.parts[ArmsDepth].classes;
-        for (const Lookup& lookup : lookups_) {
-            const std::uint32_t count = armsBox_.count[lookup.cell];
+        // The cells worked out again rather than kept from the first pass: keeping them took as
+        // much memory as a box.
+        forEachLookup([&](size_t pair, int a, size_t, size_t cell) {
+            const std::uint32_t count = armsBox_.count[cell];
             if (count == 0)
-                continue;
-            const PieceClass& piece = armsClasses[static_cast<size_t>(lookup.arms)];
-            Completion& after = pairs[lookup.pair];
+                return;
+            const PieceClass& piece = armsClasses[static_cast<size_t>(a)];
+            Completion& after = pairs[pair];
             after.count += piece.size * count;
-            after.bestDefence = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[lookup.cell]);
-        }
+            after.bestDefence = std::max(after.bestDefence, piece.bestDefence + armsBox_.best[cell]);
+        });
     }
 
     // Makes the lines of the plan's stock, where no core has made them yet.
@@ -746,13 +751,6 @@ private:
     std::vector<Shift> waistShifts_;
     std::vector<PairsOfWay> ways_;
     size_t waysMade_ = 0;
-    // What the pairs read, in the order forEachLookup gives them.
-    struct Lookup {
-        std::uint32_t cell;
-        std::uint32_t pair;
-        int arms;
-    };
-    std::vector<Lookup> lookups_;
     std::vector<int> workedThirds_;
 };
 

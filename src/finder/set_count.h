@@ -87,9 +87,9 @@ void addPairs(
 // between `from` and `until` after it began, once at the rate it goes the whole count would take
 // longer than `whenLonger`. The first milliseconds run slower than the rest, as the memos fill.
 struct GiveWay {
-    std::chrono::steady_clock::duration from = std::chrono::milliseconds(20);
+    std::chrono::steady_clock::duration from = std::chrono::milliseconds(10);
     std::chrono::steady_clock::duration until = std::chrono::milliseconds(200);
-    std::chrono::steady_clock::duration whenLonger = std::chrono::seconds(1);
+    std::chrono::steady_clock::duration whenLonger = std::chrono::seconds(3);
 };
 
 // Counts every row tuple that can meet the targets, whatever its defence. With `firstOnly` it ends
