@@ -854,6 +854,10 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
         for (size_t plan = nextPlan++; plan < plans.size() && !raised(&stopCounting); plan = nextPlan++) {
             if (tick)
                 tick();
+            if (raised(control.stop)) {
+                stopCounting = true;
+                break;
+            }
             counter.stockLines(plans[plan]);
         }
         for (;;) {

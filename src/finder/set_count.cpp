@@ -428,7 +428,7 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
         // Core 0 looks now and then whether to give way.
         unsigned ticks = 0;
         auto giveWayCheck = [&] {
-            if (!giveWay || ++ticks % 64 != 0)
+            if (!giveWay || ticks++ % 64 != 0)
                 return;
             const auto elapsed = std::chrono::steady_clock::now() - begun;
             if (elapsed < giveWay->from || elapsed > giveWay->until)

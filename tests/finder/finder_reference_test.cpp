@@ -17,6 +17,7 @@
 
 #include "catalogue/decorations.h"
 #include "finder/defence_count.h"
+#include "finder/dense_count.h"
 #include "finder/finder.h"
 #include "finder/search_space.h"
 #include "finder/set_count.h"
@@ -134,9 +135,11 @@ std::string describe(const finder::SearchOptions& options)
 
 // Compares the finder with the reference on the catalogues of seeds `first` to `last`; counts in
 // `withSets` the searches that have sets; `narrowed`, when given, those where the conditions leave
-// fewer sets than the targets alone. `threads` counting threads (0: the finder's choice).
+// fewer sets than the targets alone. `threads` counting threads (0: the finder's choice); `countWay`
+// the count every search that can take either takes.
+using CountWay = finder::SearchControl::CountWay;
 void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& withSets,
-    int* narrowed = nullptr, int threads = 0)
+    int* narrowed = nullptr, int threads = 0, CountWay countWay = CountWay::Chosen)
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
@@ -148,6 +151,7 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetM
         const std::vector<testing::ReferenceSet> expected = reference.find();
         finder::SearchControl control;
         control.threads = threads;
+        control.countWay = countWay;
         std::atomic<int> started { 0 };
         control.threadStarted = [&](int) { ++started; };
         const finder::SearchResult result = finder::findSets(*catalogue, options, control);
@@ -173,6 +177,7 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetM
             for (int forced : { 1, 3 }) {
                 finder::SearchControl split;
                 split.threads = forced;
+                split.countWay = countWay;
                 EXPECT_EQ(finder::findSets(*catalogue, options, split).count(), expected.size())
                     << forced << " threads";
             }
@@ -187,13 +192,58 @@ void compareWithReference(std::uint64_t first, std::uint64_t last, const TargetM
     }
 }
 
+// Both counts: by prefixes, and over every sum at once (where a search has at most four systems;
+// its listing then goes by the bounds that count leaves).
 TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatalogues)
 {
-    int withSets = 0;
-    compareWithReference(1, 250, TargetMix {}, withSets);
-    // The cases must not all be trivial: many have sets, many have none.
-    EXPECT_GT(withSets, 60);
-    EXPECT_LT(withSets, 200);
+    for (const CountWay way : { CountWay::ByPrefixes, CountWay::OverSums }) {
+        SCOPED_TRACE(way == CountWay::OverSums ? "over sums" : "by prefixes");
+        int withSets = 0;
+        compareWithReference(1, 250, TargetMix {}, withSets, nullptr, 0, way);
+        // The cases must not all be trivial: many have sets, many have none.
+        EXPECT_GT(withSets, 60);
+        EXPECT_LT(withSets, 200);
+    }
+}
+
+// The two counts agree pair by pair of a head and a body, on the best defence of each pair's
+// completions too, which bounds the listing.
+TEST(FinderAgainstReference, TheCountsAgreePairByPair)
+{
+    int overSums = 0;
+    for (std::uint64_t seed = 1; seed <= 250; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice));
+        const finder::SearchOptions options = randomOptions(dice, *catalogue, TargetMix {});
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+        if (!finder::detail::countsOverSums(*space))
+            continue;
+        ++overSums;
+        finder::SearchControl control;
+        control.countWay = CountWay::ByPrefixes;
+        const finder::detail::CountResult byPrefixes = finder::detail::countSets(*space, control);
+        for (const int threads : { 1, 3 }) {
+            control.countWay = CountWay::OverSums;
+            control.threads = threads;
+            const finder::detail::CountResult bySums = finder::detail::countSets(*space, control);
+            ASSERT_TRUE(bySums.sumBounds);
+            EXPECT_EQ(bySums.count, byPrefixes.count) << threads << " threads";
+            EXPECT_EQ(bySums.bestDefence, byPrefixes.bestDefence);
+            EXPECT_EQ(bySums.headBest, byPrefixes.headBest);
+            ASSERT_EQ(bySums.pairs.size(), byPrefixes.pairs.size());
+            for (size_t pair = 0; pair < bySums.pairs.size(); ++pair) {
+                EXPECT_EQ(bySums.pairs[pair].count, byPrefixes.pairs[pair].count) << "pair " << pair;
+                if (bySums.pairs[pair].count > 0) {
+                    EXPECT_EQ(bySums.pairs[pair].bestDefence, byPrefixes.pairs[pair].bestDefence)
+                        << "pair " << pair;
+                }
+            }
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(overSums, 150);
 }
 
 // The counting threads take the bodies in turn and share their memos, which the listing reads
@@ -202,10 +252,13 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCounti
 {
     for (const auto& [threads, first, last] : { std::tuple { 1, 1, 80 }, { 3, 81, 165 }, { 4, 166, 250 } }) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        int withSets = 0;
-        compareWithReference(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last),
-            TargetMix {}, withSets, nullptr, threads);
-        EXPECT_GT(withSets, 15);
+        for (const CountWay way : { CountWay::ByPrefixes, CountWay::OverSums }) {
+            SCOPED_TRACE(way == CountWay::OverSums ? "over sums" : "by prefixes");
+            int withSets = 0;
+            compareWithReference(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last),
+                TargetMix {}, withSets, nullptr, threads, way);
+            EXPECT_GT(withSets, 15);
+        }
     }
 }
 
@@ -236,13 +289,21 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
             finder::detail::countSets(*space, finder::SearchControl {}));
         auto forgetful = std::make_shared<finder::detail::CountResult>(*counted);
         forgetful->afterArms.reset();
+        finder::SearchControl overSums;
+        overSums.countWay = CountWay::OverSums;
+        const auto bySums = std::make_shared<const finder::detail::CountResult>(
+            finder::detail::countSets(*space, overSums));
         for (const auto& [from, limits] : { std::pair { counted, finder::detail::ListingLimits { 1, 1 } },
                  { counted, finder::detail::ListingLimits { 2, 2 } },
                  { counted, finder::detail::ListingLimits { 5, 3 } },
                  { std::shared_ptr<const finder::detail::CountResult>(forgetful),
-                     finder::detail::ListingLimits { 2, 2 } } }) {
+                     finder::detail::ListingLimits { 2, 2 } },
+                 { bySums, finder::detail::ListingLimits { 2, 2 } } }) {
             SCOPED_TRACE("window " + std::to_string(limits.windowCapacity) + ", memo "
-                + std::to_string(limits.memoLimit) + (from == counted ? "" : ", arms forgotten"));
+                + std::to_string(limits.memoLimit)
+                + (from == counted       ? ""
+                        : from == bySums ? ", counted over sums"
+                                         : ", arms forgotten"));
             finder::detail::ListingWalk walk(space, from, INT64_MAX, from->count, limits);
             std::vector<finder::FoundSet> found;
             for (finder::FoundSet set; walk.next(set);)

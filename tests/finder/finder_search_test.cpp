@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -16,8 +17,10 @@
 #include "bench/finder_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/skill_effects.h"
+#include "finder/dense_count.h"
 #include "finder/finder.h"
 #include "finder/search_space.h"
+#include "finder/set_count.h"
 #include "finder_checks.h"
 #include "storage/set_file.h"
 #include "support/dialog_harness.h"
@@ -124,40 +127,72 @@ TEST(FinderControl, AStopRaisedBeforehandOrWhileSearchingEndsTheSearch)
     const SearchOptions options = searchFor({ { 31, 15 }, { 11, 10 }, { 7, 10 } }, 3);
     std::atomic<bool> stop { false };
     std::vector<double> reports;
-    auto search = [&](std::function<void(double)> onReport) {
-        reports.clear();
-        finder::SearchControl control;
-        control.stop = &stop;
-        control.threads = 1;
-        control.progress = [&, onReport](double fraction) {
-            reports.push_back(fraction);
-            onReport(fraction);
+    // Both counts: by prefixes, and over every sum at once.
+    for (const auto way :
+        { finder::SearchControl::CountWay::ByPrefixes, finder::SearchControl::CountWay::OverSums }) {
+        SCOPED_TRACE(way == finder::SearchControl::CountWay::OverSums ? "over sums" : "by prefixes");
+        auto search = [&](std::function<void(double)> onReport) {
+            reports.clear();
+            finder::SearchControl control;
+            control.stop = &stop;
+            control.threads = 1;
+            control.countWay = way;
+            control.progress = [&, onReport](double fraction) {
+                reports.push_back(fraction);
+                onReport(fraction);
+            };
+            return finder::findSets(*catalogue, options, control);
         };
-        return finder::findSets(*catalogue, options, control);
-    };
 
-    stop = true;
-    const finder::SearchResult before = search([](double) {});
-    EXPECT_TRUE(before.stopped());
-    EXPECT_EQ(before.count(), 0u);
-    EXPECT_EQ(reports, std::vector<double> { 0.0 });
-    FoundSet set;
-    EXPECT_FALSE(before.stream().next(set));
+        stop = true;
+        const finder::SearchResult before = search([](double) {});
+        EXPECT_TRUE(before.stopped());
+        EXPECT_EQ(before.count(), 0u);
+        EXPECT_EQ(reports, std::vector<double> { 0.0 });
+        FoundSet set;
+        EXPECT_FALSE(before.stream().next(set));
 
-    // The first report comes before any work: a stop raised there ends the search at once.
-    stop = false;
-    const finder::SearchResult atOnce = search([&](double) { stop = true; });
-    EXPECT_TRUE(atOnce.stopped());
-    EXPECT_EQ(atOnce.count(), 0u);
-    EXPECT_EQ(reports, std::vector<double> { 0.0 });
+        // The first report comes before any work: a stop raised there ends the search at once.
+        stop = false;
+        const finder::SearchResult atOnce = search([&](double) { stop = true; });
+        EXPECT_TRUE(atOnce.stopped());
+        EXPECT_EQ(atOnce.count(), 0u);
+        EXPECT_EQ(reports, std::vector<double> { 0.0 });
 
-    // Raised after the first share of the work: nothing more is done.
-    stop = false;
-    const finder::SearchResult midway = search([&](double fraction) { stop = stop || fraction > 0; });
-    EXPECT_TRUE(midway.stopped());
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_GT(reports[1], 0.0);
-    EXPECT_LT(reports[1], 1.0);
+        // Raised after the first share of the work: nothing more is done.
+        stop = false;
+        const finder::SearchResult midway = search([&](double fraction) { stop = stop || fraction > 0; });
+        EXPECT_TRUE(midway.stopped());
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_GT(reports[1], 0.0);
+        EXPECT_LT(reports[1], 1.0);
+        stop = false;
+    }
+}
+
+// Told to give way at once, the count by prefixes hands a loose search to the count over sums
+// (which alone leaves bounds for the listing), and the count is the same as when it may not.
+TEST(FinderControl, TheCountByPrefixesGivesWayToTheCountOverSumsWhenItWouldTakeLong)
+{
+    using namespace std::chrono_literals;
+    const auto catalogue = largeCatalogue();
+    const auto space
+        = finder::detail::buildSearchSpace(*catalogue, searchFor({ { 31, 10 }, { 11, 10 }, { 7, 10 } }, 3));
+    ASSERT_TRUE(finder::detail::countsOverSums(*space));
+    finder::SearchControl control;
+    control.threads = 2;
+    const finder::detail::CountResult kept
+        = finder::detail::countSets(*space, control, false, finder::detail::GiveWay { 0s, 0s, 1h });
+    EXPECT_FALSE(kept.sumBounds);
+    const finder::detail::CountResult given
+        = finder::detail::countSets(*space, control, false, finder::detail::GiveWay { 0s, 1h, 0s });
+    EXPECT_TRUE(given.sumBounds);
+    EXPECT_FALSE(given.stopped);
+    EXPECT_GT(kept.count, 0u);
+    EXPECT_EQ(given.count, kept.count);
+    EXPECT_EQ(given.pairs.size(), kept.pairs.size());
+    for (size_t pair = 0; pair < kept.pairs.size() && pair < given.pairs.size(); ++pair)
+        EXPECT_EQ(given.pairs[pair].count, kept.pairs[pair].count) << "pair " << pair;
 }
 
 TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
@@ -206,33 +241,37 @@ TEST(FinderFailure, AFailedCountingThreadOrThreadCreationEndsTheSearchWithSearch
         { "the second of two cannot be created", 2, 1, true, Cause::NoThread },
         { "the third of four cannot be created", 4, 2, true, Cause::NoThread },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        finder::SearchControl control;
-        control.threads = c.threads;
-        auto fail = [c](int thread) {
-            if (thread != c.failing)
-                return;
-            if (c.atCreation)
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            throw std::bad_alloc();
-        };
-        (c.atCreation ? control.beforeThread : control.threadStarted) = fail;
-        for (size_t call = 0; call < 2; ++call) {
-            try {
-                if (call == 0)
-                    finder::findSets(*catalogue, options, control);
-                else
-                    finder::maxReachablePoints(*catalogue, options, 1, control);
-                ADD_FAILURE() << "no failure reported, call " << call;
-            } catch (const finder::SearchFailed& failure) {
-                EXPECT_EQ(failure.cause(), c.cause);
-                EXPECT_STRNE(failure.what(), "");
+    for (const Case& c : cases)
+        for (const auto way :
+            { finder::SearchControl::CountWay::ByPrefixes, finder::SearchControl::CountWay::OverSums }) {
+            SCOPED_TRACE(std::string(c.what)
+                + (way == finder::SearchControl::CountWay::OverSums ? ", over sums" : ""));
+            finder::SearchControl control;
+            control.threads = c.threads;
+            control.countWay = way;
+            auto fail = [c](int thread) {
+                if (thread != c.failing)
+                    return;
+                if (c.atCreation)
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                throw std::bad_alloc();
+            };
+            (c.atCreation ? control.beforeThread : control.threadStarted) = fail;
+            for (size_t call = 0; call < 2; ++call) {
+                try {
+                    if (call == 0)
+                        finder::findSets(*catalogue, options, control);
+                    else
+                        finder::maxReachablePoints(*catalogue, options, 1, control);
+                    ADD_FAILURE() << "no failure reported, call " << call;
+                } catch (const finder::SearchFailed& failure) {
+                    EXPECT_EQ(failure.cause(), c.cause);
+                    EXPECT_STRNE(failure.what(), "");
+                }
             }
+            control.beforeThread = control.threadStarted = {};
+            EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected);
         }
-        control.beforeThread = control.threadStarted = {};
-        EXPECT_EQ(finder::findSets(*catalogue, options, control).count(), expected);
-    }
 }
 
 TEST(FinderResult, OutlivesItsCatalogueAndStreamsAnywhereFromTheStart)
