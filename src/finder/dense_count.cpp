@@ -19,12 +19,12 @@ namespace {
 
 constexpr size_t Axes = 4;
 constexpr size_t LineAxis = Axes - 1;
-// A cell's best defence is kept in 32 bits, "none" far below any set's: the count takes pieces whose
-// defences are within MostDefence of zero (countsOverSums), so none plus a few pieces' is still
-// below them all. The listing's bounds keep a best in 16 bits (two pieces' worth after the arms),
-// "none" the least of them.
-constexpr std::int32_t NoBest = -(std::int32_t { 1 } << 30);
+// A cell's best defence is kept in 16 bits: the count takes pieces whose defences are 0 to
+// MostDefence (countsOverSums), so two pieces' worth fits, and "none" plus a piece's defence is
+// still below zero, below any set's. Only a cell that counts sets has a best of 0 or more.
+constexpr std::int16_t NoBest = INT16_MIN / 2;
 constexpr std::int64_t MostDefence = 8000;
+static_assert(2 * MostDefence <= INT16_MAX && NoBest + MostDefence < 0, "a cell's best fits 16 bits");
 constexpr std::int16_t NoBestKept = INT16_MIN;
 // A line's least sum at which a stock meets is kept in a byte.
 constexpr int MostExtent = 250;
@@ -257,7 +257,7 @@ public:
 
     // Keeps the blocks of the lines `worked` of a finished box (another core may have worked out
     // others of the same box: each line's cells are the same whoever works them out).
-    void keep(int depth, size_t key, const Grid& grid, const std::vector<std::int32_t>& best,
+    void keep(int depth, size_t key, const Grid& grid, const std::vector<std::int16_t>& best,
         const std::vector<std::uint8_t>& worked)
     {
         const size_t at = static_cast<size_t>(depth - ArmsDepth);
@@ -277,11 +277,11 @@ public:
                     kept.worked[line] = 1;
                     const size_t row
                         = ((static_cast<size_t>(a / 2) * side[1] + b / 2) * side[2] + c / 2) * side[3];
-                    const std::int32_t* cells = &best[line * grid.stride];
+                    const std::int16_t* cells = &best[line * grid.stride];
                     for (int d = 0; d < grid.length; ++d) {
                         std::int16_t& block = kept.blocks[row + static_cast<size_t>(d / 2)];
-                        if (cells[d] > NoBest / 2)
-                            block = std::max(block, static_cast<std::int16_t>(cells[d]));
+                        if (cells[d] >= 0)
+                            block = std::max(block, cells[d]);
                     }
                 }
     }
@@ -340,10 +340,11 @@ private:
 };
 
 // A box of cells: per cell the row tuples that complete a prefix with those sums, and their best
-// defence (NoBest where none does).
-struct Box {
-    std::vector<std::uint32_t> count;
-    std::vector<std::int32_t> best;
+// defence (below zero where none does). The counts of a box up to the waist are the legs rows that
+// complete it, at most CatalogueCapacity: they take 16 bits.
+template <typename Count> struct Box {
+    std::vector<Count> count;
+    std::vector<std::int16_t> best;
     // Empties the lines `worked` (by line of `grid`); the others are not read.
     void clear(const Grid& grid, const std::vector<std::uint8_t>& worked)
     {
@@ -372,7 +373,7 @@ struct Shift {
     int running = 0;
     int along = 0;
     std::uint32_t rows = 0;
-    std::int32_t defence = 0;
+    std::int16_t defence = 0;
     const std::uint8_t* least = nullptr; // the legs': per line of whole sets, the least sum that meets
 
     void set(const Grid& grid, const Grid& next, const AxisPoints& on)
@@ -397,7 +398,7 @@ struct Shift {
 // Every legs class of `shifts` adds its rows at the least sum of each line of `box` at which it
 // meets; a running sum and maximum along each line then give every cell its completions.
 __attribute__((target_clones("avx2", "default"))) void addLeastSums(const Grid& grid, const Grid& whole,
-    std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, Box& box)
+    std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, Box<std::uint16_t>& box)
 {
     const size_t stride = grid.stride;
     for (int a = 0; a < grid.extent[0]; ++a)
@@ -419,7 +420,7 @@ __attribute__((target_clones("avx2", "default"))) void addLeastSums(const Grid& 
                     if (from >= grid.length)
                         continue;
                     const size_t cell = (plane + static_cast<size_t>(c)) * stride + static_cast<size_t>(from);
-                    box.count[cell] += shift.rows;
+                    box.count[cell] = static_cast<std::uint16_t>(box.count[cell] + shift.rows);
                     box.best[cell] = std::max(box.best[cell], shift.defence);
                 }
             }
@@ -429,24 +430,25 @@ __attribute__((target_clones("avx2", "default"))) void addLeastSums(const Grid& 
     for (size_t line = 0; line < grid.lines; ++line) {
         if (!worked[line])
             continue;
-        std::uint32_t* count = &box.count[line * stride];
-        std::int32_t* best = &box.best[line * stride];
+        std::uint16_t* count = &box.count[line * stride];
+        std::int16_t* best = &box.best[line * stride];
         for (size_t d = 1; d < stride; ++d) {
             const size_t before = std::min(d, static_cast<size_t>(grid.length)) - 1;
-            count[d] = d < static_cast<size_t>(grid.length) ? count[d] + count[before] : count[before];
+            count[d] = static_cast<std::uint16_t>(
+                d < static_cast<size_t>(grid.length) ? count[d] + count[before] : count[before]);
             best[d] = d < static_cast<size_t>(grid.length) ? std::max(best[d], best[before]) : best[before];
         }
     }
 }
 
 // One line's run of cells reading `n` cells of another, which never overlaps it.
-inline void addRun(std::uint32_t* __restrict count, std::int32_t* __restrict best,
-    const std::uint32_t* __restrict nextCount, const std::int32_t* __restrict nextBest, int n,
-    std::uint32_t rows, std::int32_t defence)
+inline void addRun(std::uint32_t* __restrict count, std::int16_t* __restrict best,
+    const std::uint16_t* __restrict nextCount, const std::int16_t* __restrict nextBest, int n,
+    std::uint32_t rows, std::int16_t defence)
 {
     for (int d = 0; d < n; ++d) {
         count[d] += rows * nextCount[d];
-        best[d] = std::max(best[d], nextBest[d] + defence);
+        best[d] = std::max(best[d], static_cast<std::int16_t>(nextBest[d] + defence));
     }
 }
 
@@ -457,7 +459,8 @@ inline void addRun(std::uint32_t* __restrict count, std::int32_t* __restrict bes
 // Lines nobody reads are worked out on the way; they read what `next` last held, which is never
 // past what a cell can hold.
 __attribute__((target_clones("avx2", "default"))) void addShiftedSums(const Grid& grid, const Grid& next,
-    std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, const Box& from, Box& box)
+    std::span<const Shift> shifts, const std::vector<std::uint8_t>& worked, const Box<std::uint16_t>& from,
+    Box<std::uint32_t>& box)
 {
     const size_t stride = grid.stride;
     const int lastThird = next.extent[LineAxis - 1] - 1;
@@ -467,7 +470,7 @@ __attribute__((target_clones("avx2", "default"))) void addShiftedSums(const Grid
             if (!planeWorked(grid, worked, plane))
                 continue;
             std::uint32_t* count = &box.count[plane * stride];
-            std::int32_t* best = &box.best[plane * stride];
+            std::int16_t* best = &box.best[plane * stride];
             for (const Shift& shift : shifts) {
                 const size_t base
                     = next.line(shift.to[0][static_cast<size_t>(a)], shift.to[1][static_cast<size_t>(b)], 0);
@@ -702,7 +705,7 @@ private:
                 shift.along = static_cast<int>(whole.lowest[LineAxis] - on[LineAxis] - grid.lowest[LineAxis]);
                 shift.least = least;
                 shift.rows = static_cast<std::uint32_t>(legsClasses[static_cast<size_t>(l)].size);
-                shift.defence = static_cast<std::int32_t>(legsClasses[static_cast<size_t>(l)].bestDefence);
+                shift.defence = static_cast<std::int16_t>(legsClasses[static_cast<size_t>(l)].bestDefence);
             }
         }
         if (raised(&stopCounting_))
@@ -723,7 +726,7 @@ private:
             shift.set(grid, next, on);
             shift.along = static_cast<int>(grid.lowest[LineAxis] + on[LineAxis] - next.lowest[LineAxis]);
             shift.rows = static_cast<std::uint32_t>(piece.size);
-            shift.defence = static_cast<std::int32_t>(piece.bestDefence);
+            shift.defence = static_cast<std::int16_t>(piece.bestDefence);
         }
         return { waistShifts_.data(), made };
     }
@@ -743,8 +746,8 @@ private:
     const std::atomic<bool>& stopCounting_;
     // By part, mark (repeatsBody) and pool.
     std::array<std::array<ByPool, 2>, PartCount> byPool_;
-    Box armsBox_;
-    Box waistBox_;
+    Box<std::uint32_t> armsBox_;
+    Box<std::uint16_t> waistBox_;
     std::vector<std::uint8_t> armsWorked_; // by line
     std::vector<std::uint8_t> waistWorked_;
     std::vector<Shift> legsShifts_;
@@ -762,7 +765,7 @@ bool countsOverSums(const SearchSpace& space)
         || space.targetCount > static_cast<int>(Axes))
         return false;
     for (const PartSpace& part : space.parts)
-        if (part.lowestDefence < -MostDefence || part.highestDefence > MostDefence)
+        if (part.lowestDefence < 0 || part.highestDefence > MostDefence)
             return false;
     return layoutOf(space).fits;
 }

@@ -195,6 +195,56 @@ TEST(FinderControl, TheCountByPrefixesGivesWayToTheCountOverSumsWhenItWouldTakeL
         EXPECT_EQ(given.pairs[pair].count, kept.pairs[pair].count) << "pair " << pair;
 }
 
+// The count over sums keeps a cell's best defence in 16 bits and its boxes for at most four
+// systems met in full; any other search is counted by prefixes, and counted right.
+TEST(FinderControl, TheCountOverSumsTakesOnlySearchesItsCellsHold)
+{
+    struct Case {
+        const char* what;
+        int defence;
+        int targets;
+        bool resistance;
+        int freeSlots;
+        bool overSums;
+    };
+    const Case cases[] = {
+        { "four targets", 20, 4, false, 0, true },
+        { "five targets", 20, 5, false, 0, false },
+        { "a defence of 8000", 8000, 3, false, 0, true },
+        { "a defence past 8000", 8001, 3, false, 0, false },
+        { "a defence below zero", -1, 3, false, 0, false },
+        { "a least resistance", 20, 3, true, 0, false },
+        { "free slots", 20, 3, false, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CatalogueRow> rows;
+        for (BodyPart part : AllParts)
+            for (int i = 0; i < 5; ++i)
+                rows.push_back(piece(part, "p", i == 4 ? c.defence : i, i % 4)
+                                   .skill(31 + i % 5, 2)
+                                   .skill(31 + (i + 1) % 5, 1)
+                                   .resistance(0, i - 2));
+        const auto catalogue = testing::loadedCatalogue(rows);
+        std::vector<Target> targets;
+        for (int t = 0; t < c.targets; ++t)
+            targets.push_back({ 31 + t, 2 });
+        SearchOptions options = searchFor(targets, 2);
+        if (c.resistance)
+            options.minResistance[0] = -3;
+        options.minFreeSlots = c.freeSlots;
+        EXPECT_EQ(finder::detail::countsOverSums(*finder::detail::buildSearchSpace(*catalogue, options)),
+            c.overSums);
+        finder::SearchControl byPrefixes;
+        byPrefixes.countWay = finder::SearchControl::CountWay::ByPrefixes;
+        finder::SearchControl overSums;
+        overSums.countWay = finder::SearchControl::CountWay::OverSums;
+        const std::uint64_t expected = finder::findSets(*catalogue, options, byPrefixes).count();
+        EXPECT_GT(expected, 0u);
+        EXPECT_EQ(finder::findSets(*catalogue, options, overSums).count(), expected);
+    }
+}
+
 TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
 {
     std::vector<CatalogueRow> rows;
