@@ -30,6 +30,12 @@
 //    bodies merge. Up to 16 threads take the bodies in turn, a few heads at a time, and share
 //    their memos, so that what one works out serves the others; the count also learns the best
 //    defence each prefix can still reach.
+//    Or count over every sum at once (dense_count.*), for at most four systems met in full: per
+//    stock the least sums at which a whole set meets, then boxes of every sum up to the waist and
+//    up to the arms, a kind of sets and its pools at a time, which the pairs of a head and a body
+//    read. On a loose search that is far less work than visiting its prefixes: the count by
+//    prefixes gives way to it where its first milliseconds show that it would take long
+//    (set_count.h, GiveWay); the listing then goes by bounds from blocks of those boxes.
 // 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence on its
 //    own, and at every defence at once for jumps into a listing; the cores share out the heads,
 //    or for a least defence pairs of a head and a body.
@@ -75,6 +81,9 @@
 // - The memos by sums after the arms and the waist keep a completion in 4 bytes (box_memo.h,
 //   BoxMemo::Cells::Narrow): at most two parts of rows follow, under 2^17 sets (static_assert in
 //   set_count.cpp); a best defence 2^13 or more from zero goes to the hashed memo beside them.
+// - The count over sums keeps a cell's best defence in 16 bits, so it takes pieces whose defences
+//   are 0 to 8000, and a line's least sum in a byte, so at most 250 sums per system; a box has at
+//   most 2^22 cells (countsOverSums refuses the rest, which the count by prefixes takes).
 // - A set's slots as a stock (slot_stock.h): at most six pools of three slots, so a stock fits one
 //   memo word (static_assert in SlotStock::word), and what the decorations of a stock add or take
 //   away fits 16 bits as long as no decoration gives more than MaxTargetPoints in a system
