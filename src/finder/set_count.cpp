@@ -441,11 +441,13 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
                 stopCounting = true;
             }
         };
-        if (tick)
+        if (tick && giveWay)
             counter.onTick([&] {
                 tick();
                 giveWayCheck();
             });
+        else if (tick)
+            counter.onTick(tick);
         for (;;) {
             if (raised(control.stop))
                 stopCounting = true;
