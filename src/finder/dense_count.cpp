@@ -28,8 +28,15 @@ static_assert(2 * MostDefence <= INT16_MAX && NoBest + MostDefence < 0, "a cell'
 constexpr std::int16_t NoBestKept = INT16_MIN;
 // A line's least sum at which a stock meets is kept in a byte.
 constexpr int MostExtent = 250;
-// Cells of one box: each core keeps two boxes of 8 bytes a cell.
-constexpr size_t MostCells = size_t { 1 } << 22;
+// Cells of one box. Each core keeps a box up to the arms (6 bytes a cell) and one up to the waist
+// (4 bytes); together the cores' boxes take at most BoxesBudget, fewer cores counting where boxes
+// are large, so that the count takes no more memory on more cores.
+constexpr size_t MostCells = size_t { 1 } << 20;
+constexpr size_t BoxesBudget = size_t { 96 } << 20;
+// Lines of the whole sets' grid times the search's stocks: each such line takes a byte and about
+// two questions to the slot search. Past this, the stocks alone would take longer than most counts
+// by prefixes.
+constexpr size_t MostStockLines = size_t { 1 } << 24;
 
 bool raised(const std::atomic<bool>* flag)
 {
@@ -142,7 +149,8 @@ Layout layoutOf(const SearchSpace& space)
     for (const Grid* grid : { &layout.arms, &layout.waist, &layout.whole })
         for (const int extent : grid->extent)
             layout.fits = layout.fits && extent <= MostExtent;
-    layout.fits = layout.fits && layout.arms.cells() <= MostCells && layout.waist.cells() <= MostCells;
+    layout.fits = layout.fits && layout.arms.cells() <= MostCells && layout.waist.cells() <= MostCells
+        && layout.whole.lines * space.stocks.size() <= MostStockLines;
     for (int p = 0; p < PartCount; ++p) {
         for (const PieceClass& piece : space.parts[static_cast<size_t>(p)].classes) {
             AxisPoints on {};
@@ -581,8 +589,15 @@ public:
     void stockLines(int plan) { stockLines_.of(plan, oracle_); }
 
 private:
-    const std::vector<int>& heads(int pool) const { return byPool_[HeadDepth][0][static_cast<size_t>(pool)]; }
-    const std::vector<int>& arms_(int pool) const { return byPool_[ArmsDepth][0][static_cast<size_t>(pool)]; }
+    // The head and arms classes with `pool` slots (a marked piece has none).
+    const std::vector<int>& headsWith(int pool) const
+    {
+        return byPool_[HeadDepth][0][static_cast<size_t>(pool)];
+    }
+    const std::vector<int>& armsWith(int pool) const
+    {
+        return byPool_[ArmsDepth][0][static_cast<size_t>(pool)];
+    }
     static std::vector<std::array<int, 2>> orders(std::array<int, 2> pools)
     {
         if (pools[0] == pools[1])
@@ -608,14 +623,14 @@ private:
         size_t made = 0;
         for (const Way& way : unit.ways)
             for (const auto& [headPool, armsPool] : orders(way.pools)) {
-                if (arms_(armsPool).empty())
+                if (armsWith(armsPool).empty())
                     continue;
                 if (ways_.size() <= made)
                     ways_.resize(made + 1);
                 PairsOfWay& into = ways_[made++];
                 into.armsPool = armsPool;
                 into.pairs.clear();
-                for (const int h : heads(headPool))
+                for (const int h : headsWith(headPool))
                     for (const int b : byPool_[BodyDepth][0][static_cast<size_t>(way.bodyPool)]) {
                         PairSum entry { {}, static_cast<size_t>(h) * bodyClasses + static_cast<size_t>(b) };
                         for (size_t axis = 0; axis < Axes; ++axis)
@@ -638,7 +653,7 @@ private:
         const size_t first = static_cast<size_t>(grid.extent[1]) * second;
         for (size_t w = 0; w < waysMade_; ++w) {
             const PairsOfWay& way = ways_[w];
-            for (const int a : arms_(way.armsPool)) {
+            for (const int a : armsWith(way.armsPool)) {
                 const AxisPoints& on = layout_.points[ArmsDepth][static_cast<size_t>(a)];
                 for (const PairSum& entry : way.pairs) {
                     const size_t line = static_cast<size_t>(grid.at(0, entry.sum[0] + on[0])) * first
@@ -842,7 +857,10 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
             }
         }
     std::atomic<size_t> nextPlan { 0 };
-    const unsigned cores = countingThreads(control);
+    const size_t boxBytes = layout.arms.cells() * (sizeof(std::uint32_t) + sizeof(std::int16_t))
+        + layout.waist.cells() * (sizeof(std::uint16_t) + sizeof(std::int16_t));
+    const unsigned cores = std::clamp(
+        static_cast<unsigned>(BoxesBudget / std::max<size_t>(boxBytes, 1)), 1u, countingThreads(control));
     std::atomic<bool> stopCounting { false };
     std::atomic<size_t> nextUnit { 0 };
     std::atomic<size_t> unitsDone { 0 };
