@@ -583,52 +583,60 @@ TEST(FinderAgainstReference, CountAtLeastAndStreamFromAgreeWithTheWholeListing)
         const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
         const finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
-        const finder::SearchResult result = finder::findSets(*catalogue, options);
-        const std::vector<finder::FoundSet> all = testing::listAll(result);
-        ASSERT_EQ(all.size(), result.count());
+        // A count over sums leaves the counts by defence no memos of prefixes: both counts.
+        const finder::SearchResult byPrefixes = finder::findSets(*catalogue, options);
+        finder::SearchControl overSums;
+        overSums.countWay = CountWay::OverSums;
+        const finder::SearchResult bySums = finder::findSets(*catalogue, options, overSums);
+        const std::vector<finder::FoundSet> all = testing::listAll(byPrefixes);
+        ASSERT_EQ(all.size(), byPrefixes.count());
+        ASSERT_EQ(bySums.count(), byPrefixes.count());
         std::vector<std::int64_t> defences { -1, 0, 1, options.minDefence - 1, 1000 };
         for (const finder::FoundSet& set : all)
             for (std::int64_t near : { set.defence - 1, set.defence, set.defence + 1 })
                 defences.push_back(near);
-        for (std::int64_t defence : defences) {
-            SCOPED_TRACE("defence " + std::to_string(defence));
-            const auto from = std::find_if(
-                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence <= defence; });
-            const auto below = std::find_if(
-                all.begin(), all.end(), [&](const finder::FoundSet& set) { return set.defence < defence; });
-            EXPECT_EQ(result.countAtLeast(defence), static_cast<std::uint64_t>(below - all.begin()));
-            finder::SearchResult::Stream stream = result.streamFrom(defence);
-            finder::FoundSet set;
-            for (auto expected = from; expected != all.end(); ++expected) {
-                ASSERT_TRUE(stream.next(set));
-                EXPECT_EQ(set.rows, expected->rows);
-                EXPECT_EQ(set.defence, expected->defence);
-                EXPECT_EQ(set.decorations, expected->decorations);
-            }
-            EXPECT_FALSE(stream.next(set));
-            // Passing over half of them lands on the next, with what the counts worked out shared.
-            const auto passed = static_cast<std::uint64_t>(all.end() - from) / 2;
-            finder::SearchResult::Stream skipping = result.streamFrom(defence);
-            EXPECT_EQ(skipping.skip(passed), passed);
-            if (from + static_cast<std::ptrdiff_t>(passed) != all.end()) {
-                ASSERT_TRUE(skipping.next(set));
-                EXPECT_EQ(set.rows, (from + static_cast<std::ptrdiff_t>(passed))->rows);
-            }
-            // Skipping lands where listing one by one does, placements included.
-            const std::uint64_t left = static_cast<std::uint64_t>(all.end() - from);
-            for (std::uint64_t skip : { std::uint64_t { 0 }, std::uint64_t { 1 }, left / 2, left }) {
-                finder::SearchResult::Stream skipping = result.streamFrom(defence);
-                EXPECT_EQ(skipping.skip(skip), std::min(skip, left));
-                if (skip < left) {
-                    ASSERT_TRUE(skipping.next(set));
-                    EXPECT_EQ(set.rows, from[static_cast<std::ptrdiff_t>(skip)].rows);
-                    EXPECT_EQ(set.decorations, from[static_cast<std::ptrdiff_t>(skip)].decorations);
-                } else {
-                    EXPECT_FALSE(skipping.next(set));
+        for (const finder::SearchResult* counted : { &byPrefixes, &bySums })
+            for (std::int64_t defence : defences) {
+                const finder::SearchResult& result = *counted;
+                SCOPED_TRACE(
+                    "defence " + std::to_string(defence) + (counted == &bySums ? ", over sums" : ""));
+                const auto from = std::find_if(all.begin(), all.end(),
+                    [&](const finder::FoundSet& set) { return set.defence <= defence; });
+                const auto below = std::find_if(all.begin(), all.end(),
+                    [&](const finder::FoundSet& set) { return set.defence < defence; });
+                EXPECT_EQ(result.countAtLeast(defence), static_cast<std::uint64_t>(below - all.begin()));
+                finder::SearchResult::Stream stream = result.streamFrom(defence);
+                finder::FoundSet set;
+                for (auto expected = from; expected != all.end(); ++expected) {
+                    ASSERT_TRUE(stream.next(set));
+                    EXPECT_EQ(set.rows, expected->rows);
+                    EXPECT_EQ(set.defence, expected->defence);
+                    EXPECT_EQ(set.decorations, expected->decorations);
                 }
+                EXPECT_FALSE(stream.next(set));
+                // Passing over half of them lands on the next, with what the counts worked out shared.
+                const auto passed = static_cast<std::uint64_t>(all.end() - from) / 2;
+                finder::SearchResult::Stream skipping = result.streamFrom(defence);
+                EXPECT_EQ(skipping.skip(passed), passed);
+                if (from + static_cast<std::ptrdiff_t>(passed) != all.end()) {
+                    ASSERT_TRUE(skipping.next(set));
+                    EXPECT_EQ(set.rows, (from + static_cast<std::ptrdiff_t>(passed))->rows);
+                }
+                // Skipping lands where listing one by one does, placements included.
+                const std::uint64_t left = static_cast<std::uint64_t>(all.end() - from);
+                for (std::uint64_t skip : { std::uint64_t { 0 }, std::uint64_t { 1 }, left / 2, left }) {
+                    finder::SearchResult::Stream skipping = result.streamFrom(defence);
+                    EXPECT_EQ(skipping.skip(skip), std::min(skip, left));
+                    if (skip < left) {
+                        ASSERT_TRUE(skipping.next(set));
+                        EXPECT_EQ(set.rows, from[static_cast<std::ptrdiff_t>(skip)].rows);
+                        EXPECT_EQ(set.decorations, from[static_cast<std::ptrdiff_t>(skip)].decorations);
+                    } else {
+                        EXPECT_FALSE(skipping.next(set));
+                    }
+                }
+                EXPECT_EQ(result.streamFrom(defence).skip(left + 5), left);
             }
-            EXPECT_EQ(result.streamFrom(defence).skip(left + 5), left);
-        }
         checked += all.size() > 3 ? 1 : 0;
         if (::testing::Test::HasFailure())
             return;
