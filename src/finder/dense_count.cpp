@@ -38,11 +38,6 @@ constexpr size_t BoxesBudget = size_t { 96 } << 20;
 // by prefixes.
 constexpr size_t MostStockLines = size_t { 1 } << 24;
 
-bool raised(const std::atomic<bool>* flag)
-{
-    return flag && flag->load(std::memory_order_relaxed);
-}
-
 using AxisPoints = std::array<std::int32_t, Axes>;
 
 // The sums of prefixes of one depth: per axis from `lowest` to `cap`, the cell at cap standing for
@@ -498,8 +493,32 @@ __attribute__((target_clones("avx2", "default"))) void addShiftedSums(const Grid
         }
 }
 
-// The classes of a part by pool, and for the waist and the legs by mark as well.
+// The classes of a part by pool, and by mark (repeatsBody: only the waist's and the legs' are).
 using ByPool = std::array<std::vector<int>, MaxPool + 1>;
+using ClassesByPool = std::array<std::array<ByPool, 2>, PartCount>;
+
+ClassesByPool classesByPool(const SearchSpace& space)
+{
+    ClassesByPool byPool;
+    for (int p = 0; p < PartCount; ++p) {
+        const std::vector<PieceClass>& classes = space.parts[static_cast<size_t>(p)].classes;
+        for (size_t c = 0; c < classes.size(); ++c)
+            byPool[static_cast<size_t>(p)][classes[c].repeatsBody ? 1 : 0]
+                  [static_cast<size_t>(classes[c].pool)]
+                      .push_back(static_cast<int>(c));
+    }
+    return byPool;
+}
+
+// The plan of a whole set of the kind whose head, arms and waist have `pools`, its legs
+// `legsPool` and its body `bodyPool`.
+int planOf(const SearchSpace& space, BodyTimes kind, std::array<int, 3> pools, int legsPool, int bodyPool)
+{
+    std::array<int, MaxPool + 1> poolsOfSize {};
+    for (const int pool : { pools[0], pools[1], pools[2], legsPool, space.weaponPool })
+        ++poolsOfSize[static_cast<size_t>(pool)];
+    return planKey(poolsOfSize, bodyPool, summedBodyTimes(kind));
+}
 
 // One way prefixes up to the arms of a box come about: the head's and the arms' pools (in either
 // order) and the body's.
@@ -517,23 +536,18 @@ struct Unit {
 
 class SumCounter {
 public:
-    SumCounter(const SearchSpace& space, const Layout& layout, StockLines& stockLines, BlockBounds& bounds,
-        std::shared_ptr<StockAnswers> answers, const std::atomic<bool>& stopCounting)
+    SumCounter(const SearchSpace& space, const Layout& layout, const ClassesByPool& byPool,
+        StockLines& stockLines, BlockBounds& bounds, std::shared_ptr<StockAnswers> answers,
+        const std::atomic<bool>& stopCounting)
         : space_(space)
         , layout_(layout)
+        , byPool_(byPool)
         , stockLines_(stockLines)
         , bounds_(bounds)
         , oracle_(space, size_t { 1 } << 16, std::move(answers))
         , stopCounting_(stopCounting)
     {
         oracle_.watch(&stopCounting);
-        for (int p = 0; p < PartCount; ++p) {
-            const std::vector<PieceClass>& classes = space.parts[static_cast<size_t>(p)].classes;
-            for (size_t c = 0; c < classes.size(); ++c)
-                byPool_[static_cast<size_t>(p)][classes[c].repeatsBody ? 1 : 0]
-                       [static_cast<size_t>(classes[c].pool)]
-                           .push_back(static_cast<int>(c));
-        }
     }
 
     // The completions of the pairs whose prefixes up to the arms fall in the box, added to `pairs`.
@@ -699,18 +713,14 @@ private:
         const Grid& grid = layout_.waist;
         const Grid& whole = layout_.whole;
         waistBox_.clear(grid, waistWorked_);
-        const int times = summedBodyTimes(kind);
         const ByPool& legs = byPool_[LegsDepth][legsMarked(kind) ? 1 : 0];
         const std::vector<PieceClass>& legsClasses = space_.parts[LegsDepth].classes;
         size_t made = 0;
         for (int legsPool = 0; legsPool <= MaxPool; ++legsPool) {
             if (legs[static_cast<size_t>(legsPool)].empty())
                 continue;
-            std::array<int, MaxPool + 1> poolsOfSize {};
-            for (const int pool : { pools[0], pools[1], pools[2], legsPool, space_.weaponPool })
-                ++poolsOfSize[static_cast<size_t>(pool)];
-            const int plan = planKey(poolsOfSize, bodyPool, times);
-            const std::uint8_t* least = stockLines_.of(plan, oracle_);
+            const std::uint8_t* least
+                = stockLines_.of(planOf(space_, kind, pools, legsPool, bodyPool), oracle_);
             for (const int l : legs[static_cast<size_t>(legsPool)]) {
                 // Meeting at whole.lowest + m along the line asks of the prefix at least that
                 // less the legs' points.
@@ -755,12 +765,11 @@ private:
 
     const SearchSpace& space_;
     const Layout& layout_;
+    const ClassesByPool& byPool_;
     StockLines& stockLines_;
     BlockBounds& bounds_;
     PlacementOracle oracle_;
     const std::atomic<bool>& stopCounting_;
-    // By part, mark (repeatsBody) and pool.
-    std::array<std::array<ByPool, 2>, PartCount> byPool_;
     Box<std::uint32_t> armsBox_;
     Box<std::uint16_t> waistBox_;
     std::vector<std::uint8_t> armsWorked_; // by line
@@ -793,10 +802,9 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     auto bounds = std::make_shared<BlockBounds>(layout);
     // The heaviest first, so that no core is left with a heavy box at the end: about as heavy as
     // the lines its pairs read times the waist classes added to them.
+    const ClassesByPool byPool = classesByPool(space);
     auto classes = [&](int part, bool marked, int pool) {
-        return static_cast<size_t>(std::count_if(space.parts[static_cast<size_t>(part)].classes.begin(),
-            space.parts[static_cast<size_t>(part)].classes.end(),
-            [&](const PieceClass& piece) { return piece.repeatsBody == marked && piece.pool == pool; }));
+        return byPool[static_cast<size_t>(part)][marked ? 1 : 0][static_cast<size_t>(pool)].size();
     };
     std::vector<std::pair<size_t, Unit>> weighed;
     for (const BodyTimes kind : SetKinds) {
@@ -844,11 +852,9 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
             for (int legs = 0; legs <= MaxPool; ++legs) {
                 if (classes(LegsDepth, legsMarked(unit.kind), legs) == 0)
                     continue;
-                std::array<int, MaxPool + 1> poolsOfSize {};
                 const Way& way = unit.ways.front();
-                for (const int pool : { way.pools[0], way.pools[1], waist, legs, space.weaponPool })
-                    ++poolsOfSize[static_cast<size_t>(pool)];
-                const int plan = planKey(poolsOfSize, way.bodyPool, summedBodyTimes(unit.kind));
+                const int plan
+                    = planOf(space, unit.kind, { way.pools[0], way.pools[1], waist }, legs, way.bodyPool);
                 const size_t stock = static_cast<size_t>(space.plans[static_cast<size_t>(plan)].stockId);
                 if (!planned[stock]) {
                     planned[stock] = true;
@@ -871,7 +877,7 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
             control.threadStarted(static_cast<int>(core));
         std::vector<Completion>& pairs = found[core];
         pairs.assign(pairCount, Completion {});
-        SumCounter counter(space, layout, stockLines, *bounds, answers, stopCounting);
+        SumCounter counter(space, layout, byPool, stockLines, *bounds, answers, stopCounting);
         for (size_t plan = nextPlan++; plan < plans.size() && !raised(&stopCounting); plan = nextPlan++) {
             if (tick)
                 tick();

@@ -17,11 +17,6 @@
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
 
-bool raised(const std::atomic<bool>* flag)
-{
-    return flag && flag->load(std::memory_order_relaxed);
-}
-
 // Entries that the memos of one kind hold together (shared ones once, the cores' own ones all of
 // them together); the wider builds' keys are longer, so they hold fewer and a search takes about
 // the same memory in every build. The placements' budget is the one that keeps the peak under

@@ -67,6 +67,12 @@ struct CountResult {
     }
 };
 
+// Whether a stop flag (possibly none) is raised.
+inline bool raised(const std::atomic<bool>* flag)
+{
+    return flag && flag->load(std::memory_order_relaxed);
+}
+
 // How many threads a count runs on: the number asked for, or one per core; at most sixteen.
 unsigned countingThreads(const SearchControl& control);
 
