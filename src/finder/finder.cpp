@@ -5,11 +5,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "finder/defence_count.h"
-#include "finder/search_space.h"
-#include "finder/set_count.h"
-#include "finder/set_listing.h"
-#include "finder/wider.h"
+#include "finder/count/defence_count.h"
+#include "finder/space/search_space.h"
+#include "finder/count/set_count.h"
+#include "finder/listing/set_listing.h"
+#include "finder/support/wider.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD {
 namespace {

@@ -102,7 +102,7 @@
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/filters.h"
-#include "finder/width.h"
+#include "finder/support/width.h"
 #include "storage/set_file.h"
 
 namespace varn::finder {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "finder/box_memo.h"
+#include "finder/support/box_memo.h"
 
 namespace varn {
 namespace {

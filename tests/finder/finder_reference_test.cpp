@@ -16,12 +16,12 @@
 #include <utility>
 
 #include "catalogue/decorations.h"
-#include "finder/defence_count.h"
-#include "finder/dense_count.h"
+#include "finder/count/defence_count.h"
+#include "finder/count/dense_count.h"
 #include "finder/finder.h"
-#include "finder/search_space.h"
-#include "finder/set_count.h"
-#include "finder/set_listing.h"
+#include "finder/space/search_space.h"
+#include "finder/count/set_count.h"
+#include "finder/listing/set_listing.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue/decorations.h"
-#include "finder/placement.h"
-#include "finder/search_space.h"
+#include "finder/placement/placement.h"
+#include "finder/space/search_space.h"
 #include "support/catalogue_builder.h"
 
 namespace varn {

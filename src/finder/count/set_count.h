@@ -13,14 +13,14 @@
 #include <optional>
 #include <vector>
 
-#include "finder/box_memo.h"
+#include "finder/support/box_memo.h"
 #include "finder/finder.h"
-#include "finder/flat_table.h"
-#include "finder/placement.h"
-#include "finder/prefix.h"
-#include "finder/search_space.h"
+#include "finder/support/flat_table.h"
+#include "finder/placement/placement.h"
+#include "finder/count/prefix.h"
+#include "finder/space/search_space.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -14,12 +14,12 @@
 #include <tuple>
 
 #include "catalogue/decorations.h"
-#include "finder/defence_count.h"
+#include "finder/count/defence_count.h"
 #include "finder/finder.h"
-#include "finder/search_space.h"
-#include "finder/set_count.h"
+#include "finder/space/search_space.h"
+#include "finder/count/set_count.h"
 
-#include "finder/wider.h"
+#include "finder/support/wider.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD {
 namespace {

@@ -1,4 +1,4 @@
-#include "finder/placement.h"
+#include "finder/placement/placement.h"
 
 #include <algorithm>
 #include <climits>

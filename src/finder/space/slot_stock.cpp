@@ -1,11 +1,11 @@
-#include "finder/slot_stock.h"
+#include "finder/space/slot_stock.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
-#include "finder/search_space.h"
+#include "finder/space/search_space.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "finder/defence_count.h"
-#include "finder/flat_table.h"
-#include "finder/placement.h"
-#include "finder/prefix.h"
-#include "finder/set_count.h"
+#include "finder/count/defence_count.h"
+#include "finder/support/flat_table.h"
+#include "finder/placement/placement.h"
+#include "finder/count/prefix.h"
+#include "finder/count/set_count.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "finder/flat_table.h"
-#include "finder/placement.h"
-#include "finder/search_space.h"
+#include "finder/support/flat_table.h"
+#include "finder/placement/placement.h"
+#include "finder/space/search_space.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -17,9 +17,9 @@
 // this does far less than visiting its prefixes, which are then many millions; on a tight one the
 // bounds leave few prefixes to visit, and the boxes would be mostly of sums that no set has.
 
-#include "finder/set_count.h"
+#include "finder/count/set_count.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -1,4 +1,4 @@
-#include "finder/set_count.h"
+#include "finder/count/set_count.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "finder/dense_count.h"
-#include "finder/placement.h"
+#include "finder/count/dense_count.h"
+#include "finder/placement/placement.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {

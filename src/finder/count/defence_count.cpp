@@ -6,9 +6,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "finder/defence_count.h"
+#include "finder/count/defence_count.h"
 
-#include "finder/placement.h"
+#include "finder/placement/placement.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "finder/set_count.h"
+#include "finder/count/set_count.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

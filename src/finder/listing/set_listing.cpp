@@ -1,4 +1,4 @@
-#include "finder/set_listing.h"
+#include "finder/listing/set_listing.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 
 #include "catalogue/armor_piece.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "finder/finder.h"
-#include "finder/slot_stock.h"
+#include "finder/space/slot_stock.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

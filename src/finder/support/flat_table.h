@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

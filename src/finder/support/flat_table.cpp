@@ -1,4 +1,4 @@
-#include "finder/flat_table.h"
+#include "finder/support/flat_table.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "finder/prefix.h"
+#include "finder/count/prefix.h"
 
 #include <algorithm>
 #include <bit>

@@ -30,9 +30,9 @@
 #include <utility>
 #include <vector>
 
-#include "finder/flat_table.h"
+#include "finder/support/flat_table.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -1,4 +1,4 @@
-#include "finder/search_space.h"
+#include "finder/space/search_space.h"
 
 #include <algorithm>
 #include <map>

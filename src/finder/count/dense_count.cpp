@@ -1,4 +1,4 @@
-#include "finder/dense_count.h"
+#include "finder/count/dense_count.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "finder/placement.h"
-#include "finder/prefix.h"
+#include "finder/placement/placement.h"
+#include "finder/count/prefix.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {

@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
-#include "finder/flat_table.h"
-#include "finder/search_space.h"
-#include "finder/shared_memo.h"
+#include "finder/support/flat_table.h"
+#include "finder/space/search_space.h"
+#include "finder/support/shared_memo.h"
 
-#include "finder/width.h"
+#include "finder/support/width.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 

@@ -1,4 +1,4 @@
-#include "finder/box_memo.h"
+#include "finder/support/box_memo.h"
 
 #include <algorithm>
 
