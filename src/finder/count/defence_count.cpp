@@ -10,7 +10,7 @@
 
 #include "finder/placement/placement.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 // Counts by defence turned into counts at or above each.
@@ -511,4 +511,4 @@ std::uint64_t DefenceCache::exactlyAfterHead(const SearchSpace& space, const Cou
     return counter(space, counted).exactlyAfterHead(headClass, head, defence);
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

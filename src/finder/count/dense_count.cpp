@@ -14,7 +14,7 @@
 #include "finder/placement/placement.h"
 #include "finder/count/prefix.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 constexpr size_t Axes = 4;
@@ -915,4 +915,4 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     return result;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

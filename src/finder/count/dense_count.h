@@ -21,7 +21,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // Whether the search is one the count over sums can take: at most four systems, every target met
 // in full, no least resistances or free slots, boxes of sums that are not too large.
@@ -31,4 +31,4 @@ bool countsOverSums(const SearchSpace& space);
 // what it needs).
 CountResult countOverSums(const SearchSpace& space, const SearchControl& control);
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -7,7 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 // The rows of one stretch followed by those of the next.
@@ -848,4 +848,4 @@ Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle&
     return completion;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

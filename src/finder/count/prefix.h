@@ -21,7 +21,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 inline constexpr int HeadDepth = 0;
 inline constexpr int BodyDepth = 1;
@@ -338,4 +338,4 @@ private:
     std::array<Shared, Choices> shared_;
 };
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

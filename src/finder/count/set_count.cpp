@@ -14,7 +14,7 @@
 #include "finder/count/dense_count.h"
 #include "finder/placement/placement.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 // Entries that the memos of one kind hold together (shared ones once, the cores' own ones all of
@@ -517,4 +517,4 @@ CountResult countSets(
     return countOverSums(space, control);
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

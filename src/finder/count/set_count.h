@@ -4,6 +4,21 @@
 // can complete it is counted once per distinct prefix (see prefix.h). The cores take the bodies
 // one after another and share their memos, so that what one works out serves the others; what the
 // count learns also bounds the listing.
+//
+// A prefix's sums are clamped, so prefixes that look alike merge and are counted once, in memos
+// laid out by their sums (support/box_memo.h; hash tables alone for more than four systems or
+// least resistances); a prefix is dropped only where a named bound proves that no completion
+// meets the targets. Whether decorations can make up what the pieces miss is a memoised search
+// over the set's slots taken as one stock, decoration by decoration (space/slot_stock.h,
+// placement/placement.h). From the body on, the sets are counted in four kinds apart (prefix.h,
+// BodyKind), so prefixes with different bodies merge. Up to CountingThreadsCap threads take the
+// bodies in turn, a few heads at a time; the count also learns the best defence each prefix can
+// still reach.
+//
+// Or the count goes over every sum at once (dense_count.h), for at most four systems met in full:
+// on a loose search that is far less work than visiting its prefixes, so the count by prefixes
+// gives way to it where its first milliseconds show that it would take long (GiveWay); the
+// listing then goes by bounds from blocks of its boxes (SumBounds).
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +37,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // Bounds, from a count over sums (dense_count.h), on the best defence that completes a prefix up to
 // the arms or up to the waist: at least that defence, NoDefence only where no completion meets;
@@ -104,4 +119,4 @@ struct GiveWay {
 CountResult countSets(const SearchSpace& space, const SearchControl& control, bool firstOnly = false,
     const GiveWay& giveWay = {});
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

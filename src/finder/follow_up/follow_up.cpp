@@ -19,9 +19,9 @@
 #include "finder/space/search_space.h"
 #include "finder/count/set_count.h"
 
-#include "finder/support/wider.h"
+#include "finder/support/build_bridge.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD {
+namespace varn::finder::VARN_FINDER_BUILD {
 namespace {
 
 bool raised(const SearchControl& control)
@@ -115,7 +115,7 @@ ClosestSets findClosestSets(
     if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
         const OtherBuildAnswer answer
             = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
-        return ClosestSets { answer.shortfall, SearchResult::fromOtherBuild(answer) };
+        return ClosestSets { answer.shortfall, BuildBridge::fromOtherBuild(answer) };
     }
 #endif
     ClosestSets closest;
@@ -169,7 +169,7 @@ OtherBuildAnswer closestSetsForNarrower(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     const ClosestSets closest = findClosestSets(catalogue, options, std::move(control));
-    OtherBuildAnswer answer = closest.sets.toOtherBuild();
+    OtherBuildAnswer answer = BuildBridge::toOtherBuild(closest.sets);
     answer.shortfall = closest.shortfall;
     return answer;
 }
@@ -303,4 +303,4 @@ ExtraSkills findExtraSkills(
     return extra;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD
+} // namespace varn::finder::VARN_FINDER_BUILD

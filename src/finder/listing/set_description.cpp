@@ -2,7 +2,7 @@
 #include "evaluation/build_evaluation.h"
 #include "finder/finder.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD {
+namespace varn::finder::VARN_FINDER_BUILD {
 namespace {
 
 int usableSlots(const ArmorPiece& piece, int level)
@@ -119,4 +119,4 @@ StoredSet toStoredSet(const SearchOptions& options, const FoundSet& set)
     return stored;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD
+} // namespace varn::finder::VARN_FINDER_BUILD

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_ptr<const CountResult> counted,
     std::int64_t from, std::uint64_t total, ListingLimits limits, std::shared_ptr<DefenceCache> defences)
@@ -418,4 +418,4 @@ void ListingWalk::emit(const WindowSet& found, FoundSet& set)
     }
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -19,7 +19,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // How much a walk holds at once: sets in a window of defence, and entries in each of its memos
 // before the memo starts over. Tests make both small to reach the paths large searches take.
@@ -124,4 +124,4 @@ private:
     std::shared_ptr<DefenceCache> defences_; // made when the walk first passes over sets, unless given
 };
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

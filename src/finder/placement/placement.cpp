@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 constexpr int Unplaceable = INT_MAX / 2;
@@ -602,4 +602,4 @@ int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& 
     return best;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

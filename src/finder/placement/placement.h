@@ -19,7 +19,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // Slot sizes of head, body, arms, waist, legs (0 for a marked piece but the body), then the weapon.
 using PoolSizes = std::array<int, PartCount + 1>;
@@ -161,4 +161,4 @@ private:
     std::shared_ptr<StockAnswers> answers_;
 };
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -9,7 +9,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/skill_effects.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 bool covers(const Points& a, const Points& b, int targets)
@@ -860,4 +860,4 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     return built;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -4,6 +4,18 @@
 // systems and grouped into classes of rows that behave alike, the decorations worth placing, and the
 // bounds that let sums be clamped without changing any outcome. Immutable once built, so that the
 // count's threads and any number of listing streams share it.
+//
+// Conditions are part of the search, never a filter over a cut list: least resistances split the
+// classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
+// slots ask the slot search for a cheap enough placement; a least defence bounds the listing and
+// its count is worked out by defence; no negative skills tracks, beside the targets, every system
+// some set could bring into a negative effect (negativeGuards) as a target of its least harmless
+// total that may never fall short, so the decorations that lift it are placed where needed; a
+// prefix counts such a guard as kept out once the decorations the other systems still need cannot
+// drag it in (count/prefix.cpp, clampGuards); in the wider builds a prefix works out sums and
+// bounds only for the systems not yet capped (Prefix::capped). A search that tracks more systems
+// than its build has room for goes to a wider build (support/width.h), whose result the narrower
+// one passes on (support/build_bridge.h).
 
 #include <algorithm>
 #include <array>
@@ -21,7 +33,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // The systems one search tracks: the player's targets, and in the wide build more (width.h).
 inline constexpr int MaxTracked = VARN_FINDER_WIDTH;
@@ -557,4 +569,4 @@ std::int64_t shortfallOf(const Missing& missing, int targets, int hardFrom = Max
     return total;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

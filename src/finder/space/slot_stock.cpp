@@ -7,7 +7,7 @@
 
 #include "finder/space/search_space.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 std::uint64_t SlotStock::word() const
 {
@@ -116,4 +116,4 @@ StockRules makeStockRules(std::vector<StockJewel> jewels, const DecorationChoice
     return rules;
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

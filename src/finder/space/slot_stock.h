@@ -17,7 +17,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 inline constexpr int MaxPool = 3; // slots a piece or the weapon can offer
 // Pools of one set: five pieces and the weapon.
@@ -62,4 +62,4 @@ struct SlotStock {
 SlotStock stockOf(
     const std::array<int, MaxPool + 1>& poolsOfSize, int bodySize, int bodyTimes, int minFreeSlots);
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

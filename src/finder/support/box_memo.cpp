@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 // Of the memo's room, in eighths: what the boxes' tables of tiles and the tiles take. The hashed
@@ -207,4 +207,4 @@ BoxMemo::Spot BoxMemo::spot(const PrefixKey& key, Found& found)
     return { nullptr, hashWords(key) };
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

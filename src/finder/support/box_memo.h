@@ -32,7 +32,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // Zeroed blocks of one size, at most a given number of them, handed out from chunks that grow as
 // they are used: a search that needs a few blocks touches a few pages, not the huge pages a
@@ -244,4 +244,4 @@ private:
     Hashed hashed_;
 };
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 constexpr size_t HugePage = size_t { 2 } << 20;
@@ -76,4 +76,4 @@ void releaseTableMemory(void* memory, size_t bytes) noexcept
         ::munmap(memory, roundedUp(bytes));
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

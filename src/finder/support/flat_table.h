@@ -12,7 +12,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 template <size_t Words> using WordKey = std::array<std::uint64_t, Words>;
 
@@ -182,4 +182,4 @@ private:
     FlatTable<Words, Value> table_;
 };
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail

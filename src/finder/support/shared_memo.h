@@ -34,7 +34,7 @@
 
 #include "finder/support/width.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD::detail {
+namespace varn::finder::VARN_FINDER_BUILD::detail {
 
 // `Run`: the slots looked at from where a key's hash points (the run wraps at the end of the table).
 // Each is a wait on memory once the table is larger than the caches: a long run keeps entries that
@@ -286,4 +286,4 @@ constexpr size_t SharedMemo<Words, Value, Run>::entryBytes()
     return sizeof(Slot);
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD::detail
+} // namespace varn::finder::VARN_FINDER_BUILD::detail
