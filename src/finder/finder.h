@@ -130,6 +130,7 @@ struct SearchControl {
     // Seams for tests, where a throw stands for a real failure: `beforeThread(n)` runs on the
     // caller's thread just before counting thread n (1 and up) is created, as a failed creation
     // would; `threadStarted(n)` runs on counting thread n (0 is the caller's) before it counts.
+    // A helper that cannot be created or fails there leaves its share to the others.
     std::function<void(int)> beforeThread {};
     std::function<void(int)> threadStarted {};
     // A seam for tests too: which of its two ways the count takes where both can (by prefixes, or
@@ -138,8 +139,9 @@ struct SearchControl {
     CountWay countWay = CountWay::Chosen;
 };
 
-// The search could not go on: memory ran out or a counting thread could not be created. Nothing
-// of the search is left running when it is thrown.
+// The search could not go on: memory ran out, or the count itself failed. Nothing of the search is
+// left running when it is thrown. Threads that cannot be created are no failure: the search counts
+// on those that run, at least the caller's, and answers the same (NoThread is never thrown).
 class SearchFailed : public std::runtime_error {
 public:
     enum class Cause { OutOfMemory, NoThread, Other };
@@ -262,9 +264,9 @@ std::string checkOptions(const SearchOptions& options);
 // Searches the working rows that `options.gender` and `options.fightingClass` give (the rows the
 // window's name combos would offer). The catalogue's masters must be loaded; it is only read, and
 // nobody may change it during the call; the result does not refer to it afterwards. Counts on
-// `control.threads` threads (at most 16; when 0, as many as the machine has, up to 16). Throws
+// `control.threads` threads (at most 16; when 0, one per CPU the process may use, up to 16). Throws
 // std::invalid_argument when checkOptions() finds fault with the options, and SearchFailed when
-// memory or a thread fails it.
+// memory or the caller's count fails it.
 SearchResult findSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 

@@ -1,5 +1,6 @@
 // varn-cli find in process, where a search can be made to fail on purpose: a search that runs out
-// of memory or cannot start a counting thread ends with status 1 and the reason, never a crash.
+// of memory ends with status 1 and the reason, never a crash; one that cannot start its helper
+// threads answers as usual.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 using testing::CatalogueRow;
 
-TEST(CliFindFailure, ASearchThatFailsExitsOneWithTheReasonAndWritesNothing)
+TEST(CliFindFailure, ASearchThatFailsExitsOneWithTheReasonAndTooFewThreadsAnswerAsUsual)
 {
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts)
@@ -34,37 +35,52 @@ TEST(CliFindFailure, ASearchThatFailsExitsOneWithTheReasonAndWritesNothing)
         return true;
     };
 
+    written.clear();
+    const cli::CommandOutput normal = cli::runFind(*catalogue, invocation, out);
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    const std::string normalOut = written + normal.out;
+    ASSERT_EQ(normalOut.substr(0, 5), "sets\t");
+
+    // Memory that runs out on the caller's thread ends the search; threads that cannot be created
+    // leave the answer as it is.
     struct Case {
         const char* what;
         int threads;
         bool atCreation;
-        const char* reason;
+        const char* reason; // nullptr: the normal output
     };
     for (const Case& c : { Case { "memory runs out on the only thread", 1, false, "memory" },
-             Case { "the second thread cannot be created", 2, true, "thread" } }) {
+             Case { "the second thread cannot be created", 2, true, nullptr },
+             Case { "no helper of eight can be created", 8, true, nullptr } }) {
         SCOPED_TRACE(c.what);
         finder::SearchControl control;
         control.threads = c.threads;
         auto fail = [c](int thread) {
-            if (thread != c.threads - 1)
-                return;
             if (c.atCreation)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            throw std::bad_alloc();
+            if (thread == 0)
+                throw std::bad_alloc();
         };
         (c.atCreation ? control.beforeThread : control.threadStarted) = fail;
         written.clear();
         const cli::CommandOutput output = cli::runFind(*catalogue, invocation, out, control);
-        EXPECT_EQ(output.status, 1);
-        EXPECT_NE(output.err.find("the search failed"), std::string::npos) << output.err;
-        EXPECT_NE(output.err.find(c.reason), std::string::npos) << output.err;
-        EXPECT_EQ(written + output.out, "");
+        if (c.reason) {
+            EXPECT_EQ(output.status, 1);
+            EXPECT_NE(output.err.find("the search failed"), std::string::npos) << output.err;
+            EXPECT_NE(output.err.find(c.reason), std::string::npos) << output.err;
+            EXPECT_EQ(written + output.out, "");
+        } else {
+            EXPECT_EQ(output.status, 0) << output.err;
+            EXPECT_EQ(output.err, "");
+            EXPECT_EQ(written + output.out, normalOut);
+        }
     }
 
+    // The next search runs as usual.
     written.clear();
-    const cli::CommandOutput output = cli::runFind(*catalogue, invocation, out);
-    EXPECT_EQ(output.status, 0) << output.err;
-    EXPECT_EQ(written.substr(0, 5), "sets\t");
+    const cli::CommandOutput again = cli::runFind(*catalogue, invocation, out);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(written + again.out, normalOut);
 }
 
 } // namespace

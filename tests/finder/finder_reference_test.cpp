@@ -348,8 +348,8 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
             EXPECT_EQ(stopped.countAtLeast(*space, *forgetful, defence, nullptr), reaching) << "after a stop";
 
             // On three threads, from the counts at every defence and on its own: a helper that
-            // cannot be started leaves its share to the others, and a failure on any thread
-            // reaches the caller, after which nothing of that walk is kept.
+            // cannot be created or fails before it counts leaves its share to the others, and a
+            // failure of the caller's count reaches it, after which nothing of that walk is kept.
             // On its own, the question is answered without a walk (and so without threads) where
             // every set reaches the defence.
             const bool walksOnItsOwn = reaching < expected.size();
@@ -385,7 +385,10 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
                                          if (thread == failing)
                                              throw std::bad_alloc();
                                      } });
-                    EXPECT_THROW(ask(failed), std::bad_alloc) << "thread " << failing << " failing";
+                    if (failing == 0)
+                        EXPECT_THROW(ask(failed), finder::SearchFailed) << "the caller's count failing";
+                    else
+                        EXPECT_EQ(ask(failed), reaching) << "helper " << failing << " not starting";
                     failed.setSeams({});
                     EXPECT_EQ(ask(failed), reaching) << "after thread " << failing << " failed";
                 }

@@ -9,6 +9,8 @@
 #include "finder/count/defence_count.h"
 
 #include "finder/placement/placement.h"
+#include "finder/support/threads.h"
+#include "finder/support/tuning.h"
 
 namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
@@ -37,7 +39,7 @@ public:
         : tableShare_(share)
         , rules_(space)
         , counted_(counted)
-        , oracle_(space, (size_t { 1 } << 18) / share, counted.answers)
+        , oracle_(space, DefenceSlotSearchMemo / share, counted.answers)
     {
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
             const PartSpace& part = rules_.part(depth);
@@ -168,7 +170,7 @@ private:
         const PrefixKey key = rules_.key(upToWaist);
         if (const auto found = legs_.find(key); found != legs_.end())
             return found->second;
-        if (legs_.size() >= (1u << 16) / tableShare_)
+        if (legs_.size() >= DefenceTables / tableShare_)
             legs_.clear();
         std::vector<std::uint64_t> counts;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[LegsDepth];
@@ -220,7 +222,7 @@ private:
         if (const auto found = tables.find(key); found != tables.end())
             return found->second;
         // Tables after the body are longer and fewer.
-        if (tables.size() >= (prefix.depth == BodyDepth ? (1u << 14) : (1u << 16)) / tableShare_)
+        if (tables.size() >= (prefix.depth == BodyDepth ? DefenceBodyTables : DefenceTables) / tableShare_)
             tables.clear();
         std::vector<std::uint64_t> counts;
         const int next = prefix.depth + 1;
@@ -324,10 +326,6 @@ private:
 
 namespace {
 
-// As many as count the sets: the helpers' tables share one budget, so more of them take no more
-// memory.
-constexpr unsigned MostDefenceThreads = 16;
-
 // Runs `work(counter, total)` on the caller's thread with `main` and on helpers with counters of
 // their own, each adding to a total of its own, and gives the totals by thread. `work` takes units
 // (heads, or pairs of a head and a body) from `next` while they last; a failure on any thread
@@ -337,49 +335,26 @@ std::vector<std::vector<std::uint64_t>> onDefenceThreads(const SearchSpace& spac
     DefenceCounter& main, const std::atomic<bool>* stop, const DefenceCache::Seams& seams,
     std::atomic<size_t>& next, Work&& work)
 {
-    const unsigned threads = seams.threads > 0
-        ? seams.threads
-        : std::clamp(std::thread::hardware_concurrency(), 1u, MostDefenceThreads);
-    std::vector<std::unique_ptr<DefenceCounter>> helpers;
+    const unsigned threads = threadsFor(static_cast<int>(seams.threads), DefenceThreadsCap);
+    std::vector<std::unique_ptr<DefenceCounter>> helpers(threads);
     std::vector<std::vector<std::uint64_t>> totals(threads);
-    std::mutex failing;
-    std::exception_ptr failure;
-    auto run = [&](int thread, DefenceCounter& counter, std::vector<std::uint64_t>& total) {
-        try {
-            if (seams.threadStarted)
-                seams.threadStarted(thread);
-            counter.watch(stop);
-            work(counter, total);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failing);
-            if (!failure)
-                failure = std::current_exception();
-            next = SIZE_MAX / 2; // the others end too
-        }
-    };
-    std::vector<std::thread> running;
-    for (unsigned helper = 1; helper < threads; ++helper) {
-        try {
-            if (seams.beforeThread)
-                seams.beforeThread(static_cast<int>(helper));
+    const FanOut plan { threads, true, "to count the sets by defence", seams.beforeThread,
+        seams.threadStarted, [&] { next = SIZE_MAX / 2; } };
+    fanOut(
+        plan,
+        [&](unsigned thread) {
             // The helpers' tables together take what the caller's do, which it keeps for the walks.
-            helpers.push_back(std::make_unique<DefenceCounter>(space, counted, threads - 1));
-            running.emplace_back(
-                run, static_cast<int>(helper), std::ref(*helpers.back()), std::ref(totals[helper]));
-        } catch (...) {
-            // Fewer threads, or none besides the caller's, count the same.
-            if (helpers.size() > running.size())
-                helpers.pop_back();
-            break;
-        }
-    }
-    run(0, main, totals[0]);
-    for (std::thread& thread : running)
-        thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+            if (thread > 0)
+                helpers[thread] = std::make_unique<DefenceCounter>(space, counted, threads - 1);
+        },
+        [&](unsigned thread, const std::function<void()>&) {
+            DefenceCounter& counter = thread == 0 ? main : *helpers[thread];
+            counter.watch(stop);
+            work(counter, totals[thread]);
+        });
     for (const std::unique_ptr<DefenceCounter>& helper : helpers)
-        main.takeHeadsOf(*helper);
+        if (helper)
+            main.takeHeadsOf(*helper);
     return totals;
 }
 

@@ -49,7 +49,8 @@ public:
     // the counts at every defence and of a count on its own (0 lets the cache choose);
     // `beforeThread(n)` runs on the caller's thread just before helper n (1 and up) is created,
     // where a throw stands for a failed creation; `threadStarted(n)` runs on thread n (0 the
-    // caller's) before it counts, where a throw stands for a failure in it.
+    // caller's) before it counts, where a throw stands for a failure in it (support/threads.h:
+    // a helper's leaves its share to the others, the caller's ends the count).
     struct Seams {
         unsigned threads = 0;
         std::function<void(int)> beforeThread {};

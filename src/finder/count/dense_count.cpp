@@ -11,8 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "finder/placement/placement.h"
 #include "finder/count/prefix.h"
+#include "finder/placement/placement.h"
+#include "finder/support/threads.h"
+#include "finder/support/tuning.h"
 
 namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
@@ -29,14 +31,8 @@ constexpr std::int16_t NoBestKept = INT16_MIN;
 // A line's least sum at which a stock meets is kept in a byte.
 constexpr int MostExtent = 250;
 // Cells of one box. Each core keeps a box up to the arms (6 bytes a cell) and one up to the waist
-// (4 bytes); together the cores' boxes take at most BoxesBudget, fewer cores counting where boxes
-// are large, so that the count takes no more memory on more cores.
+// (4 bytes); together the cores' boxes take at most BoxesBudget (support/tuning.h).
 constexpr size_t MostCells = size_t { 1 } << 20;
-constexpr size_t BoxesBudget = size_t { 96 } << 20;
-// Lines of the whole sets' grid times the search's stocks: each such line takes a byte and about
-// two questions to the slot search. Past this, the stocks alone would take longer than most counts
-// by prefixes.
-constexpr size_t MostStockLines = size_t { 1 } << 24;
 
 using AxisPoints = std::array<std::int32_t, Axes>;
 
@@ -544,7 +540,7 @@ public:
         , byPool_(byPool)
         , stockLines_(stockLines)
         , bounds_(bounds)
-        , oracle_(space, size_t { 1 } << 16, std::move(answers))
+        , oracle_(space, SumCounterSlotSearchMemo, std::move(answers))
         , stopCounting_(stopCounting)
     {
         oracle_.watch(&stopCounting);
@@ -797,7 +793,7 @@ bool countsOverSums(const SearchSpace& space)
 CountResult countOverSums(const SearchSpace& space, const SearchControl& control)
 {
     const Layout layout = layoutOf(space);
-    auto answers = std::make_shared<StockAnswers>(space, size_t { 1 } << 18);
+    auto answers = std::make_shared<StockAnswers>(space, SumCountAnswers);
     StockLines stockLines(space, layout.whole, layout.target);
     auto bounds = std::make_shared<BlockBounds>(layout);
     // The heaviest first, so that no core is left with a heavy box at the end: about as heavy as
@@ -865,16 +861,14 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     std::atomic<size_t> nextPlan { 0 };
     const size_t boxBytes = layout.arms.cells() * (sizeof(std::uint32_t) + sizeof(std::int16_t))
         + layout.waist.cells() * (sizeof(std::uint16_t) + sizeof(std::int16_t));
-    const unsigned cores = std::clamp(
-        static_cast<unsigned>(BoxesBudget / std::max<size_t>(boxBytes, 1)), 1u, countingThreads(control));
+    const unsigned cores = std::clamp(static_cast<unsigned>(BoxesBudget / std::max<size_t>(boxBytes, 1)), 1u,
+        threadsFor(control.threads, CountingThreadsCap));
     std::atomic<bool> stopCounting { false };
     std::atomic<size_t> nextUnit { 0 };
     std::atomic<size_t> unitsDone { 0 };
     const size_t pairCount = space.parts[HeadDepth].classes.size() * space.parts[BodyDepth].classes.size();
     std::vector<std::vector<Completion>> found(cores);
     auto work = [&](unsigned core, const std::function<void()>& tick) {
-        if (control.threadStarted)
-            control.threadStarted(static_cast<int>(core));
         std::vector<Completion>& pairs = found[core];
         pairs.assign(pairCount, Completion {});
         SumCounter counter(space, layout, byPool, stockLines, *bounds, answers, stopCounting);
@@ -904,7 +898,9 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     if (control.progress)
         control.progress(0.0);
     // Every box is heavy: the helpers start at once.
-    countOnCores(control, cores, stopCounting, work, true);
+    const FanOut plan { cores, true, "to count the sets", control.beforeThread, control.threadStarted,
+        [&] { stopCounting = true; } };
+    fanOut(plan, {}, work);
     CountResult result;
     addPairs(space, found, result);
     result.answers = answers;

@@ -511,7 +511,7 @@ inline bool PrefixRules::missingOutweighsWorthToCome(
         stillMissing[t]
             = static_cast<std::int32_t>(std::clamp<std::int64_t>(space_.need[t] - sum[t], 0, PointBound));
     const DecorationChoice& decorations = space_.decorations;
-    return decorations.worth(stillMissing, open) > worthToCome + decorations.slackWorth() + 1e-9;
+    return decorations.worth(stillMissing, open) > worthToCome + decorations.slackWorth() + WorthTie;
 }
 
 // worthToCome with the body's worth as far as `to` knows its class.
@@ -589,7 +589,7 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Syste
                 most += lowering.most[static_cast<size_t>(lack)];
             }
             // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down.
-            lowered[x] = std::min(lowered[x], static_cast<std::int64_t>(std::floor(most + 1e-6)));
+            lowered[x] = std::min(lowered[x], static_cast<std::int64_t>(std::floor(most + WorthMargin)));
         }
     }
     int capped = 0;
@@ -713,9 +713,9 @@ double PrefixRules::leastLegsWorth(const WidePoints& before, const PoolPlan& poo
         missing[t] = space_.need[t] - before[t];
     const DecorationChoice& decorations = space_.decorations;
     // Sums of doubles in another order than the oracle's: the margin keeps the bound on its side.
-    constexpr double Margin = 1e-6;
     return decorations.worth(missing, space_.targetCount)
-        - space_.stockBoxes[static_cast<size_t>(pools.stockId)].worth - decorations.slackWorth() - Margin;
+        - space_.stockBoxes[static_cast<size_t>(pools.stockId)].worth - decorations.slackWorth()
+        - WorthMargin;
 }
 
 template <typename CanMeet>

@@ -4,32 +4,20 @@
 #include <atomic>
 #include <cassert>
 #include <chrono>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <new>
 #include <string>
-#include <thread>
 
 #include "finder/count/dense_count.h"
 #include "finder/placement/placement.h"
+#include "finder/support/threads.h"
+#include "finder/support/tuning.h"
 
 namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
-// Entries that the memos of one kind hold together (shared ones once, the cores' own ones all of
-// them together); the wider builds' keys are longer, so they hold fewer and a search takes about
-// the same memory in every build. The placements' budget is the one that keeps the peak under
-// 256 MB, as more did not make searches measurably faster.
-constexpr size_t PlacementBudget = (size_t { 1 } << 19) / KeyWidthScale;
-constexpr size_t PrefixBudget = (size_t { 1 } << 20) / KeyWidthScale;
-// The slot search's answers that every core shares, which eight targets ask most; they have the
-// room a memo of legs groups once took.
-constexpr size_t SharedAnswersBudget = (size_t { 1 } << 20) / KeyWidthScale;
-
 size_t memoLimit(size_t budget, unsigned share)
 {
-    return std::max<size_t>(budget / share, 1 << 12);
+    return std::max<size_t>(budget / share, LeastMemoShare);
 }
 
 // The memos every core reads and writes: by the depth of the prefix they hold (body, arms, waist).
@@ -38,7 +26,7 @@ struct SharedMemos {
         : bodies(boxMemo(rules, BodyDepth, bodies))
         , arms(boxMemo(rules, ArmsDepth, prefixes))
         , waists(boxMemo(rules, WaistDepth, prefixes))
-        , answers(std::make_shared<StockAnswers>(rules.space(), SharedAnswersBudget))
+        , answers(std::make_shared<StockAnswers>(rules.space(), SharedAnswersBudget / KeyWidthScale))
     {
     }
     static std::shared_ptr<BoxMemo> boxMemo(const PrefixRules& rules, int depth, size_t capacity)
@@ -79,7 +67,7 @@ public:
         , stopCounting_(stopCounting)
         , stop_(stop)
         , firstOnly_(firstOnly && rules.space().minDefence <= 0)
-        , oracle_(rules.space(), memoLimit(PlacementBudget, share), memos.answers)
+        , oracle_(rules.space(), memoLimit(PlacementBudget / KeyWidthScale, share), memos.answers)
     {
         oracle_.watch(&stopCounting);
     }
@@ -244,111 +232,7 @@ private:
     std::array<std::vector<Child>, PartCount> children_;
 };
 
-// The cores share the prefix memos, so a long count runs nearly as many times faster as there are
-// cores, at little memory each (their own placement memos share one budget). Sixteen is as far as
-// that was measured.
-constexpr unsigned MostCountingThreads = 16;
-
-// The first failure of any counting thread; raising it ends the work of every core.
-class FailureLatch {
-public:
-    explicit FailureLatch(std::atomic<bool>& stopCounting)
-        : stopCounting_(stopCounting)
-    {
-    }
-
-    // Takes the exception being handled.
-    void take(SearchFailed::Cause cause)
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) {
-            failure_ = std::current_exception();
-            cause_ = cause;
-        }
-        stopCounting_ = true;
-    }
-
-    void rethrow() const
-    {
-        if (!failure_)
-            return;
-        try {
-            std::rethrow_exception(failure_);
-        } catch (const SearchFailed&) {
-            throw;
-        } catch (const std::bad_alloc&) {
-            throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory to count the sets");
-        } catch (const std::exception& error) {
-            if (cause_ == SearchFailed::Cause::NoThread)
-                throw SearchFailed(cause_, std::string("cannot start a counting thread: ") + error.what());
-            throw SearchFailed(cause_, std::string("the count failed: ") + error.what());
-        } catch (...) {
-            throw SearchFailed(cause_, "the count failed");
-        }
-    }
-
-private:
-    std::atomic<bool>& stopCounting_;
-    std::mutex mutex_;
-    std::exception_ptr failure_;
-    SearchFailed::Cause cause_ = SearchFailed::Cause::Other;
-};
-
 } // namespace
-
-unsigned countingThreads(const SearchControl& control)
-{
-    if (control.threads > 0)
-        return std::min(static_cast<unsigned>(control.threads), MostCountingThreads);
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MostCountingThreads);
-}
-
-void countOnCores(const SearchControl& control, unsigned cores, std::atomic<bool>& stopCounting,
-    const std::function<void(unsigned core, const std::function<void()>& tick)>& work, bool helpersAtOnce)
-{
-    // A failure on any core, out of memory above all, must reach the caller: escaping a thread it
-    // would end the program, and the other cores must be joined before the stack they use goes.
-    FailureLatch failed(stopCounting);
-    std::vector<std::thread> helpers;
-    bool helpersStarted = false;
-    auto startHelpers = [&] {
-        helpersStarted = true;
-        for (unsigned core = 1; core < cores && !stopCounting; ++core) {
-            try {
-                if (control.beforeThread)
-                    control.beforeThread(static_cast<int>(core));
-                helpers.emplace_back([&, core] {
-                    try {
-                        work(core, {});
-                    } catch (...) {
-                        failed.take(SearchFailed::Cause::Other);
-                    }
-                });
-            } catch (...) {
-                failed.take(SearchFailed::Cause::NoThread);
-            }
-        }
-    };
-    // Most searches are over within a few milliseconds on one core, sooner than more threads
-    // could start and set up: unless their number is asked for, the others join only once the
-    // caller's thread has counted that long.
-    using Clock = std::chrono::steady_clock;
-    constexpr auto HelpersAfter = std::chrono::milliseconds(2);
-    const Clock::time_point begun = Clock::now();
-    if (control.threads > 0 || helpersAtOnce)
-        startHelpers();
-    try {
-        work(0, [&] {
-            if (!helpersStarted && Clock::now() - begun >= HelpersAfter)
-                startHelpers();
-        });
-    } catch (...) {
-        failed.take(SearchFailed::Cause::Other);
-    }
-    for (std::thread& helper : helpers)
-        helper.join();
-    failed.rethrow();
-}
 
 void addPairs(
     const SearchSpace& space, const std::vector<std::vector<Completion>>& found, CountResult& result)
@@ -400,13 +284,12 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
 
     // `stopCounting` ends every core: the caller's stop, or the first set found when that is all asked.
     std::atomic<bool> stopCounting { false };
-    const unsigned cores = countingThreads(control);
+    const unsigned cores = threadsFor(control.threads, CountingThreadsCap);
     // A prefix up to the body stands for at most a head, a body and a kind of sets.
-    SharedMemos memos(
-        rules, std::min(PrefixBudget, heads.size() * bodies.size() * SetKinds.size()), PrefixBudget);
+    constexpr size_t Prefixes = PrefixBudget / KeyWidthScale;
+    SharedMemos memos(rules, std::min(Prefixes, heads.size() * bodies.size() * SetKinds.size()), Prefixes);
     // The cores take the bodies one after another, a few heads at a time, so that no core is
     // left with a heavy body alone at the end; what each finds for a pair adds up.
-    constexpr size_t HeadsAtOnce = 4;
     const size_t headRuns = (heads.size() + HeadsAtOnce - 1) / HeadsAtOnce;
     const size_t units = bodies.size() * headRuns;
     std::atomic<size_t> nextUnit { 0 };
@@ -415,8 +298,6 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
     const auto begun = std::chrono::steady_clock::now();
     // `tick`, when given, runs now and then while the core counts.
     auto work = [&](unsigned core, const std::function<void()>& tick) {
-        if (control.threadStarted)
-            control.threadStarted(static_cast<int>(core));
         std::vector<Completion>& pairs = found[core];
         pairs.assign(heads.size() * bodies.size(), Completion {});
         PrefixCounter counter(rules, memos, stopCounting, control.stop, cores, firstOnly);
@@ -484,7 +365,9 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
     };
     if (control.progress)
         control.progress(0.0);
-    countOnCores(control, cores, stopCounting, work);
+    FanOut plan { cores, control.threads > 0, "to count the sets", control.beforeThread,
+        control.threadStarted, [&] { stopCounting = true; } };
+    fanOut(plan, {}, work);
     result.afterArms = memos.arms;
     result.beforeLegs = memos.waists;
     result.answers = memos.answers;

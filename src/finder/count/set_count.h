@@ -11,8 +11,8 @@
 // meets the targets. Whether decorations can make up what the pieces miss is a memoised search
 // over the set's slots taken as one stock, decoration by decoration (space/slot_stock.h,
 // placement/placement.h). From the body on, the sets are counted in four kinds apart (prefix.h,
-// BodyKind), so prefixes with different bodies merge. Up to CountingThreadsCap threads take the
-// bodies in turn, a few heads at a time; the count also learns the best defence each prefix can
+// BodyKind), so prefixes with different bodies merge. Up to CountingThreadsCap (support/tuning.h) threads
+// take the bodies in turn, a few heads at a time; the count also learns the best defence each prefix can
 // still reach.
 //
 // Or the count goes over every sum at once (dense_count.h), for at most four systems met in full:
@@ -28,12 +28,13 @@
 #include <optional>
 #include <vector>
 
-#include "finder/support/box_memo.h"
-#include "finder/finder.h"
-#include "finder/support/flat_table.h"
-#include "finder/placement/placement.h"
 #include "finder/count/prefix.h"
+#include "finder/finder.h"
+#include "finder/placement/placement.h"
 #include "finder/space/search_space.h"
+#include "finder/support/box_memo.h"
+#include "finder/support/flat_table.h"
+#include "finder/support/tuning.h"
 
 #include "finder/support/width.h"
 
@@ -88,17 +89,6 @@ inline bool raised(const std::atomic<bool>* flag)
     return flag && flag->load(std::memory_order_relaxed);
 }
 
-// How many threads a count runs on: the number asked for, or one per core; at most sixteen.
-unsigned countingThreads(const SearchControl& control);
-
-// Runs `work(core, tick)` on `cores` counting threads, core 0 on the caller's thread. Unless their
-// number is asked for or `helpersAtOnce`, the others start only once core 0 has counted a moment:
-// core 0 calls `tick` now and then, which starts them then (the others' `tick` is empty). A failure on any
-// core raises `stopCounting`, and once every thread is joined it is thrown as SearchFailed.
-void countOnCores(const SearchControl& control, unsigned cores, std::atomic<bool>& stopCounting,
-    const std::function<void(unsigned core, const std::function<void()>& tick)>& work,
-    bool helpersAtOnce = false);
-
 // The count's totals from what each core found per pair of a head and a body (by head class *
 // body classes + body class; a core that did not count may have found nothing at all).
 void addPairs(
@@ -108,9 +98,9 @@ void addPairs(
 // between `from` and `until` after it began, once at the rate it goes the whole count would take
 // longer than `whenLonger`. The first milliseconds run slower than the rest, as the memos fill.
 struct GiveWay {
-    std::chrono::steady_clock::duration from = std::chrono::milliseconds(10);
-    std::chrono::steady_clock::duration until = std::chrono::milliseconds(200);
-    std::chrono::steady_clock::duration whenLonger = std::chrono::seconds(3);
+    std::chrono::steady_clock::duration from = GiveWayFrom;
+    std::chrono::steady_clock::duration until = GiveWayUntil;
+    std::chrono::steady_clock::duration whenLonger = GiveWayWhenLonger;
 };
 
 // Counts every row tuple that can meet the targets, whatever its defence. With `firstOnly` it ends

@@ -5,12 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
-#include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 #include "catalogue/decorations.h"
@@ -20,6 +15,8 @@
 #include "finder/count/set_count.h"
 
 #include "finder/support/build_bridge.h"
+#include "finder/support/threads.h"
+#include "finder/support/tuning.h"
 
 namespace varn::finder::VARN_FINDER_BUILD {
 namespace {
@@ -216,7 +213,7 @@ ExtraSkills findExtraSkills(
         SetDescriber describer(catalogue, options);
         SearchResult::Stream stream = found.stream();
         FoundSet set;
-        for (int taken = 0; taken < 32 && stream.next(set); ++taken) {
+        for (int taken = 0; taken < detail::ExtraFloorSets && stream.next(set); ++taken) {
             const SetDescription description = describer.describe(set);
             for (int system : systems)
                 floor[static_cast<size_t>(system)] = std::max(
@@ -264,38 +261,9 @@ ExtraSkills findExtraSkills(
     };
     if (control.progress)
         control.progress(0.0);
-    const unsigned threads = control.threads > 0 ? static_cast<unsigned>(control.threads)
-                                                 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    // The first failure on any thread ends every thread's work and is thrown once all have ended.
-    std::mutex failing;
-    std::exception_ptr failure;
-    auto work = [&](bool reports) {
-        try {
-            probe(reports);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failing);
-            if (!failure)
-                failure = std::current_exception();
-            halted = true;
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(work, false);
-    } catch (const std::system_error&) {
-        // Fewer threads do the same work; the systems are shared out as they come.
-    }
-    work(true);
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::bad_alloc&) {
-            throw SearchFailed(SearchFailed::Cause::OutOfMemory, "not enough memory for the search");
-        }
-    }
+    const detail::FanOut plan { detail::threadsFor(control.threads, detail::ExtraSkillThreadsCap), true,
+        "for the search", control.beforeThread, control.threadStarted, [&] { halted = true; } };
+    detail::fanOut(plan, {}, [&](unsigned thread, const std::function<void()>&) { probe(thread == 0); });
     // Systems not settled when the search stopped stay Unknown.
     extra.stopped = halted || raised(control);
     if (control.progress && !extra.stopped)

@@ -24,8 +24,8 @@ namespace varn::finder::VARN_FINDER_BUILD::detail {
 // How much a walk holds at once: sets in a window of defence, and entries in each of its memos
 // before the memo starts over. Tests make both small to reach the paths large searches take.
 struct ListingLimits {
-    size_t windowCapacity = size_t { 1 } << 20;
-    size_t memoLimit = (size_t { 1 } << 18) / KeyWidthScale;
+    size_t windowCapacity = ListingWindowSets;
+    size_t memoLimit = ListingSlotSearchMemo / KeyWidthScale;
 };
 
 class ListingWalk {

@@ -10,8 +10,6 @@ namespace varn::finder::VARN_FINDER_BUILD::detail {
 namespace {
 
 constexpr int Unplaceable = INT_MAX / 2;
-// Worths are sums of doubles in varying order; bounds drawn from them keep this much slack.
-constexpr double WorthMargin = 1e-6;
 
 // The pools in their order, for the placement shown, which depends on which piece holds what: each
 // pool's size a digit in base MaxPool + 1, the body multiplier on top.
@@ -59,8 +57,8 @@ PlacementOracle::PlacementOracle(
     : space_(space)
     , meets_(memoLimit)
     , cheapest_(memoLimit)
-    , placed_(memoLimit / 16)
-    , stockCheapest_(memoLimit / 4)
+    , placed_(memoLimit / PlacedShare)
+    , stockCheapest_(memoLimit / StockCheapestShare)
     , answers_(answers ? std::move(answers) : std::make_shared<StockAnswers>(space, memoLimit))
 {
 }
@@ -119,7 +117,7 @@ bool PlacementOracle::canMeet(const WidePoints& sum, int key)
             if (lacking > 0)
                 worth += static_cast<double>(lacking) * space_.decorations.slotsPerPoint[t];
         }
-        if (worth > box.worth + 1e-9)
+        if (worth > box.worth + WorthTie)
             return false;
         const Residual missing = residualOf(sum);
         std::uint8_t* lines = box.lines > 0 ? answers_->linesOf(plan.stockId) : nullptr;
@@ -420,7 +418,7 @@ int PlacementOracle::stockLeastCost(const Residual& missing, const SlotStock& st
         = std::max(0.0, decorations.worth(missing, space_.targetCount) - decorations.slackWorth());
     double slots = std::max(worth / decorations.targetsPerSlot, least.slots);
     double count = least.decorations;
-    if (slots <= 1e-9)
+    if (slots <= WorthTie)
         return 0;
     if (!(slots <= MostBodyMultiplier * MaxPool * (PartCount + 1)))
         return Unplaceable;
@@ -532,7 +530,7 @@ int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& mis
         0.0, space_.decorations.worth(missing, space_.targetCount) - space_.decorations.slackWorth());
     double slots = std::max(worth / space_.decorations.targetsPerSlot, least.slots);
     double count = least.decorations;
-    if (slots <= 1e-9)
+    if (slots <= WorthTie)
         return 0;
     if (!(slots <= MostBodyMultiplier * MaxPool * (PartCount + 1)))
         return Unplaceable; // more than all pools hold, the body's three times

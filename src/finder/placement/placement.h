@@ -13,9 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "finder/support/flat_table.h"
 #include "finder/space/search_space.h"
+#include "finder/support/flat_table.h"
 #include "finder/support/shared_memo.h"
+#include "finder/support/tuning.h"
 
 #include "finder/support/width.h"
 
@@ -80,7 +81,7 @@ class PlacementOracle {
 public:
     // `memoLimit` bounds each memo's entries; a full memo starts over. Oracles given the same
     // `answers` share them (the oracle makes its own otherwise).
-    explicit PlacementOracle(const SearchSpace& space, size_t memoLimit = 1 << 20,
+    explicit PlacementOracle(const SearchSpace& space, size_t memoLimit = SlotSearchMemo,
         std::shared_ptr<StockAnswers> answers = nullptr);
 
     // Once `stop` is raised, canMeet answers false at once: a stopped search ends quickly.

@@ -744,7 +744,7 @@ std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchO
             if (kept)
                 continue;
             const double lowest = static_cast<double>(leastPieces[s]) + perSlot[s] * slotsCounted;
-            if (lowest < *harmless - 1e-9) {
+            if (lowest < *harmless - WorthTie) {
                 guards.push_back(Target { system, *harmless });
                 guarded[s] = tracked[s] = added = true;
             }

@@ -30,6 +30,7 @@
 
 #include "finder/finder.h"
 #include "finder/space/slot_stock.h"
+#include "finder/support/tuning.h"
 
 #include "finder/support/width.h"
 
@@ -293,7 +294,7 @@ struct DecorationChoice {
                 return true;
         }
         return worth(missing, systems) - static_cast<double>(slack - uncovered) * pointWorth
-            > available + 1e-9;
+            > available + WorthTie;
     }
 
     // Whether making up the missing points takes more whole slots (see slotsFor) than `slots`.
@@ -301,8 +302,7 @@ struct DecorationChoice {
     bool slotsNeededExceed(const Missing& missing, const Systems& systems, int slots) const
     {
         // Slot counts per target are sums of shares (doubles); the comparison keeps this slack.
-        constexpr double SlotMargin = 1e-6;
-        return leastCovering(missing, systems).slots > slots + SlotMargin;
+        return leastCovering(missing, systems).slots > slots + WorthMargin;
     }
 
     // Per target, the fewest slots that decorations giving it k points take, for k = 0 up to the
