@@ -21,7 +21,7 @@
 // 3. count/       DefenceCache (defence_count): how many sets reach a defence, for a least
 //                 defence and for jumps into a listing.
 // 4. listing/     ListingWalk::next (set_listing): the sets in order, window by window.
-// 5. placement/   PlacementOracle (placement, with space/slot_stock): whether a set can be met,
+// 5. placement/   SlotSearch (placement, with space/slot_stock): whether a set can be met,
 //                 and the placement shown, place.
 // 6. follow_up/   findClosestSets, findExtraSkills, maxReachablePoints: searches of the same kind.
 // 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.

@@ -227,7 +227,7 @@ TEST(FinderAgainstReference, TheCountsAgreePairByPair)
             control.countWay = CountWay::OverSums;
             control.threads = threads;
             const finder::detail::CountResult bySums = finder::detail::countSets(*space, control);
-            ASSERT_TRUE(bySums.sumBounds);
+            ASSERT_TRUE(dynamic_cast<const finder::detail::SumBounds*>(bySums.bounds.get()));
             EXPECT_EQ(bySums.count, byPrefixes.count) << threads << " threads";
             EXPECT_EQ(bySums.bestDefence, byPrefixes.bestDefence);
             EXPECT_EQ(bySums.headBest, byPrefixes.headBest);
@@ -288,7 +288,8 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
         const auto counted = std::make_shared<const finder::detail::CountResult>(
             finder::detail::countSets(*space, finder::SearchControl {}));
         auto forgetful = std::make_shared<finder::detail::CountResult>(*counted);
-        forgetful->afterArms.reset();
+        const auto& memos = dynamic_cast<const finder::detail::PrefixMemos&>(*counted->bounds);
+        forgetful->bounds = std::make_shared<finder::detail::PrefixMemos>(nullptr, memos.upToWaist);
         finder::SearchControl overSums;
         overSums.countWay = CountWay::OverSums;
         const auto bySums = std::make_shared<const finder::detail::CountResult>(

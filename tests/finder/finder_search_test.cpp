@@ -183,10 +183,10 @@ TEST(FinderControl, TheCountByPrefixesGivesWayToTheCountOverSumsWhenItWouldTakeL
     control.threads = 2;
     const finder::detail::CountResult kept
         = finder::detail::countSets(*space, control, false, finder::detail::GiveWay { 0s, 0s, 1h });
-    EXPECT_FALSE(kept.sumBounds);
+    EXPECT_FALSE(dynamic_cast<const finder::detail::SumBounds*>(kept.bounds.get()));
     const finder::detail::CountResult given
         = finder::detail::countSets(*space, control, false, finder::detail::GiveWay { 0s, 1h, 0s });
-    EXPECT_TRUE(given.sumBounds);
+    EXPECT_TRUE(dynamic_cast<const finder::detail::SumBounds*>(given.bounds.get()));
     EXPECT_FALSE(given.stopped);
     EXPECT_GT(kept.count, 0u);
     EXPECT_EQ(given.count, kept.count);

@@ -39,7 +39,7 @@ public:
         : tableShare_(share)
         , rules_(space)
         , counted_(counted)
-        , oracle_(space, DefenceSlotSearchMemo / share, counted.answers)
+        , slotSearch_(space, DefenceSlotSearchMemo / share, counted.answers)
     {
         for (int depth = HeadDepth; depth <= LegsDepth; ++depth) {
             const PartSpace& part = rules_.part(depth);
@@ -121,7 +121,7 @@ public:
     void watch(const std::atomic<bool>* stop)
     {
         stop_ = stop;
-        oracle_.watch(stop);
+        slotSearch_.watch(stop);
     }
     bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
@@ -174,7 +174,7 @@ private:
             legs_.clear();
         std::vector<std::uint64_t> counts;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[LegsDepth];
-        rules_.meetingLegs(upToWaist, oracle_, meeting_);
+        rules_.meetingLegs(upToWaist, slotSearch_, meeting_);
         for (int c : meeting_) {
             for (const PieceRow& row : byClass[static_cast<size_t>(c)]) {
                 const size_t at = static_cast<size_t>(row.defence - lowestLegs());
@@ -254,10 +254,10 @@ private:
     }
 
     // Every row tuple after a prefix whose every completion meets, as tableAfter counts them: of
-    // its kind of sets (BodyTimes), which draws on the waist and legs rows marked as the kind says.
+    // its kind of sets (BodyKind), which draws on the waist and legs rows marked as the kind says.
     const std::vector<std::uint64_t>& allAfter(const Prefix& prefix)
     {
-        const BodyTimes kind = prefix.bodyTimes;
+        const BodyKind kind = prefix.bodyTimes;
         std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>& tables
             = allAfter_[static_cast<size_t>(kind)];
         for (int depth = WaistDepth; depth >= prefix.depth; --depth) {
@@ -268,7 +268,7 @@ private:
             const bool marked = next == WaistDepth ? waistMarked(kind) : legsMarked(kind);
             std::vector<PieceRow> rows;
             for (const PieceRow& row : rules_.part(next).rows)
-                if (next < WaistDepth || kind == BodyTimes::Open
+                if (next < WaistDepth || kind == BodyKind::Open
                     || rules_.part(next).classes[static_cast<size_t>(row.pieceClass)].repeatsBody == marked)
                     rows.push_back(row);
             const std::vector<std::uint64_t> one { 1 };
@@ -313,13 +313,13 @@ private:
     PrefixRules rules_;
     const CountResult& counted_;
     const std::atomic<bool>* stop_ = nullptr;
-    PlacementOracle oracle_;
+    SlotSearch slotSearch_;
     std::array<std::vector<std::vector<PieceRow>>, PartCount> rowsOfClass_;
     std::array<std::int64_t, PartCount + 1> leastAfter_ {}; // by depth + 1
     std::vector<Completion> headAfter_; // by head class
     std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash> legs_;
     std::array<std::unordered_map<PrefixKey, std::vector<std::uint64_t>, KeyHash>, WaistDepth> tables_;
-    std::array<std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>, BodyTimesCount> allAfter_;
+    std::array<std::array<std::optional<std::vector<std::uint64_t>>, LegsDepth>, BodyKindCount> allAfter_;
     std::vector<int> meeting_; // legs classes, for legsOf
     std::unordered_map<int, std::vector<std::uint64_t>> afterHeads_; // by head class
 };

@@ -168,10 +168,10 @@ public:
     {
     }
 
-    const std::uint8_t* of(int plan, PlacementOracle& oracle)
+    const std::uint8_t* of(int plan, SlotSearch& slotSearch)
     {
         const size_t stock = static_cast<size_t>(space_.plans[static_cast<size_t>(plan)].stockId);
-        std::call_once(made_[stock], [&] { lines_[stock] = make(plan, oracle); });
+        std::call_once(made_[stock], [&] { lines_[stock] = make(plan, slotSearch); });
         return lines_[stock].get();
     }
 
@@ -179,7 +179,7 @@ private:
     // The least sum of a line is no more than that of a line below it on any axis (whether a set
     // can be met only grows with its points), so each line starts from its neighbours' and asks
     // the slot search down from there: about two questions a line.
-    std::unique_ptr<std::uint8_t[]> make(int plan, PlacementOracle& oracle) const
+    std::unique_ptr<std::uint8_t[]> make(int plan, SlotSearch& slotSearch) const
     {
         auto least = std::make_unique<std::uint8_t[]>(whole_.lines);
         WidePoints sum {};
@@ -204,7 +204,7 @@ private:
                     int d = from;
                     while (d > 0) {
                         sum[along] = whole_.lowest[LineAxis] + d - 1;
-                        if (!oracle.canMeet(sum, plan))
+                        if (!slotSearch.canMeet(sum, plan))
                             break;
                         --d;
                     }
@@ -229,7 +229,7 @@ class BlockBounds final : public SumBounds {
 public:
     explicit BlockBounds(const Layout& layout)
         : layout_(layout)
-        , kept_ { std::vector<Kept>(Keys), std::vector<Kept>(Keys) }
+        , kept_ { std::vector<KeptBlocks>(Keys), std::vector<KeptBlocks>(Keys) }
     {
         for (size_t depth = 0; depth < 2; ++depth) {
             const Grid& grid = depth == 0 ? layout_.arms : layout_.waist;
@@ -240,15 +240,15 @@ public:
 
     // Where the box of a kind of sets, its pools but the body's and the body's is kept. A body
     // that counts once is a pool like the others, so its boxes are told apart by all pools alone.
-    static size_t keyOf(BodyTimes kind, std::span<const int> pools, int bodyPool)
+    static size_t keyOf(BodyKind kind, std::span<const int> pools, int bodyPool)
     {
         std::array<int, MaxPool + 1> count {};
         for (const int pool : pools)
             ++count[static_cast<size_t>(pool)];
         size_t key = kindIndex(kind) * (MaxPool + 2);
-        if (kind == BodyTimes::Once)
+        if (kind == BodyKind::Once)
             ++count[static_cast<size_t>(bodyPool)];
-        key += kind == BodyTimes::Once ? MaxPool + 1 : static_cast<size_t>(bodyPool);
+        key += kind == BodyKind::Once ? MaxPool + 1 : static_cast<size_t>(bodyPool);
         for (const int n : count)
             key = key * (PartCount + 1) + static_cast<size_t>(n);
         return key;
@@ -262,7 +262,7 @@ public:
         const size_t at = static_cast<size_t>(depth - ArmsDepth);
         const std::array<int, Axes>& side = sides_[at];
         const std::lock_guard<std::mutex> lock(keeping_[at]);
-        Kept& kept = kept_[at][key];
+        KeptBlocks& kept = kept_[at][key];
         if (kept.blocks.empty()) {
             kept.blocks.assign(static_cast<size_t>(side[0]) * side[1] * side[2] * side[3], NoBestKept);
             kept.worked.assign(grid.lines, 0);
@@ -285,9 +285,9 @@ public:
                 }
     }
 
-    std::optional<std::int64_t> bestAfter(const Prefix& prefix) const override
+    std::optional<std::int64_t> bestAfter(const Prefix& prefix, const PrefixKey&) const override
     {
-        if ((prefix.depth != ArmsDepth && prefix.depth != WaistDepth) || prefix.bodyTimes == BodyTimes::Open)
+        if ((prefix.depth != ArmsDepth && prefix.depth != WaistDepth) || prefix.bodyTimes == BodyKind::Open)
             return std::nullopt;
         const size_t at = static_cast<size_t>(prefix.depth - ArmsDepth);
         std::array<int, 3> pools {};
@@ -296,7 +296,7 @@ public:
         for (int size = 1; size <= MaxPool; ++size)
             for (int i = 0; i < prefix.poolsOfSize[static_cast<size_t>(size)] && n < chosen; ++i)
                 pools[n++] = size;
-        const Kept& kept
+        const KeptBlocks& kept
             = kept_[at][keyOf(prefix.bodyTimes, std::span<const int>(pools.data(), chosen), prefix.bodyPool)];
         if (kept.blocks.empty())
             return std::nullopt;
@@ -321,7 +321,7 @@ public:
     }
 
 private:
-    static size_t kindIndex(BodyTimes kind)
+    static size_t kindIndex(BodyKind kind)
     {
         return static_cast<size_t>(std::find(SetKinds.begin(), SetKinds.end(), kind) - SetKinds.begin());
     }
@@ -329,13 +329,13 @@ private:
         * (PartCount + 1) * (PartCount + 1);
     const Layout layout_;
     std::array<std::array<int, Axes>, 2> sides_ {};
-    struct Kept {
+    struct KeptBlocks {
         std::vector<std::int16_t> blocks;
         std::vector<std::uint8_t> worked; // by line
     };
     // By depth (arms, waist) and key.
     std::array<std::mutex, 2> keeping_;
-    std::array<std::vector<Kept>, 2> kept_;
+    std::array<std::vector<KeptBlocks>, 2> kept_;
 };
 
 // A box of cells: per cell the row tuples that complete a prefix with those sums, and their best
@@ -508,7 +508,7 @@ ClassesByPool classesByPool(const SearchSpace& space)
 
 // The plan of a whole set of the kind whose head, arms and waist have `pools`, its legs
 // `legsPool` and its body `bodyPool`.
-int planOf(const SearchSpace& space, BodyTimes kind, std::array<int, 3> pools, int legsPool, int bodyPool)
+int planOf(const SearchSpace& space, BodyKind kind, std::array<int, 3> pools, int legsPool, int bodyPool)
 {
     std::array<int, MaxPool + 1> poolsOfSize {};
     for (const int pool : { pools[0], pools[1], pools[2], legsPool, space.weaponPool })
@@ -518,16 +518,16 @@ int planOf(const SearchSpace& space, BodyTimes kind, std::array<int, 3> pools, i
 
 // One way prefixes up to the arms of a box come about: the head's and the arms' pools (in either
 // order) and the body's.
-struct Way {
+struct PrefixPools {
     std::array<int, 2> pools;
     int bodyPool;
 };
 // A box up to the arms: a kind of sets and the ways its prefixes come about. Where the body counts
 // once, prefixes whose pools differ only in which part holds them have the same completions, so
 // one box serves every such way.
-struct Unit {
-    BodyTimes kind;
-    std::vector<Way> ways;
+struct BoxToCount {
+    BodyKind kind;
+    std::vector<PrefixPools> ways;
 };
 
 class SumCounter {
@@ -540,16 +540,16 @@ public:
         , byPool_(byPool)
         , stockLines_(stockLines)
         , bounds_(bounds)
-        , oracle_(space, SumCounterSlotSearchMemo, std::move(answers))
+        , slotSearch_(space, SumCounterSlotSearchMemo, std::move(answers))
         , stopCounting_(stopCounting)
     {
-        oracle_.watch(&stopCounting);
+        slotSearch_.watch(&stopCounting);
     }
 
     // The completions of the pairs whose prefixes up to the arms fall in the box, added to `pairs`.
-    void countBox(const Unit& unit, std::vector<Completion>& pairs)
+    void countBox(const BoxToCount& unit, std::vector<Completion>& pairs)
     {
-        const BodyTimes kind = unit.kind;
+        const BodyKind kind = unit.kind;
         const std::array<int, 2> pools = unit.ways.front().pools;
         const int bodyPool = unit.ways.front().bodyPool;
         const Grid& grid = layout_.arms;
@@ -596,7 +596,7 @@ public:
     }
 
     // Makes the lines of the plan's stock, where no core has made them yet.
-    void stockLines(int plan) { stockLines_.of(plan, oracle_); }
+    void stockLines(int plan) { stockLines_.of(plan, slotSearch_); }
 
 private:
     // The head and arms classes with `pool` slots (a marked piece has none).
@@ -626,12 +626,12 @@ private:
         int armsPool = 0;
         std::vector<PairSum> pairs;
     };
-    void gatherPairs(const Unit& unit)
+    void gatherPairs(const BoxToCount& unit)
     {
         const size_t bodyClasses = space_.parts[BodyDepth].classes.size();
         const int times = summedBodyTimes(unit.kind);
         size_t made = 0;
-        for (const Way& way : unit.ways)
+        for (const PrefixPools& way : unit.ways)
             for (const auto& [headPool, armsPool] : orders(way.pools)) {
                 if (armsWith(armsPool).empty())
                     continue;
@@ -704,7 +704,7 @@ private:
 
     // The box up to the waist of `kind` with the pools of head, arms and waist `pools` and the
     // body's `bodyPool`, from every legs class the kind allows.
-    void makeWaistBox(BodyTimes kind, std::array<int, 3> pools, int bodyPool)
+    void makeWaistBox(BodyKind kind, std::array<int, 3> pools, int bodyPool)
     {
         const Grid& grid = layout_.waist;
         const Grid& whole = layout_.whole;
@@ -716,7 +716,7 @@ private:
             if (legs[static_cast<size_t>(legsPool)].empty())
                 continue;
             const std::uint8_t* least
-                = stockLines_.of(planOf(space_, kind, pools, legsPool, bodyPool), oracle_);
+                = stockLines_.of(planOf(space_, kind, pools, legsPool, bodyPool), slotSearch_);
             for (const int l : legs[static_cast<size_t>(legsPool)]) {
                 // Meeting at whole.lowest + m along the line asks of the prefix at least that
                 // less the legs' points.
@@ -764,7 +764,7 @@ private:
     const ClassesByPool& byPool_;
     StockLines& stockLines_;
     BlockBounds& bounds_;
-    PlacementOracle oracle_;
+    SlotSearch slotSearch_;
     const std::atomic<bool>& stopCounting_;
     Box<std::uint32_t> armsBox_;
     Box<std::uint16_t> waistBox_;
@@ -802,13 +802,13 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     auto classes = [&](int part, bool marked, int pool) {
         return byPool[static_cast<size_t>(part)][marked ? 1 : 0][static_cast<size_t>(pool)].size();
     };
-    std::vector<std::pair<size_t, Unit>> weighed;
-    for (const BodyTimes kind : SetKinds) {
+    std::vector<std::pair<size_t, BoxToCount>> weighed;
+    for (const BodyKind kind : SetKinds) {
         size_t waists = 0;
         for (int pool = 0; pool <= MaxPool; ++pool)
             waists += classes(WaistDepth, waistMarked(kind), pool);
         // By all three pools where the body counts once.
-        std::map<std::array<int, 3>, std::pair<size_t, Unit>> byPools;
+        std::map<std::array<int, 3>, std::pair<size_t, BoxToCount>> byPools;
         for (int x = 0; x <= MaxPool; ++x)
             for (int y = x; y <= MaxPool; ++y)
                 for (int body = 0; body <= MaxPool; ++body) {
@@ -818,14 +818,14 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
                     if (lookups == 0)
                         continue;
                     std::array<int, 3> all { x, y, body };
-                    if (kind == BodyTimes::Once)
+                    if (kind == BodyKind::Once)
                         std::sort(all.begin(), all.end());
                     else
                         all = { x * (MaxPool + 1) + y, body, 0 };
                     auto& [weight, unit] = byPools[all];
                     weight += lookups;
                     unit.kind = kind;
-                    unit.ways.push_back(Way { { x, y }, body });
+                    unit.ways.push_back(PrefixPools { { x, y }, body });
                 }
         for (auto& [pools, weighing] : byPools) {
             auto& [lookups, unit] = weighing;
@@ -834,21 +834,21 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     }
     std::stable_sort(
         weighed.begin(), weighed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<Unit> units;
+    std::vector<BoxToCount> units;
     for (auto& [weight, unit] : weighed)
         units.push_back(std::move(unit));
     // The stocks' lines come first, each taken by one core, so that the boxes do not wait on one
     // core working out a stock they all need.
     std::vector<int> plans;
     std::vector<bool> planned(space.stocks.size());
-    for (const Unit& unit : units)
+    for (const BoxToCount& unit : units)
         for (int waist = 0; waist <= MaxPool; ++waist) {
             if (classes(WaistDepth, waistMarked(unit.kind), waist) == 0)
                 continue;
             for (int legs = 0; legs <= MaxPool; ++legs) {
                 if (classes(LegsDepth, legsMarked(unit.kind), legs) == 0)
                     continue;
-                const Way& way = unit.ways.front();
+                const PrefixPools& way = unit.ways.front();
                 const int plan
                     = planOf(space, unit.kind, { way.pools[0], way.pools[1], waist }, legs, way.bodyPool);
                 const size_t stock = static_cast<size_t>(space.plans[static_cast<size_t>(plan)].stockId);
@@ -904,7 +904,7 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     CountResult result;
     addPairs(space, found, result);
     result.answers = answers;
-    result.sumBounds = bounds;
+    result.bounds = bounds;
     result.stopped = raised(control.stop);
     if (control.progress && !result.stopped)
         control.progress(1.0);

@@ -42,11 +42,11 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         allAfter_[at].count = allAfter_[at + 1].count * next.rows.size();
         allAfter_[at].bestDefence = allAfter_[at + 1].bestDefence + next.highestDefence;
     }
-    for (size_t times = 0; times < BodyTimesCount; ++times) {
+    for (size_t times = 0; times < BodyKindCount; ++times) {
         // Which marks of the waist and the legs the kind allows: bit 0 unmarked, bit 1 marked.
         auto allows = [&](int depth) {
-            const BodyTimes kind = static_cast<BodyTimes>(times);
-            if (kind == BodyTimes::Open)
+            const BodyKind kind = static_cast<BodyKind>(times);
+            if (kind == BodyKind::Open)
                 return 3;
             return (depth == WaistDepth ? waistMarked(kind) : legsMarked(kind)) ? 2 : 1;
         };
@@ -73,7 +73,7 @@ PrefixRules::PrefixRules(const SearchSpace& space)
                 largestPool_[times][next] = std::max(largestPool_[times][next], piece.pool);
                 // A marked piece is worth the body once more, unless the kind sums the body already.
                 if (piece.repeatsBody)
-                    hasRepeater_[times][next] = summedBodyTimes(static_cast<BodyTimes>(times)) == 0;
+                    hasRepeater_[times][next] = summedBodyTimes(static_cast<BodyKind>(times)) == 0;
                 else
                     partWorth_[times][next] = std::max(partWorth_[times][next], worthOf(piece));
                 for (size_t t = 0; t < MaxTracked; ++t) {
@@ -97,9 +97,9 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         legs_[piece.repeatsBody ? 1 : 0]
             = either(legs_[piece.repeatsBody ? 1 : 0], { piece.size, piece.bestDefence });
     const Completion arms { part(ArmsDepth).rows.size(), part(ArmsDepth).highestDefence };
-    allAfterArms_[static_cast<size_t>(BodyTimes::Open)] = allAfter_[ArmsDepth];
-    allAfterArms_[static_cast<size_t>(BodyTimes::Once)] = then(waists_[0], legs_[0]);
-    for (const BodyTimes kind : SetKinds)
+    allAfterArms_[static_cast<size_t>(BodyKind::Open)] = allAfter_[ArmsDepth];
+    allAfterArms_[static_cast<size_t>(BodyKind::Once)] = then(waists_[0], legs_[0]);
+    for (const BodyKind kind : SetKinds)
         allAfterArms_[static_cast<size_t>(kind)]
             = then(waists_[waistMarked(kind) ? 1 : 0], legs_[legsMarked(kind) ? 1 : 0]);
     for (size_t times = 0; times < allAfterBody_.size(); ++times)
@@ -178,7 +178,7 @@ namespace {
 
 // What choosing the piece records, whatever the bounds say.
 void recordChoice(
-    const Prefix& from, int depth, int pieceClass, const PieceClass& piece, BodyTimes times, Prefix& to)
+    const Prefix& from, int depth, int pieceClass, const PieceClass& piece, BodyKind times, Prefix& to)
 {
     to = from;
     to.depth = depth;
@@ -189,7 +189,7 @@ void recordChoice(
     } else if (piece.pool > 0) {
         ++to.poolsOfSize[static_cast<size_t>(piece.pool)];
     }
-    if (depth >= BodyDepth && to.bodyTimes == BodyTimes::Once) {
+    if (depth >= BodyDepth && to.bodyTimes == BodyKind::Once) {
         // A body that counts once is a pool like the others: the largest stands as the body's,
         // so that prefixes whose pools differ only in which part holds them merge.
         for (int size = MaxPool; size > to.bodyPool; --size) {
@@ -212,7 +212,7 @@ void recordChoice(
 Completion PrefixRules::allAfter(const Prefix& prefix) const
 {
     const size_t times = static_cast<size_t>(prefix.bodyTimes);
-    switch (prefix.bodyTimes == BodyTimes::Open ? -1 : prefix.depth) {
+    switch (prefix.bodyTimes == BodyKind::Open ? -1 : prefix.depth) {
     case BodyDepth:
         return allAfterBody_[times];
     case ArmsDepth:
@@ -229,7 +229,7 @@ void PrefixRules::sumRange(int depth, WidePoints& lowest, WidePoints& highest) c
     const size_t at = static_cast<size_t>(depth);
     for (size_t t = 0; t < targets(); ++t) {
         highest[t] = std::numeric_limits<std::int64_t>::min();
-        for (const BodyTimes times : SetKinds)
+        for (const BodyKind times : SetKinds)
             highest[t]
                 = std::max(highest[t], space_.high[t] - restLowest_[static_cast<size_t>(times)][at][t]);
         const std::int64_t body = part(BodyDepth).lowestPoints[t];
@@ -241,7 +241,7 @@ void PrefixRules::sumRange(int depth, WidePoints& lowest, WidePoints& highest) c
     }
 }
 
-bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times) const
+bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyKind times) const
 {
     return extendWith(from, pieceClass, to, times, nullptr);
 }
@@ -249,8 +249,7 @@ bool PrefixRules::extend(const Prefix& from, int pieceClass, Prefix& to, BodyTim
 bool PrefixRules::extend(Siblings& siblings, int pieceClass, Prefix& to) const
 {
     const Prefix& from = siblings.from_;
-    return extendWith(
-        from, pieceClass, to, BodyTimes::Open, from.depth + 1 > BodyDepth ? &siblings : nullptr);
+    return extendWith(from, pieceClass, to, BodyKind::Open, from.depth + 1 > BodyDepth ? &siblings : nullptr);
 }
 
 bool PrefixRules::extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to, Pending& pending) const
@@ -259,8 +258,8 @@ bool PrefixRules::extendUnbounded(Siblings& siblings, int pieceClass, Prefix& to
     pending.asked = true;
     pending.pieceClass = pieceClass;
     if (from.depth + 1 <= BodyDepth)
-        return extendWith(from, pieceClass, to, BodyTimes::Open, nullptr);
-    return extendWith(from, pieceClass, to, BodyTimes::Open, &siblings, &pending);
+        return extendWith(from, pieceClass, to, BodyKind::Open, nullptr);
+    return extendWith(from, pieceClass, to, BodyKind::Open, &siblings, &pending);
 }
 
 void PrefixRules::shapeOf(Siblings& siblings, int pieceClass, ChildShape& shape) const
@@ -284,7 +283,7 @@ bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const P
     if (pending.asked)
         return false;
     const PieceClass& piece = part(to.depth).classes[static_cast<size_t>(pending.pieceClass)];
-    const Siblings::Shared& shared = siblings.shared_[Siblings::choiceOf(piece)];
+    const Siblings::ChoiceToCome& shared = siblings.shared_[Siblings::choiceOf(piece)];
     auto dropOver = [&](const auto& open) {
         WidePoints sum;
         pointsWith(siblings.from_.sum, to, piece, open, sum);
@@ -296,7 +295,7 @@ bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const P
         return dropOver(space_.targetCount);
 }
 
-bool PrefixRules::extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times,
+bool PrefixRules::extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyKind times,
     Siblings* siblings, Pending* pending) const
 {
     const int depth = from.depth + 1;
@@ -306,7 +305,7 @@ bool PrefixRules::extendWith(const Prefix& from, int pieceClass, Prefix& to, Bod
     // every completion meets.
     if (depth == BodyDepth && !anySet(times))
         return false;
-    if (depth == WaistDepth && to.bodyTimes != BodyTimes::Open
+    if (depth == WaistDepth && to.bodyTimes != BodyKind::Open
         && piece.repeatsBody != waistMarked(to.bodyTimes))
         return false;
     if (from.allCompletionsMeet)
@@ -334,7 +333,7 @@ bool PrefixRules::extendOver(const Prefix& from, const PieceClass& piece, Prefix
     double worth = 0;
     if (siblings) {
         const size_t choice = Siblings::choiceOf(piece);
-        Siblings::Shared& known = siblings->shared_[choice];
+        Siblings::ChoiceToCome& known = siblings->shared_[choice];
         if (!siblings->known_[choice]) {
             toComeAfter(to, known.toCome);
             known.worthToCome = worthToCome(to);
@@ -692,7 +691,7 @@ bool PrefixRules::bodyWithLegs(
     const Prefix& upToWaist, bool legsRepeats, int legsPool, BodyWithLegs& body) const
 {
     const int multiplier = bodyMultiplier(upToWaist.waistRepeats, legsRepeats);
-    if (upToWaist.bodyTimes == BodyTimes::Open) {
+    if (upToWaist.bodyTimes == BodyKind::Open) {
         body.addTimes = multiplier;
     } else {
         if (legsRepeats != legsMarked(upToWaist.bodyTimes))
@@ -712,7 +711,7 @@ double PrefixRules::leastLegsWorth(const WidePoints& before, const PoolPlan& poo
     for (size_t t = 0; t < targets(); ++t)
         missing[t] = space_.need[t] - before[t];
     const DecorationChoice& decorations = space_.decorations;
-    // Sums of doubles in another order than the oracle's: the margin keeps the bound on its side.
+    // Sums of doubles in another order than the slotSearch's: the margin keeps the bound on its side.
     return decorations.worth(missing, space_.targetCount)
         - space_.stockBoxes[static_cast<size_t>(pools.stockId)].worth - decorations.slackWorth()
         - WorthMargin;
@@ -760,7 +759,7 @@ template <typename Each> void forEachBit(const std::vector<std::uint64_t>& bits,
 
 } // namespace
 
-bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const
+bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, SlotSearch& slotSearch) const
 {
     const PieceClass& legs = part(LegsDepth).classes[static_cast<size_t>(legsClass)];
     BodyWithLegs body;
@@ -770,11 +769,11 @@ bool PrefixRules::meets(const Prefix& upToWaist, int legsClass, PlacementOracle&
         return true;
     if (!reachesResistances(upToWaist, legs.resistance))
         return false;
-    return oracle.canMeet(legsSum(upToWaist, legs.points, body.addTimes), body.plan);
+    return slotSearch.canMeet(legsSum(upToWaist, legs.points, body.addTimes), body.plan);
 }
 
 template <typename All, typename One>
-void PrefixRules::forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, All&& all, One&& one) const
+void PrefixRules::forMeetingLegs(const Prefix& upToWaist, SlotSearch& slotSearch, All&& all, One&& one) const
 {
     const PieceClass& body = part(BodyDepth).classes[static_cast<size_t>(upToWaist.bodyClass)];
     for (const LegsGroup& group : legsGroups_) {
@@ -804,7 +803,7 @@ void PrefixRules::forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracl
             WidePoints sum;
             for (size_t t = 0; t < targets(); ++t)
                 sum[t] = before[t] + legs[t];
-            return oracle.canMeet(sum, share.plan);
+            return slotSearch.canMeet(sum, share.plan);
         };
         // When the group's least points in every target do, every class of the group does.
         if (group.classes.size() > 1 && canMeet(group.lowest)) {
@@ -818,24 +817,24 @@ void PrefixRules::forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracl
 }
 
 void PrefixRules::meetingLegs(
-    const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const
+    const Prefix& upToWaist, SlotSearch& slotSearch, std::vector<int>& classes) const
 {
     classes.clear();
     forMeetingLegs(
-        upToWaist, oracle,
+        upToWaist, slotSearch,
         [&](const LegsGroup& group) {
             classes.insert(classes.end(), group.classes.begin(), group.classes.end());
         },
         [&](const LegsGroup& group, size_t i) { classes.push_back(group.classes[i]); });
 }
 
-Completion PrefixRules::legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle) const
+Completion PrefixRules::legsCompletion(const Prefix& upToWaist, SlotSearch& slotSearch) const
 {
     if (upToWaist.allCompletionsMeet)
         return allAfter(upToWaist);
     Completion completion;
     forMeetingLegs(
-        upToWaist, oracle,
+        upToWaist, slotSearch,
         [&](const LegsGroup& group) {
             completion.count += group.rows;
             completion.bestDefence = std::max(completion.bestDefence, group.bestDefence);

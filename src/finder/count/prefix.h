@@ -7,7 +7,7 @@
 //
 // The body's class would keep prefixes with different bodies apart up to the legs (only they
 // settle how often the body counts), which on a loose search means visiting them one by one. So
-// the count follows the sets in four kinds from the body on (BodyTimes), by whether the waist and
+// the count follows the sets in four kinds from the body on (BodyKind), by whether the waist and
 // the legs are marked: each kind knows how often the body counts, sums it like any other part, and
 // prefixes with different bodies merge.
 
@@ -30,41 +30,41 @@ inline constexpr int WaistDepth = 3;
 inline constexpr int LegsDepth = 4;
 
 // Which sets a prefix chosen up to the body or further stands for.
-enum class BodyTimes : std::uint8_t {
+enum class BodyKind : std::uint8_t {
     Open, // any waist and legs: the body's multiplier is known only at the legs
     Once, // unmarked waist and legs: the body counts once
     TwiceByLegs, // unmarked waist, marked legs: twice
     TwiceByWaist, // marked waist, unmarked legs: twice
     Thrice, // marked waist and legs: three times
 };
-inline constexpr int BodyTimesCount = 5;
+inline constexpr int BodyKindCount = 5;
 // The kinds every set falls in exactly one of.
-inline constexpr std::array<BodyTimes, 4> SetKinds { BodyTimes::Once, BodyTimes::TwiceByLegs,
-    BodyTimes::TwiceByWaist, BodyTimes::Thrice };
+inline constexpr std::array<BodyKind, 4> SetKinds { BodyKind::Once, BodyKind::TwiceByLegs,
+    BodyKind::TwiceByWaist, BodyKind::Thrice };
 
-constexpr bool waistMarked(BodyTimes times)
+constexpr bool waistMarked(BodyKind times)
 {
-    return times == BodyTimes::TwiceByWaist || times == BodyTimes::Thrice;
+    return times == BodyKind::TwiceByWaist || times == BodyKind::Thrice;
 }
-constexpr bool legsMarked(BodyTimes times)
+constexpr bool legsMarked(BodyKind times)
 {
-    return times == BodyTimes::TwiceByLegs || times == BodyTimes::Thrice;
+    return times == BodyKind::TwiceByLegs || times == BodyKind::Thrice;
 }
 
 // How often the body's points and pool are in the sums from the body on; 0 for Open, which keeps
 // the body apart.
-constexpr int summedBodyTimes(BodyTimes times)
+constexpr int summedBodyTimes(BodyKind times)
 {
-    return times == BodyTimes::Open ? 0 : bodyMultiplier(waistMarked(times), legsMarked(times));
+    return times == BodyKind::Open ? 0 : bodyMultiplier(waistMarked(times), legsMarked(times));
 }
 
 struct Prefix {
     int depth = -1; // the last part chosen, -1 for none
     Points sum {}; // head, arms and waist points (and the body's, summedBodyTimes), clamped
-    BodyTimes bodyTimes = BodyTimes::Open;
+    BodyKind bodyTimes = BodyKind::Open;
     int bodyClass = -1;
     // The body's slots, and the pools of the other pieces chosen. Where the body counts once
-    // (BodyTimes::Once) its pool is like any other: bodyPool then holds the largest pool chosen.
+    // (BodyKind::Once) its pool is like any other: bodyPool then holds the largest pool chosen.
     int bodyPool = 0;
     std::array<int, MaxPool + 1> poolsOfSize {};
     bool waistRepeats = false;
@@ -92,7 +92,7 @@ public:
 
     // `from` with class `pieceClass` of the next part; false when no completion can meet the
     // targets (`to` is then of no use). `times` says which sets a body chosen stands for.
-    bool extend(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times = BodyTimes::Open) const;
+    bool extend(const Prefix& from, int pieceClass, Prefix& to, BodyKind times = BodyKind::Open) const;
     // The same from the prefix `siblings` stands for; what extend works out from that prefix and
     // the slots and mark of the piece chosen alone is kept there for the other children (past the
     // body), which share it.
@@ -143,18 +143,18 @@ public:
         return !allCapped;
     }
     // Whether any set of the kind can be made at all.
-    bool anySet(BodyTimes times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
+    bool anySet(BodyKind times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;
 
     // Whether the prefix (up to the waist) with a legs class can meet the targets.
-    bool meets(const Prefix& upToWaist, int legsClass, PlacementOracle& oracle) const;
+    bool meets(const Prefix& upToWaist, int legsClass, SlotSearch& slotSearch) const;
     // Every legs class tried. The counts keep what a prefix up to the waist gives by its key; a memo
     // by group as well was asked far more often than it knew the answer, at more than the answer
-    // costs where the oracle keeps a table.
-    Completion legsCompletion(const Prefix& upToWaist, PlacementOracle& oracle) const;
+    // costs where the slotSearch keeps a table.
+    Completion legsCompletion(const Prefix& upToWaist, SlotSearch& slotSearch) const;
     // The legs classes with which a prefix up to the waist meets the targets (not all of its completions do),
     // group by group as legsCompletion tries them.
-    void meetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, std::vector<int>& classes) const;
+    void meetingLegs(const Prefix& upToWaist, SlotSearch& slotSearch, std::vector<int>& classes) const;
 
     // The classes of the next part that the prefix's kind of sets allows.
     const std::vector<int>& nextClasses(const Prefix& prefix) const
@@ -213,7 +213,7 @@ private:
     // The legs groups a prefix up to the waist can go on with, and which of their classes meet:
     // all(group) where every class does, else one(group, i) for each class at position i that does.
     template <typename All, typename One>
-    void forMeetingLegs(const Prefix& upToWaist, PlacementOracle& oracle, All&& all, One&& one) const;
+    void forMeetingLegs(const Prefix& upToWaist, SlotSearch& slotSearch, All&& all, One&& one) const;
     // What the body, the parts after a prefix and the decorations can still add.
     // Loops over the targets stop at the search's own: the entries past them stay 0.
     size_t targets() const { return static_cast<size_t>(space_.targetCount); }
@@ -227,7 +227,7 @@ private:
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
-    bool extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyTimes times, Siblings* siblings,
+    bool extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyKind times, Siblings* siblings,
         Pending* pending = nullptr) const;
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;
     bool clampResistances(const Prefix& from, const PieceClass& piece, int depth, Prefix& to) const;
@@ -282,29 +282,29 @@ private:
     const SearchSpace& space_;
     std::vector<LegsGroup> legsGroups_;
     // The least and the most the parts after a depth add, the body left out.
-    // By BodyTimes: a kind that fixes the waist's or the legs' mark draws on those rows only.
-    std::array<std::array<WidePoints, PartCount>, BodyTimesCount> restLowest_ {};
-    std::array<std::array<WidePoints, PartCount>, BodyTimesCount> restHighest_ {};
+    // By BodyKind: a kind that fixes the waist's or the legs' mark draws on those rows only.
+    std::array<std::array<WidePoints, PartCount>, BodyKindCount> restLowest_ {};
+    std::array<std::array<WidePoints, PartCount>, BodyKindCount> restHighest_ {};
     static size_t kind(const Prefix& prefix) { return static_cast<size_t>(prefix.bodyTimes); }
     WidePoints anyBodyLowest_ {}; // the body's least and most, any class, any multiplier
     WidePoints anyBodyHighest_ {};
     std::array<Completion, PartCount> allAfter_ {};
-    // Every completion of a body of each kind (by BodyTimes), and of an arms piece chosen after it.
-    std::array<Completion, BodyTimesCount> allAfterBody_ {};
-    std::array<Completion, BodyTimesCount> allAfterArms_ {};
+    // Every completion of a body of each kind (by BodyKind), and of an arms piece chosen after it.
+    std::array<Completion, BodyKindCount> allAfterBody_ {};
+    std::array<Completion, BodyKindCount> allAfterArms_ {};
     // Waist and legs rows, unmarked and marked.
     std::array<Completion, 2> waists_ {};
     std::array<Completion, 2> legs_ {};
-    // By BodyTimes and part (arms, waist, legs), over the rows the kind allows: the most an
+    // By BodyKind and part (arms, waist, legs), over the rows the kind allows: the most an
     // unmarked piece can be worth (its points in decoration slots, plus its own slots), whether a
     // marked one may come (worth nothing itself but the body once more, where the body is not summed
     // already), and the most slots a piece holds.
-    std::array<std::array<double, PartCount>, BodyTimesCount> partWorth_ {};
-    std::array<std::array<bool, PartCount>, BodyTimesCount> hasRepeater_ {};
-    std::array<std::array<int, PartCount>, BodyTimesCount> largestPool_ {};
-    // The classes of each part, and of the waist by BodyTimes, that a prefix may go on with.
+    std::array<std::array<double, PartCount>, BodyKindCount> partWorth_ {};
+    std::array<std::array<bool, PartCount>, BodyKindCount> hasRepeater_ {};
+    std::array<std::array<int, PartCount>, BodyKindCount> largestPool_ {};
+    // The classes of each part, and of the waist by BodyKind, that a prefix may go on with.
     std::array<std::vector<int>, PartCount> classesOf_;
-    std::array<std::vector<int>, BodyTimesCount> waistClasses_;
+    std::array<std::vector<int>, BodyKindCount> waistClasses_;
     std::vector<double> bodyWorth_; // by body class
     double anyBodyWorth_ = 0;
     double worthToCome(const Prefix& prefix, double bodyWorth) const;
@@ -330,12 +330,12 @@ private:
     friend class PrefixRules;
     const Prefix& from_;
     // By choiceOf. Only what is worked out is written: the wider builds' arrays are long.
-    struct Shared {
+    struct ChoiceToCome {
         ToCome toCome;
         double worthToCome;
     };
     std::array<bool, Choices> known_ {};
-    std::array<Shared, Choices> shared_;
+    std::array<ChoiceToCome, Choices> shared_;
 };
 
 } // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -67,9 +67,9 @@ public:
         , stopCounting_(stopCounting)
         , stop_(stop)
         , firstOnly_(firstOnly && rules.space().minDefence <= 0)
-        , oracle_(rules.space(), memoLimit(PlacementBudget / KeyWidthScale, share), memos.answers)
+        , slotSearch_(rules.space(), memoLimit(PlacementBudget / KeyWidthScale, share), memos.answers)
     {
-        oracle_.watch(&stopCounting);
+        slotSearch_.watch(&stopCounting);
     }
 
     // Runs now and then while the counter counts.
@@ -80,7 +80,7 @@ public:
         if (prefix.allCompletionsMeet)
             return everyCompletion(prefix);
         const PrefixKey key = rules_.key(prefix);
-        return completions(prefix, key, memoOf(prefix.depth).spot(key));
+        return completions(prefix, key, memoOf(prefix.depth).cellRef(key));
     }
 
 private:
@@ -89,7 +89,7 @@ private:
         Prefix prefix;
         int pieceClass = 0;
         PrefixKey key {};
-        BoxMemo::Spot spot;
+        BoxMemo::CellRef spot;
         PrefixRules::Pending bounds;
         // False for a child whose key was worked out from its shape: `prefix` is made only where
         // the key is not known. `capped`: every sum of it is (it was not looked up).
@@ -113,7 +113,7 @@ private:
     // `prefix` is not one whose completions all meet; `spot` is where its key's are kept. Where
     // the key is not known, the bounds `pending` leaves to ask (of a child of `sharing`'s prefix)
     // are asked first.
-    Completion completions(const Prefix& prefix, const PrefixKey& key, BoxMemo::Spot spot,
+    Completion completions(const Prefix& prefix, const PrefixKey& key, BoxMemo::CellRef spot,
         const PrefixRules::Siblings* sharing = nullptr, const PrefixRules::Pending& pending = {})
     {
         BoxMemo& memo = memoOf(prefix.depth);
@@ -122,7 +122,7 @@ private:
         if (sharing && rules_.boundsDrop(*sharing, prefix, pending))
             return {};
         if (prefix.depth == WaistDepth) {
-            const Completion total = rules_.legsCompletion(prefix, oracle_);
+            const Completion total = rules_.legsCompletion(prefix, slotSearch_);
             if (firstOnly_ && total.count > 0)
                 stopCounting_ = true;
             memo.store(spot, key, total);
@@ -149,7 +149,7 @@ private:
         const bool deferBounds = next.boxed();
         // Children with the same pool and mark have the same rest of the key: each such choice
         // keeps the box it last found.
-        std::array<BoxMemo::Found, PrefixRules::Siblings::Choices> lastBoxes {};
+        std::array<BoxMemo::LastBox, PrefixRules::Siblings::Choices> lastBoxes {};
         auto piece = [&](int c) -> const PieceClass& {
             return rules_.part(prefix.depth + 1).classes[static_cast<size_t>(c)];
         };
@@ -174,7 +174,7 @@ private:
                     continue;
                 child.capped = !rules_.keyByShape(prefix, shapes[choice], c, child.key);
                 if (!child.capped) {
-                    child.spot = next.spot(child.key, lastBoxes[choice]);
+                    child.spot = next.cellRef(child.key, lastBoxes[choice]);
                     next.prefetch(child.spot);
                 }
                 ++made;
@@ -185,7 +185,7 @@ private:
                 continue;
             if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
-                child.spot = next.spot(child.key, lastBoxes[PrefixRules::Siblings::choiceOf(piece(c))]);
+                child.spot = next.cellRef(child.key, lastBoxes[PrefixRules::Siblings::choiceOf(piece(c))]);
                 next.prefetch(child.spot);
             }
             ++made;
@@ -226,7 +226,7 @@ private:
     std::atomic<bool>& stopCounting_;
     const std::atomic<bool>* stop_;
     bool firstOnly_;
-    PlacementOracle oracle_;
+    SlotSearch slotSearch_;
     std::function<void()> tick_;
     // By the depth of the prefix they go on from; a walk holds one prefix per depth at a time.
     std::array<std::vector<Child>, PartCount> children_;
@@ -339,7 +339,7 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
                 // The kinds of sets are counted apart: where the body is summed, prefixes with
                 // different bodies merge.
                 Completion after;
-                for (const BodyTimes times : SetKinds) {
+                for (const BodyKind times : SetKinds) {
                     Prefix prefix;
                     if (!rules.extend(headPrefixes[h], static_cast<int>(body), prefix, times))
                         continue;
@@ -368,8 +368,7 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
     FanOut plan { cores, control.threads > 0, "to count the sets", control.beforeThread,
         control.threadStarted, [&] { stopCounting = true; } };
     fanOut(plan, {}, work);
-    result.afterArms = memos.arms;
-    result.beforeLegs = memos.waists;
+    result.bounds = std::make_shared<PrefixMemos>(memos.arms, memos.waists);
     result.answers = memos.answers;
     addPairs(space, found, result);
     result.stopped = raised(control.stop);

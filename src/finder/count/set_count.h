@@ -40,14 +40,42 @@
 
 namespace varn::finder::VARN_FINDER_BUILD::detail {
 
-// Bounds, from a count over sums (dense_count.h), on the best defence that completes a prefix up to
-// the arms or up to the waist: at least that defence, NoDefence only where no completion meets;
-// nothing where they do not know.
-class SumBounds {
+// What a count keeps for the listing beyond its totals, whichever way it counted: for a prefix up
+// to the arms or up to the waist, the best defence of a completion that meets the targets.
+class CompletionBounds {
 public:
-    virtual ~SumBounds() = default;
-    virtual std::optional<std::int64_t> bestAfter(const Prefix& prefix) const = 0;
+    virtual ~CompletionBounds() = default;
+    // At least the best defence completing `prefix` (whose key is `key`), NoDefence only where no
+    // completion meets; nothing where the count does not know.
+    virtual std::optional<std::int64_t> bestAfter(const Prefix& prefix, const PrefixKey& key) const = 0;
 };
+
+// What the count by prefixes last knew of prefixes up to the arms and up to the waist, exactly:
+// its memos are bounded, so the listing works out what is not there (unless the count was
+// stopped, when what is not there may not have been counted). Either may be missing.
+class PrefixMemos final : public CompletionBounds {
+public:
+    PrefixMemos(std::shared_ptr<const BoxMemo> upToArms, std::shared_ptr<const BoxMemo> upToWaist)
+        : upToArms(std::move(upToArms))
+        , upToWaist(std::move(upToWaist))
+    {
+    }
+    std::optional<std::int64_t> bestAfter(const Prefix& prefix, const PrefixKey& key) const override
+    {
+        const std::shared_ptr<const BoxMemo>& memo = prefix.depth == ArmsDepth ? upToArms : upToWaist;
+        const std::optional<Completion> after = memo ? memo->find(key) : std::nullopt;
+        if (!after)
+            return std::nullopt;
+        return after->count > 0 ? after->bestDefence : NoDefence;
+    }
+
+    const std::shared_ptr<const BoxMemo> upToArms;
+    const std::shared_ptr<const BoxMemo> upToWaist;
+};
+
+// Bounds from the boxes of a count over sums (dense_count.h): never exact, and only for the
+// prefixes whose lines its pairs read.
+class SumBounds : public CompletionBounds { };
 
 struct CountResult {
     int bodyClasses = 0;
@@ -55,32 +83,15 @@ struct CountResult {
     std::vector<Completion> pairs;
     // By head class: the best defence of (body, arms, waist, legs) rows that complete it.
     std::vector<std::int64_t> headBest;
-    // What the count last knew of prefixes up to the arms and up to the waist: bounded, so the
-    // listing works out what is not there (unless the count was stopped, when what is not there
-    // may not have been counted). Either may be missing.
-    std::shared_ptr<const BoxMemo> afterArms;
-    std::shared_ptr<const BoxMemo> beforeLegs;
-    // What the count over sums keeps instead: bounds on the best defence that completes a prefix.
-    std::shared_ptr<const SumBounds> sumBounds;
-    // What the count's placement oracles worked out, for those of the listing and the counts by
+    // What the way that counted keeps for the listing (PrefixMemos or SumBounds); none where it
+    // keeps nothing.
+    std::shared_ptr<const CompletionBounds> bounds;
+    // What the count's placement slot searches worked out, for those of the listing and the counts by
     // defence.
     std::shared_ptr<StockAnswers> answers;
     std::uint64_t count = 0; // every defence
     std::int64_t bestDefence = NoDefence; // of any set counted
     bool stopped = false;
-
-    // What completes a prefix up to the waist, if the count still knows it.
-    std::optional<Completion> beforeLegsOf(const PrefixKey& key) const
-    {
-        return beforeLegs ? beforeLegs->find(key) : std::nullopt;
-    }
-
-    // What completes a prefix up to the arms whose completions do not all meet, if the count still
-    // knows it.
-    std::optional<Completion> afterArmsOf(const PrefixKey& key) const
-    {
-        return afterArms ? afterArms->find(key) : std::nullopt;
-    }
 };
 
 // Whether a stop flag (possibly none) is raised.

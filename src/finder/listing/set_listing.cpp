@@ -10,7 +10,7 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     , counted_(std::move(counted))
     , windowCapacity_(limits.windowCapacity)
     , rules_(*space_)
-    , oracle_(*space_, limits.memoLimit, counted_->answers)
+    , slotSearch_(*space_, limits.memoLimit, counted_->answers)
     , bestLegs_(limits.memoLimit)
     , bestArms_(limits.memoLimit)
     , defences_(std::move(defences))
@@ -303,7 +303,7 @@ const ListingWalk::ClassExtension& ListingWalk::extensionOf(int depth, int piece
     if (depth == LegsDepth) {
         const ChosenPrefix& upToWaist = prefixes_[WaistDepth];
         for (size_t kind = 0; kind < upToWaist.kinds.size(); ++kind)
-            if (upToWaist.alive[kind] && rules_.meets(upToWaist.kinds[kind], pieceClass, oracle_))
+            if (upToWaist.alive[kind] && rules_.meets(upToWaist.kinds[kind], pieceClass, slotSearch_))
                 extension.bestAfter = 0;
         return extension;
     }
@@ -349,16 +349,13 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
     }
     if (prefix.allCompletionsMeet)
         return rules_.allAfter(prefix).bestDefence;
-    if (depth >= ArmsDepth && counted.sumBounds)
-        if (const std::optional<std::int64_t> bound = counted.sumBounds->bestAfter(prefix))
-            return *bound;
-    switch (depth) {
-    case HeadDepth:
+    if (depth == HeadDepth)
         return counted.headBest[headClass];
-    case ArmsDepth: {
-        const PrefixKey key = rules_.key(prefix);
-        if (const std::optional<Completion> after = counted.afterArmsOf(key))
-            return after->count > 0 ? after->bestDefence : NoDefence;
+    const PrefixKey key = rules_.key(prefix);
+    if (counted.bounds)
+        if (const std::optional<std::int64_t> bound = counted.bounds->bestAfter(prefix, key))
+            return *bound;
+    if (depth == ArmsDepth) {
         // A stopped count may not have met the prefix at all: what it did not count is not listed.
         if (counted.stopped)
             return NoDefence;
@@ -378,18 +375,12 @@ std::int64_t ListingWalk::completionBound(int depth, int pieceClass, const Prefi
         bestArms_.store(key, best);
         return best;
     }
-    default: {
-        const PrefixKey key = rules_.key(prefix);
-        if (const std::optional<Completion> counted = counted_->beforeLegsOf(key))
-            return counted->count > 0 ? counted->bestDefence : NoDefence;
-        if (const std::int64_t* known = bestLegs_.find(key))
-            return *known;
-        const Completion after = rules_.legsCompletion(prefix, oracle_);
-        const std::int64_t best = after.count > 0 ? after.bestDefence : NoDefence;
-        bestLegs_.store(key, best);
-        return best;
-    }
-    }
+    if (const std::int64_t* known = bestLegs_.find(key))
+        return *known;
+    const Completion after = rules_.legsCompletion(prefix, slotSearch_);
+    const std::int64_t best = after.count > 0 ? after.bestDefence : NoDefence;
+    bestLegs_.store(key, best);
+    return best;
 }
 
 void ListingWalk::emit(const WindowSet& found, FoundSet& set)
@@ -411,7 +402,7 @@ void ListingWalk::emit(const WindowSet& found, FoundSet& set)
     for (size_t t = 0; t < MaxTracked; ++t)
         for (int p = 0; p < PartCount; ++p)
             sum[t] += std::int64_t { p == 1 ? multiplier : 1 } * chosen[static_cast<size_t>(p)]->points[t];
-    const Placement placement = oracle_.place(sum, sizes, multiplier);
+    const Placement placement = slotSearch_.place(sum, sizes, multiplier);
     for (size_t pool = 0; pool <= PartCount; ++pool) {
         const PoolFilling& filling = *placement.filling[pool];
         set.decorations[pool].assign(filling.rows.begin(), filling.rows.begin() + filling.count);

@@ -76,7 +76,7 @@ private:
     std::shared_ptr<const CountResult> counted_;
     size_t windowCapacity_;
     PrefixRules rules_;
-    PlacementOracle oracle_;
+    SlotSearch slotSearch_;
     std::vector<PieceRow> legsByDefence_; // sorted by defence, then row
     std::array<std::int64_t, PartCount> leastAfter_ {}; // least defence of the parts after a depth
     std::int64_t floor_ = 0; // least total defence of any set

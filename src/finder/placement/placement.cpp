@@ -52,8 +52,7 @@ std::uint8_t* StockAnswers::linesOf(int stockId)
     return owned_[id].get();
 }
 
-PlacementOracle::PlacementOracle(
-    const SearchSpace& space, size_t memoLimit, std::shared_ptr<StockAnswers> answers)
+SlotSearch::SlotSearch(const SearchSpace& space, size_t memoLimit, std::shared_ptr<StockAnswers> answers)
     : space_(space)
     , meets_(memoLimit)
     , cheapest_(memoLimit)
@@ -63,7 +62,7 @@ PlacementOracle::PlacementOracle(
 {
 }
 
-PlacementOracle::Residual PlacementOracle::residualOf(const WidePoints& sum) const
+SlotSearch::Residual SlotSearch::residualOf(const WidePoints& sum) const
 {
     Residual missing {};
     for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
@@ -73,7 +72,7 @@ PlacementOracle::Residual PlacementOracle::residualOf(const WidePoints& sum) con
     return missing;
 }
 
-WordKey<PointWords + 1> PlacementOracle::memoKey(int plan, int at, const Residual& missing) const
+WordKey<PointWords + 1> SlotSearch::memoKey(int plan, int at, const Residual& missing) const
 {
     // Residuals stay within a few hundred points of zero (sums are clamped), so 16 bits hold them.
     std::array<std::int16_t, MaxTracked> packed {};
@@ -98,7 +97,7 @@ void raiseTo(std::atomic_ref<std::uint8_t> bound, int value)
 
 } // namespace
 
-bool PlacementOracle::canMeet(const WidePoints& sum, int key)
+bool SlotSearch::canMeet(const WidePoints& sum, int key)
 {
     if (stopped())
         return false;
@@ -170,7 +169,7 @@ SlotStock onePool(int size)
 
 } // namespace
 
-int PlacementOracle::firstMissingInStock(Residual& missing, const SlotStock& stock) const
+int SlotSearch::firstMissingInStock(Residual& missing, const SlotStock& stock) const
 {
     const StockRules& rules = space_.stock;
     const size_t in = StockRules::index(stock);
@@ -191,7 +190,7 @@ int PlacementOracle::firstMissingInStock(Residual& missing, const SlotStock& sto
     return first;
 }
 
-bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
+bool SlotSearch::stockCovers(Residual missing, const SlotStock& stock)
 {
     const int first = firstMissingInStock(missing, stock);
     if (first == OutOfStockReach)
@@ -235,7 +234,7 @@ bool PlacementOracle::stockCovers(Residual missing, const SlotStock& stock)
     return result;
 }
 
-std::optional<PlacementOracle::StockStep> PlacementOracle::stockStep(
+std::optional<SlotSearch::StockStep> SlotSearch::stockStep(
     size_t target, size_t item, int smallest, const Residual& missing, const SlotStock& stock) const
 {
     const size_t ways = stockWays(stock);
@@ -259,7 +258,7 @@ std::optional<PlacementOracle::StockStep> PlacementOracle::stockStep(
     return step;
 }
 
-bool PlacementOracle::coverTarget(
+bool SlotSearch::coverTarget(
     size_t target, size_t from, int smallest, const Residual& missing, const SlotStock& stock)
 {
     const size_t items = space_.stock.adding[target].size() * stockWays(stock);
@@ -278,7 +277,7 @@ bool PlacementOracle::coverTarget(
     return false;
 }
 
-bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing)
+bool SlotSearch::meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing)
 {
     const int targets = space_.targetCount;
     const DecorationChoice& decorations = space_.decorations;
@@ -337,7 +336,7 @@ bool PlacementOracle::meetsFrom(const PoolPlan& plan, int key, int at, const Res
     return result;
 }
 
-Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)
+Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)
 {
     Residual missing = residualOf(sum);
     const WordKey<PointWords + 1> memo = memoKey(orderedPoolsKey(sizes, multiplier), 0, missing);
@@ -396,7 +395,7 @@ Placement PlacementOracle::place(const WidePoints& sum, const PoolSizes& sizes, 
     return placement;
 }
 
-int PlacementOracle::cheapestIn(const PoolSizes& sizes, int multiplier, const Residual& missing, int bound)
+int SlotSearch::cheapestIn(const PoolSizes& sizes, int multiplier, const Residual& missing, int bound)
 {
     if (space_.slack > 0)
         return cheapestFrom(space_.plans[static_cast<size_t>(planKey(sizes, multiplier))], 0, missing, bound);
@@ -410,7 +409,7 @@ int PlacementOracle::cheapestIn(const PoolSizes& sizes, int multiplier, const Re
     return stockCheapest(missing, stock, bound);
 }
 
-int PlacementOracle::stockLeastCost(const Residual& missing, const SlotStock& stock) const
+int SlotSearch::stockLeastCost(const Residual& missing, const SlotStock& stock) const
 {
     const DecorationChoice& decorations = space_.decorations;
     const DecorationChoice::Covering least = decorations.leastCovering(missing, space_.targetCount);
@@ -433,7 +432,7 @@ int PlacementOracle::stockLeastCost(const Residual& missing, const SlotStock& st
         std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1));
 }
 
-int PlacementOracle::stockCheapest(Residual missing, const SlotStock& stock, int bound)
+int SlotSearch::stockCheapest(Residual missing, const SlotStock& stock, int bound)
 {
     const int first = firstMissingInStock(missing, stock);
     if (first == OutOfStockReach)
@@ -461,8 +460,8 @@ int PlacementOracle::stockCheapest(Residual missing, const SlotStock& stock, int
     return best;
 }
 
-void PlacementOracle::cheapestCover(size_t target, size_t from, int smallest, int spent,
-    const Residual& missing, const SlotStock& stock, int& best)
+void SlotSearch::cheapestCover(size_t target, size_t from, int smallest, int spent, const Residual& missing,
+    const SlotStock& stock, int& best)
 {
     const size_t items = space_.stock.adding[target].size() * stockWays(stock);
     for (size_t item = from; item < items; ++item) {
@@ -484,7 +483,7 @@ void PlacementOracle::cheapestCover(size_t target, size_t from, int smallest, in
 
 // The cost of a placement made pool by pool with the filling that makes up the most of what is
 // missing for its cost; Unplaceable when that leaves something missing.
-int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
+int SlotSearch::greedyCost(const PoolPlan& plan, Residual missing) const
 {
     const DecorationChoice& decorations = space_.decorations;
     int cost = 0;
@@ -523,7 +522,7 @@ int PlacementOracle::greedyCost(const PoolPlan& plan, Residual missing) const
 // many slots as the targets' whole slots add up to, and as their worth asks when every slot serves
 // `targetsPerSlot` of it, and at least as many decorations as theirs add up to; a body slot and a body
 // decoration count as often as the multiplier (the body's pool comes first in a plan).
-int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
+int SlotSearch::leastCost(const PoolPlan& plan, int at, const Residual& missing) const
 {
     const DecorationChoice::Covering least = space_.decorations.leastCovering(missing, space_.targetCount);
     const double worth = std::max(
@@ -548,7 +547,7 @@ int PlacementOracle::leastCost(const PoolPlan& plan, int at, const Residual& mis
 // The least cost of a placement in the pools from `at` on that makes up `missing`, when it is below
 // `bound`; otherwise some cost at or above `bound` that no placement beats. Plans that end alike
 // share what is known about their ends, whichever pieces the pools belong to.
-int PlacementOracle::cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound, int least)
+int SlotSearch::cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound, int least)
 {
     const int targets = space_.targetCount;
     const size_t slot = static_cast<size_t>(at);

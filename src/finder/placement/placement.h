@@ -2,7 +2,7 @@
 
 // Decorations for a set whose piece points are known: can some placement meet every target, and
 // which placement does the finder show. Both are searches over the set's slot pools with memos, so
-// one oracle belongs to one thread.
+// one slotSearch belongs to one thread.
 
 #include <array>
 #include <atomic>
@@ -47,7 +47,7 @@ struct CoveredLine {
     }
 };
 
-// What oracles on several threads can share: the answers of stocks with small boxes (StockBox),
+// What slot searches on several threads can share: the answers of stocks with small boxes (StockBox),
 // by stock id and line, made when first asked while they take no more than MostBytes in all; and
 // what the search over stocks with larger boxes found. A line's two bytes count the cells known
 // to be covered from its low end and those known to fail from its high end; only ever raised.
@@ -77,11 +77,11 @@ private:
     CoveredMemo covered_; // by what is missing and the stock
 };
 
-class PlacementOracle {
+class SlotSearch {
 public:
-    // `memoLimit` bounds each memo's entries; a full memo starts over. Oracles given the same
-    // `answers` share them (the oracle makes its own otherwise).
-    explicit PlacementOracle(const SearchSpace& space, size_t memoLimit = SlotSearchMemo,
+    // `memoLimit` bounds each memo's entries; a full memo starts over. Slot searches given the same
+    // `answers` share them (the slotSearch makes its own otherwise).
+    explicit SlotSearch(const SearchSpace& space, size_t memoLimit = SlotSearchMemo,
         std::shared_ptr<StockAnswers> answers = nullptr);
 
     // Once `stop` is raised, canMeet answers false at once: a stopped search ends quickly.

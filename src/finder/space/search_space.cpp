@@ -612,13 +612,13 @@ PartReach reachOf(const PartCatalogue& master, BodyPart part, const SearchOption
 
 DecorationChoice::Rankings::Rankings(std::vector<std::vector<Term>> terms, size_t sets)
     : terms_(std::move(terms))
-    , made_(std::make_unique<Made[]>(sets))
+    , made_(std::make_unique<RankedOnce[]>(sets))
 {
 }
 
 const std::vector<DecorationChoice::Ranked>& DecorationChoice::Rankings::of(size_t set) const
 {
-    Made& made = made_[set];
+    RankedOnce& made = made_[set];
     std::call_once(made.once, [&] {
         std::vector<Ranked> ranked;
         ranked.reserve(terms_.size());

@@ -207,12 +207,12 @@ struct DecorationChoice {
         const std::vector<Ranked>& of(size_t set) const;
 
     private:
-        struct Made {
+        struct RankedOnce {
             std::once_flag once;
             std::vector<Ranked> ranked;
         };
         std::vector<std::vector<Term>> terms_;
-        std::unique_ptr<Made[]> made_;
+        std::unique_ptr<RankedOnce[]> made_;
     };
     std::array<Rankings, MaxPool + 1> unbeatenByMissing;
     // The sets are told apart by the first `rankedAlone` targets; one more bit then stands for all
@@ -380,7 +380,7 @@ StockRules makeStockRules(std::vector<StockJewel> jewels, const DecorationChoice
 // What is missing per tracked system, as far as it matters to a stock: from the most the stock can
 // take away below zero (anything lower is met whatever is placed) up to the most it can add (past
 // that it cannot be met). A stock whose box has few enough lines keeps its answers in a table of
-// them (PlacementOracle). A line is the box's cells along its longest target (`line`), the others
+// them (SlotSearch). A line is the box's cells along its longest target (`line`), the others
 // fixed: whether a stock covers what is missing only grows as any target misses less, so a line
 // holds its answers as two bounds, those known to be covered below and those known to fail above.
 // `lines` is 0 for a box with too many.

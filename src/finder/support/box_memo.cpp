@@ -146,7 +146,7 @@ BoxMemo::Entry& BoxMemo::entryOf(const PrefixKey& key) const
     }
 }
 
-BoxMemo::Spot BoxMemo::knownSpot(const PrefixKey& key) const
+BoxMemo::CellRef BoxMemo::knownCellRef(const PrefixKey& key) const
 {
     size_t tile = 0;
     size_t cell = 0;
@@ -157,7 +157,7 @@ BoxMemo::Spot BoxMemo::knownSpot(const PrefixKey& key) const
     return { nullptr, hashWords(key) };
 }
 
-std::byte** BoxMemo::boxOf(const PrefixKey& key, Found& found)
+std::byte** BoxMemo::boxOf(const PrefixKey& key, LastBox& found)
 {
     if (found.tiles && found.rest[0] == key[PointWords] && found.rest[1] == key[PointWords + 1])
         return found.tiles;
@@ -196,7 +196,7 @@ std::byte* BoxMemo::tileIn(std::byte** tiles, size_t tile)
     return cells;
 }
 
-BoxMemo::Spot BoxMemo::spot(const PrefixKey& key, Found& found)
+BoxMemo::CellRef BoxMemo::cellRef(const PrefixKey& key, LastBox& found)
 {
     size_t tile = 0;
     size_t cell = 0;

@@ -92,35 +92,35 @@ public:
 
     // Where a key's completion is kept: a cell of a tile, or else the hashed memo, by `hash`
     // (the key's hashWords, worked out once for every use of the spot).
-    struct Spot {
+    struct CellRef {
         std::byte* cell = nullptr;
         std::uint64_t hash = 0;
     };
     // A box found, which keys with the same rest share: a caller that meets a few rests over and
     // over keeps one for each.
-    struct Found {
+    struct LastBox {
         std::uint64_t rest[2] {};
         std::byte** tiles = nullptr;
     };
     // Makes the key's box and tile where it has none yet and the room allows; `found` is looked
     // at first, and holds the key's box afterwards where it has one.
-    Spot spot(const PrefixKey& key, Found& found);
-    Spot spot(const PrefixKey& key)
+    CellRef cellRef(const PrefixKey& key, LastBox& found);
+    CellRef cellRef(const PrefixKey& key)
     {
-        Found none;
-        return spot(key, none);
+        LastBox none;
+        return cellRef(key, none);
     }
     // The same without making anything.
-    Spot knownSpot(const PrefixKey& key) const;
+    CellRef knownCellRef(const PrefixKey& key) const;
 
-    void prefetch(Spot spot) const
+    void prefetch(CellRef spot) const
     {
         if (spot.cell)
             __builtin_prefetch(spot.cell);
         else
             hashed_.prefetch(spot.hash);
     }
-    std::optional<Completion> find(Spot spot, const PrefixKey& key) const
+    std::optional<Completion> find(CellRef spot, const PrefixKey& key) const
     {
         if (spot.cell) {
             const std::uint64_t word = load(spot.cell);
@@ -130,8 +130,8 @@ public:
         }
         return hashed_.find(key, spot.hash);
     }
-    std::optional<Completion> find(const PrefixKey& key) const { return find(knownSpot(key), key); }
-    void store(Spot spot, const PrefixKey& key, const Completion& completion)
+    std::optional<Completion> find(const PrefixKey& key) const { return find(knownCellRef(key), key); }
+    void store(CellRef spot, const PrefixKey& key, const Completion& completion)
     {
         if (spot.cell) {
             if (const std::optional<std::uint64_t> word = packed(completion)) {
@@ -220,7 +220,7 @@ private:
     // The key's entry in the directory, or the empty one where it would go.
     Entry& entryOf(const PrefixKey& key) const;
     // The key's box, made where it has none and there is room; nullptr otherwise.
-    std::byte** boxOf(const PrefixKey& key, Found& found);
+    std::byte** boxOf(const PrefixKey& key, LastBox& found);
     // The tile, made where the box has none yet and there is room; nullptr otherwise.
     std::byte* tileIn(std::byte** tiles, size_t tile);
 
