@@ -15,9 +15,10 @@
 // a bound that proves it, and the brute-force reference in the tests judges each.
 // 1. space/       buildSearchSpace: rows projected onto the tracked systems and grouped into
 //                 classes, the decorations worth placing, the guards, the slot pools, the clamps.
-// 2. count/       countSets: by prefixes (set_count, prefix), or over every sum at once
-//                 (dense_count, countOverSums) for a few systems, the first giving way to the
-//                 second where it would take long; CountResult keeps what the listing needs.
+// 2. count/       countSets: by prefixes (set_count; prefix and legs_rules, which every walker
+//                 shares), or over every sum at once (dense_count, countOverSums) for a few
+//                 systems, the first giving way to the second where it would take long;
+//                 CountResult keeps what the listing needs (CompletionBounds).
 // 3. count/       DefenceCache (defence_count): how many sets reach a defence, for a least
 //                 defence and for jumps into a listing.
 // 4. listing/     ListingWalk::next (set_listing): the sets in order, window by window.

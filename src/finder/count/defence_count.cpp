@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "finder/count/defence_count.h"
+#include "finder/count/legs_rules.h"
 
 #include "finder/placement/placement.h"
 #include "finder/support/threads.h"
@@ -174,7 +175,7 @@ private:
             legs_.clear();
         std::vector<std::uint64_t> counts;
         const std::vector<std::vector<PieceRow>>& byClass = rowsOfClass_[LegsDepth];
-        rules_.meetingLegs(upToWaist, slotSearch_, meeting_);
+        rules_.legs().meetingLegs(upToWaist, slotSearch_, meeting_);
         for (int c : meeting_) {
             for (const PieceRow& row : byClass[static_cast<size_t>(c)]) {
                 const size_t at = static_cast<size_t>(row.defence - lowestLegs());

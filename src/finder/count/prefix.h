@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "finder/support/flat_table.h"
@@ -86,6 +87,10 @@ struct Completion {
 inline constexpr size_t PrefixWords = PointWords + 2;
 using PrefixKey = WordKey<PrefixWords>;
 
+class LegsRules;
+
+// How a prefix goes on to the next part: the sums and bounds of extending it, and its key. The
+// count, the counts by defence and the listing walk prefixes by these same rules.
 class PrefixRules {
 public:
     explicit PrefixRules(const SearchSpace& space);
@@ -146,15 +151,10 @@ public:
     bool anySet(BodyKind times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;
 
-    // Whether the prefix (up to the waist) with a legs class can meet the targets.
-    bool meets(const Prefix& upToWaist, int legsClass, SlotSearch& slotSearch) const;
-    // Every legs class tried. The counts keep what a prefix up to the waist gives by its key; a memo
-    // by group as well was asked far more often than it knew the answer, at more than the answer
-    // costs where the slotSearch keeps a table.
+    // The last step, the legs, for a prefix up to the waist (legs_rules.h).
+    const LegsRules& legs() const { return *legsRules_; }
+    // What completes a prefix up to the waist: every legs class tried, unless all of them meet.
     Completion legsCompletion(const Prefix& upToWaist, SlotSearch& slotSearch) const;
-    // The legs classes with which a prefix up to the waist meets the targets (not all of its completions do),
-    // group by group as legsCompletion tries them.
-    void meetingLegs(const Prefix& upToWaist, SlotSearch& slotSearch, std::vector<int>& classes) const;
 
     // The classes of the next part that the prefix's kind of sets allows.
     const std::vector<int>& nextClasses(const Prefix& prefix) const
@@ -175,45 +175,6 @@ public:
     const PartSpace& part(int depth) const { return space_.parts[static_cast<size_t>(depth)]; }
 
 private:
-    // Legs classes with the same slots and mark share the pools' plan; a group is skipped at once
-    // when even the best points of its classes cannot do.
-    struct LegsGroup {
-        int pool = 0;
-        bool repeatsBody = false;
-        std::array<std::int32_t, ResistanceCount> resistance {};
-        Points lowest {};
-        Points highest {};
-        std::vector<int> classes;
-        std::uint64_t rows = 0;
-        std::int64_t bestDefence = NoDefence;
-        // Whether a set can be met only grows with the legs' points, so one answer settles others:
-        // by position in `classes`, the classes with at least its points in every target, and those
-        // with at most, each as a row of `words` words of bits by position. Asked in `order`
-        // (least worth first), most classes are settled unasked.
-        size_t words = 0;
-        std::vector<std::uint64_t> atLeast;
-        std::vector<std::uint64_t> atMost;
-        std::vector<std::uint16_t> order;
-        // What the points of the class at each place of `order` are worth (DecorationChoice::worth),
-        // rising; a group has at least one class.
-        std::vector<double> orderWorth;
-        double mostWorth() const { return orderWorth.back(); }
-    };
-    // The least a legs class's points must be worth for a set to be met with it, given the points
-    // before the legs and the set's pools: a class lowers what the missing points are worth by no
-    // more than its own points are worth, and decorations make up no more than the stock is worth
-    // (StockBox::worth) and the slack allows, so never drops a class that meets.
-    double leastLegsWorth(const WidePoints& before, const PoolPlan& pools) const;
-    // Which classes of the group meet, as bits by position in group.classes (group.words words),
-    // with canMeet(points) asked only where the answers so far leave it open; a class worth less
-    // than `least` does not meet.
-    template <typename CanMeet>
-    void settleGroup(
-        const LegsGroup& group, double least, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const;
-    // The legs groups a prefix up to the waist can go on with, and which of their classes meet:
-    // all(group) where every class does, else one(group, i) for each class at position i that does.
-    template <typename All, typename One>
-    void forMeetingLegs(const Prefix& upToWaist, SlotSearch& slotSearch, All&& all, One&& one) const;
     // What the body, the parts after a prefix and the decorations can still add.
     // Loops over the targets stop at the search's own: the entries past them stay 0.
     size_t targets() const { return static_cast<size_t>(space_.targetCount); }
@@ -265,22 +226,8 @@ private:
     template <typename Systems>
     int clampGuards(int depth, const ToCome& toCome, const Systems& open, Prefix& to) const;
     OpenSystems openSystems(const Prefix& from) const;
-    bool poolsCannotMakeUp(const WidePoints& missing, const PoolPlan& pools) const;
     double worthOf(const PieceClass& piece) const;
-    bool reachesResistances(
-        const Prefix& upToWaist, const std::array<std::int32_t, ResistanceCount>& legs) const;
-    // How the body enters the sets of a prefix up to the waist with legs marked or not: the times
-    // its points are still to be added (0 when the sum holds them) and the plan of the set's pools;
-    // false when the prefix stands for no such set.
-    struct BodyWithLegs {
-        int addTimes = 1;
-        int plan = 0;
-    };
-    bool bodyWithLegs(const Prefix& upToWaist, bool legsRepeats, int legsPool, BodyWithLegs& body) const;
-    WidePoints legsSum(const Prefix& upToWaist, const Points& legs, int addTimes) const;
-
     const SearchSpace& space_;
-    std::vector<LegsGroup> legsGroups_;
     // The least and the most the parts after a depth add, the body left out.
     // By BodyKind: a kind that fixes the waist's or the legs' mark draws on those rows only.
     std::array<std::array<WidePoints, PartCount>, BodyKindCount> restLowest_ {};
@@ -307,6 +254,7 @@ private:
     std::array<std::vector<int>, BodyKindCount> waistClasses_;
     std::vector<double> bodyWorth_; // by body class
     double anyBodyWorth_ = 0;
+    std::shared_ptr<const LegsRules> legsRules_;
     double worthToCome(const Prefix& prefix, double bodyWorth) const;
 };
 

@@ -303,7 +303,7 @@ const ListingWalk::ClassExtension& ListingWalk::extensionOf(int depth, int piece
     if (depth == LegsDepth) {
         const ChosenPrefix& upToWaist = prefixes_[WaistDepth];
         for (size_t kind = 0; kind < upToWaist.kinds.size(); ++kind)
-            if (upToWaist.alive[kind] && rules_.meets(upToWaist.kinds[kind], pieceClass, slotSearch_))
+            if (upToWaist.alive[kind] && rules_.legs().meets(upToWaist.kinds[kind], pieceClass, slotSearch_))
                 extension.bestAfter = 0;
         return extension;
     }

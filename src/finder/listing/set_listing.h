@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "finder/count/defence_count.h"
-#include "finder/support/flat_table.h"
-#include "finder/placement/placement.h"
+#include "finder/count/legs_rules.h"
 #include "finder/count/prefix.h"
 #include "finder/count/set_count.h"
+#include "finder/placement/placement.h"
+#include "finder/support/flat_table.h"
 
 #include "finder/support/width.h"
 
