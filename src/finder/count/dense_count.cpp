@@ -380,28 +380,10 @@ private:
     std::vector<int> workedThirds_;
 };
 
-} // namespace
-
-bool countsOverSums(const SearchSpace& space)
+// The boxes up to the arms to count, the heaviest first, so that no core is left with a heavy box
+// at the end: about as heavy as the lines its pairs read times the waist classes added to them.
+std::vector<BoxToCount> boxesHeaviestFirst(const ClassesByPool& byPool, const Layout& layout)
 {
-    if (space.slack != 0 || space.resistanceCount > 0 || space.minFreeSlots > 0 || space.targetCount < 1
-        || space.targetCount > static_cast<int>(Axes))
-        return false;
-    for (const PartSpace& part : space.parts)
-        if (part.lowestDefence < 0 || part.highestDefence > MostDefence)
-            return false;
-    return layoutOf(space).fits;
-}
-
-CountResult countOverSums(const SearchSpace& space, const SearchControl& control)
-{
-    const Layout layout = layoutOf(space);
-    auto answers = std::make_shared<StockAnswers>(space, SumCountAnswers);
-    StockLines stockLines(space, layout.whole, layout.target);
-    auto bounds = std::make_shared<BlockBounds>(layout);
-    // The heaviest first, so that no core is left with a heavy box at the end: about as heavy as
-    // the lines its pairs read times the waist classes added to them.
-    const ClassesByPool byPool = classesByPool(space);
     auto classes = [&](int part, bool marked, int pool) {
         return byPool[static_cast<size_t>(part)][marked ? 1 : 0][static_cast<size_t>(pool)].size();
     };
@@ -440,8 +422,16 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     std::vector<BoxToCount> units;
     for (auto& [weight, unit] : weighed)
         units.push_back(std::move(unit));
-    // The stocks' lines come first, each taken by one core, so that the boxes do not wait on one
-    // core working out a stock they all need.
+    return units;
+}
+
+// A plan of every stock the boxes' sets can have, each once.
+std::vector<int> stockPlans(
+    const SearchSpace& space, const ClassesByPool& byPool, const std::vector<BoxToCount>& units)
+{
+    auto classes = [&](int part, bool marked, int pool) {
+        return byPool[static_cast<size_t>(part)][marked ? 1 : 0][static_cast<size_t>(pool)].size();
+    };
     std::vector<int> plans;
     std::vector<bool> planned(space.stocks.size());
     for (const BoxToCount& unit : units)
@@ -461,6 +451,33 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
                 }
             }
         }
+    return plans;
+}
+
+} // namespace
+
+bool countsOverSums(const SearchSpace& space)
+{
+    if (space.slack != 0 || space.resistanceCount > 0 || space.minFreeSlots > 0 || space.targetCount < 1
+        || space.targetCount > static_cast<int>(Axes))
+        return false;
+    for (const PartSpace& part : space.parts)
+        if (part.lowestDefence < 0 || part.highestDefence > MostDefence)
+            return false;
+    return layoutOf(space).fits;
+}
+
+CountResult countOverSums(const SearchSpace& space, const SearchControl& control)
+{
+    const Layout layout = layoutOf(space);
+    auto answers = std::make_shared<StockAnswers>(space, SumCountAnswers);
+    StockLines stockLines(space, layout.whole, layout.target);
+    auto bounds = std::make_shared<BlockBounds>(layout);
+    const ClassesByPool byPool = classesByPool(space);
+    const std::vector<BoxToCount> units = boxesHeaviestFirst(byPool, layout);
+    // The stocks' lines come first, each taken by one core, so that the boxes do not wait on one
+    // core working out a stock they all need.
+    const std::vector<int> plans = stockPlans(space, byPool, units);
     std::atomic<size_t> nextPlan { 0 };
     const size_t boxBytes = layout.arms.cells() * (sizeof(std::uint32_t) + sizeof(std::int16_t))
         + layout.waist.cells() * (sizeof(std::uint16_t) + sizeof(std::int16_t));

@@ -447,6 +447,50 @@ int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
     return planKey(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier);
 }
 
+namespace {
+
+// Every plan of slot pools a set can have, with the most and the least its decorations add to
+// each target over all of them.
+void makePlans(SearchSpace& space, Points& mostAdded, Points& leastAdded)
+{
+    for (int others = 0; others < OtherPoolsKeys; ++others) {
+        const std::array<int, MaxPool + 1> poolsOfSize { 0, others / otherPoolKey(1) % PoolCountBase,
+            others / otherPoolKey(2) % PoolCountBase, others / otherPoolKey(3) % PoolCountBase };
+        if (poolsOfSize[1] + poolsOfSize[2] + poolsOfSize[3] > PartCount)
+            continue;
+        for (int bodySize = 0; bodySize <= MaxPool; ++bodySize)
+            for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
+                PoolPlan& plan = space.plans[static_cast<size_t>(planKey(poolsOfSize, bodySize, multiplier))];
+                plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
+                plan.stock = stockOf(poolsOfSize, bodySize, multiplier, space.minFreeSlots);
+                for (size_t t = 0; t < MaxTracked; ++t) {
+                    mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);
+                    leastAdded[t] = std::min(leastAdded[t], plan.lowestFrom[0][t]);
+                }
+            }
+    }
+}
+
+// The decorations' slack and hard targets, and what one point more costs at most, in worth, slots
+// and decorations, over the targets.
+void measurePointSteps(SearchSpace& space)
+{
+    DecorationChoice& choice = space.decorations;
+    choice.slack = space.slack;
+    choice.hardFrom = space.hardFrom;
+    for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
+        choice.pointWorth = std::max(choice.pointWorth, choice.slotsPerPoint[t]);
+        for (size_t k = 1; k < choice.slotsFor[t].size() && std::isfinite(choice.slotsFor[t][k]); ++k) {
+            choice.pointSlots
+                = std::max(choice.pointSlots, choice.slotsFor[t][k] - choice.slotsFor[t][k - 1]);
+            choice.pointDecorations = std::max(
+                choice.pointDecorations, choice.decorationsFor[t][k] - choice.decorationsFor[t][k - 1]);
+        }
+    }
+}
+
+} // namespace
+
 std::shared_ptr<SearchSpace> buildSearchSpace(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack)
 {
@@ -493,22 +537,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
 
     Points mostAdded {};
     Points leastAdded {};
-    for (int others = 0; others < OtherPoolsKeys; ++others) {
-        const std::array<int, MaxPool + 1> poolsOfSize { 0, others / otherPoolKey(1) % PoolCountBase,
-            others / otherPoolKey(2) % PoolCountBase, others / otherPoolKey(3) % PoolCountBase };
-        if (poolsOfSize[1] + poolsOfSize[2] + poolsOfSize[3] > PartCount)
-            continue;
-        for (int bodySize = 0; bodySize <= MaxPool; ++bodySize)
-            for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
-                PoolPlan& plan = space.plans[static_cast<size_t>(planKey(poolsOfSize, bodySize, multiplier))];
-                plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
-                plan.stock = stockOf(poolsOfSize, bodySize, multiplier, space.minFreeSlots);
-                for (size_t t = 0; t < MaxTracked; ++t) {
-                    mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);
-                    leastAdded[t] = std::min(leastAdded[t], plan.lowestFrom[0][t]);
-                }
-            }
-    }
+    makePlans(space, mostAdded, leastAdded);
     for (size_t t = 0; t < MaxTracked; ++t) {
         space.low[t] = space.need[t] - mostAdded[t] - 1 - space.slack;
         space.high[t] = space.need[t] - leastAdded[t];
@@ -523,18 +552,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     if (space.slack == 0 && space.hardFrom < space.targetCount)
         measureLowering(useful, space);
 
-    DecorationChoice& choice = space.decorations;
-    choice.slack = space.slack;
-    choice.hardFrom = space.hardFrom;
-    for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
-        choice.pointWorth = std::max(choice.pointWorth, choice.slotsPerPoint[t]);
-        for (size_t k = 1; k < choice.slotsFor[t].size() && std::isfinite(choice.slotsFor[t][k]); ++k) {
-            choice.pointSlots
-                = std::max(choice.pointSlots, choice.slotsFor[t][k] - choice.slotsFor[t][k - 1]);
-            choice.pointDecorations = std::max(
-                choice.pointDecorations, choice.decorationsFor[t][k] - choice.decorationsFor[t][k - 1]);
-        }
-    }
+    measurePointSteps(space);
     return built;
 }
 
