@@ -4,6 +4,23 @@
 #include "finder/support/tuning.h"
 
 namespace varn::finder::VARN_FINDER_BUILD::detail::sums {
+namespace {
+
+// Every class's points on the layout's axes.
+void putPointsOnAxes(const SearchSpace& space, Layout& layout)
+{
+    for (int p = 0; p < PartCount; ++p) {
+        for (const PieceClass& piece : space.parts[static_cast<size_t>(p)].classes) {
+            AxisPoints on {};
+            for (size_t axis = 0; axis < Axes; ++axis)
+                if (layout.target[axis] >= 0)
+                    on[axis] = piece.points[static_cast<size_t>(layout.target[axis])];
+            layout.points[static_cast<size_t>(p)].push_back(on);
+        }
+    }
+}
+
+} // namespace
 
 Layout layoutOf(const SearchSpace& space)
 {
@@ -64,15 +81,7 @@ Layout layoutOf(const SearchSpace& space)
             layout.fits = layout.fits && extent <= MostExtent;
     layout.fits = layout.fits && layout.arms.cells() <= MostCells && layout.waist.cells() <= MostCells
         && layout.whole.lines * space.stocks.size() <= MostStockLines;
-    for (int p = 0; p < PartCount; ++p) {
-        for (const PieceClass& piece : space.parts[static_cast<size_t>(p)].classes) {
-            AxisPoints on {};
-            for (size_t axis = 0; axis < Axes; ++axis)
-                if (layout.target[axis] >= 0)
-                    on[axis] = piece.points[static_cast<size_t>(layout.target[axis])];
-            layout.points[static_cast<size_t>(p)].push_back(on);
-        }
-    }
+    putPointsOnAxes(space, layout);
     return layout;
 }
 

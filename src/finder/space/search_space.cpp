@@ -196,14 +196,11 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
     return plan;
 }
 
-// Splits the classes of every part by the rows' resistances in the elements asked for, each
-// lowered to the most that can still matter: a row at that cap reaches the least sum with the
-// lowest rows of the other parts, so every set with it does, capped or not. (Capping only from
-// above keeps every sum on the same side of the least one; rows that no set can use stay as they
-// are, and the prefixes drop them.) A least sum that every set reaches is left out.
-void splitByResistance(SearchSpace& space)
+// Leaves out the least resistances every set reaches, and gives per part and kept condition the
+// lowest resistance of its rows; returns how many are kept.
+int keepResistancesThatMatter(
+    SearchSpace& space, std::array<std::array<std::int64_t, ResistanceCount>, PartCount>& low)
 {
-    std::array<std::array<std::int64_t, ResistanceCount>, PartCount> low {};
     int kept = 0;
     for (size_t c = 0; c < static_cast<size_t>(space.resistanceCount); ++c) {
         const size_t element = static_cast<size_t>(space.resistanceElement[c]);
@@ -224,6 +221,49 @@ void splitByResistance(SearchSpace& space)
         ++kept;
     }
     space.resistanceCount = kept;
+    return kept;
+}
+
+// The least and the most the parts after each depth add to each resistance sum; refuses pieces
+// spread wider than a prefix key has room for.
+void measureResistanceRest(SearchSpace& space)
+{
+    const size_t conditions = static_cast<size_t>(space.resistanceCount);
+    std::int64_t spread = 0;
+    for (int depth = PartCount - 1; depth >= 0; --depth)
+        for (size_t c = 0; c < conditions; ++c) {
+            const size_t at = static_cast<size_t>(depth);
+            std::int32_t least = 0;
+            std::int32_t most = 0;
+            if (depth + 1 < PartCount) {
+                const std::vector<PieceClass>& next = space.parts[at + 1].classes;
+                for (size_t i = 0; i < next.size(); ++i) {
+                    least = i == 0 ? next[i].resistance[c] : std::min(least, next[i].resistance[c]);
+                    most = i == 0 ? next[i].resistance[c] : std::max(most, next[i].resistance[c]);
+                }
+                least += space.resistanceRestLow[at + 1][c];
+                most += space.resistanceRestHigh[at + 1][c];
+            }
+            space.resistanceRestLow[at][c] = least;
+            space.resistanceRestHigh[at][c] = most;
+            if (depth == 0)
+                spread = std::max<std::int64_t>(spread, std::int64_t { most } - least);
+        }
+    if (spread > ResistanceSpread)
+        throw std::invalid_argument(
+            "the pieces' resistances are too far apart for a least resistance (more than "
+            + std::to_string(ResistanceSpread) + " between the lowest and the highest sum)");
+}
+
+// Splits the classes of every part by the rows' resistances in the elements asked for, each
+// lowered to the most that can still matter: a row at that cap reaches the least sum with the
+// lowest rows of the other parts, so every set with it does, capped or not. (Capping only from
+// above keeps every sum on the same side of the least one; rows that no set can use stay as they
+// are, and the prefixes drop them.) A least sum that every set reaches is left out.
+void splitByResistance(SearchSpace& space)
+{
+    std::array<std::array<std::int64_t, ResistanceCount>, PartCount> low {};
+    const int kept = keepResistancesThatMatter(space, low);
     const size_t conditions = static_cast<size_t>(kept);
     for (size_t p = 0; p < PartCount; ++p) {
         PartSpace& part = space.parts[p];
@@ -257,30 +297,7 @@ void splitByResistance(SearchSpace& space)
         }
         part.classes = std::move(classes);
     }
-    std::int64_t spread = 0;
-    for (int depth = PartCount - 1; depth >= 0; --depth)
-        for (size_t c = 0; c < conditions; ++c) {
-            const size_t at = static_cast<size_t>(depth);
-            std::int32_t least = 0;
-            std::int32_t most = 0;
-            if (depth + 1 < PartCount) {
-                const std::vector<PieceClass>& next = space.parts[at + 1].classes;
-                for (size_t i = 0; i < next.size(); ++i) {
-                    least = i == 0 ? next[i].resistance[c] : std::min(least, next[i].resistance[c]);
-                    most = i == 0 ? next[i].resistance[c] : std::max(most, next[i].resistance[c]);
-                }
-                least += space.resistanceRestLow[at + 1][c];
-                most += space.resistanceRestHigh[at + 1][c];
-            }
-            space.resistanceRestLow[at][c] = least;
-            space.resistanceRestHigh[at][c] = most;
-            if (depth == 0)
-                spread = std::max<std::int64_t>(spread, std::int64_t { most } - least);
-        }
-    if (spread > ResistanceSpread)
-        throw std::invalid_argument(
-            "the pieces' resistances are too far apart for a least resistance (more than "
-            + std::to_string(ResistanceSpread) + " between the lowest and the highest sum)");
+    measureResistanceRest(space);
 }
 
 // What one part's allowed rows can do to a system's total, for telling which systems a set may
