@@ -85,6 +85,7 @@ protected:
         // As at first: no setting remembered.
         QSettings().remove(QString::fromLatin1(SetFinderWindow::NoNegativeSetting));
         QSettings().remove(QString::fromLatin1(SetFinderWindow::HistorySetting));
+        QFile::remove(SetFinderWindow::historyPath());
         w.click(ids::SetFinderButton);
         finder = w.window->setFinder();
         ASSERT_NE(finder, nullptr);
