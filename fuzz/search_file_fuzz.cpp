@@ -22,10 +22,12 @@ std::string awkwardCatalogue()
 {
     std::string header;
     for (int column = 0; column < 162; ++column)
-        header += (column ? "," : "") + std::string(column >= 26 && column < 98 ? "S" + std::to_string(column - 26) : "h");
+        header += (column ? "," : "")
+            + std::string(column >= 26 && column < 98 ? "S" + std::to_string(column - 26) : "h");
     std::string out = header + "\r\n";
     const char* parts[] = { "\x93\xAA", "\x93\xB7", "\x98\x72", "\x8D\x98", "\x8B\x72" }; // 頭 胴 腕 腰 脚
-    const char* names[] = { "Big Horned Helm", " lead", "trail ", "\rfirst", "last\r", "\"q\"", "tab\tin", "a\\b" };
+    const char* names[]
+        = { "Big Horned Helm", " lead", "trail ", "\rfirst", "last\r", "\"q\"", "tab\tin", "a\\b" };
     int n = 0;
     for (const char* part : parts)
         for (int k = 0; k < 3; ++k, ++n) {

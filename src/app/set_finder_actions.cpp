@@ -296,7 +296,8 @@ void SetFinderWindow::startSearch()
     if (!catalogue_)
         catalogue_ = std::make_shared<const GameCatalogue>(main_.catalogue());
     history_.add(*now);
-    if (const std::optional<std::string> problem = history_.save(historyPath().toStdString(), main_.catalogue())) {
+    if (const std::optional<std::string> problem
+        = history_.save(historyPath().toStdString(), main_.catalogue())) {
         auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(Caption),
             QString::fromStdString(*problem), QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("historyProblem"));
@@ -599,7 +600,8 @@ bool SetFinderWindow::saveSearchTo(const QString& path)
         setStatus(QStringLiteral("保存できません: ") + QString::fromStdString(problem), true);
         return false;
     }
-    if (const std::optional<std::string> failed = saveSearchFile(path.toStdString(), *now, main_.catalogue())) {
+    if (const std::optional<std::string> failed
+        = saveSearchFile(path.toStdString(), *now, main_.catalogue())) {
         setStatus(QString::fromStdString(*failed), true);
         return false;
     }

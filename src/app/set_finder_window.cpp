@@ -409,7 +409,8 @@ QWidget* SetFinderWindow::createKeepingButtons(QWidget* parent)
 
     // The history of earlier runs; before it had a file of its own it was kept in the settings.
     if (QFileInfo::exists(historyPath())) {
-        if (const std::optional<std::string> problem = history_.load(historyPath().toStdString(), main_.catalogue()))
+        if (const std::optional<std::string> problem
+            = history_.load(historyPath().toStdString(), main_.catalogue()))
             setStatus(QString::fromStdString(*problem), true);
     } else {
         std::vector<std::string> texts;

@@ -325,7 +325,9 @@ CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
     }
     if (result.noPieces)
         platform_.showFileError(
-            QStringLiteral("カタログファイル \"%1\"（フォルダ \"%2\"）には防具がありません。").arg(name, folder).toStdString());
+            QStringLiteral("カタログファイル \"%1\"（フォルダ \"%2\"）には防具がありません。")
+                .arg(name, folder)
+                .toStdString());
     control(ids::CloseButton)->setFocus();
     return result;
 }

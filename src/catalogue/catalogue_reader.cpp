@@ -257,8 +257,8 @@ CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& ca
     result.opened = true;
     result.textProblem = std::move(text.problem);
     // Each master holds its blank record.
-    result.noPieces = std::all_of(
-        catalogue.master.begin(), catalogue.master.end(), [](const PartCatalogue& part) { return part.count <= 1; });
+    result.noPieces = std::all_of(catalogue.master.begin(), catalogue.master.end(),
+        [](const PartCatalogue& part) { return part.count <= 1; });
     return result;
 }
 

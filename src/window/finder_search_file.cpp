@@ -313,7 +313,8 @@ std::variant<FinderConditions, std::string> readSearchFile(
             const std::optional<int> points = number(read.points, 1, finder::MaxTargetPoints);
             if (!points)
                 return bad("ポイントは 1～99 です: ");
-            if (const std::optional<std::string> refusal = targets.add({ read.system, *points }, catalogue.skillNames))
+            if (const std::optional<std::string> refusal
+                = targets.add({ read.system, *points }, catalogue.skillNames))
                 return where + *refusal;
         } else if (item == "性別" || item == "職業") {
             const int index = w.size() != 2 ? -1
@@ -397,7 +398,8 @@ std::optional<std::string> saveSearchFile(
     return std::nullopt;
 }
 
-std::variant<FinderConditions, std::string> loadSearchFile(const std::string& path, const GameCatalogue& catalogue)
+std::variant<FinderConditions, std::string> loadSearchFile(
+    const std::string& path, const GameCatalogue& catalogue)
 {
     std::string bytes;
     const FileResult read = readRegularFile(path, SearchFileSizeLimit, LongerFile::Refuse, bytes);

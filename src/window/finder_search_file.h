@@ -52,7 +52,8 @@ std::optional<std::string> saveSearchFile(
 // The conditions in the search file at `path`, or the message to show (UTF-8) when it cannot be
 // opened (a device, a pipe or a folder is refused without waiting on it), is too large, or does
 // not read.
-std::variant<FinderConditions, std::string> loadSearchFile(const std::string& path, const GameCatalogue& catalogue);
+std::variant<FinderConditions, std::string> loadSearchFile(
+    const std::string& path, const GameCatalogue& catalogue);
 
 // One line for a menu (UTF-8): the targets, then what differs from the window's first settings.
 std::string historyLabel(const FinderConditions& conditions, const GameCatalogue& catalogue);

@@ -25,7 +25,8 @@ void SearchHistory::restore(const std::vector<std::string>& texts, const GameCat
     for (const std::string& text : texts) {
         const auto read = readSearchFile(text, catalogue);
         if (const FinderConditions* conditions = std::get_if<FinderConditions>(&read)) {
-            if (entries_.size() < Capacity && std::find(entries_.begin(), entries_.end(), *conditions) == entries_.end())
+            if (entries_.size() < Capacity
+                && std::find(entries_.begin(), entries_.end(), *conditions) == entries_.end())
                 entries_.push_back(*conditions);
         } else if (others_.size() < Capacity) {
             others_.push_back(text);

@@ -19,13 +19,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSettings>
@@ -762,7 +762,8 @@ TEST_F(SetFinder, AFileThatCannotBeLoadedIsNamedBrieflyAndNeverWidensTheWindow)
     const std::pair<std::string, QString> cases[] = {
         { w.folder.write("long.txt", "VARN セット検索 1\n" + std::string(60000, 'w') + "\n"),
             u("2 行目: 読めない行です: 「%1…」").arg(QString(40, QLatin1Char('w'))) },
-        { w.folder.write("bytes.txt", "VARN セット検索 1\n\xFF\xFE\n"), u("読めない行です: 「\uFFFD\uFFFD」") },
+        { w.folder.write("bytes.txt", "VARN セット検索 1\n\xFF\xFE\n"),
+            u("読めない行です: 「\uFFFD\uFFFD」") },
         { fifo, u("を開けません: 通常のファイルではありません") },
         { "/dev/zero", u("を開けません: 通常のファイルではありません") },
     };

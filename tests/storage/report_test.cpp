@@ -258,7 +258,8 @@ TEST(Report, ThatCannotBeFinishedLeavesTheOldReportWhole)
 
         ASSERT_EQ(platform.errors.size(), 1u);
         EXPECT_NE(platform.errors[0].find(path), std::string::npos) << platform.errors[0];
-        EXPECT_NE(platform.errors[0].find(readOnly ? "読み取り専用" : "ディスクの空き容量"), std::string::npos)
+        EXPECT_NE(
+            platform.errors[0].find(readOnly ? "読み取り専用" : "ディスクの空き容量"), std::string::npos)
             << platform.errors[0];
         EXPECT_TRUE(platform.opened.empty());
         EXPECT_EQ(readBytes(path), old);

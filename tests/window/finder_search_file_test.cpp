@@ -172,16 +172,19 @@ TEST(SearchFile, EveryNameACatalogueCanHoldReadsBackAsTheSameSearch)
     const FinderConditions c = awkwardSearch();
     const std::string text = writeSearchFile(c, *catalogue);
     const auto read = readSearchFile(text, *catalogue);
-    ASSERT_TRUE(std::holds_alternative<FinderConditions>(read)) << std::get<std::string>(read) << "\n" << text;
+    ASSERT_TRUE(std::holds_alternative<FinderConditions>(read)) << std::get<std::string>(read) << "\n"
+                                                                << text;
     EXPECT_EQ(std::get<FinderConditions>(read), c) << text;
 
     // Still readable by hand: plain names stand as they are, the rest are quoted, and a shared
     // system name carries the system's number.
-    for (const char* line : { "\n目標 \"攻撃 力\" 25\n", "\n目標 見切り 15 系統 40\n", "\n目標 見切り 10 系統 11\n",
-             "\n目標 \" 前\" 1\n", "\n目標 \"\\\"引用\\\"\" 2\n", "\n目標 \"CR\\r\" 3\n", "\n目標 a\\b 4\n",
-             "\n目標 S0 5\n", "\n固定 頭 2 \" lead space\"\n", "\n除外 頭 1 Big Horned Helm\n",
-             "\n除外 頭 3 \"trail space \"\n", "\n固定 胴 1 \"\\rCR first\"\n", "\n除外 胴 2 \"CR last\\r\"\n",
-             "\n除外 腕 1 \"\\\"quoted\\\"\"\n", "\n固定 腕 2 \"tab\\tinside\"\n", "\n固定 腰 1 back\\slash\n" })
+    for (const char* line :
+        { "\n目標 \"攻撃 力\" 25\n", "\n目標 見切り 15 系統 40\n", "\n目標 見切り 10 系統 11\n",
+            "\n目標 \" 前\" 1\n", "\n目標 \"\\\"引用\\\"\" 2\n", "\n目標 \"CR\\r\" 3\n", "\n目標 a\\b 4\n",
+            "\n目標 S0 5\n", "\n固定 頭 2 \" lead space\"\n", "\n除外 頭 1 Big Horned Helm\n",
+            "\n除外 頭 3 \"trail space \"\n", "\n固定 胴 1 \"\\rCR first\"\n", "\n除外 胴 2 \"CR last\\r\"\n",
+            "\n除外 腕 1 \"\\\"quoted\\\"\"\n", "\n固定 腕 2 \"tab\\tinside\"\n",
+            "\n固定 腰 1 back\\slash\n" })
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
@@ -190,7 +193,8 @@ TEST(SearchFile, ANameThatIsNotOneSystemIsRefusedWithTheReason)
     auto catalogue = awkwardCatalogue();
     const std::string head = "VARN セット検索 1\n";
     const std::pair<std::string, std::string> cases[] = {
-        { "目標 見切り 10", "その名前のスキル系統が 2 つあります (系統 11・40)。「系統 11」のように番号を添えてください" },
+        { "目標 見切り 10",
+            "その名前のスキル系統が 2 つあります (系統 11・40)。「系統 11」のように番号を添えてください" },
         { "目標 見切り 10 系統 12", "系統 12 の名前は「S12」です" },
         { "目標 見切り 10 系統 72", "系統の番号は 0～71 です" },
         { "目標 見切り 10 系統", "目標は「目標 系統名 ポイント」と書きます" },
@@ -232,8 +236,10 @@ TEST(SearchFile, AMessageQuotesAShortExcerptOfTheLine)
     const std::string word(60000, 'w');
     const std::pair<std::string, std::string> cases[] = {
         { head + word + "\n", "2 行目: 読めない行です: 「" + std::string(40, 'w') + "…」" },
-        { head + "レベル " + word + "\n", "2 行目: レベルは 1～7 です: 「レベル " + std::string(36, 'w') + "…」" },
-        { head + "目標 \xFF\x80 1\n", "2 行目: そのスキル系統はありません: 「目標 \xEF\xBF\xBD\xEF\xBF\xBD 1」" },
+        { head + "レベル " + word + "\n",
+            "2 行目: レベルは 1～7 です: 「レベル " + std::string(36, 'w') + "…」" },
+        { head + "目標 \xFF\x80 1\n",
+            "2 行目: そのスキル系統はありません: 「目標 \xEF\xBF\xBD\xEF\xBF\xBD 1」" },
     };
     for (const auto& [file, refusal] : cases) {
         const auto read = readSearchFile(file, *catalogue);
@@ -253,7 +259,8 @@ TEST(SearchFileOnDisk, WhatCannotBeReadIsRefusedWithAJapaneseReasonWithoutWaitin
     const Case cases[] = {
         { "missing", [](const TempFolder& f) { return f.file("missing.txt"); },
             "を開けません: ファイルまたはフォルダが見つかりません" },
-        { "folder", [](const TempFolder& f) { return f.path().string(); }, "を開けません: ファイルではなくフォルダです" },
+        { "folder", [](const TempFolder& f) { return f.path().string(); },
+            "を開けません: ファイルではなくフォルダです" },
         { "FIFO",
             [](const TempFolder& f) {
                 ::mkfifo(f.file("fifo").c_str(), 0600);
@@ -263,10 +270,13 @@ TEST(SearchFileOnDisk, WhatCannotBeReadIsRefusedWithAJapaneseReasonWithoutWaitin
         { "/dev/zero", [](const TempFolder&) { return std::string("/dev/zero"); },
             "を開けません: 通常のファイルではありません" },
         { "far too large",
-            [](const TempFolder& f) { return f.write("big.txt", "VARN セット検索 1\n" + std::string(70000, '#')); },
+            [](const TempFolder& f) {
+                return f.write("big.txt", "VARN セット検索 1\n" + std::string(70000, '#'));
+            },
             "を開けません: ファイルが大きすぎます（65536 バイト まで）" },
         { "not a search file", [](const TempFolder& f) { return f.write("other.txt", "レベル 7\n"); },
-            "を読み込めません。\nセット検索のファイルではありません (1 行目が「VARN セット検索 1」ではありません)" },
+            "を読み込めません。\nセット検索のファイルではありません (1 行目が「VARN セット検索 "
+            "1」ではありません)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,9 +415,10 @@ TEST(SearchHistory, TheFileSplitsAtEachSearchsFirstLine)
     const std::string file = "\xEF\xBB\xBFVARN セット検索 1\r\n目標 S1 1\r\n"
                              "VARN セット検索 1\n# note\nVARN セット検索 1\n";
     EXPECT_EQ(historyFileEntries(file),
-        (std::vector<std::string> { "\xEF\xBB\xBFVARN セット検索 1\r\n目標 S1 1\r\n", "VARN セット検索 1\n# note\n",
-            "VARN セット検索 1\n" }));
-    EXPECT_EQ(historyFileEntries("stray\nVARN セット検索 1\n"), std::vector<std::string> { "VARN セット検索 1\n" });
+        (std::vector<std::string> { "\xEF\xBB\xBFVARN セット検索 1\r\n目標 S1 1\r\n",
+            "VARN セット検索 1\n# note\n", "VARN セット検索 1\n" }));
+    EXPECT_EQ(
+        historyFileEntries("stray\nVARN セット検索 1\n"), std::vector<std::string> { "VARN セット検索 1\n" });
     EXPECT_EQ(historyFileEntries(historyFileText({ "VARN セット検索 1\nレベル 3", "VARN セット検索 1\n" })),
         (std::vector<std::string> { "VARN セット検索 1\nレベル 3\n", "VARN セット検索 1\n" }));
 }
