@@ -425,8 +425,9 @@ TEST(Cli, ACatalogueWithNoPiecesIsNamedAndCommandsThatNeedPiecesExitOne)
             const Outcome run = runCli(args, work.path());
             EXPECT_EQ(run.status, status);
             EXPECT_TRUE(contains(run.err, "the catalogue \"varn_all_s.csv\" holds no pieces")) << run.err;
-            if (status != 0)
+            if (status != 0) {
                 EXPECT_EQ(run.out, "");
+            }
         }
     }
 }
