@@ -729,7 +729,9 @@ TEST_F(SetFinder, SearchesAreKeptInAHistoryAndInFilesAndABrokenFileChangesNothin
     EXPECT_EQ(finder->conditions(), second);
     EXPECT_FALSE(finder->runner().isSearching());
     EXPECT_EQ(QString::number(model().total()), before);
-    EXPECT_FALSE(finder->loadSearchFrom(QString::fromStdString(w.folder.file("missing.txt"))));
+    const QString missing = QString::fromStdString(w.folder.file("missing.txt"));
+    EXPECT_FALSE(finder->loadSearchFrom(missing));
+    EXPECT_EQ(status(), u("「%1」を開けません: ファイルまたはフォルダが見つかりません").arg(missing));
     EXPECT_EQ(finder->conditions(), second);
 }
 
