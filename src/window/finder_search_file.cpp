@@ -163,9 +163,9 @@ bool sameName(const std::string& written, const std::string& name)
 {
     if (written == name)
         return true;
-    size_t end = 0;
     if (!written.starts_with("\""))
         return false;
+    size_t end = 0;
     const std::optional<std::string> unquoted = unquote(written, end);
     return unquoted && end == written.size() && *unquoted == name;
 }
