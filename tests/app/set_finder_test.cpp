@@ -778,6 +778,13 @@ TEST_F(SetFinder, AFileThatCannotBeLoadedIsNamedBrieflyAndNeverWidensTheWindow)
         EXPECT_EQ(finder->width(), width);
         EXPECT_LE(finder->minimumSizeHint().width(), width);
     }
+    // A path is named whole, and the status wraps or cuts it rather than widen the window.
+    const QString longName = QString::fromStdString(w.folder.file(std::string(240, 'n') + ".txt"));
+    EXPECT_FALSE(finder->loadSearchFrom(longName));
+    EXPECT_TRUE(status().contains(longName));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finder->width(), width);
+    EXPECT_LE(finder->minimumSizeHint().width(), width);
 }
 
 // Searches the open catalogue cannot read stay in the history file, for the catalogue they came
