@@ -416,7 +416,8 @@ TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeWithManyTargets)
 // The closest sets against the reference: the least shortfall, the count and the whole listing of
 // the tuples that keep it, and each shown placement keeping exactly that shortfall at the
 // reference's least cost. Searches with sets must answer them unchanged.
-void compareClosestWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& short_)
+void compareClosestWithReference(std::uint64_t first, std::uint64_t last, const TargetMix& mix, int& short_,
+    std::vector<int>* leasts = nullptr)
 {
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
@@ -456,6 +457,8 @@ void compareClosestWithReference(std::uint64_t first, std::uint64_t last, const 
             EXPECT_EQ(decorations, expected[i].decorations);
         }
         short_ += least > 0 ? 1 : 0;
+        if (leasts)
+            leasts->push_back(least);
         if (::testing::Test::HasFailure())
             return;
     }
@@ -474,6 +477,15 @@ TEST(ClosestSetsAgainstReference, AgreeWithManyTargets)
     int withShortfall = 0;
     compareClosestWithReference(3001, 3025, TargetMix { 4, 6, 4, 9 }, withShortfall);
     EXPECT_GT(withShortfall, 6);
+}
+
+// Far from every target, where a probe allows much shortfall and the bounds cut little.
+TEST(ClosestSetsAgainstReference, AgreeWhereTheLeastShortfallIsLarge)
+{
+    int withShortfall = 0;
+    std::vector<int> leasts;
+    compareClosestWithReference(7001, 7040, TargetMix { 3, 5, 15, 30 }, withShortfall, &leasts);
+    EXPECT_GT(std::count_if(leasts.begin(), leasts.end(), [](int least) { return least >= 40; }), 6);
 }
 
 // The conditions stay hard: the least shortfall is that of the sets that meet them.

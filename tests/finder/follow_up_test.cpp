@@ -74,5 +74,24 @@ TEST(FollowUpControl, ExtraSkillsProgressRisesToOne)
     EXPECT_GE(extra.most[40], 3);
 }
 
+// The bar goes through the search itself, the probes and the count of the closest sets in turn:
+// it never goes back, and shows 1 once, when everything is done.
+TEST(FollowUpControl, ClosestSetsProgressShowsOneOnlyAtTheEnd)
+{
+    std::vector<testing::CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 6; ++i)
+            rows.push_back(testing::piece(part, "p", i, i % 4).skill(31, i).skill(40 + i % 3, 3 - i % 2));
+    const auto catalogue = testing::loadedCatalogue(rows);
+    std::vector<double> reported;
+    const finder::ClosestSets closest = finder::findClosestSets(*catalogue,
+        searchFor({ { 31, 40 }, { 40, 20 } }, 2), { nullptr, [&](double f) { reported.push_back(f); } });
+    EXPECT_GT(closest.shortfall, 0);
+    ASSERT_GE(reported.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), 1.0), 1);
+    EXPECT_EQ(reported.back(), 1.0);
+}
+
 } // namespace
 } // namespace varn

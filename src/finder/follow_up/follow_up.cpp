@@ -12,6 +12,7 @@
 #include "catalogue/decorations.h"
 #include "finder/count/defence_count.h"
 #include "finder/finder.h"
+#include "finder/follow_up/follow_up.h"
 #include "finder/space/search_space.h"
 #include "finder/count/set_count.h"
 
@@ -51,6 +52,10 @@ bool anySet(
 {
     return anySetWithin(catalogue, options, slack, control);
 }
+
+} // namespace
+
+namespace detail {
 
 // The most points of `system` any allowed set can hold: per part the best allowed row with its
 // slots filled with the system's best decorations (the body as often as marked pieces can repeat
@@ -102,75 +107,10 @@ void requireSearchable(const SearchOptions& options)
         throw std::invalid_argument(reason);
 }
 
-} // namespace
+} // namespace detail
 
-ClosestSets findClosestSets(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
-{
-    requireSearchable(options);
-#ifdef VARN_FINDER_WIDER
-    // Targets that may fall short may need guards of their own (negativeGuards).
-    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
-        const OtherBuildAnswer answer
-            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
-        return ClosestSets { answer.shortfall, BuildBridge::fromOtherBuild(answer) };
-    }
-#endif
-    ClosestSets closest;
-    closest.sets = findSets(catalogue, options, control);
-    if (closest.sets.count() > 0) {
-        closest.shortfall = 0;
-        return closest;
-    }
-    if (closest.sets.stopped())
-        return closest;
-
-    // Whether any set is possible at all: the conditions alone, no target.
-    SearchOptions anything = options;
-    anything.targets.clear();
-    if (!anySet(catalogue, anything, 0, control))
-        return closest;
-
-    // No set lacks less than what even the best rows and decorations leave each target lacking.
-    std::int64_t least = 0;
-    for (const Target& target : options.targets)
-        least += std::max<std::int64_t>(
-            0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
-    // The least shortfall: steps doubled from there until some set reaches it, then halved down
-    // to the least. Every shortfall up to `failed` is out of reach.
-    int failed = static_cast<int>(std::clamp<std::int64_t>(least - 1, 0, 1'000'000));
-    int step = 1;
-    int reached = failed + step;
-    while (!anySet(catalogue, options, reached, control)) {
-        if (raised(control))
-            return closest;
-        failed = reached;
-        step *= 2;
-        reached = failed + step;
-    }
-    while (reached - failed > 1) {
-        const int trial = failed + (reached - failed) / 2;
-        if (anySet(catalogue, options, trial, control))
-            reached = trial;
-        else if (raised(control))
-            return closest;
-        else
-            failed = trial;
-    }
-
-    closest.sets = SearchResult::countedIn(detail::buildSearchSpace(catalogue, options, reached), control);
-    closest.shortfall = closest.sets.stopped() ? -1 : reached;
-    return closest;
-}
-
-OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
-{
-    const ClosestSets closest = findClosestSets(catalogue, options, std::move(control));
-    OtherBuildAnswer answer = BuildBridge::toOtherBuild(closest.sets);
-    answer.shortfall = closest.shortfall;
-    return answer;
-}
+using detail::pointsCeiling;
+using detail::requireSearchable;
 
 SearchOptions onlySet(const SearchOptions& options, const FoundSet& set)
 {

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the follow-up answers share (follow_up.cpp, closest_sets.cpp).
+
+#include "finder/finder.h"
+
+namespace varn::finder::VARN_FINDER_BUILD::detail {
+
+// The most points of `system` any allowed set can hold, from each part's best allowed row with
+// its slots filled with the system's best decorations; INT_MIN when some part allows no row.
+int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, int system);
+
+// Throws std::invalid_argument when checkOptions() finds fault with the options.
+void requireSearchable(const SearchOptions& options);
+
+} // namespace varn::finder::VARN_FINDER_BUILD::detail
