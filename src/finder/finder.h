@@ -24,7 +24,8 @@
 // 4. listing/     ListingWalk::next (set_listing): the sets in order, window by window.
 // 5. placement/   SlotSearch (placement, with space/slot_stock): whether a set can be met,
 //                 and the placement shown, place.
-// 6. follow_up/   findClosestSets, findExtraSkills, maxReachablePoints: searches of the same kind.
+// 6. follow_up/   findClosestSets (closest_sets), findExtraSkills, maxReachablePoints (follow_up):
+//                 searches of the same kind.
 // 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.
 //    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
 //                 (width, build_bridge), the tuned constants (tuning.h).
