@@ -4,7 +4,7 @@
 // 1. findSets: the search itself; when it has sets, they are the answer (B = 0).
 // 2. The conditions alone, no target: whether any set is possible at all.
 // 3. A lower bound on B (leastShortfallBound): what even the best rows and decorations leave
-//    each target lacking.
+//    each group of targets lacking together.
 // 4. The least B: probes of anySetWithin, each a search with a shortfall allowed that ends at its
 //    first set, going up from the bound by steps that double until one meets, then halving the
 //    range left. A probe that fails must visit everything its bounds leave, and near B they
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "finder/finder.h"
 #include "finder/follow_up/follow_up.h"
@@ -85,15 +86,26 @@ inline constexpr double ProbesShare = 0.6;
 // The step of the probes going up at which the bar stands halfway to where they end.
 inline constexpr int ProbeStepsHalfway = 16;
 
-// No set lacks less than what even the best rows and decorations leave each target lacking
-// (pointsCeiling). Probes of each target alone, or two by two, proved no more than this on the
-// generated catalogues and cost up to seconds with no negative skills, so the bound stays cheap.
+// What a set lacks over some of the targets is at least what they ask together less the most
+// points any set holds in them together (pointsCeiling of their systems), since a target's
+// shortfall is never below what it asks less what it has; so no set lacks less than the largest
+// such difference over every group of targets. One target alone is the ceiling of its system;
+// many together catch what no piece gives all of them at once.
 int leastShortfallBound(const GameCatalogue& catalogue, const SearchOptions& options)
 {
+    static_assert(MaxTargets <= 8, "every group of targets is tried");
+    const size_t targets = options.targets.size();
     std::int64_t least = 0;
-    for (const Target& target : options.targets)
-        least += std::max<std::int64_t>(
-            0, std::int64_t { target.points } - detail::pointsCeiling(catalogue, options, target.system));
+    for (unsigned group = 1; group < (1u << targets); ++group) {
+        std::vector<int> systems;
+        std::int64_t asked = 0;
+        for (size_t t = 0; t < targets; ++t)
+            if ((group >> t & 1) != 0) {
+                systems.push_back(options.targets[t].system);
+                asked += options.targets[t].points;
+            }
+        least = std::max(least, asked - detail::pointsCeiling(catalogue, options, systems));
+    }
     return static_cast<int>(std::clamp<std::int64_t>(least, 0, 1'000'000));
 }
 

@@ -62,15 +62,26 @@ namespace detail {
 // it), and the weapon's slots likewise. Cheap, and often met, so it settles many systems at once.
 int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, int system)
 {
-    // The most a pool of n slots can give the system.
+    return pointsCeiling(catalogue, options, std::vector<int> { system });
+}
+
+// The same for the sum of several systems' points: each piece and decoration counts what it
+// gives them together.
+int pointsCeiling(
+    const GameCatalogue& catalogue, const SearchOptions& options, const std::vector<int>& systems)
+{
+    auto pointsIn = [&](int system, int points) {
+        return std::count(systems.begin(), systems.end(), system) > 0 ? points : 0;
+    };
+    // The most a pool of n slots can give the systems.
     std::array<int, 4> fill {};
     const DecorationTable& table = decorationTable();
     for (int n = 1; n <= 3; ++n) {
         fill[static_cast<size_t>(n)] = fill[static_cast<size_t>(n - 1)];
         for (int row = 1; row < DecorationCount; ++row) {
             const Decoration& decoration = table[static_cast<size_t>(row)];
-            const int points = (decoration.system1 == system ? decoration.points1 : 0)
-                + (decoration.system2 == system ? decoration.points2 : 0);
+            const int points = pointsIn(decoration.system1, decoration.points1)
+                + pointsIn(decoration.system2, decoration.points2);
             if (points > 0 && decoration.slotSize >= 1 && decoration.slotSize <= n)
                 fill[static_cast<size_t>(n)] = std::max(fill[static_cast<size_t>(n)],
                     points + fill[static_cast<size_t>(n - decoration.slotSize)]);
@@ -88,8 +99,9 @@ int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, 
                 return;
             }
             const int pool = std::clamp(piece.slotCount[level], 0, 3);
-            std::int64_t value = std::int64_t { piece.skillPoints[static_cast<size_t>(system)] }
-                + fill[static_cast<size_t>(pool)];
+            std::int64_t value = fill[static_cast<size_t>(pool)];
+            for (int system : systems)
+                value += piece.skillPoints[static_cast<size_t>(system)];
             if (part == BodyPart::Body)
                 value = std::max(value, detail::MostBodyMultiplier * value);
             best = std::max(best, value);
