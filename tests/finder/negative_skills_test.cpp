@@ -408,17 +408,25 @@ namespace {
 
 // The closest sets: a target may fall short, no system may turn negative; the least shortfall,
 // the whole listing and each placement's cost agree with the reference.
-TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
-{
+// Targets raised by up to `raisedBy` points each; counts the searches with a shortfall, with none
+// possible, and with a least shortfall of 40 or more.
+struct ClosestTally {
     int withShortfall = 0;
     int none = 0;
-    for (std::uint64_t seed = 2001; seed <= 2120; ++seed) {
+    int large = 0;
+};
+void compareClosestWithoutNegatives(
+    std::uint64_t first, std::uint64_t last, int raisedBy, ClosestTally& tally)
+{
+    int& withShortfall = tally.withShortfall;
+    int& none = tally.none;
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
         const bool conditions = seed % 2 == 0;
         const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions));
         finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions);
         for (finder::Target& target : options.targets)
-            target.points += dice.between(0, 12); // often out of reach
+            target.points = std::min(target.points + dice.between(0, raisedBy), finder::MaxTargetPoints);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
 
         testing::ReferenceFinder reference(*catalogue, options);
@@ -454,11 +462,26 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
         }
         withShortfall += least > 0 ? 1 : 0;
         none += least < 0 ? 1 : 0;
+        tally.large += least >= 40 ? 1 : 0;
         if (::testing::Test::HasFailure())
             return;
     }
-    EXPECT_GT(withShortfall, 30);
-    EXPECT_GT(none, 3); // every set turns negative whatever it places
+}
+
+TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgree)
+{
+    ClosestTally tally;
+    compareClosestWithoutNegatives(2001, 2120, 12, tally); // often out of reach
+    EXPECT_GT(tally.withShortfall, 30);
+    EXPECT_GT(tally.none, 3); // every set turns negative whatever it places
+}
+
+// Far from the targets, where a probe allows much shortfall and the guards must still hold.
+TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgreeWhereTheLeastShortfallIsLarge)
+{
+    ClosestTally tally;
+    compareClosestWithoutNegatives(2201, 2230, 40, tally);
+    EXPECT_GT(tally.large, 8);
 }
 
 // The most a target reaches with the other targets met and nothing negative, against a binary
