@@ -52,6 +52,17 @@ std::uint8_t* StockAnswers::linesOf(int stockId)
     return owned_[id].get();
 }
 
+namespace {
+
+// The targets that may fall short (guards never may), when at most MaxTargets; else 0.
+size_t jointTargets(const SearchSpace& space)
+{
+    const int targets = std::min(space.targetCount, space.hardFrom);
+    return targets <= MaxTargets ? static_cast<size_t>(targets) : 0;
+}
+
+} // namespace
+
 SlotSearch::SlotSearch(const SearchSpace& space, size_t memoLimit, std::shared_ptr<StockAnswers> answers)
     : space_(space)
     , meets_(memoLimit)
@@ -60,6 +71,12 @@ SlotSearch::SlotSearch(const SearchSpace& space, size_t memoLimit, std::shared_p
     , stockCheapest_(memoLimit / StockCheapestShare)
     , answers_(answers ? std::move(answers) : std::make_shared<StockAnswers>(space, memoLimit))
 {
+    static_assert(MaxTargets <= 8, "a set of targets is a byte");
+    if (space_.slack > 0 && jointTargets(space_) > 0) {
+        std::array<int, MaxPool + 1> unknown;
+        unknown.fill(-1);
+        addedTogether_.assign(size_t { 1 } << jointTargets(space_), unknown);
+    }
 }
 
 SlotSearch::Residual SlotSearch::residualOf(const WidePoints& sum) const
@@ -286,6 +303,8 @@ bool SlotSearch::meetsFrom(const PoolPlan& plan, int key, int at, const Residual
         return false;
     if (shortfallOf(missing, targets, space_.hardFrom) <= space_.slack)
         return true;
+    if (!addedTogether_.empty() && jointlyLeavesTooMuch(plan, at, missing))
+        return false;
     if (decorations.missingOutweighsWorth(missing, targets, plan.worthFrom[from])
         || decorations.slotsNeededExceed(missing, targets, plan.slotsFrom[from]))
         return false;
@@ -334,6 +353,45 @@ bool SlotSearch::meetsFrom(const PoolPlan& plan, int key, int at, const Residual
     }
     meets_.store(memo, result);
     return result;
+}
+
+// A target's shortfall is never below what it misses less what the decorations add to it, so the
+// shortfall of the targets still short is at least what they miss together less what the pools
+// add to them together; no pool's filling adds more to them together than mostAddedTogether.
+// Never drops a placement that keeps the slack. Target by target (mostAddedLeavesTooMuch) each
+// pool counts once for every target, which with much slack allowed cuts little.
+bool SlotSearch::jointlyLeavesTooMuch(const PoolPlan& plan, int at, const Residual& missing)
+{
+    size_t short_ = 0;
+    std::int64_t together = 0;
+    for (size_t t = 0; t < jointTargets(space_); ++t)
+        if (missing[t] > 0) {
+            short_ |= size_t { 1 } << t;
+            together += missing[t];
+        }
+    if (together <= space_.slack)
+        return false;
+    for (int pool = at; pool < plan.poolCount; ++pool)
+        together -= std::int64_t { plan.multiplier[static_cast<size_t>(pool)] }
+            * mostAddedTogether(short_, plan.size[static_cast<size_t>(pool)]);
+    return together > space_.slack;
+}
+
+int SlotSearch::mostAddedTogether(size_t targets, int size)
+{
+    int& most = addedTogether_[targets][static_cast<size_t>(size)];
+    if (most >= 0)
+        return most;
+    // The unbeaten fillings hold one at least as good in every target as any other filling.
+    most = 0;
+    for (const Points& filling : space_.decorations.unbeaten[static_cast<size_t>(size)]) {
+        int added = 0;
+        for (size_t t = 0; t < jointTargets(space_); ++t)
+            if ((targets >> t & 1) != 0)
+                added += filling[t];
+        most = std::max(most, added);
+    }
+    return most;
 }
 
 Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)

@@ -102,6 +102,12 @@ private:
 
     Residual residualOf(const WidePoints& sum) const;
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
+    // Whether what the targets still short miss together, less the most the pools from `at` on
+    // can add to them together, is more than the slack (only where a slack is allowed).
+    bool jointlyLeavesTooMuch(const PoolPlan& plan, int at, const Residual& missing);
+    // The most one filling of a pool of `size` slots adds to the targets of `targets` (bit t for
+    // target t) together, at least 0 (the pool left empty).
+    int mostAddedTogether(size_t targets, int size);
     // Whether decorations the stock takes make up `missing` in every target (slot_stock.h): the
     // first target still missing points is made up by one of the least multisets of its jewels
     // that do (any placement that meets holds one), then the rest from what is left.
@@ -160,6 +166,9 @@ private:
     BoundedMemo<PointWords + 1, Placement> placed_; // by pools and what the pieces leave missing
     BoundedMemo<PointWords + 1, Cheapest> stockCheapest_; // by what is missing and the stock
     std::shared_ptr<StockAnswers> answers_;
+    // mostAddedTogether by set of targets and pool size, worked out when first asked (-1 until
+    // then); empty where no slack is allowed.
+    std::vector<std::array<int, MaxPool + 1>> addedTogether_;
 };
 
 } // namespace varn::finder::VARN_FINDER_BUILD::detail
