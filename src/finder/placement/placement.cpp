@@ -613,6 +613,8 @@ int SlotSearch::cheapestFrom(const PoolPlan& plan, int at, const Residual& missi
         return Unplaceable;
     if (shortfallOf(missing, targets, space_.hardFrom) <= space_.slack)
         return 0;
+    if (!addedTogether_.empty() && jointlyLeavesTooMuch(plan, at, missing))
+        return Unplaceable;
     if (least < 0)
         least = leastCost(plan, at, missing);
     if (least >= bound)
@@ -642,6 +644,8 @@ int SlotSearch::cheapestFrom(const PoolPlan& plan, int at, const Residual& missi
         Residual rest = missing;
         for (size_t t = 0; t < static_cast<size_t>(targets); ++t)
             rest[t] = std::max(rest[t] - times * filling.points[t], safeMissing[t]);
+        if (!addedTogether_.empty() && jointlyLeavesTooMuch(plan, at + 1, rest))
+            continue;
         const int restLeast = leastCost(plan, at + 1, rest);
         if (filling.cost() + restLeast >= best)
             continue;
