@@ -5,10 +5,12 @@
 // 2. The conditions alone, no target: whether any set is possible at all.
 // 3. A lower bound on B (leastShortfallBound): what even the best rows and decorations leave
 //    each group of targets lacking together.
-// 4. The least B: probes of anySetWithin, each a search with a shortfall allowed that ends at its
-//    first set, going up from the bound by steps that double until one meets, then halving the
-//    range left. A probe that fails must visit everything its bounds leave, and near B they
-//    leave much: those probes, and the count of step 5, are where the time goes.
+// 4. The least B (leastShortfall): probes of anySetWithin, each a search with a shortfall allowed
+//    that ends at its first set, going up from the bound by steps that double until one meets,
+//    then halving the range left. With no negative skills, the least B without the condition
+//    first: it bounds B from below and most often is B. A probe that fails visits everything its
+//    bounds leave; the slot search's bound on what the pools add to the targets together
+//    (placement.h, jointlyLeavesTooMuch) is what keeps that short where much shortfall is allowed.
 // 5. The count of the search with B allowed (SearchResult::countedIn), which lists the sets.
 //
 // Progress goes through the phases in turn (ClosestProgress), never reaching 1 before the count
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "finder/finder.h"
@@ -109,6 +112,42 @@ int leastShortfallBound(const GameCatalogue& catalogue, const SearchOptions& opt
     return static_cast<int>(std::clamp<std::int64_t>(least, 0, 1'000'000));
 }
 
+// The least shortfall, known to be `least` or more: probes going up from there by steps that
+// double until one meets, then halving the range left; nothing once stopped. The bar fills
+// [from, to): half of it while B is not yet known, nearing its middle as the step grows, then the
+// share of the range that is closed.
+std::optional<int> leastShortfall(const GameCatalogue& catalogue, const SearchOptions& options, int least,
+    const SearchControl& quiet, ClosestProgress& progress, double from, double to)
+{
+    // Every shortfall up to `failed` is out of reach, `reached` is not.
+    int failed = least - 1;
+    int step = 1;
+    int reached = least;
+    const double halfway = (from + to) / 2;
+    for (;;) {
+        progress.at(from, halfway, static_cast<double>(step - 1) / (step + ProbeStepsHalfway));
+        if (anySetWithin(catalogue, options, reached, quiet))
+            break;
+        if (raised(quiet))
+            return std::nullopt;
+        failed = reached;
+        step *= 2;
+        reached = failed + step;
+    }
+    const int range = reached - failed;
+    while (reached - failed > 1) {
+        progress.at(halfway, to, 1.0 - static_cast<double>(reached - failed) / range);
+        const int trial = failed + (reached - failed) / 2;
+        if (anySetWithin(catalogue, options, trial, quiet))
+            reached = trial;
+        else if (raised(quiet))
+            return std::nullopt;
+        else
+            failed = trial;
+    }
+    return reached;
+}
+
 } // namespace
 
 ClosestSets findClosestSets(
@@ -144,42 +183,33 @@ ClosestSets findClosestSets(
     }
 
     // The search itself found no set, so nothing lacks less than 1.
-    const int least = std::max(1, leastShortfallBound(catalogue, options));
-    // Every shortfall up to `failed` is out of reach, `reached` is not.
-    int failed = least - 1;
-    int step = 1;
-    int reached = least;
-    // Going up, how far B lies is not known: the bar takes half the probes' share, nearing it as
-    // the step grows; coming down, the share of the range that is closed.
+    int least = std::max(1, leastShortfallBound(catalogue, options));
     const double probesEnd = SearchShare + ProbesShare;
-    const double halfway = SearchShare + ProbesShare / 2;
-    for (;;) {
-        progress.at(SearchShare, halfway, static_cast<double>(step - 1) / (step + ProbeStepsHalfway));
-        const bool met = anySetWithin(catalogue, options, reached, quiet);
-        if (met)
-            break;
-        if (raised(control))
+    double probesFrom = SearchShare;
+    if (options.noNegativeSkills) {
+        // No negative skills only takes sets away, so none lacks less than the least without the
+        // condition, which is far cheaper to find and most often the answer.
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        probesFrom = SearchShare + ProbesShare / 2;
+        if (!anySetWithin(catalogue, plain, 0, quiet)) {
+            const std::optional<int> plainLeast
+                = leastShortfall(catalogue, plain, least, quiet, progress, SearchShare, probesFrom);
+            if (!plainLeast)
+                return closest;
+            least = std::max(least, *plainLeast);
+        } else if (raised(control)) {
             return closest;
-        failed = reached;
-        step *= 2;
-        reached = failed + step;
+        }
     }
-    const int range = reached - failed;
-    while (reached - failed > 1) {
-        progress.at(halfway, probesEnd, 1.0 - static_cast<double>(reached - failed) / range);
-        const int trial = failed + (reached - failed) / 2;
-        const bool met = anySetWithin(catalogue, options, trial, quiet);
-        if (met)
-            reached = trial;
-        else if (raised(control))
-            return closest;
-        else
-            failed = trial;
-    }
+    const std::optional<int> reached
+        = leastShortfall(catalogue, options, least, quiet, progress, probesFrom, probesEnd);
+    if (!reached)
+        return closest;
 
     closest.sets = SearchResult::countedIn(
-        detail::buildSearchSpace(catalogue, options, reached), progress.within(control, probesEnd, 1.0));
-    closest.shortfall = closest.sets.stopped() ? -1 : reached;
+        detail::buildSearchSpace(catalogue, options, *reached), progress.within(control, probesEnd, 1.0));
+    closest.shortfall = closest.sets.stopped() ? -1 : *reached;
     if (!closest.sets.stopped())
         progress.done();
     return closest;
