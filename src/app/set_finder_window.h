@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include "window/finder_search_file.h"
+#include "window/set_comparison.h"
 #include "window/set_finder_choices.h"
 #include "window/simulator_dialog.h"
 
@@ -61,6 +62,17 @@ public:
     // Shows the window, or brings it to the front; a hidden window first takes the main
     // window's filters.
     void open();
+
+    // Where the window sends a set to compare, and how it opens the 所持防具 window.
+    struct Links {
+        std::function<void(PinnedSet)> pin;
+        std::function<void()> openOwnedPieces;
+    };
+    void setLinks(Links links) { links_ = std::move(links); }
+    // The owned pieces changed: a search of owned pieces only is searched again.
+    void ownedPiecesChanged();
+    // Sends the set of result row `row` to the 比較 window.
+    void pinResult(int row);
 
     // Adds a target as the player would; false (and the reason shown) when refused.
     bool addTarget(SkillTarget target);
@@ -142,6 +154,7 @@ private:
 
     const SimulatorDialog& main_;
     SetTaker takeSet_;
+    Links links_;
     std::shared_ptr<const GameCatalogue> catalogue_; // the searches' own copy, made once
     SkillTargets targets_;
     PieceRules rules_;
@@ -170,6 +183,7 @@ private:
     QSpinBox* levelSpin_ = nullptr;
     QSpinBox* weaponSlotSpin_ = nullptr;
     QCheckBox* noNegativeBox_ = nullptr;
+    QCheckBox* ownedOnlyBox_ = nullptr;
     QSpinBox* minDefenceSpin_ = nullptr;
     std::array<QLineEdit*, ResistanceCount> minResistanceFields_ {};
     QSpinBox* minFreeSlotsSpin_ = nullptr;
