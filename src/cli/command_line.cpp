@@ -449,8 +449,8 @@ const std::string& usageText()
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"
           "neither is named on standard error, with its line, and the command goes on.\n"
           "\n"
-          "Exit status: 0 done, 1 the catalogue or the set file cannot be used, 2 wrong usage (a\n"
-          "skill name the catalogue does not have included).\n";
+          "Exit status: 0 done, 1 the catalogue, the set file or the owned-pieces file cannot be used,\n"
+          "2 wrong usage (a skill name the catalogue does not have included).\n";
     return text;
 }
 
