@@ -37,7 +37,10 @@ public:
     QPushButton& saveButton() const { return *save_; }
     // 作成済みを除く: what is already made is left out of the list (the owner shows it again).
     QCheckBox& leaveOutMadeBox() const { return *leaveOutMade_; }
-    void setLeaveOutMadeHandler(std::function<void(bool)> handler) { leaveOutMadeHandler_ = std::move(handler); }
+    void setLeaveOutMadeHandler(std::function<void(bool)> handler)
+    {
+        leaveOutMadeHandler_ = std::move(handler);
+    }
 
 private:
     void createControls();

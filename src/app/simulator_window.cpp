@@ -355,8 +355,7 @@ void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void SimulatorWindow::openSetFinder()
 {
-    if (!setFinder_)
-    {
+    if (!setFinder_) {
         setFinder_ = std::make_unique<SetFinderWindow>(
             dialog_, [this](const StoredSet& set) { return dialog_.takeSet(set); }, this);
         setFinder_->setLinks({ [this](PinnedSet set) { compareWindow().pin(std::move(set)); },
@@ -376,9 +375,10 @@ void SimulatorWindow::addOwnedItems()
         for (BodyPart part : AllParts) {
             const PartSelection& selection = dialog_.build().part(part);
             const size_t p = static_cast<size_t>(partSlot(part));
-            const std::optional<int> row = masterRowOf(
-                dialog_.catalogue().master[p], dialog_.genderFilter(), dialog_.classFilter(), selection.pieceIndex);
-            const QString name = QString::fromStdString(pieceNameUtf8(dialog_.catalogue(), part, row.value_or(0)));
+            const std::optional<int> row = masterRowOf(dialog_.catalogue().master[p], dialog_.genderFilter(),
+                dialog_.classFilter(), selection.pieceIndex);
+            const QString name
+                = QString::fromStdString(pieceNameUtf8(dialog_.catalogue(), part, row.value_or(0)));
             QAction* action = mark->addAction(QStringLiteral("%1: %2 Lv%3")
                                                   .arg(fromUtf8(partNameUtf8(part)), name)
                                                   .arg(selection.level + 1));
@@ -408,7 +408,8 @@ OwnedPiecesWindow& SimulatorWindow::ownedPiecesWindow()
     if (!ownedWindow_) {
         ownedWindow_ = std::make_unique<OwnedPiecesWindow>(
             dialog_, [this](OwnedPieces owned) { return dialog_.setOwnedPieces(std::move(owned)); }, this);
-        connect(ownedWindow_.get(), &OwnedPiecesWindow::listChanged, this, &SimulatorWindow::ownedPiecesChanged);
+        connect(
+            ownedWindow_.get(), &OwnedPiecesWindow::listChanged, this, &SimulatorWindow::ownedPiecesChanged);
     }
     return *ownedWindow_;
 }

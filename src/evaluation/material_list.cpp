@@ -78,7 +78,8 @@ MaterialList buildMaterialList(const BuildState& build, const GameCatalogue& cat
     return buildMaterialList(build, catalogue, MadeLevels {});
 }
 
-MaterialList buildMaterialList(const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made)
+MaterialList buildMaterialList(
+    const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made)
 {
     MaterialTally tally;
     for (BodyPart part : AllParts)

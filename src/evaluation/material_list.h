@@ -40,7 +40,8 @@ using MadeLevels = std::array<int, PartCount>;
 // The list for the set's current choices. Only the slot choices the build state holds count.
 MaterialList buildMaterialList(const BuildState& build, const GameCatalogue& catalogue);
 // The same, leaving out the levels `made` says are made.
-MaterialList buildMaterialList(const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made);
+MaterialList buildMaterialList(
+    const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made);
 
 // What the set still costs to make: the totalPrice of the list above, added up without the list.
 int remainingCost(const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made);
