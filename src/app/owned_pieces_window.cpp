@@ -116,19 +116,9 @@ void OwnedPiecesWindow::setOwned(int r, bool owned)
 {
     if (r < 0 || static_cast<size_t>(r) >= rows_.size())
         return;
-    const OwnedWindowRow& row = rows_[static_cast<size_t>(r)];
-    OwnedPieces list = main_.ownedPieces();
-    if (!row.masterRow) {
-        // A missing entry can only be let go.
-        if (!owned && row.entry)
-            list.remove(*row.entry);
-    } else if (owned) {
-        const auto* spin = qobject_cast<QSpinBox*>(table_->cellWidget(r, LevelColumn));
-        list.mark(part_, *row.masterRow, spin ? spin->value() : LevelCount, main_.catalogue());
-    } else {
-        list.unmark(part_, *row.masterRow, main_.catalogue());
-    }
-    change(std::move(list));
+    const auto* spin = qobject_cast<QSpinBox*>(table_->cellWidget(r, LevelColumn));
+    change(withRowOwned(main_.ownedPieces(), rows_[static_cast<size_t>(r)], owned,
+        spin ? spin->value() : LevelCount, main_.catalogue()));
 }
 
 void OwnedPiecesWindow::setLevel(int r, int level)
@@ -136,11 +126,8 @@ void OwnedPiecesWindow::setLevel(int r, int level)
     if (filling_ || r < 0 || static_cast<size_t>(r) >= rows_.size())
         return;
     const OwnedWindowRow& row = rows_[static_cast<size_t>(r)];
-    if (!row.entry || !row.masterRow)
-        return;
-    OwnedPieces list = main_.ownedPieces();
-    list.mark(part_, *row.masterRow, level, main_.catalogue());
-    change(std::move(list));
+    if (row.entry && row.masterRow)
+        change(withRowOwned(main_.ownedPieces(), row, true, level, main_.catalogue()));
 }
 
 void OwnedPiecesWindow::change(OwnedPieces owned)

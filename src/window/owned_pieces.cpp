@@ -167,4 +167,19 @@ std::vector<OwnedWindowRow> ownedWindowRows(const GameCatalogue& catalogue, cons
     return rows;
 }
 
+OwnedPieces withRowOwned(const OwnedPieces& owned, const OwnedWindowRow& row, bool isOwned, int level,
+    const GameCatalogue& catalogue)
+{
+    OwnedPieces changed = owned;
+    if (!row.masterRow) {
+        if (!isOwned && row.entry)
+            changed.remove(*row.entry);
+    } else if (isOwned) {
+        changed.mark(row.part, *row.masterRow, level, catalogue);
+    } else {
+        changed.unmark(row.part, *row.masterRow, catalogue);
+    }
+    return changed;
+}
+
 } // namespace varn

@@ -81,4 +81,10 @@ struct OwnedWindowRow {
 };
 std::vector<OwnedWindowRow> ownedWindowRows(const GameCatalogue& catalogue, const OwnedPieces& owned);
 
+// The list after the player ticks (or unticks) a row of the window, or sets its level (1..7): a
+// piece of the catalogue is marked at that level or let go; a missing entry can only be let go,
+// and its level stays as written.
+OwnedPieces withRowOwned(const OwnedPieces& owned, const OwnedWindowRow& row, bool isOwned, int level,
+    const GameCatalogue& catalogue);
+
 } // namespace varn

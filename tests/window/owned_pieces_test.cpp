@@ -70,6 +70,28 @@ TEST(OwnedPieces, MarkingTakesTheCatalogueRowAndNameAndChangesTheLevelOfAnOwnedO
     EXPECT_EQ(owned.entries(), (std::vector<OwnedPiece> { { BodyPart::Head, 2, 1, "銃の兜" } }));
 }
 
+TEST(OwnedPieces, TheWindowsTicksMarkCataloguePiecesAndOnlyLetMissingOnesGo)
+{
+    const auto cat = catalogue();
+    const OwnedPieces owned({ { BodyPart::Head, 2, 6, "消えた兜" }, { BodyPart::Head, 3, 4, "角 の 兜" } });
+    const std::vector<OwnedWindowRow> rows = ownedWindowRows(*cat, owned);
+    ASSERT_EQ(rows.size(), 5u); // three helms and the mail, then the missing helm
+    const OwnedWindowRow& ironHelm = rows[0];
+    const OwnedWindowRow& hornedHelm = rows[2];
+    const OwnedWindowRow& missing = rows[4];
+    ASSERT_EQ(missing.masterRow, std::nullopt);
+
+    EXPECT_EQ(withRowOwned(owned, ironHelm, true, 3, *cat).entries().back(),
+        (OwnedPiece { BodyPart::Head, 1, 3, "鉄の兜" }));
+    EXPECT_EQ(withRowOwned(owned, ironHelm, false, 3, *cat), owned); // was not owned
+    EXPECT_EQ(withRowOwned(owned, hornedHelm, true, 7, *cat).entries()[1].level, 7);
+    EXPECT_EQ(withRowOwned(owned, hornedHelm, false, 7, *cat).entries(),
+        (std::vector<OwnedPiece> { { BodyPart::Head, 2, 6, "消えた兜" } }));
+    EXPECT_EQ(withRowOwned(owned, missing, true, 1, *cat), owned); // nothing to mark it at
+    EXPECT_EQ(withRowOwned(owned, missing, false, 1, *cat).entries(),
+        (std::vector<OwnedPiece> { { BodyPart::Head, 3, 4, "角 の 兜" } }));
+}
+
 TEST(OwnedPieces, WorkingRowsUnderTheFiltersAllowNoPieceAndTheOwnedOnes)
 {
     const auto cat = catalogue();
