@@ -105,7 +105,8 @@ void OwnedPiecesWindow::refresh()
         auto* level = new QSpinBox(table_);
         level->setRange(1, LevelCount);
         level->setValue(row.level > 0 ? row.level : LevelCount);
-        level->setEnabled(row.entry.has_value() && row.masterRow.has_value());
+        // Before the tick it is the level the tick will mark; a missing entry keeps its own.
+        level->setEnabled(row.masterRow.has_value());
         connect(level, &QSpinBox::valueChanged, this, [this, r](int value) { setLevel(r, value); });
         table_->setCellWidget(r, LevelColumn, level);
     }

@@ -372,6 +372,7 @@ void SimulatorWindow::addOwnedItems()
     mark->setObjectName(QStringLiteral("markOwnedMenu"));
     connect(mark, &QMenu::aboutToShow, this, [this, mark] {
         mark->clear();
+        const OwnedLevels placed = dialog_.ownedPieces().placed(dialog_.catalogue());
         for (BodyPart part : AllParts) {
             const PartSelection& selection = dialog_.build().part(part);
             const size_t p = static_cast<size_t>(partSlot(part));
@@ -379,13 +380,13 @@ void SimulatorWindow::addOwnedItems()
                 dialog_.classFilter(), selection.pieceIndex);
             const QString name
                 = QString::fromStdString(pieceNameUtf8(dialog_.catalogue(), part, row.value_or(0)));
-            QAction* action = mark->addAction(QStringLiteral("%1: %2 Lv%3")
-                                                  .arg(fromUtf8(partNameUtf8(part)), name)
-                                                  .arg(selection.level + 1));
+            QString text = QStringLiteral("%1: %2 Lv%3")
+                               .arg(fromUtf8(partNameUtf8(part)), name)
+                               .arg(selection.level + 1);
+            if (const int made = row ? placed.at(part, *row) : 0)
+                text += QStringLiteral("（所持 Lv%1）").arg(made);
+            QAction* action = mark->addAction(text);
             action->setEnabled(selection.pieceIndex != 0);
-            action->setCheckable(true);
-            const int made = row ? dialog_.ownedPieces().placed(dialog_.catalogue()).at(part, *row) : 0;
-            action->setChecked(made == selection.level + 1);
             connect(action, &QAction::triggered, this, [this, part] {
                 const CommandResult marked = dialog_.markChosenPieceOwned(part);
                 if (!marked.ok)

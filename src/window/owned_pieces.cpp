@@ -38,21 +38,32 @@ OwnedLevels OwnedPieces::placed(const GameCatalogue& catalogue) const
             names[p].push_back(
                 row == 0 ? std::string() : trimmedName(master.records[static_cast<size_t>(row)]));
     }
-    for (const OwnedPiece& entry : entries_) {
+    // Entries still at their row first, so that one found by name elsewhere never takes a row
+    // from an entry that names it exactly.
+    placed.rowOf.assign(entries_.size(), std::nullopt);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const OwnedPiece& entry = entries_[i];
         const size_t p = static_cast<size_t>(partSlot(entry.part));
         const std::vector<std::string>& here = names[p];
-        std::optional<int> row;
-        if (entry.row > 0 && static_cast<size_t>(entry.row) < here.size()
-            && here[static_cast<size_t>(entry.row)] == entry.name)
-            row = entry.row;
-        else if (std::count(here.begin(), here.end(), entry.name) == 1)
-            row = static_cast<int>(std::find(here.begin(), here.end(), entry.name) - here.begin());
-        // Two entries found at one row: the first holds it, the other is as good as missing.
-        if (row && placed.level[p][static_cast<size_t>(*row)] != 0)
-            row.reset();
-        if (row)
-            placed.level[p][static_cast<size_t>(*row)] = entry.level;
-        placed.rowOf.push_back(row);
+        const size_t row = static_cast<size_t>(entry.row);
+        if (entry.row > 0 && row < here.size() && here[row] == entry.name && placed.level[p][row] == 0) {
+            placed.level[p][row] = entry.level;
+            placed.rowOf[i] = entry.row;
+        }
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const OwnedPiece& entry = entries_[i];
+        const size_t p = static_cast<size_t>(partSlot(entry.part));
+        const std::vector<std::string>& here = names[p];
+        if (placed.rowOf[i] || std::count(here.begin(), here.end(), entry.name) != 1)
+            continue;
+        const size_t row
+            = static_cast<size_t>(std::find(here.begin(), here.end(), entry.name) - here.begin());
+        // Two entries for one piece: the first holds it, the other is as good as missing.
+        if (placed.level[p][row] != 0)
+            continue;
+        placed.level[p][row] = entry.level;
+        placed.rowOf[i] = static_cast<int>(row);
     }
     return placed;
 }

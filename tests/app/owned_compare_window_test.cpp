@@ -64,8 +64,7 @@ TEST(OwnedWindow, MarksFromTheMenuAndTheWindowSaveBesideTheCatalogueAndMissingEn
     EXPECT_EQ(readBytes(path), Magic + "頭 1 4 鉄の兜\n");
     auto* mark = w.window->windowMenu().findChild<QMenu*>(QStringLiteral("markOwnedMenu"));
     Q_EMIT mark->aboutToShow();
-    EXPECT_EQ(mark->actions()[0]->text(), u("頭: 鉄の兜 Lv4"));
-    EXPECT_TRUE(mark->actions()[0]->isChecked());
+    EXPECT_EQ(mark->actions()[0]->text(), u("頭: 鉄の兜 Lv4（所持 Lv4）"));
     EXPECT_FALSE(mark->actions()[1]->isEnabled()); // no body piece chosen
 
     app::OwnedPiecesWindow& owned = w.window->ownedPiecesWindow();

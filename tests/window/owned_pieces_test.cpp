@@ -50,6 +50,16 @@ TEST(OwnedPieces, AreFoundAtTheirRowOrByNameWhenMovedAndMissingOnesAreKept)
     EXPECT_EQ(rows[5].entry, 3u);
 }
 
+TEST(OwnedPieces, AnEntryAtItsRowKeepsItFromAnEarlierOneFoundByName)
+{
+    const auto cat = catalogue();
+    const OwnedLevels placed
+        = OwnedPieces({ { BodyPart::Head, 9, 2, "鉄の兜" }, { BodyPart::Head, 1, 5, "鉄の兜" } })
+              .placed(*cat);
+    EXPECT_EQ(placed.rowOf, (std::vector<std::optional<int>> { std::nullopt, 1 }));
+    EXPECT_EQ(placed.at(BodyPart::Head, 1), 5);
+}
+
 TEST(OwnedPieces, MarkingTakesTheCatalogueRowAndNameAndChangesTheLevelOfAnOwnedOne)
 {
     const auto cat = catalogue();
