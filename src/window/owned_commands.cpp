@@ -38,8 +38,10 @@ CommandResult SimulatorDialog::markChosenPieceOwned(BodyPart part)
     const std::optional<int> masterRow
         = masterRowOf(catalogue_.master[p], gender_, class_, selection.pieceIndex);
     OwnedPieces owned = owned_;
-    if (!masterRow || !owned.mark(part, *masterRow, selection.level + 1, catalogue_))
+    if (!masterRow || *masterRow == 0)
         return { false, std::string(partNameUtf8(part)) + "の防具が選ばれていません" };
+    if (!owned.mark(part, *masterRow, selection.level + 1, catalogue_))
+        return { false, std::string(partNameUtf8(part)) + "の防具には名前がないので、所持防具にできません" };
     return setOwnedPieces(std::move(owned));
 }
 

@@ -75,6 +75,9 @@ bool OwnedPieces::mark(BodyPart part, int masterRow, int level, const GameCatalo
         return false;
     const OwnedPiece piece { part, masterRow, level,
         trimmedName(master.records[static_cast<size_t>(masterRow)]) };
+    // The file names a piece by its name as well; a piece without one could not be found again.
+    if (piece.name.empty())
+        return false;
     const OwnedLevels now = placed(catalogue);
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].part == part && now.rowOf[i] == masterRow) {

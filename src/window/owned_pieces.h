@@ -44,7 +44,7 @@ public:
 
     // Marks the piece at master row `masterRow` as owned, made to `level` (1..7), or changes the
     // level it is made to; its entry takes the row and name the catalogue has now. False when the
-    // row holds no piece or the level is out of range.
+    // row holds no piece, a piece without a name, or the level is out of range.
     bool mark(BodyPart part, int masterRow, int level, const GameCatalogue& catalogue);
     // No longer owned; false when it was not.
     bool unmark(BodyPart part, int masterRow, const GameCatalogue& catalogue);

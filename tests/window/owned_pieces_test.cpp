@@ -74,6 +74,8 @@ TEST(OwnedPieces, MarkingTakesTheCatalogueRowAndNameAndChangesTheLevelOfAnOwnedO
     EXPECT_FALSE(owned.mark(BodyPart::Head, 4, 1, *cat)); // past the catalogue
     EXPECT_FALSE(owned.mark(BodyPart::Head, 3, 8, *cat));
     EXPECT_FALSE(owned.mark(BodyPart::Head, 3, 0, *cat));
+    const auto nameless = loadedCatalogue({ CatalogueRow::piece("胴", "  ") });
+    EXPECT_FALSE(owned.mark(BodyPart::Body, 1, 1, *nameless)); // no name to find it by again
     EXPECT_TRUE(owned.unmark(BodyPart::Head, 1, *cat));
     EXPECT_FALSE(owned.unmark(BodyPart::Head, 1, *cat));
     EXPECT_FALSE(owned.unmark(BodyPart::Body, 2, *cat));
