@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dice.h"
 #include "support/file_helpers.h"
 
 namespace varn {
@@ -76,6 +77,36 @@ INSTANTIATE_TEST_SUITE_P(Lines, BrokenOwnedFile,
         BrokenCase {
             Magic + "頭 4 5 兜\n胴 4 5 鎧\n頭 4 2 別の兜\n", "4 行目: 同じ部位の同じ行が二度あります" },
         BrokenCase { Magic + "頭 1 5 \x82\xA0\n", "2 行目: UTF-8 の文字ではない" }));
+
+// Lines made of the file's own words, spaces, tabs, odd bytes and line ends, shuffled: whatever
+// the reader takes, it takes the same again from what is written for it.
+TEST(OwnedFile, WhateverIsTakenIsWrittenAndReadBackTheSame)
+{
+    testing::Dice dice(39);
+    const char* const words[] = { "頭", "胴", "腕", "腰", "脚", "1", "7", "255", "0", "8", "12", "兜", "#",
+        " ", "  ", "\t", "\r", "\n", "\n", "\n", "名 前", "\xEF\xBB\xBF", "\x82", "Lv", "-1" };
+    int taken = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = dice.chance(90) ? Magic : std::string();
+        const int length = dice.between(0, 40);
+        for (int i = 0; i < length; ++i)
+            text += dice.pick(words);
+        const auto read = readOwnedFile(text);
+        if (const auto* pieces = std::get_if<std::vector<OwnedPiece>>(&read)) {
+            ++taken;
+            const auto again = readOwnedFile(writeOwnedFile(*pieces));
+            ASSERT_TRUE(std::holds_alternative<std::vector<OwnedPiece>>(again)) << text;
+            EXPECT_EQ(std::get<std::vector<OwnedPiece>>(again), *pieces) << text;
+            for (const OwnedPiece& piece : *pieces) {
+                EXPECT_FALSE(piece.name.empty()) << text;
+                EXPECT_TRUE(piece.level >= 1 && piece.level <= LevelCount) << text;
+            }
+        } else {
+            EXPECT_FALSE(std::get<std::string>(read).empty());
+        }
+    }
+    EXPECT_GT(taken, 100); // the words do make files the reader takes
+}
 
 TEST(OwnedFile, MissingFileIsNothingOwnedAndABrokenOneNamesTheFile)
 {
