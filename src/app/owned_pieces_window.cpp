@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +16,20 @@ namespace {
 
 constexpr int NameColumn = 0;
 constexpr int LevelColumn = 1;
+
+// The level column is edited in a spin box of 1..7, made only while a cell is edited: a catalogue
+// part of 255 pieces would otherwise hold 255 live spin boxes.
+class LevelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* spin = new QSpinBox(parent);
+        spin->setRange(1, LevelCount);
+        spin->setFrame(false);
+        return spin;
+    }
+};
 
 } // namespace
 
@@ -39,6 +54,9 @@ OwnedPiecesWindow::OwnedPiecesWindow(const SimulatorDialog& main, ListChanger ch
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(LevelColumn, QHeaderView::ResizeToContents);
+    table_->setItemDelegateForColumn(LevelColumn, new LevelDelegate(table_));
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+        | QAbstractItemView::SelectedClicked);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("ownedStatus"));
     status_->setWordWrap(true);
@@ -55,8 +73,12 @@ OwnedPiecesWindow::OwnedPiecesWindow(const SimulatorDialog& main, ListChanger ch
     connect(partCombo_, &QComboBox::currentIndexChanged, this,
         [this](int index) { showPart(AllParts[static_cast<size_t>(std::clamp(index, 0, PartCount - 1))]); });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!filling_ && item->column() == NameColumn)
+        if (filling_)
+            return;
+        if (item->column() == NameColumn)
             setOwned(item->row(), item->checkState() == Qt::Checked);
+        else
+            setLevel(item->row(), item->data(Qt::EditRole).toInt());
     });
     resize(460, 560);
     refresh();
@@ -102,13 +124,13 @@ void OwnedPiecesWindow::refresh()
         if (!row.masterRow)
             item->setForeground(QColor(0xa0, 0x00, 0x00));
         table_->setItem(r, NameColumn, item);
-        auto* level = new QSpinBox(table_);
-        level->setRange(1, LevelCount);
-        level->setValue(row.level > 0 ? row.level : LevelCount);
         // Before the tick it is the level the tick will mark; a missing entry keeps its own.
-        level->setEnabled(row.masterRow.has_value());
-        connect(level, &QSpinBox::valueChanged, this, [this, r](int value) { setLevel(r, value); });
-        table_->setCellWidget(r, LevelColumn, level);
+        auto* level = new QTableWidgetItem;
+        level->setData(Qt::EditRole, row.level > 0 ? row.level : LevelCount);
+        level->setTextAlignment(Qt::AlignCenter);
+        level->setFlags(row.masterRow ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                      : Qt::ItemIsSelectable);
+        table_->setItem(r, LevelColumn, level);
     }
     filling_ = false;
 }
@@ -117,9 +139,10 @@ void OwnedPiecesWindow::setOwned(int r, bool owned)
 {
     if (r < 0 || static_cast<size_t>(r) >= rows_.size())
         return;
-    const auto* spin = qobject_cast<QSpinBox*>(table_->cellWidget(r, LevelColumn));
+    const QTableWidgetItem* level = table_->item(r, LevelColumn);
     change(withRowOwned(main_.ownedPieces(), rows_[static_cast<size_t>(r)], owned,
-        spin ? spin->value() : LevelCount, main_.catalogue()));
+        level ? std::clamp(level->data(Qt::EditRole).toInt(), 1, LevelCount) : LevelCount,
+        main_.catalogue()));
 }
 
 void OwnedPiecesWindow::setLevel(int r, int level)
@@ -128,7 +151,8 @@ void OwnedPiecesWindow::setLevel(int r, int level)
         return;
     const OwnedWindowRow& row = rows_[static_cast<size_t>(r)];
     if (row.entry && row.masterRow)
-        change(withRowOwned(main_.ownedPieces(), row, true, level, main_.catalogue()));
+        change(withRowOwned(
+            main_.ownedPieces(), row, true, std::clamp(level, 1, LevelCount), main_.catalogue()));
 }
 
 void OwnedPiecesWindow::change(OwnedPieces owned)

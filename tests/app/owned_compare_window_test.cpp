@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTableView>
@@ -72,14 +73,23 @@ TEST(OwnedWindow, MarksFromTheMenuAndTheWindowSaveBesideTheCatalogueAndMissingEn
     QTableWidget* table = owned.table();
     ASSERT_EQ(table->rowCount(), 4); // the four helms
     EXPECT_EQ(table->item(0, 0)->checkState(), Qt::Checked);
-    EXPECT_EQ(qobject_cast<QSpinBox*>(table->cellWidget(0, 1))->value(), 4);
+    EXPECT_EQ(table->item(0, 1)->text(), u("4"));
     EXPECT_EQ(table->item(1, 0)->text(), u("革の帽子"));
     EXPECT_EQ(table->item(1, 0)->checkState(), Qt::Unchecked);
 
     // A tick as the player gives it, then a level.
     table->item(1, 0)->setCheckState(Qt::Checked);
     EXPECT_EQ(readBytes(path), Magic + "頭 1 4 鉄の兜\n頭 2 7 革の帽子\n");
-    qobject_cast<QSpinBox*>(owned.table()->cellWidget(1, 1))->setValue(2);
+    // The level as the player edits it: a spin box of 1..7 in the cell, then Enter.
+    owned.table()->editItem(owned.table()->item(1, 1));
+    auto* spin = owned.table()->viewport()->findChild<QSpinBox*>();
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->maximum(), LevelCount);
+    spin->setValue(2);
+    QTest::keyClick(spin->findChild<QLineEdit*>(), Qt::Key_Return);
+    // The view commits the edit once the event loop runs.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return readBytes(path).find("頭 2 2 ") != std::string::npos; }, Patience));
     EXPECT_EQ(readBytes(path), Magic + "頭 1 4 鉄の兜\n頭 2 2 革の帽子\n");
     owned.table()->item(0, 0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(readBytes(path), Magic + "頭 2 2 革の帽子\n");
