@@ -328,6 +328,11 @@ CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
                   .arg(name, folder, QString::fromStdString(describeTextProblem(*result.textProblem)));
         platform_.showFileError(message.toStdString());
     }
+    if (result.noPieces)
+        platform_.showFileError(
+            QStringLiteral("カタログファイル \"%1\"（フォルダ \"%2\"）には防具がありません。")
+                .arg(name, folder)
+                .toStdString());
     if (const std::optional<std::string>& problem = dialog_.ownedFileProblem())
         platform_.showFileError(*problem);
     control(ids::CloseButton)->setFocus();
