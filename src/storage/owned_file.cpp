@@ -47,15 +47,15 @@ std::string nextWord(const std::string& line, size_t& at)
     return line.substr(start, end - start);
 }
 
-std::string trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 } // namespace
+
+std::string trimmedPieceName(const std::string& utf8)
+{
+    const auto kept = [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7F; };
+    const auto first = std::find_if(utf8.begin(), utf8.end(), kept);
+    const auto last = std::find_if(utf8.rbegin(), utf8.rend(), kept).base();
+    return first < last ? std::string(first, last) : std::string();
+}
 
 std::string writeOwnedFile(const std::vector<OwnedPiece>& pieces)
 {
@@ -89,7 +89,7 @@ std::variant<std::vector<OwnedPiece>, std::string> readOwnedFile(const std::stri
         }
         if (text::scanUtf8(line).invalid > 0)
             return where + "UTF-8 の文字ではないバイトがあります";
-        const std::string first = trimmed(line);
+        const std::string first = trimmedPieceName(line);
         if (first.empty() || first.starts_with("#"))
             continue;
         const auto bad = [&](const std::string& what) { return where + what + "「" + line + "」"; };
@@ -103,7 +103,7 @@ std::variant<std::vector<OwnedPiece>, std::string> readOwnedFile(const std::stri
         const std::optional<int> level = number(nextWord(line, at), 1, LevelCount);
         if (!level)
             return bad("レベルは 1～" + std::to_string(LevelCount) + " です: ");
-        const std::string name = trimmed(line.substr(at));
+        const std::string name = trimmedPieceName(line.substr(at));
         if (name.empty())
             return bad("防具の名前がありません: ");
         const bool twice = std::any_of(pieces.begin(), pieces.end(),

@@ -5,7 +5,8 @@
 // # are skipped:
 //   VARN 所持防具 1            first line: what the file is, and its format version
 //   頭 12 5 ネフィラヘルム     part, row in the catalogue (1..255), level made (1..7), name
-// The name is the rest of the line (spaces within it are kept, those around it are not). A piece is named by
+// The name is the rest of the line (spaces within it are kept, those around it are not: see
+// trimmedPieceName). A piece is named by
 // its row and its name both, so that a catalogue edited since still tells its pieces apart; an entry the
 // catalogue no longer has stays in the file (window/owned_pieces.h finds the entries in a catalogue).
 
@@ -28,6 +29,10 @@ struct OwnedPiece {
     std::string name; // UTF-8
     bool operator==(const OwnedPiece&) const = default;
 };
+
+// A piece's name as the file keeps it and compares it: without the spaces, tabs and other control
+// characters around it, which a line would not carry back.
+std::string trimmedPieceName(const std::string& utf8);
 
 // The file's text for the pieces, in their order.
 std::string writeOwnedFile(const std::vector<OwnedPiece>& pieces);

@@ -10,11 +10,7 @@ namespace {
 
 std::string trimmedName(const ArmorPiece& piece)
 {
-    std::string name = text::toUtf8(piece.name);
-    const size_t first = name.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    return trimmedPieceName(text::toUtf8(piece.name));
 }
 
 } // namespace

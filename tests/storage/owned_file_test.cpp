@@ -108,6 +108,17 @@ TEST(OwnedFile, WhateverIsTakenIsWrittenAndReadBackTheSame)
     EXPECT_GT(taken, 100); // the words do make files the reader takes
 }
 
+TEST(OwnedFile, NamesAreComparedWithoutTheSpacesAndControlCharactersAroundThem)
+{
+    EXPECT_EQ(trimmedPieceName(" \t鎧 改\r\x01 "), "鎧 改");
+    EXPECT_EQ(trimmedPieceName("\r\n\t "), "");
+    EXPECT_EQ(trimmedPieceName("a\rb"), "a\rb");
+    // A name as the window marks it reads back the same, whatever the catalogue had around it.
+    const OwnedPiece piece { BodyPart::Body, 3, 2, trimmedPieceName("鎧\r") };
+    EXPECT_EQ(std::get<std::vector<OwnedPiece>>(readOwnedFile(writeOwnedFile({ piece }))),
+        std::vector<OwnedPiece> { piece });
+}
+
 TEST(OwnedFile, MissingFileIsNothingOwnedAndABrokenOneNamesTheFile)
 {
     const TempFolder folder;
