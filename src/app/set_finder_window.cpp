@@ -419,10 +419,14 @@ void SetFinderWindow::wireSignals()
     connect(searchButton_, &QPushButton::clicked, this, &SetFinderWindow::startSearch);
     connect(stopButton_, &QPushButton::clicked, this, &SetFinderWindow::stopSearch);
     connect(runner_, &SetSearchRunner::progressed, this, &SetFinderWindow::showProgress);
+    connect(runner_, &SetSearchRunner::reaching, this, &SetFinderWindow::showReaching);
+    connect(runner_, &SetSearchRunner::firstPage, this, &SetFinderWindow::showFirstPage);
     connect(runner_, &SetSearchRunner::finished, this, &SetFinderWindow::showOutcome);
     connect(extraButton_, &QPushButton::clicked, this, [this] { startExtraSearch(); });
-    connect(extraRunner_, &SetSearchRunner::progressed, this,
-        [this](double fraction) { progress_->setValue(static_cast<int>(fraction * progress_->maximum())); });
+    connect(extraRunner_, &SetSearchRunner::progressed, this, [this](double fraction) {
+        extraFraction_ = fraction;
+        showExtraProgress();
+    });
     connect(extraRunner_, &SetSearchRunner::finished, this, &SetFinderWindow::showExtraSkills);
     connect(extraList_, &QListWidget::itemActivated, this,
         [this](QListWidgetItem* item) { addExtraSkill(extraList_->row(item)); });
@@ -483,6 +487,9 @@ void SetFinderWindow::wireSignals()
     clock_ = new QTimer(this);
     clock_->setInterval(200);
     connect(clock_, &QTimer::timeout, this, &SetFinderWindow::showElapsed);
+    extraClock_ = new QTimer(this);
+    extraClock_->setInterval(200);
+    connect(extraClock_, &QTimer::timeout, this, &SetFinderWindow::showExtraProgress);
 }
 
 void SetFinderWindow::open()

@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include "window/finder_search_file.h"
+#include "window/search_progress.h"
 #include "window/set_finder_choices.h"
 #include "window/simulator_dialog.h"
 
@@ -42,11 +43,14 @@ class QSpinBox;
 class QTableView;
 class QTimer;
 
+namespace varn {
+struct SearchOutcome;
+}
+
 namespace varn::app {
 
 class FoundSetModel;
 class SetSearchRunner;
-struct SearchOutcome;
 
 class SetFinderWindow : public QWidget {
     Q_OBJECT
@@ -82,7 +86,7 @@ public:
     // The conditions as the controls give them now, or why they cannot be searched (UTF-8).
     std::optional<FinderConditions> conditions(std::string* problem = nullptr) const;
     // A search runs or its first rows are being listed.
-    bool busy() const { return phase_ != Phase::Idle; }
+    bool busy() const { return phases_.busy(); }
     // A search is wanted for changed conditions and waits for typing to settle.
     bool searchPending() const;
     // The selected rows as tab-separated text with a header line, as Ctrl+C copies them.
@@ -129,7 +133,10 @@ private:
     void searchAgainAfterChange();
     void conditionsChanged(bool typing = false);
     void showProgress(double fraction);
+    void showReaching(int done, int of);
     void showElapsed();
+    void showFirstPage(const std::shared_ptr<const finder::SearchResult>& first);
+    void showExtraProgress();
     void onRowsProduced();
     void syncRankBar();
     void fitRows();
@@ -150,8 +157,15 @@ private:
     std::optional<FinderConditions> searching_; // the conditions of the search under way
     std::optional<std::uint64_t> currentRank_; // the rank the table's current row shows
     QElapsedTimer elapsed_;
-    enum class Phase { Idle, Counting, Listing } phase_ = Phase::Idle;
-    double countedFraction_ = 0;
+    SearchProgress phases_; // of the search under way
+    std::optional<finder::SearchOptions> searchingOptions_; // its options
+    bool earlyShown_ = false; // its first page is on show before its count
+    // The extra-skill question under way: what it asks, how far it got, since when.
+    std::string extraAsked_;
+    std::optional<double> extraFraction_;
+    size_t extraSystems_ = 0;
+    QElapsedTimer extraElapsed_;
+    QTimer* extraClock_ = nullptr;
 
     SetSearchRunner* runner_ = nullptr;
     SetSearchRunner* extraRunner_ = nullptr; // the extra-skill questions
