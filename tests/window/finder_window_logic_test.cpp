@@ -259,6 +259,7 @@ TEST(LatestJobWorker, ANewerJobStopsTheRunningOneAndReplacesTheWaitingOne)
     std::vector<std::string> ran;
     bool firstStarted = false;
     bool firstStopped = false;
+    bool released = false;
     {
         LatestJobWorker worker;
         EXPECT_EQ(worker.jobsUnderWay(), 0);
@@ -266,7 +267,7 @@ TEST(LatestJobWorker, ANewerJobStopsTheRunningOneAndReplacesTheWaitingOne)
             std::unique_lock lock(mutex);
             firstStarted = true;
             changed.notify_all();
-            changed.wait(lock, [&] { return stop.load(); });
+            changed.wait(lock, [&] { return released && stop; });
             firstStopped = true;
             ran.push_back("first");
         });
@@ -274,16 +275,20 @@ TEST(LatestJobWorker, ANewerJobStopsTheRunningOneAndReplacesTheWaitingOne)
             std::unique_lock lock(mutex);
             ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstStarted; }));
         }
-        // The second waits while the first runs, and the third takes its place.
+        // The second waits while the first runs, and the third takes its place; the first sees
+        // its stop only once both are posted.
         worker.post([&](const std::atomic<bool>&) { ran.push_back("second"); });
-        {
-            std::lock_guard lock(mutex);
-            changed.notify_all();
-        }
+        EXPECT_EQ(worker.jobsUnderWay(), 2);
         worker.post([&](const std::atomic<bool>& stop) {
             const std::lock_guard lock(mutex);
             ran.push_back(stop ? "third stopped" : "third");
         });
+        EXPECT_EQ(worker.jobsUnderWay(), 2);
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
         for (int wait = 0; worker.jobsUnderWay() > 0 && wait < 1000; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(worker.jobsUnderWay(), 0);
