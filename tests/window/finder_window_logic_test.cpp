@@ -426,6 +426,9 @@ TEST(FinderSearchRunner, ANewSearchOrAStopEndsTheOneUnderWayAndAFailureIsTold)
     }
     runner.setCounting({});
     runner.stop();
+    // Each winds down just after it told its answer.
+    for (int wait = 0; runner.searchesUnderWay() > 0 && wait < 1000; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(runner.searchesUnderWay(), 0);
 }
 
