@@ -466,8 +466,8 @@ void SetFinderWindow::startExtraSearch(std::optional<int> row)
     extraSystems_ = static_cast<size_t>(SkillSystemCount) - options.targets.size();
     extraElapsed_.start();
     extraClock_->start();
-    showExtraProgress();
     extraRunner_->startExtra(catalogue_, std::move(options));
+    showExtraProgress();
 }
 
 void SetFinderWindow::showExtraProgress()

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -1144,6 +1145,73 @@ TEST_F(SetFinderOnTheLargestCatalogue, ClosingTheProgramMidSearchEndsCleanly)
     w.reset(); // the main window, the finder and its runner go; the search thread is joined
     EXPECT_TRUE(heldBySearch.expired());
     releaser.join();
+}
+
+// The first rows come while the count goes on: an early page found on its own, which is the
+// whole answer's first page, told as a least count; the count follows and keeps the rows.
+TEST_F(SetFinder, TheFirstPageShowsBeforeTheCountAndTheCountFollowsKeepingIt)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    HeldCount held; // holds the whole count; the early page takes no seams
+    finder->runner().setCounting(held.counting());
+    QTest::mouseClick(part<QPushButton>("searchButton"), Qt::LeftButton);
+    ASSERT_TRUE(held.waitStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains(u("件以上 (数えています…")); }, LongPatience))
+        << status().toStdString();
+    EXPECT_TRUE(finder->busy());
+    EXPECT_LT(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, Patience));
+    const finder::SearchResult expected = finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } }));
+    const std::vector<finder::FoundSet> first = firstSets(expected, static_cast<size_t>(model().rowCount()));
+    ASSERT_GT(model().rowCount(), 5);
+    EXPECT_EQ(status().section(' ', 1, 1).toULongLong(), model().total()) << status().toStdString();
+    EXPECT_LT(model().total(), expected.count());
+    for (int row = 0; row < model().rowCount(); ++row) {
+        ASSERT_EQ(shownSet(row).rows, first[static_cast<size_t>(row)].rows) << row;
+        ASSERT_EQ(shownSet(row).decorations, first[static_cast<size_t>(row)].decorations) << row;
+    }
+    // Taken as any row is: it is the set the whole answer has there.
+    finder->takeResult(2);
+    EXPECT_EQ(status(), u("3 番目のセットをメインウィンドウに読み込みました"));
+
+    held.release();
+    waitUntilShown();
+    finder->runner().setCounting({});
+    EXPECT_EQ(status(), u("該当 %1 件").arg(expected.count()));
+    EXPECT_EQ(model().total(), expected.count());
+    EXPECT_EQ(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(shownSet(row).rows, first[static_cast<size_t>(row)].rows) << row;
+}
+
+// The extra skills tell the systems done of all and the time, and 中止 ends them.
+TEST_F(SetFinder, ExtraSkillsTellHowFarTheyGotAndStopOnRequest)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search(); // with no negative skills, where the extra skills take long
+    QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
+    ASSERT_TRUE(finder->extraRunner().isSearching());
+    const QRegularExpression told(u("^検索したセットに追加できるスキルを検索中… "
+                                    "(セットを数えています|スキル系統 \\d+/%1) \\(\\d+\\.\\d 秒\\)$")
+                                      .arg(SkillSystemCount - 1));
+    EXPECT_TRUE(told.match(status()).hasMatch()) << status().toStdString();
+    // Until the systems are under way, or the answer is in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !finder->extraRunner().isSearching() || status().contains(u("スキル系統")); },
+        LongPatience));
+    if (finder->extraRunner().isSearching()) {
+        EXPECT_TRUE(told.match(status()).hasMatch()) << status().toStdString();
+        QTest::mouseClick(part<QPushButton>("stopButton"), Qt::LeftButton);
+        EXPECT_FALSE(finder->extraRunner().isSearching());
+        EXPECT_EQ(status(), u("中止しました"));
+        EXPECT_TRUE(part<QLabel>("extraTitle")->text().endsWith(u("中止しました")))
+            << part<QLabel>("extraTitle")->text().toStdString();
+        EXPECT_FALSE(part<QPushButton>("stopButton")->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finder->extraRunner().threadCount() == 0; }, LongPatience));
+        QTest::qWait(20); // anything the stopped question still queued has run by now
+        EXPECT_EQ(status(), u("中止しました"));
+        EXPECT_FALSE(finder->extraSkillList()->isVisible());
+    }
 }
 
 } // namespace
