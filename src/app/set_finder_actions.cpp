@@ -267,6 +267,7 @@ void SetFinderWindow::startSearch()
     extraList_->clear();
     extraList_->hide();
     extraTitle_->hide();
+    extraPanel_->hide();
     const std::optional<FinderConditions> now = conditions(&problem);
     if (!now) {
         model_->setStale(freshness_.searchedOnce());
@@ -458,6 +459,7 @@ void SetFinderWindow::startExtraSearch(std::optional<int> row)
     extraList_->hide();
     extraTitle_->setText(title + QStringLiteral("（検索中…）"));
     extraTitle_->show();
+    extraPanel_->show();
     progress_->setValue(0);
     progress_->setTextVisible(false);
     stopButton_->setEnabled(true);
@@ -488,6 +490,7 @@ void SetFinderWindow::showExtraSkills(const std::shared_ptr<const SearchOutcome>
     const QString title = extraTitle_->text().remove(QStringLiteral("（検索中…）"));
     if (!outcome->error.empty() || !outcome->extra) {
         extraTitle_->hide();
+        extraPanel_->hide();
         setStatus(
             QStringLiteral("追加スキル検索ができません: ") + QString::fromStdString(outcome->error), true);
         return;
@@ -588,6 +591,11 @@ void SetFinderWindow::setStatus(const QString& text, bool problem)
 {
     status_->setText(text);
     status_->setStyleSheet(problem ? QStringLiteral("color: #d00000;") : QString());
+    // A problem told takes the status line; the answer on show keeps its own line meanwhile.
+    const bool keepAnswer = problem && !phases_.busy() && model_->options() && !earlyShown_;
+    answerLine_->setText(
+        keepAnswer ? QString::fromStdString(answerText(model_->total(), shortfall_)) : QString());
+    answerLine_->setVisible(keepAnswer);
 }
 
 void SetFinderWindow::restoreSearch(const FinderConditions& c)

@@ -52,7 +52,8 @@ void SetFinderWindow::syncRankBar()
 void SetFinderWindow::fitRows()
 {
     const int rowHeight = std::max(1, resultView_->verticalHeader()->defaultSectionSize());
-    model_->setVisibleRows(std::max(1, resultView_->viewport()->height() / rowHeight));
+    const int rows = resultView_->viewport()->height() / rowHeight;
+    model_->setVisibleRows(std::max(1, rows));
     showFromRank(model_->top());
 }
 

@@ -40,6 +40,8 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+class QScrollArea;
+class QSplitter;
 class QTableView;
 class QTimer;
 
@@ -114,6 +116,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -199,10 +202,16 @@ private:
     QPushButton* searchButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QPushButton* extraButton_ = nullptr;
+    QWidget* extraPanel_ = nullptr; // beside the table: the title and the list
     QLabel* extraTitle_ = nullptr;
     QListWidget* extraList_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* answerLine_ = nullptr; // the answer's line while the status tells a problem
+    QSplitter* splitter_ = nullptr; // between the conditions and the results
+    QScrollArea* conditionsArea_ = nullptr;
+    bool splitSet_ = false; // the split was made for the first showing
+    QPushButton* foldButton_ = nullptr; // hides the conditions, giving the table their room
     QLabel* reachable_ = nullptr;
     QTableView* resultView_ = nullptr;
     QPushButton* useButton_ = nullptr;

@@ -23,10 +23,13 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 
@@ -743,6 +746,54 @@ TEST(SetFinderOnALaptopScreen, FitsA768RowScreenWithItsBottomRowInside)
     const QRect place(use->mapTo(finder, QPoint(0, 0)), use->size());
     EXPECT_TRUE(finder->rect().contains(place));
     EXPECT_GE(finder->results().visibleRows(), 3) << "some rows still show";
+}
+
+// At 1366x768 the table shows a screenful with the conditions folded away, the extra skills open
+// beside it, and the least resistances show their placeholder whole however narrow the window.
+TEST(SetFinderOnALaptopScreen, TheTableGetsTheRoomAndTheFieldsShowTheirTextWhole)
+{
+    const QSize available(1366, 740);
+    WindowUnderTest w(WindowUnderTest::Screen { available });
+    w.click(ids::SetFinderButton);
+    SetFinderWindow* finder = w.window->setFinder();
+    ASSERT_NE(finder, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finder));
+    const auto fields = finder->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^minResist")));
+    ASSERT_EQ(fields.size(), ResistanceCount);
+    for (const QSize size : { finder->minimumSizeHint(), available - QSize(16, 48) }) {
+        finder->resize(size);
+        QCoreApplication::processEvents();
+        for (QLineEdit* field : fields) {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+            const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+            EXPECT_GE(text.width() - 4, field->fontMetrics().horizontalAdvance(field->placeholderText()))
+                << field->objectName().toStdString() << " at " << size.width();
+        }
+    }
+
+    auto* fold = finder->findChild<QPushButton*>("foldConditions");
+    ASSERT_NE(fold, nullptr);
+    QTest::mouseClick(fold, Qt::LeftButton);
+    EXPECT_FALSE(finder->findChild<QWidget*>("conditionsArea")->isVisible());
+    EXPECT_EQ(fold->text(), u("条件を表示"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->results().visibleRows() >= 20; }, Patience))
+        << finder->results().visibleRows();
+
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    finder->startSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->busy(); }, LongPatience));
+    ASSERT_GT(finder->results().total(), 0u);
+    finder->startExtraSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+    EXPECT_TRUE(finder->findChild<QLabel*>("extraTitle")->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_GE(finder->results().visibleRows(), 20) << "the extra skills take no rows";
+
+    QTest::mouseClick(fold, Qt::LeftButton);
+    EXPECT_TRUE(finder->findChild<QWidget*>("conditionsArea")->isVisible());
+    EXPECT_EQ(fold->text(), u("条件を隠す"));
 }
 
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
