@@ -251,7 +251,7 @@ BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The first page through the window's runner, as the window starts a search (a page of 30 rows
 // looked for beside the count), with no negative skills as the window starts: the time until
 // the early page or the whole answer is in, whichever comes first, and until the count is.
-void finderFirstPage(benchmark::State& state, std::vector<finder::Target> targets)
+void finderFirstPage(benchmark::State& state, std::vector<finder::Target> targets, bool noNegative)
 {
     static const std::shared_ptr<const GameCatalogue> catalogue = [] {
         auto loaded = std::make_shared<GameCatalogue>();
@@ -286,7 +286,7 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
     runner.setCounting(counting);
     finder::SearchOptions options;
     options.targets = std::move(targets);
-    options.noNegativeSkills = true;
+    options.noNegativeSkills = noNegative;
     std::vector<double> firsts;
     std::vector<double> counts;
     int earlyWon = 0;
@@ -310,22 +310,26 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
     state.counters["countMedianMs"] = percentile(counts, 0.5);
     state.counters["earlyShare"] = static_cast<double>(earlyWon) / static_cast<double>(firsts.size());
 }
-// 攻撃力UP【中】 心眼 体力+10, then looser and wider searches whose count takes long.
-BENCHMARK_CAPTURE(finderFirstPage, targets3, { { 31, 15 }, { 11, 10 }, { 7, 10 } })
+// 攻撃力UP【中】 心眼 体力+10, and a loose search of four targets whose count takes long; each with
+// negative skills allowed and without them (the window's first state).
+BENCHMARK_CAPTURE(finderFirstPage, targets3, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, false)
     ->Arg(4)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(finderFirstPage, loose4, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } })
+BENCHMARK_CAPTURE(finderFirstPage, loose4, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, false)
     ->Arg(4)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(finderFirstPage, loose3, { { 31, 5 }, { 11, 5 }, { 7, 5 } })
+BENCHMARK_CAPTURE(finderFirstPage, targets3NoNegative, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, true)
     ->Arg(4)
-    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
+BENCHMARK_CAPTURE(finderFirstPage, loose4NoNegative, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, true)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -394,6 +394,23 @@ bool FoundSetModel::shownRowsReady() const
     return true;
 }
 
+int FoundSetModel::readyRows() const
+{
+    int ready = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        ready += rows_.count(rankOf(row)) ? 1 : 0;
+    return ready;
+}
+
+void FoundSetModel::setWaitingText(const QString& text)
+{
+    if (text == waiting_)
+        return;
+    waiting_ = text;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, DefenceColumn), index(rowCount() - 1, DefenceColumn));
+}
+
 QStringList FoundSetModel::rowTexts(std::uint64_t rank) const
 {
     const auto found = rows_.find(rank);
@@ -430,7 +447,7 @@ QVariant FoundSetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (found == rows_.end())
-            return column == DefenceColumn ? QStringLiteral("…") : QString();
+            return column == DefenceColumn ? waiting_ : QString();
         return found->second.texts.at(column);
     case Qt::ToolTipRole:
         if (found == rows_.end())

@@ -64,6 +64,11 @@ public:
     const finder::FoundSet* foundSetAt(std::uint64_t rank) const;
     // Every shown row is produced.
     bool shownRowsReady() const;
+    // Shown rows produced so far.
+    int readyRows() const;
+    // What a row not produced yet shows in its defence column: "…" at first, more when it is long
+    // in coming.
+    void setWaitingText(const QString& text);
     // Abandons the page under way; rows produced so far stay.
     void stopProducing();
     bool producing() const { return producing_; }
@@ -126,6 +131,7 @@ private:
     int visible_ = 30;
     std::map<std::uint64_t, Row> rows_;
     bool stale_ = false;
+    QString waiting_ = QStringLiteral("…");
 
     std::unique_ptr<LatestJobWorker> worker_;
     std::shared_ptr<Answer> answer_; // of the rows on show; its pages are made on the worker

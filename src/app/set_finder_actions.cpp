@@ -329,12 +329,18 @@ void SetFinderWindow::stopSearch()
         return;
     runner_->stop();
     model_->stopProducing();
+    watchRows();
     clock_->stop();
     phases_.finish();
     stopButton_->setEnabled(false);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    setStatus(QStringLiteral("中止しました"));
+    // Grey rows on show answer the search before: say so, since the stopped one has none.
+    if (model_->stale() && model_->rowCount() > 0)
+        setStatus(QStringLiteral("中止しました。灰色の行は前の条件の検索結果です (%1)")
+                      .arg(QString::fromStdString(answerText(model_->total(), shortfall_))));
+    else
+        setStatus(QStringLiteral("中止しました"));
 }
 
 void SetFinderWindow::showProgress(double fraction)
@@ -424,18 +430,52 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
 
 void SetFinderWindow::onRowsProduced()
 {
-    if (phases_.phase() != SearchProgress::Phase::Listing || !model_->shownRowsReady())
+    watchRows();
+    if (!model_->shownRowsReady())
+        return;
+    // The columns follow the longest text on show, once for each place the rows are shown from.
+    if (sizedTop_ != model_->top()) {
+        sizedTop_ = model_->top();
+        resultView_->resizeColumnsToContents();
+    }
+    if (phases_.phase() != SearchProgress::Phase::Listing)
         return;
     // The first page is in: the search is done.
     phases_.finish();
     clock_->stop();
     stopButton_->setEnabled(false);
-    resultView_->resizeColumnsToContents();
     progress_->setValue(progress_->maximum());
     progress_->setFormat(QStringLiteral("%1 秒").arg(
         QString::fromStdString(secondsText(static_cast<double>(elapsed_.elapsed()) / 1000.0))));
     progress_->setTextVisible(true);
     setStatus(QString::fromStdString(answerText(model_->total(), shortfall_)));
+}
+
+void SetFinderWindow::watchRows()
+{
+    const bool waiting = model_->total() > 0 && model_->producing() && !model_->shownRowsReady();
+    if (!waiting) {
+        rowsClock_->stop();
+        rowsWait_.invalidate();
+        model_->setWaitingText(QStringLiteral("…"));
+        if (toldRowsWait_) {
+            toldRowsWait_ = false;
+            if (!phases_.busy())
+                setStatus(QString::fromStdString(answerText(model_->total(), shortfall_)));
+        }
+        return;
+    }
+    if (!rowsWait_.isValid()) {
+        rowsWait_.start();
+        rowsClock_->start();
+    }
+    // A search under way tells its own progress.
+    if (rowsWait_.elapsed() < slowRowsAfter_ || phases_.busy())
+        return;
+    model_->setWaitingText(QStringLiteral("作成中…"));
+    toldRowsWait_ = true;
+    setStatus(QString::fromStdString(rowsBeingMadeText(
+        model_->readyRows(), model_->rowCount(), static_cast<double>(rowsWait_.elapsed()) / 1000.0)));
 }
 
 void SetFinderWindow::startExtraSearch(std::optional<int> row)

@@ -26,6 +26,7 @@ void SetFinderWindow::showFromRank(std::uint64_t rank)
 {
     model_->setTop(rank);
     syncRankBar();
+    watchRows();
     // The current row follows its set; off the window, no row is current.
     const QSignalBlocker quiet(resultView_->selectionModel());
     if (currentRank_ && *currentRank_ >= model_->top()

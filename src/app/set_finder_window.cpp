@@ -552,6 +552,10 @@ void SetFinderWindow::wireSignals()
         conditionsArea_->setVisible(!folded);
         foldButton_->setText(folded ? QStringLiteral("条件を表示") : QStringLiteral("条件を隠す"));
     });
+    rowsClock_ = new QTimer(this);
+    rowsClock_->setInterval(200);
+    connect(rowsClock_, &QTimer::timeout, this, &SetFinderWindow::watchRows);
+    connect(model_, &FoundSetModel::modelReset, this, [this] { sizedTop_.reset(); });
     extraClock_ = new QTimer(this);
     extraClock_->setInterval(200);
     connect(extraClock_, &QTimer::timeout, this, &SetFinderWindow::showExtraProgress);

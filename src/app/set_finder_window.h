@@ -109,6 +109,9 @@ public:
     QTableView* resultView() const { return resultView_; }
     QScrollBar* rankBar() const { return rankBar_; }
 
+    // Shown rows not made after this long say so ("作成中…"); a seam for tests.
+    void setSlowRowsAfter(int milliseconds) { slowRowsAfter_ = milliseconds; }
+
     // Where the setting of マイナススキルなし is kept between runs.
     static constexpr const char* NoNegativeSetting = "setFinder/noNegativeSkills";
     // Where the history of searches is kept between runs, as search file texts.
@@ -140,6 +143,7 @@ private:
     void showElapsed();
     void showFirstPage(const std::shared_ptr<const finder::SearchResult>& first);
     void showExtraProgress();
+    void watchRows();
     void onRowsProduced();
     void syncRankBar();
     void fitRows();
@@ -169,6 +173,12 @@ private:
     size_t extraSystems_ = 0;
     QElapsedTimer extraElapsed_;
     QTimer* extraClock_ = nullptr;
+    // Shown rows on their way: since when, and whether the status says so.
+    QElapsedTimer rowsWait_;
+    QTimer* rowsClock_ = nullptr;
+    int slowRowsAfter_ = 500;
+    bool toldRowsWait_ = false;
+    std::optional<std::uint64_t> sizedTop_; // the columns fit the rows shown from this rank
 
     SetSearchRunner* runner_ = nullptr;
     SetSearchRunner* extraRunner_ = nullptr; // the extra-skill questions

@@ -119,4 +119,10 @@ std::string extraSkillsStatus(
     return title + "を検索中… スキル系統 " + number(done) + "/" + number(systems) + time;
 }
 
+std::string rowsBeingMadeText(int ready, int shown, double seconds)
+{
+    return "一覧を作成中… " + std::to_string(ready) + "/" + std::to_string(shown) + " 行 ("
+        + secondsText(seconds) + " 秒)";
+}
+
 } // namespace varn

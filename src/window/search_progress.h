@@ -60,6 +60,9 @@ std::string answerText(std::uint64_t total, int shortfall);
 std::string extraSkillsStatus(
     const std::string& title, std::optional<double> fraction, size_t systems, double seconds);
 
+// The status while shown rows are long in coming: how many of them are made, and since when.
+std::string rowsBeingMadeText(int ready, int shown, double seconds);
+
 // Seconds as the window shows them: one decimal.
 std::string secondsText(double seconds);
 

@@ -1265,5 +1265,97 @@ TEST_F(SetFinder, ExtraSkillsTellHowFarTheyGotAndStopOnRequest)
     }
 }
 
+// The extra skills belong to the search they were asked for: a new search, a history entry or a
+// loaded file takes them away, so that a double-click cannot add a target to another search.
+TEST_F(SetFinder, TheExtraSkillsGoWithTheSearchTheyWereAskedFor)
+{
+    part<QCheckBox>("noNegative")->setChecked(false); // quick extra skills
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const std::optional<FinderConditions> first = finder->conditions();
+    const QString path = QString::fromStdString(w.folder.file("first.txt"));
+    ASSERT_TRUE(finder->saveSearchTo(path));
+    const auto askExtra = [&] {
+        finder->startExtraSearch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+        ASSERT_TRUE(finder->extraSkillList()->isVisible());
+        ASSERT_GT(finder->extraSkillList()->count(), 0);
+    };
+    struct Way {
+        const char* what;
+        std::function<void()> searchAgain;
+    };
+    const Way ways[] = {
+        { "a changed condition", [&] { part<QSpinBox>("level")->setValue(6); } },
+        { "a history entry", [&] { finder->restoreSearch(*first); } },
+        { "a loaded file", [&] { ASSERT_TRUE(finder->loadSearchFrom(path)); } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        askExtra();
+        way.searchAgain();
+        waitUntilShown();
+        EXPECT_EQ(finder->extraSkillList()->count(), 0);
+        EXPECT_FALSE(finder->extraSkillList()->isVisible());
+        EXPECT_FALSE(part<QLabel>("extraTitle")->isVisible());
+    }
+}
+
+// After 中止 the grey rows say they answer the search before; a file that cannot be loaded keeps
+// the line of the answer on show.
+TEST_F(SetFinder, AStopAndAFailedLoadSayWhatTheRowsOnShowAnswer)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const QString counted = u("該当 %1 件").arg(model().total());
+    EXPECT_FALSE(part<QLabel>("answerLine")->isVisible());
+
+    const QString broken = QString::fromStdString(w.folder.file("broken.txt"));
+    std::ofstream(broken.toStdString()) << "VARN セット検索 1\nレベル 9\n";
+    EXPECT_FALSE(finder->loadSearchFrom(broken));
+    EXPECT_TRUE(status().startsWith(u("「%1」を読み込めません。").arg(broken))) << status().toStdString();
+    EXPECT_TRUE(part<QLabel>("answerLine")->isVisible());
+    EXPECT_EQ(part<QLabel>("answerLine")->text(), counted);
+
+    HeldCount held;
+    finder->runner().setCounting(held.counting());
+    part<QSpinBox>("level")->setValue(5);
+    finder->startSearch(); // without waiting for the typing to settle
+    ASSERT_TRUE(held.waitStarted());
+    EXPECT_FALSE(part<QLabel>("answerLine")->isVisible()) << "the search tells its own progress";
+    ASSERT_TRUE(model().stale());
+    finder->stopSearch();
+    held.release();
+    finder->runner().setCounting({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
+    EXPECT_EQ(status(), u("中止しました。灰色の行は前の条件の検索結果です (%1)").arg(counted));
+    EXPECT_EQ(model().index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+}
+
+// Rows long in coming say so, with how many are made; once they are in, the answer's line is back
+// and the columns fit the longest text on show.
+TEST_F(SetFinder, RowsLongInComingSaySoAndTheColumnsFitWhatIsShown)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    search();
+    const QString counted = status();
+    finder->setSlowRowsAfter(0);
+    finder->showFromRank(15000);
+    ASSERT_FALSE(model().shownRowsReady()) << "made on the worker, not yet delivered";
+    EXPECT_EQ(cell(0, FoundSetModel::DefenceColumn), u("作成中…"));
+    EXPECT_TRUE(status().startsWith(u("一覧を作成中… "))) << status().toStdString();
+    EXPECT_TRUE(status().contains(u("/%1 行").arg(model().rowCount()))) << status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    EXPECT_EQ(status(), counted);
+    for (int column = 0; column + 1 < FoundSetModel::ColumnCount; ++column) {
+        if (table()->isColumnHidden(column))
+            continue;
+        EXPECT_GE(
+            table()->columnWidth(column), static_cast<QAbstractItemView*>(table())->sizeHintForColumn(column))
+            << column;
+    }
+    finder->setSlowRowsAfter(500);
+}
+
 } // namespace
 } // namespace varn
