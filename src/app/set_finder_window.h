@@ -5,9 +5,10 @@
 //
 // How it works: targets, conditions and the kept and refused pieces are held here (the rules for
 // them are toolkit-free, window/set_finder_choices.h). 検索 turns them into finder::SearchOptions
-// and hands them with a copy of the catalogue to SetSearchRunner, which searches on a thread of
-// its own; its outcome fills FoundSetModel, which produces the rows the table shows on a thread
-// of its own. After a first search every change of a condition searches again (typing waits a
+// (window/finder_search.h) and hands them with a copy of the catalogue to SetSearchRunner, which
+// passes on what window/finder_search_runner.h finds off this thread: an early first page, the
+// progress that window/search_progress.h tells, and the answer. The answer fills FoundSetModel,
+// which pages it by rank on a worker of its own (window/rank_pager.h). After a first search every change of a condition searches again (typing waits a
 // moment), and the rows on show turn grey and cannot be taken until the new answer is in. The
 // table shows a window of the answer under a scroll bar of ranks, so any rank of an answer of
 // billions of sets can be shown. Taking a set goes back to the main window through the callback
