@@ -253,6 +253,7 @@ BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
 // the early page or the whole answer is in, whichever comes first, and until the count is.
 void finderFirstPage(benchmark::State& state, std::vector<finder::Target> targets, bool noNegative)
 {
+    const bool firstPageOnly = noNegative;
     static const std::shared_ptr<const GameCatalogue> catalogue = [] {
         auto loaded = std::make_shared<GameCatalogue>();
         loadCatalogueBytes(bench::maximalCatalogue(), *loaded);
@@ -271,6 +272,7 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
             firstAt = Clock::now();
             early = true;
         }
+        changed.notify_all();
     };
     events.done = [&](std::uint64_t, std::shared_ptr<const SearchOutcome> outcome) {
         const std::lock_guard lock(mutex);
@@ -299,19 +301,30 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
         lock.unlock();
         runner.start(catalogue, options, 30);
         lock.lock();
-        changed.wait(lock, [&] { return countedAt.has_value(); });
+        if (firstPageOnly) {
+            // The count of these runs for minutes: it is stopped once the first page is in.
+            changed.wait(lock, [&] { return firstAt.has_value(); });
+            lock.unlock();
+            runner.stop();
+            lock.lock();
+            changed.wait(lock, [&] { return countedAt.has_value(); });
+        } else {
+            changed.wait(lock, [&] { return countedAt.has_value(); });
+            counts.push_back(std::chrono::duration<double, std::milli>(*countedAt - start).count());
+        }
         firsts.push_back(std::chrono::duration<double, std::milli>(*firstAt - start).count());
-        counts.push_back(std::chrono::duration<double, std::milli>(*countedAt - start).count());
         earlyWon += early ? 1 : 0;
     }
     state.counters["sets"] = static_cast<double>(sets);
     state.counters["firstPageMedianMs"] = percentile(firsts, 0.5);
     state.counters["firstPageMaxMs"] = percentile(firsts, 1.0);
-    state.counters["countMedianMs"] = percentile(counts, 0.5);
+    if (!counts.empty())
+        state.counters["countMedianMs"] = percentile(counts, 0.5);
     state.counters["earlyShare"] = static_cast<double>(earlyWon) / static_cast<double>(firsts.size());
 }
 // 攻撃力UP【中】 心眼 体力+10, and a loose search of four targets whose count takes long; each with
-// negative skills allowed and without them (the window's first state).
+// negative skills allowed (count and first page) and without them, the window's first state
+// (the first page alone: that count takes minutes on this catalogue).
 BENCHMARK_CAPTURE(finderFirstPage, targets3, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, false)
     ->Arg(4)
     ->Arg(2)
@@ -324,12 +337,14 @@ BENCHMARK_CAPTURE(finderFirstPage, loose4, { { 31, 10 }, { 11, 10 }, { 13, 10 },
     ->Iterations(3);
 BENCHMARK_CAPTURE(finderFirstPage, targets3NoNegative, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, true)
     ->Arg(4)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(finderFirstPage, loose4NoNegative, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, true)
     ->Arg(4)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(3);
 
 } // namespace
 
