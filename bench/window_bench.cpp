@@ -337,14 +337,12 @@ BENCHMARK_CAPTURE(finderFirstPage, loose4, { { 31, 10 }, { 11, 10 }, { 13, 10 },
     ->Iterations(3);
 BENCHMARK_CAPTURE(finderFirstPage, targets3NoNegative, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, true)
     ->Arg(4)
-    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
 BENCHMARK_CAPTURE(finderFirstPage, loose4NoNegative, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, true)
     ->Arg(4)
-    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
 
 } // namespace
 

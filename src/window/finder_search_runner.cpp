@@ -4,6 +4,11 @@
 #include <exception>
 
 namespace varn {
+namespace {
+
+constexpr int EarlyThreads = 2;
+
+} // namespace
 
 FinderSearchRunner::FinderSearchRunner(SearchEvents events)
     : events_(std::move(events))
@@ -51,21 +56,24 @@ std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> ca
     underWay_.push_back(token);
     early_.cancel();
     if (earlyRows > 0 && !extra) {
-        early_.post([this, serial, token, catalogue, options, earlyRows, threads = counting_.threads](
-                        const std::atomic<bool>& stop) {
-            finder::SearchControl control;
-            control.stop = &stop;
-            control.threads = threads;
-            try {
-                std::optional<finder::SearchResult> first
-                    = earlyFirstPage(*catalogue, options, earlyRows, control);
-                if (first && !stop && events_.firstPage)
-                    events_.firstPage(
-                        serial, std::make_shared<const finder::SearchResult>(std::move(*first)));
-            } catch (const std::exception&) {
-                // The whole search tells what went wrong; the early page is only a head start.
-            }
-        });
+        // A few threads only: where its probes are quick they need no more, and where they are
+        // not they must not slow the count they race.
+        const int threads = counting_.threads > 0 ? std::min(counting_.threads, EarlyThreads) : EarlyThreads;
+        early_.post(
+            [this, serial, token, catalogue, options, earlyRows, threads](const std::atomic<bool>& stop) {
+                finder::SearchControl control;
+                control.stop = &stop;
+                control.threads = threads;
+                try {
+                    std::optional<finder::SearchResult> first
+                        = earlyFirstPage(*catalogue, options, earlyRows, control);
+                    if (first && !stop && events_.firstPage)
+                        events_.firstPage(
+                            serial, std::make_shared<const finder::SearchResult>(std::move(*first)));
+                } catch (const std::exception&) {
+                    // The whole search tells what went wrong; the early page is only a head start.
+                }
+            });
     }
     search_.post([this, serial, token, catalogue = std::move(catalogue), options = std::move(options), extra,
                      control = counting_](const std::atomic<bool>& stop) mutable {

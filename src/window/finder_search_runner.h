@@ -53,7 +53,8 @@ public:
     std::uint64_t startExtra(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     void stop();
     // How searches started from now on count: the threads and the seams of finder::SearchControl
-    // (its stop and progress are the runner's own). The early page takes the threads alone.
+    // (its stop and progress are the runner's own). The early page takes at most two of the threads
+    // and none of the seams.
     void setCounting(finder::SearchControl counting) { counting_ = std::move(counting); }
     // Searches not yet wound down, stopped ones included.
     int searchesUnderWay() const;
