@@ -407,38 +407,43 @@ TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsAndListsTheClosestSets)
     }
 }
 
-// A search that runs out of memory or cannot start its threads tells the player so in the window,
-// which stays usable: the next search runs as usual.
+// A search that runs out of memory tells the player so in the window, which stays usable: the
+// next search runs as usual. One that cannot start its helper threads finds what it always does.
 TEST_F(SetFinder, ASearchThatFailsSaysWhyAndTheNextOneRuns)
 {
     ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    const QString found
+        = u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } })).count());
     struct Case {
         const char* what;
         bool atCreation;
-        const char* told;
+        const char* told; // nullptr: the usual status
     };
     for (const Case& c : { Case { "memory runs out", false, "メモリが足りず" },
-             Case { "a thread cannot be created", true, "検索用のスレッドを作れず" } }) {
+             Case { "a thread cannot be created", true, nullptr } }) {
         SCOPED_TRACE(c.what);
         finder::SearchControl counting;
         counting.threads = 3;
         auto fail = [atCreation = c.atCreation](int thread) {
-            if (thread != 2)
-                return;
-            if (atCreation)
+            if (atCreation && thread == 2)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            throw std::bad_alloc();
+            if (!atCreation && thread == 0)
+                throw std::bad_alloc();
         };
         (c.atCreation ? counting.beforeThread : counting.threadStarted) = fail;
         finder->runner().setCounting(counting);
         search();
-        EXPECT_TRUE(status().startsWith(u("検索できません: ") + u(c.told))) << status().toStdString();
-        EXPECT_EQ(model().rowCount(), 0);
+        if (c.told) {
+            EXPECT_TRUE(status().startsWith(u("検索できません: ") + u(c.told))) << status().toStdString();
+            EXPECT_EQ(model().rowCount(), 0);
+        } else {
+            EXPECT_EQ(status(), found);
+            EXPECT_GT(model().rowCount(), 0);
+        }
     }
     finder->runner().setCounting({});
     search();
-    EXPECT_EQ(status(),
-        u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } })).count()));
+    EXPECT_EQ(status(), found);
 }
 
 TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTakenMeanwhile)

@@ -1,6 +1,6 @@
 // varn-cli find and extra in process, where a search can be made to fail on purpose: a search that
-// runs out of memory or cannot start a counting thread ends with status 1 and the reason, never a
-// crash.
+// runs out of memory ends with status 1 and the reason, never a crash; one that cannot start its
+// helper threads answers as usual.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 using testing::CatalogueRow;
 
-TEST(CliFindFailure, ASearchThatFailsInFindOrExtraExitsOneWithTheReasonAndWritesNothing)
+TEST(CliFindFailure, ASearchThatFailsInFindOrExtraExitsOneWithTheReasonAndTooFewThreadsAnswerAsUsual)
 {
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts)
@@ -46,11 +46,12 @@ TEST(CliFindFailure, ASearchThatFailsInFindOrExtraExitsOneWithTheReasonAndWrites
         const char* command;
         Run run;
         finder::SearchControl control;
-        const char* reason;
+        const char* reason; // nullptr: the output of a search that does not fail
     };
     Case cases[] = {
         { "find: memory runs out on the only thread", "find", &cli::runFind, {}, "memory" },
-        { "find: the second thread cannot be created", "find", &cli::runFind, {}, "thread" },
+        { "find: the second thread cannot be created", "find", &cli::runFind, {}, nullptr },
+        { "find: no helper of eight can be created", "find", &cli::runFind, {}, nullptr },
         // extra's probes report their progress from the caller's own work; a failure there ends it.
         { "extra: memory runs out while the other skills are asked", "extra", &cli::runExtra, {}, "memory" },
     };
@@ -61,8 +62,10 @@ TEST(CliFindFailure, ASearchThatFailsInFindOrExtraExitsOneWithTheReasonAndWrites
         if (thread == 1)
             fail(thread);
     };
-    cases[2].control.threads = 1;
-    cases[2].control.progress = [fail = throwing(false)](double done) {
+    cases[2].control.threads = 8;
+    cases[2].control.beforeThread = throwing(true);
+    cases[3].control.threads = 1;
+    cases[3].control.progress = [fail = throwing(false)](double done) {
         if (done > 0)
             fail(done);
     };
@@ -78,15 +81,23 @@ TEST(CliFindFailure, ASearchThatFailsInFindOrExtraExitsOneWithTheReasonAndWrites
 
         written.clear();
         const cli::CommandOutput output = c.run(*catalogue, invocation, out, c.control);
-        EXPECT_EQ(output.status, 1);
-        EXPECT_NE(output.err.find("the search failed"), std::string::npos) << output.err;
-        EXPECT_NE(output.err.find(c.reason), std::string::npos) << output.err;
-        EXPECT_EQ(written + output.out, "");
+        const std::string printed = written + output.out;
 
         written.clear();
         const cli::CommandOutput unspoiled = c.run(*catalogue, invocation, out, {});
         EXPECT_EQ(unspoiled.status, 0) << unspoiled.err;
         EXPECT_EQ(written.substr(0, 5), "sets\t");
+
+        if (c.reason) {
+            EXPECT_EQ(output.status, 1);
+            EXPECT_NE(output.err.find("the search failed"), std::string::npos) << output.err;
+            EXPECT_NE(output.err.find(c.reason), std::string::npos) << output.err;
+            EXPECT_EQ(printed, "");
+        } else {
+            EXPECT_EQ(output.status, 0) << output.err;
+            EXPECT_EQ(output.err, "");
+            EXPECT_EQ(printed, written + unspoiled.out);
+        }
     }
 }
 

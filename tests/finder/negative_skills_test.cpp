@@ -17,7 +17,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
-#include "finder/search_space.h"
+#include "finder/space/search_space.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"

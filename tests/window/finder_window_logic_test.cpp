@@ -408,11 +408,8 @@ TEST(FinderSearchRunner, ANewSearchOrAStopEndsTheOneUnderWayAndAFailureIsTold)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(runner.searchesUnderWay(), 1);
     finder::SearchControl failing;
-    failing.threads = 2;
-    failing.threadStarted = [](int thread) {
-        if (thread == 1)
-            throw std::bad_alloc();
-    };
+    failing.threads = 1;
+    failing.threadStarted = [](int) { throw std::bad_alloc(); };
     runner.setCounting(failing);
     const std::uint64_t second = runner.start(catalogue, optionsFor({ { Attack, 10 } }));
     EXPECT_GT(second, first);
