@@ -322,9 +322,9 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
         state.counters["countMedianMs"] = percentile(counts, 0.5);
     state.counters["earlyShare"] = static_cast<double>(earlyWon) / static_cast<double>(firsts.size());
 }
-// 攻撃力UP【中】 心眼 体力+10, and a loose search of four targets whose count takes long; each with
-// negative skills allowed (count and first page) and without them, the window's first state
-// (the first page alone: that count takes minutes on this catalogue).
+// 攻撃力UP【中】 心眼 体力+10, and a loose search of four targets, with negative skills allowed. The
+// same without them (the window's first state) has no row: on this catalogue its count, and every
+// probe of the early page, take minutes.
 BENCHMARK_CAPTURE(finderFirstPage, targets3, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, false)
     ->Arg(4)
     ->Arg(2)
@@ -335,14 +335,6 @@ BENCHMARK_CAPTURE(finderFirstPage, loose4, { { 31, 10 }, { 11, 10 }, { 13, 10 },
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(finderFirstPage, targets3NoNegative, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, true)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(finderFirstPage, loose4NoNegative, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, true)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 } // namespace
 
