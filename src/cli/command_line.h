@@ -38,6 +38,7 @@ struct FindRequest {
     std::uint64_t limit = 20; // 0 lists every set
     bool tsv = false;
     bool closest = false; // when no set meets the targets, list those that come closest
+    std::string ownedFile; // when given, only the pieces this owned-pieces file names (or none)
 };
 
 struct Invocation {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -12,6 +13,8 @@
 #include "finder/finder.h"
 #include "text/cp932.h"
 #include "text/format.h"
+#include "window/finder_search.h"
+#include "window/owned_pieces.h"
 #include "window/part_rows.h"
 
 namespace varn::cli {
@@ -118,17 +121,20 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
     const GameCatalogue& catalogue, const Invocation& invocation)
 {
     const FindRequest& request = invocation.find;
-    finder::SearchOptions options;
+    // The pieces are named by working rows here, not by master rows as in the window: they are
+    // checked below, with messages of their own.
+    FinderConditions conditions;
     for (const auto& [system, points] : request.targets)
-        options.targets.push_back({ system, points });
-    options.gender = static_cast<GenderFilter>(invocation.gender);
-    options.fightingClass = static_cast<ClassFilter>(invocation.fightingClass);
-    options.level = request.level;
-    options.weaponSlots = request.weaponSlots;
-    options.minDefence = request.minDefence;
-    options.minFreeSlots = request.minFreeSlots;
-    options.noNegativeSkills = request.noNegativeSkills;
-    options.minResistance = request.minResistance;
+        conditions.targets.push_back({ system, points });
+    conditions.gender = static_cast<GenderFilter>(invocation.gender);
+    conditions.fightingClass = static_cast<ClassFilter>(invocation.fightingClass);
+    conditions.level = request.level;
+    conditions.weaponSlots = request.weaponSlots;
+    conditions.minDefence = request.minDefence;
+    conditions.minFreeSlots = request.minFreeSlots;
+    conditions.noNegativeSkills = request.noNegativeSkills;
+    conditions.minResistance = request.minResistance;
+    finder::SearchOptions options = searchOptionsOf(conditions);
 
     std::array<int, PartCount> rows {};
     for (size_t p = 0; p < PartCount; ++p)
@@ -160,6 +166,20 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
                 + ") is fixed to row " + std::to_string(*fixed[p]) + " and that row is also excluded");
         options.allowedRows[p] = std::move(*allowed);
     }
+    if (!request.ownedFile.empty()) {
+        // The window takes a missing file for nothing owned; asked for by name, it is a mistake.
+        std::error_code ignored;
+        if (!std::filesystem::exists(request.ownedFile, ignored))
+            return CommandOutput { 1, {},
+                "varn-cli: the owned-pieces file \"" + request.ownedFile + "\" does not exist\n" };
+        auto owned = loadOwnedFile(request.ownedFile);
+        if (const std::string* why = std::get_if<std::string>(&owned))
+            return CommandOutput { 1, {}, "varn-cli: " + *why + "\n" };
+        const OwnedLevels placed
+            = OwnedPieces(std::get<std::vector<OwnedPiece>>(std::move(owned))).placed(catalogue);
+        options.allowedRows = bothAllowed(
+            options.allowedRows, ownedWorkingRows(catalogue, options.gender, options.fightingClass, placed));
+    }
     return options;
 }
 
@@ -176,14 +196,10 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     finder::SearchResult result;
     std::optional<int> shortfall; // with --closest when no set meets every target
     try {
-        if (request.closest) {
-            finder::ClosestSets closest = finder::findClosestSets(catalogue, options, control);
-            if (closest.shortfall != 0)
-                shortfall = closest.shortfall;
-            result = std::move(closest.sets);
-        } else {
-            result = finder::findSets(catalogue, options, control);
-        }
+        SearchAnswer answer = searchAnswer(catalogue, options, { request.closest, false }, control);
+        if (answer.shortfall != 0)
+            shortfall = answer.shortfall;
+        result = std::move(answer.result);
     } catch (const std::invalid_argument& error) {
         return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
     } catch (const finder::SearchFailed& failure) {
