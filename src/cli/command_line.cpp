@@ -187,8 +187,9 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
                 parsed.findOption = name;
             return std::nullopt;
         }
-        if (name == "--tsv" || name == "--closest") {
-            (name == "--tsv" ? parsed.invocation.find.tsv : parsed.invocation.find.closest) = true;
+        if (name == "--tsv" || name == "--closest" || name == "--group") {
+            FindRequest& find = parsed.invocation.find;
+            (name == "--tsv" ? find.tsv : name == "--closest" ? find.closest : find.group) = true;
             if (parsed.findOption.empty())
                 parsed.findOption = name;
             if (parsed.listingOption.empty())
@@ -325,6 +326,8 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         return UsageError { parsed.findOption + " applies only to find" };
     if (!parsed.listingOption.empty() && invocation.command == Command::Extra)
         return UsageError { parsed.listingOption + " applies only to find" };
+    if (invocation.find.group && invocation.find.closest)
+        return UsageError { "--group and --closest do not go together" };
     return std::nullopt;
 }
 
@@ -369,7 +372,7 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
           "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--limit K] [--tsv]\n"
-          "           [--closest]\n"
+          "           [--closest | --group]\n"
           "  varn-cli [--catalogue FILE] [--utf8] extra TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
           "           [--min-resist E:R]... [--min-free-slots K] [--no-negative]\n"
@@ -437,6 +440,13 @@ const std::string& usageText()
           "                    and list the sets that keep just B, each with a placement that does\n"
           "                    (short<TAB>-1 when no set is possible at all); with --tsv the lines are\n"
           "                    as above, else each set also shows what each target lacks\n"
+          "  --group           find: fold sets that differ only in pieces alike for the search (the\n"
+          "                    same points in the skill systems it tracks, usable slots and mark, and\n"
+          "                    resistances where a least one is asked) and list the groups in the\n"
+          "                    order of their best sets: each with its count and, per part, how many\n"
+          "                    pieces can take the place (×1 or more); --limit counts groups. With\n"
+          "                    --tsv: sets<TAB>N and groups<TAB>G, then per group its best set's\n"
+          "                    fields as above and the group's count\n"
           "  --help            print this help and exit\n"
           "\n"
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"

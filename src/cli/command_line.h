@@ -38,6 +38,7 @@ struct FindRequest {
     std::uint64_t limit = 20; // 0 lists every set
     bool tsv = false;
     bool closest = false; // when no set meets the targets, list those that come closest
+    bool group = false; // list groups of look-alike sets, each with its count, instead of sets
 };
 
 struct Invocation {

@@ -10,6 +10,7 @@
 #include "catalogue/skill_effects.h"
 #include "cli/commands.h"
 #include "finder/finder.h"
+#include "finder/listing/groups.h"
 #include "text/cp932.h"
 #include "text/format.h"
 #include "window/part_rows.h"
@@ -77,27 +78,39 @@ void appendTsvLine(std::string& out, const finder::FoundSet& set)
 }
 
 // One set for people, in code page 932: its rank and defence, each piece with its decorations and
-// free slots, the weapon's, and the skills it activates.
+// free slots, the weapon's, and the skills it activates. A group's best set (`group`) also says how
+// many sets the group stands for and, per part, how many pieces can take the place.
 void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set,
-    const finder::SetDescription& description)
+    const finder::SetDescription& description, const finder::SetGroup* group = nullptr)
 {
     static const std::string header = text::cp932("%llu. 防御力 %lld\n");
-    static const std::string row = text::cp932("  %-4s %-34s %-26s 空き %d\n");
+    static const std::string groupHeader = text::cp932("%llu. 防御力 %lld  %llu 件\n");
+    static const std::string row = text::cp932("  %-4s %s%-34s %-26s 空き %d\n");
     static const std::string noPiece = text::cp932("なし");
     static const std::string noDecoration = text::cp932("－");
     static const std::string comma = text::cp932("、");
     static const std::string weapon = text::cp932("武器");
     static const std::string skills = text::cp932("  発動スキル  ");
-    out += text::formatBytes(
-        header.c_str(), static_cast<unsigned long long>(rank), static_cast<long long>(set.defence));
+    if (group)
+        out += text::formatBytes(groupHeader.c_str(), static_cast<unsigned long long>(rank),
+            static_cast<long long>(set.defence), static_cast<unsigned long long>(group->sets));
+    else
+        out += text::formatBytes(
+            header.c_str(), static_cast<unsigned long long>(rank), static_cast<long long>(set.defence));
+    // "×3 " and the like, padded to one width, or nothing for a plain set.
+    auto pieces = [&](int count) {
+        return group ? text::formatBytes(text::cp932("×%-3d ").c_str(), count) : std::string();
+    };
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         const std::string& name = description.pieceNames[p].empty() ? noPiece : description.pieceNames[p];
-        out += text::formatBytes(row.c_str(), partName(part).c_str(), name.c_str(),
+        out += text::formatBytes(row.c_str(), partName(part).c_str(),
+            pieces(group ? group->pieces[p] : 0).c_str(), name.c_str(),
             text::joined(description.decorationNames[p], comma, noDecoration).c_str(),
             description.freeSlots[p]);
     }
-    out += text::formatBytes(row.c_str(), weapon.c_str(), "",
+    const std::string weaponPad = group ? std::string(pieces(0).size(), ' ') : std::string();
+    out += text::formatBytes(row.c_str(), weapon.c_str(), weaponPad.c_str(), "",
         text::joined(description.decorationNames[PartCount], comma, noDecoration).c_str(),
         description.freeSlots[PartCount]);
     out += skills + text::joined(description.activatedSkills, " ", noPiece) + "\n\n";
@@ -163,6 +176,64 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
     return options;
 }
 
+// find --group: both numbers, then the groups in the order of their best sets.
+CommandOutput runFindGroups(const GameCatalogue& catalogue, const Invocation& invocation,
+    const finder::SearchOptions& options, const OutputStream& out, const finder::SearchControl& control)
+{
+    const FindRequest& request = invocation.find;
+    std::uint64_t sets = 0;
+    finder::FoldedSets folded;
+    try {
+        sets = finder::findSets(catalogue, options, control).count();
+        folded = finder::foldSets(catalogue, options, control);
+    } catch (const std::invalid_argument& error) {
+        return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
+    } catch (const finder::SearchFailed& failure) {
+        return searchFailed(failure);
+    }
+
+    Writer writer(out, invocation.utf8 && !request.tsv);
+    std::string& buffer = writer.buffer();
+    if (request.tsv) {
+        buffer += "sets\t";
+        appendNumber(buffer, static_cast<std::int64_t>(sets));
+        buffer += "\ngroups\t";
+        appendNumber(buffer, static_cast<std::int64_t>(folded.groupCount()));
+        buffer += '\n';
+    } else {
+        buffer += text::formatBytes(text::cp932("該当 %llu 件 / %llu 通り\n\n").c_str(),
+            static_cast<unsigned long long>(sets), static_cast<unsigned long long>(folded.groupCount()));
+    }
+    std::optional<finder::SetDescriber> describer;
+    if (!request.tsv)
+        describer.emplace(catalogue, options);
+    finder::SearchResult::Stream stream = folded.bestSets().stream();
+    finder::FoundSet best;
+    CommandOutput output;
+    try {
+        for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(best);
+             ++rank) {
+            const finder::SetGroup group = folded.group(best);
+            if (request.tsv) {
+                appendTsvLine(buffer, best);
+                buffer.back() = '\t';
+                appendNumber(buffer, static_cast<std::int64_t>(group.sets));
+                buffer += '\n';
+            } else {
+                appendSet(buffer, rank, best, describer->describe(best), &group);
+            }
+            if (!writer.lineDone())
+                break;
+        }
+    } catch (const finder::SearchFailed& failure) {
+        output = searchFailed(failure); // the groups listed so far still go out
+    }
+    output.writeFailed = !writer.flush();
+    if (output.writeFailed)
+        output.status = 1;
+    return output;
+}
+
 } // namespace
 
 CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
@@ -173,6 +244,8 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         return *wrong;
     const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
     const FindRequest& request = invocation.find;
+    if (request.group)
+        return runFindGroups(catalogue, invocation, options, out, control);
     finder::SearchResult result;
     std::optional<int> shortfall; // with --closest when no set meets every target
     try {

@@ -125,6 +125,17 @@ std::string checkOptions(const SearchOptions& options)
     return {};
 }
 
+std::vector<int> trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options)
+{
+    std::vector<int> systems;
+    for (const Target& target : options.targets)
+        systems.push_back(target.system);
+    if (options.noNegativeSkills)
+        for (const Target& guard : detail::negativeGuards(catalogue, options, 0))
+            systems.push_back(guard.system);
+    return systems;
+}
+
 SearchResult::SearchResult() = default;
 
 SearchResult::Stream::Stream(std::unique_ptr<detail::ListingWalk> walk)

@@ -262,6 +262,10 @@ private:
 // Why options cannot be searched, in one line (English), or empty when they can.
 std::string checkOptions(const SearchOptions& options);
 
+// The skill systems a search of the options tracks: the targets', then with no negative skills
+// those it keeps out of a negative effect (every other system stays out whatever the set).
+std::vector<int> trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options);
+
 // Searches the working rows that `options.gender` and `options.fightingClass` give (the rows the
 // window's name combos would offer). The catalogue's masters must be loaded; it is only read, and
 // nobody may change it during the call; the result does not refer to it afterwards. Counts on
