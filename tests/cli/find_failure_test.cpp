@@ -1,6 +1,6 @@
-// varn-cli find in process, where a search can be made to fail on purpose: a search that runs out
-// of memory ends with status 1 and the reason, never a crash; one that cannot start its helper
-// threads answers as usual.
+// varn-cli find and extra in process, where a search can be made to fail on purpose: a search that
+// runs out of memory ends with status 1 and the reason, never a crash; one that cannot start its
+// helper threads answers as usual.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,40 @@ TEST(CliFindFailure, ASearchThatFailsExitsOneWithTheReasonAndTooFewThreadsAnswer
     const cli::CommandOutput again = cli::runFind(*catalogue, invocation, out);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(written + again.out, normalOut);
+}
+
+// extra's probes report their progress from the caller's own work; a failure there ends it.
+TEST(CliFindFailure, MemoryThatRunsOutWhileExtraAsksTheOtherSkillsExitsOneAndWritesNothing)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 4; ++i)
+            rows.push_back(CatalogueRow::piece(partNameUtf8(part), "p").defence(0, i).skill(31, i));
+    const auto catalogue = testing::loadedCatalogue(rows);
+    const auto parsed = cli::parseCommandLine({ "extra", "31:3", "--level", "1" });
+    ASSERT_TRUE(std::holds_alternative<cli::Invocation>(parsed));
+    const cli::Invocation& invocation = std::get<cli::Invocation>(parsed);
+    std::string written;
+    const cli::OutputStream out = [&](std::string_view bytes) {
+        written += bytes;
+        return true;
+    };
+    finder::SearchControl control;
+    control.threads = 1;
+    control.progress = [](double done) {
+        if (done > 0)
+            throw std::bad_alloc();
+    };
+    const cli::CommandOutput output = cli::runExtra(*catalogue, invocation, out, control);
+    EXPECT_EQ(output.status, 1);
+    EXPECT_NE(output.err.find("the search failed"), std::string::npos) << output.err;
+    EXPECT_NE(output.err.find("memory"), std::string::npos) << output.err;
+    EXPECT_EQ(written + output.out, "");
+
+    written.clear();
+    const cli::CommandOutput unspoiled = cli::runExtra(*catalogue, invocation, out, {});
+    EXPECT_EQ(unspoiled.status, 0) << unspoiled.err;
+    EXPECT_EQ(written.substr(0, 5), "sets\t");
 }
 
 } // namespace
