@@ -72,19 +72,24 @@ std::optional<std::uint64_t> countOf(const std::string& word)
     return value;
 }
 
-// E:R for --min-resist: the element 1..5 or its kanji (UTF-8 or code page 932) in the catalogue's
-// column order, and the least sum -999..999.
-std::optional<std::pair<int, int>> leastResistance(const std::string& word)
+// An element 1..5 or its kanji (UTF-8 or code page 932) in the catalogue's column order.
+std::optional<int> elementNumber(const std::string& element)
 {
-    const size_t colon = word.rfind(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
-    const std::string element = word.substr(0, colon);
     std::optional<int> index = numberIn(element, 1, ResistanceCount);
     static const char* const Kanji[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
     for (int k = 0; k < ResistanceCount && !index; ++k)
         if (element == Kanji[k] || element == text::cp932(Kanji[k]))
             index = k + 1;
+    return index;
+}
+
+// E:R for --min-resist: the element (elementNumber) and the least sum -999..999.
+std::optional<std::pair<int, int>> leastResistance(const std::string& word)
+{
+    const size_t colon = word.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> index = elementNumber(word.substr(0, colon));
     std::string amount = word.substr(colon + 1);
     const bool negative = !amount.empty() && amount[0] == '-';
     if (negative)
@@ -132,6 +137,19 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
         if (!free)
             return UsageError { "--min-free-slots must be 0 to 18, not \"" + value + "\"" };
         find.minFreeSlots = *free;
+    } else if (name == "--order") {
+        const std::string prefix = "resistance:";
+        std::optional<int> element;
+        if (value.compare(0, prefix.size(), prefix) == 0)
+            element = elementNumber(value.substr(prefix.size()));
+        if (value != "defence" && !element)
+            return UsageError {
+                "--order must be defence or resistance:E with E 1 to 5 or 火 水 雷 龍 氷, not \"" + value
+                + "\""
+            };
+        find.orderElement = element ? std::optional<int>(*element - 1) : std::nullopt;
+        if (parsed.listingOption.empty())
+            parsed.listingOption = name;
     } else if (name == "--limit") {
         if (parsed.listingOption.empty())
             parsed.listingOption = name;
@@ -160,7 +178,7 @@ bool findOnly(const std::string& name)
 {
     return name == "--level" || name == "--weapon-slots" || name == "--fix" || name == "--exclude"
         || name == "--limit" || name == "--min-defence" || name == "--min-resist"
-        || name == "--min-free-slots";
+        || name == "--min-free-slots" || name == "--order";
 }
 
 // Takes the option at words[i] (moving i past its value); an error when it is not one.
@@ -328,6 +346,10 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         return UsageError { parsed.listingOption + " applies only to find" };
     if (invocation.find.group && invocation.find.closest)
         return UsageError { "--group and --closest do not go together" };
+    if (invocation.find.orderElement && (invocation.find.group || invocation.find.closest))
+        return UsageError { "--order resistance goes neither with --group nor with --closest" };
+    if (invocation.find.orderElement && invocation.find.minDefence > 0)
+        return UsageError { "--order resistance does not go with --min-defence" };
     return std::nullopt;
 }
 
@@ -372,7 +394,7 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
           "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--limit K] [--tsv]\n"
-          "           [--closest | --group]\n"
+          "           [--closest | --group] [--order KEY]\n"
           "  varn-cli [--catalogue FILE] [--utf8] extra TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
           "           [--min-resist E:R]... [--min-free-slots K] [--no-negative]\n"
@@ -447,6 +469,10 @@ const std::string& usageText()
           "                    pieces can take the place (×1 or more); --limit counts groups. With\n"
           "                    --tsv: sets<TAB>N and groups<TAB>G, then per group its best set's\n"
           "                    fields as above and the group's count\n"
+          "  --order KEY       find: list the sets by KEY: defence (the default: highest first, then by\n"
+          "                    rows), or resistance:E (E as for --min-resist): the five pieces'\n"
+          "                    resistance to E highest first, then defence, then rows; the count and\n"
+          "                    the --tsv fields stay. Not with --min-defence, --group or --closest\n"
           "  --help            print this help and exit\n"
           "\n"
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"

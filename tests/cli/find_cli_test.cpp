@@ -383,6 +383,44 @@ TEST(CliFindGroups, FoldLookAlikePiecesAndCountEachGroupsSets)
             EXPECT_TRUE(contains(line, part)) << line << " lacks " << part;
 }
 
+// The head and the body make the 10 points; the legs piece may be either one or none.
+TEST(CliFindOrder, ByResistanceListsTheSameSetsInTheElementsOrderWithTheirRealDefences)
+{
+    TempFolder work;
+    work.write(CatalogueFileName,
+        testing::catalogueFile({ piece(BodyPart::Head, "鉢金", 3).skill(31, 6),
+            piece(BodyPart::Body, "鎧", 7).skill(31, 4), piece(BodyPart::Legs, "脛当", 2).resistance(0, 5),
+            piece(BodyPart::Legs, "具足", 6).resistance(0, -1).resistance(1, 9) }));
+    auto find = [&](std::vector<std::string> args) {
+        for (const char* word : { "find", "31:10", "--level", "1", "--weapon-slots", "0", "--tsv" })
+            args.push_back(word);
+        return runCli(args, work.path());
+    };
+    struct Case {
+        const char* order;
+        std::string out;
+    };
+    for (const Case& c : {
+             Case { "defence",
+                 "sets\t3\n16\t1\t1\t0\t0\t2\t-\t-\t-\t-\t-\t-\n12\t1\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\n"
+                 "10\t1\t1\t0\t0\t0\t-\t-\t-\t-\t-\t-\n" },
+             Case { "resistance:火",
+                 "sets\t3\n12\t1\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\n10\t1\t1\t0\t0\t0\t-\t-\t-\t-\t-\t-\n"
+                 "16\t1\t1\t0\t0\t2\t-\t-\t-\t-\t-\t-\n" },
+             Case { "resistance:2",
+                 "sets\t3\n16\t1\t1\t0\t0\t2\t-\t-\t-\t-\t-\t-\n12\t1\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\n"
+                 "10\t1\t1\t0\t0\t0\t-\t-\t-\t-\t-\t-\n" },
+         }) {
+        const Outcome run = find({ "--order", c.order });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.order;
+    }
+    const Outcome people = runCli({ "find", "31:10", "--level", "1", "--weapon-slots", "0", "--order",
+                                      "resistance:1", "--limit", "1", "--utf8" },
+        work.path());
+    EXPECT_TRUE(contains(people.out, "1. 火耐性 5  防御力 12")) << people.out;
+}
+
 TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
 {
     TempFolder work;
@@ -432,6 +470,11 @@ TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
         { "find", "31:10", "--group", "--closest" },
         { "extra", "31:10", "--group" },
         { "report", "a.dat", "--group" },
+        { "find", "31:10", "--order", "cost" },
+        { "find", "31:10", "--order", "resistance:6" },
+        { "find", "31:10", "--order", "resistance:1", "--min-defence", "5" },
+        { "find", "31:10", "--order", "resistance:1", "--group" },
+        { "extra", "31:10", "--order", "defence" },
     };
     expectUsageErrors(cases, work.path());
 }
