@@ -202,7 +202,8 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     requireSearchable(options);
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, options) > detail::MaxTracked)
-        return BuildBridge::fromOtherBuild(VARN_FINDER_WIDER::findSetsForNarrower(catalogue, options, control));
+        return BuildBridge::fromOtherBuild(
+            VARN_FINDER_WIDER::findSetsForNarrower(catalogue, options, control));
 #endif
     return outOfMemoryFails(
         [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, options), control); });

@@ -34,6 +34,58 @@ double PrefixRules::worthOf(const PieceClass& piece) const
         + space_.decorations.poolWorth[static_cast<size_t>(piece.pool)];
 }
 
+// The least and the most the parts after each depth add for sets of `kind`, the waists it allows,
+// and what a piece of each part may be worth.
+void PrefixRules::measureRest(BodyKind kind)
+{
+    const size_t times = static_cast<size_t>(kind);
+    // Which marks of the waist and the legs the kind allows: bit 0 unmarked, bit 1 marked.
+    auto allows = [&](int depth) {
+        if (kind == BodyKind::Open)
+            return 3;
+        return (depth == WaistDepth ? waistMarked(kind) : legsMarked(kind)) ? 2 : 1;
+    };
+    for (int depth = WaistDepth; depth >= HeadDepth; --depth) {
+        const size_t at = static_cast<size_t>(depth);
+        restLowest_[times][at] = restLowest_[times][at + 1];
+        restHighest_[times][at] = restHighest_[times][at + 1];
+        if (depth + 1 == BodyDepth)
+            continue;
+        WidePoints lowest;
+        WidePoints highest;
+        lowest.fill(PointBound);
+        highest.fill(-PointBound);
+        bool any = false;
+        const size_t next = at + 1;
+        const std::vector<PieceClass>& classes = part(depth + 1).classes;
+        for (size_t c = 0; c < classes.size(); ++c) {
+            const PieceClass& piece = classes[c];
+            if (depth + 1 >= WaistDepth && (allows(depth + 1) & (piece.repeatsBody ? 2 : 1)) == 0)
+                continue;
+            any = true;
+            if (depth + 1 == WaistDepth)
+                waistClasses_[times].push_back(static_cast<int>(c));
+            largestPool_[times][next] = std::max(largestPool_[times][next], piece.pool);
+            // A marked piece is worth the body once more, unless the kind sums the body already.
+            if (piece.repeatsBody)
+                hasRepeater_[times][next] = summedBodyTimes(static_cast<BodyKind>(times)) == 0;
+            else
+                partWorth_[times][next] = std::max(partWorth_[times][next], worthOf(piece));
+            for (size_t t = 0; t < MaxTracked; ++t) {
+                lowest[t] = std::min<std::int64_t>(lowest[t], piece.points[t]);
+                highest[t] = std::max<std::int64_t>(highest[t], piece.points[t]);
+            }
+        }
+        // A kind with no such rows has no sets; its bounds are never asked.
+        if (!any)
+            continue;
+        for (size_t t = 0; t < MaxTracked; ++t) {
+            restLowest_[times][at][t] += lowest[t];
+            restHighest_[times][at][t] += highest[t];
+        }
+    }
+}
+
 PrefixRules::PrefixRules(const SearchSpace& space)
     : space_(space)
     , legsRules_(std::make_shared<const LegsRules>(space))
@@ -45,54 +97,8 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         allAfter_[at].count = allAfter_[at + 1].count * next.rows.size();
         allAfter_[at].bestDefence = allAfter_[at + 1].bestDefence + next.highestDefence;
     }
-    for (size_t times = 0; times < BodyKindCount; ++times) {
-        // Which marks of the waist and the legs the kind allows: bit 0 unmarked, bit 1 marked.
-        auto allows = [&](int depth) {
-            const BodyKind kind = static_cast<BodyKind>(times);
-            if (kind == BodyKind::Open)
-                return 3;
-            return (depth == WaistDepth ? waistMarked(kind) : legsMarked(kind)) ? 2 : 1;
-        };
-        for (int depth = WaistDepth; depth >= HeadDepth; --depth) {
-            const size_t at = static_cast<size_t>(depth);
-            restLowest_[times][at] = restLowest_[times][at + 1];
-            restHighest_[times][at] = restHighest_[times][at + 1];
-            if (depth + 1 == BodyDepth)
-                continue;
-            WidePoints lowest;
-            WidePoints highest;
-            lowest.fill(PointBound);
-            highest.fill(-PointBound);
-            bool any = false;
-            const size_t next = at + 1;
-            const std::vector<PieceClass>& classes = part(depth + 1).classes;
-            for (size_t c = 0; c < classes.size(); ++c) {
-                const PieceClass& piece = classes[c];
-                if (depth + 1 >= WaistDepth && (allows(depth + 1) & (piece.repeatsBody ? 2 : 1)) == 0)
-                    continue;
-                any = true;
-                if (depth + 1 == WaistDepth)
-                    waistClasses_[times].push_back(static_cast<int>(c));
-                largestPool_[times][next] = std::max(largestPool_[times][next], piece.pool);
-                // A marked piece is worth the body once more, unless the kind sums the body already.
-                if (piece.repeatsBody)
-                    hasRepeater_[times][next] = summedBodyTimes(static_cast<BodyKind>(times)) == 0;
-                else
-                    partWorth_[times][next] = std::max(partWorth_[times][next], worthOf(piece));
-                for (size_t t = 0; t < MaxTracked; ++t) {
-                    lowest[t] = std::min<std::int64_t>(lowest[t], piece.points[t]);
-                    highest[t] = std::max<std::int64_t>(highest[t], piece.points[t]);
-                }
-            }
-            // A kind with no such rows has no sets; its bounds are never asked.
-            if (!any)
-                continue;
-            for (size_t t = 0; t < MaxTracked; ++t) {
-                restLowest_[times][at][t] += lowest[t];
-                restHighest_[times][at][t] += highest[t];
-            }
-        }
-    }
+    for (size_t times = 0; times < BodyKindCount; ++times)
+        measureRest(static_cast<BodyKind>(times));
     for (const PieceClass& piece : part(WaistDepth).classes)
         waists_[piece.repeatsBody ? 1 : 0]
             = either(waists_[piece.repeatsBody ? 1 : 0], { piece.size, piece.bestDefence });

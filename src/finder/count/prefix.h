@@ -188,6 +188,7 @@ private:
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
+    void measureRest(BodyKind kind);
     bool extendWith(const Prefix& from, int pieceClass, Prefix& to, BodyKind times, Siblings* siblings,
         Pending* pending = nullptr) const;
     bool resistancesOutOfReach(const Prefix& from, const PieceClass& piece, int depth) const;

@@ -112,7 +112,8 @@ private:
 
     // `prefix` is not one whose completions all meet; `spot` is where its key's are kept. Where
     // the key is not known, the bounds `pending` leaves to ask (of a child of `sharing`'s prefix)
-    // are asked first.
+    // are asked first. The count's innermost walk, kept in one piece: its children, their keys
+    // and memo cells stay in this frame from the lookups to the recursion.
     Completion completions(const Prefix& prefix, const PrefixKey& key, BoxMemo::CellRef spot,
         const PrefixRules::Siblings* sharing = nullptr, const PrefixRules::Pending& pending = {})
     {
@@ -266,8 +267,25 @@ void addPairs(
 
 namespace {
 
+// What completes a head's prefix with a body. The kinds of sets are counted apart: where the body
+// is summed, prefixes with different bodies merge.
+Completion pairCompletion(const PrefixRules& rules, PrefixCounter& counter, const Prefix& head, int body)
+{
+    Completion after;
+    for (const BodyKind times : SetKinds) {
+        Prefix prefix;
+        if (!rules.extend(head, body, prefix, times))
+            continue;
+        const Completion some = counter.completions(prefix);
+        after.count += some.count;
+        after.bestDefence = std::max(after.bestDefence, some.bestDefence);
+    }
+    return after;
+}
+
 // The count by prefixes; where `giveWay` is given, it ends early and raises `gaveWay` once it looks
-// as if it would take far longer than the count over sums.
+// as if it would take far longer than the count over sums. One function with the work of its cores,
+// which share its state (the memos, the units, the give-way watch) by reference.
 CountResult countByPrefixes(const SearchSpace& space, const SearchControl& control, bool firstOnly,
     const GiveWay* giveWay, bool& gaveWay)
 {
@@ -336,17 +354,8 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
             for (size_t h = firstHead; h < headsEnd && !stopCounting; ++h) {
                 if (!headPossible[h])
                     continue;
-                // The kinds of sets are counted apart: where the body is summed, prefixes with
-                // different bodies merge.
-                Completion after;
-                for (const BodyKind times : SetKinds) {
-                    Prefix prefix;
-                    if (!rules.extend(headPrefixes[h], static_cast<int>(body), prefix, times))
-                        continue;
-                    const Completion some = counter.completions(prefix);
-                    after.count += some.count;
-                    after.bestDefence = std::max(after.bestDefence, some.bestDefence);
-                }
+                const Completion after
+                    = pairCompletion(rules, counter, headPrefixes[h], static_cast<int>(body));
                 if (after.count == 0)
                     continue;
                 pairs[h * bodies.size() + body] = after;

@@ -11,9 +11,9 @@
 // meets the targets. Whether decorations can make up what the pieces miss is a memoised search
 // over the set's slots taken as one stock, decoration by decoration (space/slot_stock.h,
 // placement/placement.h). From the body on, the sets are counted in four kinds apart (prefix.h,
-// BodyKind), so prefixes with different bodies merge. Up to CountingThreadsCap (support/tuning.h) threads
-// take the bodies in turn, a few heads at a time; the count also learns the best defence each prefix can
-// still reach.
+// BodyKind), so prefixes with different bodies merge. Up to CountingThreadsCap (support/tuning.h)
+// threads take the bodies in turn, a few heads at a time; the count also learns the best defence
+// each prefix can still reach.
 //
 // Or the count goes over every sum at once (dense_count.h), for at most four systems met in full:
 // on a loose search that is far less work than visiting its prefixes, so the count by prefixes

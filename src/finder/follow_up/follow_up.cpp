@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -181,6 +182,70 @@ SearchOptions onlySet(const SearchOptions& options, const FoundSet& set)
     return fixed;
 }
 
+namespace {
+
+// The skill systems that are not targets.
+std::vector<int> systemsBesides(const SearchOptions& options)
+{
+    std::vector<int> systems;
+    for (int system = 0; system < SkillSystemCount; ++system) {
+        const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
+            [&](const Target& target) { return target.system == system; });
+        if (!isTarget)
+            systems.push_back(system);
+    }
+    return systems;
+}
+
+// What the first sets listed reach with their own placements: a floor for every system, and
+// often the answer, since the ceiling below is then met.
+std::array<int, SkillSystemCount> floorsOfFirstSets(const GameCatalogue& catalogue,
+    const SearchOptions& options, const SearchResult& found, const std::vector<int>& systems)
+{
+    std::array<int, SkillSystemCount> floor;
+    floor.fill(INT_MIN);
+    SetDescriber describer(catalogue, options);
+    SearchResult::Stream stream = found.stream();
+    FoundSet set;
+    for (int taken = 0; taken < detail::ExtraFloorSets && stream.next(set); ++taken) {
+        const SetDescription description = describer.describe(set);
+        for (int system : systems)
+            floor[static_cast<size_t>(system)] = std::max(
+                floor[static_cast<size_t>(system)], description.skillTotals[static_cast<size_t>(system)]);
+    }
+    return floor;
+}
+
+// The most points `system` reaches in some qualifying set, searched up from `floor` (what a set is
+// known to reach); nothing once stopped. One probe alone is too short to gain from the count's
+// own threads, so it counts on one.
+std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOptions& options, int system,
+    int floor, const SearchControl& control)
+{
+    SearchOptions asked = options;
+    asked.targets.push_back(Target { system, 0 });
+    const SearchControl single { control.stop, {}, 1 };
+    // Between what a set reached and what none can pass.
+    int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
+    int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
+    // One point more than the floor first: for one set, or a system few pieces carry, the
+    // floor is often the answer already.
+    for (bool first = true; reached < ceiling; first = false) {
+        const int trial = first ? reached + 1 : reached + (ceiling - reached + 1) / 2;
+        asked.targets.back().points = trial;
+        if (anySet(catalogue, asked, 0, single)) {
+            reached = trial;
+        } else if (raised(control)) {
+            return std::nullopt;
+        } else {
+            ceiling = trial - 1;
+        }
+    }
+    return reached;
+}
+
+} // namespace
+
 ExtraSkills findExtraSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
@@ -197,29 +262,8 @@ ExtraSkills findExtraSkills(
     if (extra.count == 0 || extra.stopped)
         return extra;
 
-    std::vector<int> systems;
-    for (int system = 0; system < SkillSystemCount; ++system) {
-        const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
-            [&](const Target& target) { return target.system == system; });
-        if (!isTarget)
-            systems.push_back(system);
-    }
-
-    // What the first sets listed reach with their own placements: a floor for every system, and
-    // often the answer, since the ceiling below is then met.
-    std::array<int, SkillSystemCount> floor;
-    floor.fill(INT_MIN);
-    {
-        SetDescriber describer(catalogue, options);
-        SearchResult::Stream stream = found.stream();
-        FoundSet set;
-        for (int taken = 0; taken < detail::ExtraFloorSets && stream.next(set); ++taken) {
-            const SetDescription description = describer.describe(set);
-            for (int system : systems)
-                floor[static_cast<size_t>(system)] = std::max(
-                    floor[static_cast<size_t>(system)], description.skillTotals[static_cast<size_t>(system)]);
-        }
-    }
+    const std::vector<int> systems = systemsBesides(options);
+    const std::array<int, SkillSystemCount> floor = floorsOfFirstSets(catalogue, options, found, systems);
 
     // Systems are shared out among threads, each asking its own one at a time: one probe alone is
     // too short to gain from the count's own threads.
@@ -227,33 +271,18 @@ ExtraSkills findExtraSkills(
     std::atomic<size_t> done { 0 };
     std::atomic<bool> halted { false };
     auto probe = [&](bool reports) {
-        SearchOptions asked = options;
-        asked.targets.push_back(Target {});
-        const SearchControl single { control.stop, {}, 1 };
         for (;;) {
             const size_t at = next.fetch_add(1);
             if (at >= systems.size() || halted)
                 return;
             const int system = systems[at];
-            // Between what a set reached and what none can pass.
-            int reached = std::clamp(floor[static_cast<size_t>(system)], -MaxTargetPoints, MaxTargetPoints);
-            int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
-            asked.targets.back() = Target { system, 0 };
-            // One point more than the floor first: for one set, or a system few pieces carry, the
-            // floor is often the answer already.
-            for (bool first = true; reached < ceiling; first = false) {
-                const int trial = first ? reached + 1 : reached + (ceiling - reached + 1) / 2;
-                asked.targets.back().points = trial;
-                if (anySet(catalogue, asked, 0, single)) {
-                    reached = trial;
-                } else if (raised(control)) {
-                    halted = true;
-                    return;
-                } else {
-                    ceiling = trial - 1;
-                }
+            const std::optional<int> reached
+                = mostPoints(catalogue, options, system, floor[static_cast<size_t>(system)], control);
+            if (!reached) {
+                halted = true;
+                return;
             }
-            extra.most[static_cast<size_t>(system)] = reached;
+            extra.most[static_cast<size_t>(system)] = *reached;
             ++done;
             if (reports && control.progress)
                 control.progress(static_cast<double>(done) / static_cast<double>(systems.size()));

@@ -196,14 +196,11 @@ PoolPlan makePlan(const DecorationChoice& decorations, int bodySize, int multipl
     return plan;
 }
 
-// Splits the classes of every part by the rows' resistances in the elements asked for, each
-// lowered to the most that can still matter: a row at that cap reaches the least sum with the
-// lowest rows of the other parts, so every set with it does, capped or not. (Capping only from
-// above keeps every sum on the same side of the least one; rows that no set can use stay as they
-// are, and the prefixes drop them.) A least sum that every set reaches is left out.
-void splitByResistance(SearchSpace& space)
+// Leaves out the least resistances every set reaches, and gives per part and kept condition the
+// lowest resistance of its rows; returns how many are kept.
+int keepResistancesThatMatter(
+    SearchSpace& space, std::array<std::array<std::int64_t, ResistanceCount>, PartCount>& low)
 {
-    std::array<std::array<std::int64_t, ResistanceCount>, PartCount> low {};
     int kept = 0;
     for (size_t c = 0; c < static_cast<size_t>(space.resistanceCount); ++c) {
         const size_t element = static_cast<size_t>(space.resistanceElement[c]);
@@ -224,6 +221,49 @@ void splitByResistance(SearchSpace& space)
         ++kept;
     }
     space.resistanceCount = kept;
+    return kept;
+}
+
+// The least and the most the parts after each depth add to each resistance sum; refuses pieces
+// spread wider than a prefix key has room for.
+void measureResistanceRest(SearchSpace& space)
+{
+    const size_t conditions = static_cast<size_t>(space.resistanceCount);
+    std::int64_t spread = 0;
+    for (int depth = PartCount - 1; depth >= 0; --depth)
+        for (size_t c = 0; c < conditions; ++c) {
+            const size_t at = static_cast<size_t>(depth);
+            std::int32_t least = 0;
+            std::int32_t most = 0;
+            if (depth + 1 < PartCount) {
+                const std::vector<PieceClass>& next = space.parts[at + 1].classes;
+                for (size_t i = 0; i < next.size(); ++i) {
+                    least = i == 0 ? next[i].resistance[c] : std::min(least, next[i].resistance[c]);
+                    most = i == 0 ? next[i].resistance[c] : std::max(most, next[i].resistance[c]);
+                }
+                least += space.resistanceRestLow[at + 1][c];
+                most += space.resistanceRestHigh[at + 1][c];
+            }
+            space.resistanceRestLow[at][c] = least;
+            space.resistanceRestHigh[at][c] = most;
+            if (depth == 0)
+                spread = std::max<std::int64_t>(spread, std::int64_t { most } - least);
+        }
+    if (spread > ResistanceSpread)
+        throw std::invalid_argument(
+            "the pieces' resistances are too far apart for a least resistance (more than "
+            + std::to_string(ResistanceSpread) + " between the lowest and the highest sum)");
+}
+
+// Splits the classes of every part by the rows' resistances in the elements asked for, each
+// lowered to the most that can still matter: a row at that cap reaches the least sum with the
+// lowest rows of the other parts, so every set with it does, capped or not. (Capping only from
+// above keeps every sum on the same side of the least one; rows that no set can use stay as they
+// are, and the prefixes drop them.) A least sum that every set reaches is left out.
+void splitByResistance(SearchSpace& space)
+{
+    std::array<std::array<std::int64_t, ResistanceCount>, PartCount> low {};
+    const int kept = keepResistancesThatMatter(space, low);
     const size_t conditions = static_cast<size_t>(kept);
     for (size_t p = 0; p < PartCount; ++p) {
         PartSpace& part = space.parts[p];
@@ -257,30 +297,7 @@ void splitByResistance(SearchSpace& space)
         }
         part.classes = std::move(classes);
     }
-    std::int64_t spread = 0;
-    for (int depth = PartCount - 1; depth >= 0; --depth)
-        for (size_t c = 0; c < conditions; ++c) {
-            const size_t at = static_cast<size_t>(depth);
-            std::int32_t least = 0;
-            std::int32_t most = 0;
-            if (depth + 1 < PartCount) {
-                const std::vector<PieceClass>& next = space.parts[at + 1].classes;
-                for (size_t i = 0; i < next.size(); ++i) {
-                    least = i == 0 ? next[i].resistance[c] : std::min(least, next[i].resistance[c]);
-                    most = i == 0 ? next[i].resistance[c] : std::max(most, next[i].resistance[c]);
-                }
-                least += space.resistanceRestLow[at + 1][c];
-                most += space.resistanceRestHigh[at + 1][c];
-            }
-            space.resistanceRestLow[at][c] = least;
-            space.resistanceRestHigh[at][c] = most;
-            if (depth == 0)
-                spread = std::max<std::int64_t>(spread, std::int64_t { most } - least);
-        }
-    if (spread > ResistanceSpread)
-        throw std::invalid_argument(
-            "the pieces' resistances are too far apart for a least resistance (more than "
-            + std::to_string(ResistanceSpread) + " between the lowest and the highest sum)");
+    measureResistanceRest(space);
 }
 
 // What one part's allowed rows can do to a system's total, for telling which systems a set may
@@ -447,6 +464,50 @@ int planKey(const std::array<int, PartCount + 1>& sizes, int multiplier)
     return planKey(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier);
 }
 
+namespace {
+
+// Every plan of slot pools a set can have, with the most and the least its decorations add to
+// each target over all of them.
+void makePlans(SearchSpace& space, Points& mostAdded, Points& leastAdded)
+{
+    for (int others = 0; others < OtherPoolsKeys; ++others) {
+        const std::array<int, MaxPool + 1> poolsOfSize { 0, others / otherPoolKey(1) % PoolCountBase,
+            others / otherPoolKey(2) % PoolCountBase, others / otherPoolKey(3) % PoolCountBase };
+        if (poolsOfSize[1] + poolsOfSize[2] + poolsOfSize[3] > PartCount)
+            continue;
+        for (int bodySize = 0; bodySize <= MaxPool; ++bodySize)
+            for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
+                PoolPlan& plan = space.plans[static_cast<size_t>(planKey(poolsOfSize, bodySize, multiplier))];
+                plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
+                plan.stock = stockOf(poolsOfSize, bodySize, multiplier, space.minFreeSlots);
+                for (size_t t = 0; t < MaxTracked; ++t) {
+                    mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);
+                    leastAdded[t] = std::min(leastAdded[t], plan.lowestFrom[0][t]);
+                }
+            }
+    }
+}
+
+// The decorations' slack and hard targets, and what one point more costs at most, in worth, slots
+// and decorations, over the targets.
+void measurePointSteps(SearchSpace& space)
+{
+    DecorationChoice& choice = space.decorations;
+    choice.slack = space.slack;
+    choice.hardFrom = space.hardFrom;
+    for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
+        choice.pointWorth = std::max(choice.pointWorth, choice.slotsPerPoint[t]);
+        for (size_t k = 1; k < choice.slotsFor[t].size() && std::isfinite(choice.slotsFor[t][k]); ++k) {
+            choice.pointSlots
+                = std::max(choice.pointSlots, choice.slotsFor[t][k] - choice.slotsFor[t][k - 1]);
+            choice.pointDecorations = std::max(
+                choice.pointDecorations, choice.decorationsFor[t][k] - choice.decorationsFor[t][k - 1]);
+        }
+    }
+}
+
+} // namespace
+
 std::shared_ptr<SearchSpace> buildSearchSpace(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack)
 {
@@ -493,22 +554,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
 
     Points mostAdded {};
     Points leastAdded {};
-    for (int others = 0; others < OtherPoolsKeys; ++others) {
-        const std::array<int, MaxPool + 1> poolsOfSize { 0, others / otherPoolKey(1) % PoolCountBase,
-            others / otherPoolKey(2) % PoolCountBase, others / otherPoolKey(3) % PoolCountBase };
-        if (poolsOfSize[1] + poolsOfSize[2] + poolsOfSize[3] > PartCount)
-            continue;
-        for (int bodySize = 0; bodySize <= MaxPool; ++bodySize)
-            for (int multiplier = 1; multiplier <= MostBodyMultiplier; ++multiplier) {
-                PoolPlan& plan = space.plans[static_cast<size_t>(planKey(poolsOfSize, bodySize, multiplier))];
-                plan = makePlan(space.decorations, bodySize, multiplier, poolsOfSize);
-                plan.stock = stockOf(poolsOfSize, bodySize, multiplier, space.minFreeSlots);
-                for (size_t t = 0; t < MaxTracked; ++t) {
-                    mostAdded[t] = std::max(mostAdded[t], plan.highestFrom[0][t]);
-                    leastAdded[t] = std::min(leastAdded[t], plan.lowestFrom[0][t]);
-                }
-            }
-    }
+    makePlans(space, mostAdded, leastAdded);
     for (size_t t = 0; t < MaxTracked; ++t) {
         space.low[t] = space.need[t] - mostAdded[t] - 1 - space.slack;
         space.high[t] = space.need[t] - leastAdded[t];
@@ -523,18 +569,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     if (space.slack == 0 && space.hardFrom < space.targetCount)
         measureLowering(useful, space);
 
-    DecorationChoice& choice = space.decorations;
-    choice.slack = space.slack;
-    choice.hardFrom = space.hardFrom;
-    for (size_t t = 0; t < static_cast<size_t>(space.targetCount); ++t) {
-        choice.pointWorth = std::max(choice.pointWorth, choice.slotsPerPoint[t]);
-        for (size_t k = 1; k < choice.slotsFor[t].size() && std::isfinite(choice.slotsFor[t][k]); ++k) {
-            choice.pointSlots
-                = std::max(choice.pointSlots, choice.slotsFor[t][k] - choice.slotsFor[t][k - 1]);
-            choice.pointDecorations = std::max(
-                choice.pointDecorations, choice.decorationsFor[t][k] - choice.decorationsFor[t][k - 1]);
-        }
-    }
+    measurePointSteps(space);
     return built;
 }
 
