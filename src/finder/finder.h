@@ -26,6 +26,9 @@
 //                 and the placement shown, place.
 // 6. follow_up/   findClosestSets, findExtraSkills, maxReachablePoints: searches of the same kind.
 // 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.
+// 8. listing/     Other readings of an answer, each an ordinary search of other options:
+//                 foldSets (groups), look-alike sets folded into groups, and
+//                 findSetsByResistance (orders), the sets by an element's resistance sum.
 //    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
 //                 (width, build_bridge), the tuned constants (tuning.h).
 //
