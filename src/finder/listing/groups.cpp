@@ -75,10 +75,13 @@ std::uint64_t tuplesReaching(
     // Sums so far with how many tuples give each; few distinct defences keep this small.
     std::map<std::int64_t, std::uint64_t> sums { { 0, 1 } };
     for (const std::vector<std::int64_t>* part : defences) {
+        std::map<std::int64_t, std::uint64_t> rows; // the part's defences, each with its rows
+        for (std::int64_t defence : *part)
+            ++rows[defence];
         std::map<std::int64_t, std::uint64_t> next;
         for (const auto& [sum, tuples] : sums)
-            for (std::int64_t defence : *part)
-                next[sum + defence] += tuples;
+            for (const auto& [defence, count] : rows)
+                next[sum + defence] += tuples * count;
         sums = std::move(next);
     }
     std::uint64_t reaching = 0;
