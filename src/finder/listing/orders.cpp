@@ -85,6 +85,16 @@ std::int64_t ResistanceOrderedSets::resistanceOf(const FoundSet& set) const
     return keys_->resistanceOf(set);
 }
 
+std::int64_t ResistanceOrderedSets::keyFor(std::int64_t resistance) const
+{
+    return keys_->highestKeyOf(resistance);
+}
+
+std::int64_t ResistanceOrderedSets::realDefence(const FoundSet& set) const
+{
+    return keys_->realDefence(set);
+}
+
 ResistanceOrderedSets findSetsByResistance(
     const GameCatalogue& catalogue, const SearchOptions& options, int element, SearchControl control)
 {

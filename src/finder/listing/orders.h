@@ -45,6 +45,11 @@ public:
     std::uint64_t countAtLeast(std::int64_t resistance, SearchControl control = {}) const;
     // The set's resistance sum in the order's element.
     std::int64_t resistanceOf(const FoundSet& set) const;
+    // The same sets as an ordinary result, for a pager: its sets' defences are the keys that order
+    // them, keyFor(r) the highest key of a set whose resistance sum is r, and realDefence a set's own.
+    const SearchResult& keyed() const { return keyed_; }
+    std::int64_t keyFor(std::int64_t resistance) const;
+    std::int64_t realDefence(const FoundSet& set) const;
 
 private:
     friend ResistanceOrderedSets findSetsByResistance(
