@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "finder/finder.h"
+#include "finder/listing/groups.h"
+#include "finder/listing/orders.h"
 #include "window/set_finder_choices.h"
 
 namespace varn {
@@ -32,15 +35,22 @@ PreparedSearch prepareSearch(const GameCatalogue& catalogue, const FinderConditi
 struct SearchPolicy {
     bool closest = true; // list the closest sets instead
     bool reach = true; // and for each target, the most points it reaches while the others stay
+    bool fold = false; // when sets meet the targets, fold them into groups of look-alikes too
+    // When sets meet the targets, list them by this element's resistance sum too (0 fire..4 ice).
+    std::optional<int> resistanceOrder;
 };
 
 // The sets found; when none meets the targets under `closest`, the closest sets with their
 // shortfall (see finder::ClosestSets) and, under `reach`, per target the most points it reaches
 // (see finder::maxReachablePoints; cut short when stopped).
+// Under `fold`, `groups` holds the sets folded into groups of look-alikes (finder/listing/groups.h),
+// unless none meets the targets or the search was stopped.
 struct SearchAnswer {
     finder::SearchResult result;
     int shortfall = 0;
     std::vector<int> reachable;
+    std::shared_ptr<const finder::FoldedSets> groups;
+    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance; // likewise for the order
 };
 
 // `reaching(done, of)` is told before each target's reach is asked and once they are all done.
