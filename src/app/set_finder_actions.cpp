@@ -325,7 +325,7 @@ void SetFinderWindow::launchSearch(
     elapsed_.start();
     clock_->start();
     showElapsed();
-    SearchPolicy reading;
+    AnswerReading reading;
     reading.fold = fold;
     if (!fold && !oneGroup && orderCombo_->currentIndex() > 0)
         reading.resistanceOrder = orderCombo_->currentIndex() - 1;

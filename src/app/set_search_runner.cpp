@@ -56,7 +56,7 @@ SetSearchRunner::~SetSearchRunner()
 }
 
 void SetSearchRunner::start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
-    std::uint64_t earlyRows, SearchPolicy reading)
+    std::uint64_t earlyRows, AnswerReading reading)
 {
     current_ = runner_->start(std::move(catalogue), std::move(options), earlyRows, std::move(reading));
 }

@@ -36,7 +36,7 @@ PreparedSearch prepareSearch(const GameCatalogue& catalogue, const FinderConditi
 
 SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
     const SearchPolicy& policy, const finder::SearchControl& control,
-    const std::function<void(size_t done, size_t of)>& reaching)
+    const std::function<void(size_t done, size_t of)>& reaching, const AnswerReading& reading)
 {
     SearchAnswer answer;
     const auto stopped = [&] { return control.stop && *control.stop; };
@@ -47,16 +47,16 @@ SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOp
             return;
         finder::SearchControl quiet = control;
         quiet.progress = {};
-        if (policy.fold) {
+        if (reading.fold) {
             auto groups
                 = std::make_shared<const finder::FoldedSets>(finder::foldSets(catalogue, options, quiet));
             if (!groups->stopped() && !stopped())
                 answer.groups = std::move(groups);
         }
         // A least defence would be read against the order's keys: that order is not offered then.
-        if (policy.resistanceOrder && options.minDefence == 0 && !stopped()) {
+        if (reading.resistanceOrder && options.minDefence == 0 && !stopped()) {
             auto ordered = std::make_shared<const finder::ResistanceOrderedSets>(
-                finder::findSetsByResistance(catalogue, options, *policy.resistanceOrder, quiet));
+                finder::findSetsByResistance(catalogue, options, *reading.resistanceOrder, quiet));
             if (!ordered->stopped() && !stopped())
                 answer.byResistance = std::move(ordered);
         }

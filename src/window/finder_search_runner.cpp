@@ -21,7 +21,7 @@ FinderSearchRunner::~FinderSearchRunner()
 }
 
 std::uint64_t FinderSearchRunner::start(std::shared_ptr<const GameCatalogue> catalogue,
-    finder::SearchOptions options, std::uint64_t earlyRows, SearchPolicy reading)
+    finder::SearchOptions options, std::uint64_t earlyRows, AnswerReading reading)
 {
     return launch(std::move(catalogue), std::move(options), false, earlyRows, std::move(reading));
 }
@@ -47,7 +47,7 @@ int FinderSearchRunner::searchesUnderWay() const
 }
 
 std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> catalogue,
-    finder::SearchOptions options, bool extra, std::uint64_t earlyRows, SearchPolicy reading)
+    finder::SearchOptions options, bool extra, std::uint64_t earlyRows, AnswerReading reading)
 {
     const std::lock_guard lock(latest_);
     const std::uint64_t serial = ++serial_;
@@ -88,14 +88,13 @@ std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> ca
             if (extra) {
                 outcome->extra = finder::findExtraSkills(*catalogue, options, control);
             } else {
-                SearchPolicy policy;
-                policy.fold = reading.fold;
-                policy.resistanceOrder = reading.resistanceOrder;
                 SearchAnswer answer = searchAnswer(
-                    *catalogue, options, policy, control, [this, serial](size_t done, size_t of) {
+                    *catalogue, options, SearchPolicy {}, control,
+                    [this, serial](size_t done, size_t of) {
                         if (events_.reaching)
                             events_.reaching(serial, done, of);
-                    });
+                    },
+                    reading);
                 outcome->result = std::move(answer.result);
                 outcome->shortfall = answer.shortfall;
                 outcome->reachable = std::move(answer.reachable);

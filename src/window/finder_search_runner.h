@@ -48,10 +48,9 @@ public:
 
     // Stops the search under way and starts this one on the catalogue, which nobody changes while
     // searches use it; with `earlyRows` above 0 a first page of that many sets is looked for too.
-    // Returns the search's serial. `reading` asks the answer folded or ordered by a resistance as
-    // well (its fold and resistanceOrder; the window's policy otherwise).
+    // Returns the search's serial. `reading` asks the answer folded or ordered by a resistance too.
     std::uint64_t start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
-        std::uint64_t earlyRows = 0, SearchPolicy reading = {});
+        std::uint64_t earlyRows = 0, AnswerReading reading = {});
     // The same for the question which other skills the options' sets can carry.
     std::uint64_t startExtra(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     void stop();
@@ -64,7 +63,7 @@ public:
 
 private:
     std::uint64_t launch(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
-        bool extra, std::uint64_t earlyRows, SearchPolicy reading);
+        bool extra, std::uint64_t earlyRows, AnswerReading reading);
 
     SearchEvents events_;
     finder::SearchControl counting_;

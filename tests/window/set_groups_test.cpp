@@ -81,11 +81,11 @@ TEST(FoldChoice, GroupsComeBesideTheSetsOnlyWhenAskedAndSetsMeetTheTargets)
         finder::SearchOptions options;
         options.targets = c.targets;
         options.noNegativeSkills = c.noNegative;
-        SearchPolicy policy;
-        policy.fold = c.fold;
-        policy.reach = false;
-        const SearchAnswer answer = searchAnswer(sample(), options, policy, {});
-        const SearchAnswer plain = searchAnswer(sample(), options, { true, false }, {});
+        AnswerReading reading;
+        reading.fold = c.fold;
+        const SearchPolicy policy { true, false };
+        const SearchAnswer answer = searchAnswer(sample(), options, policy, {}, {}, reading);
+        const SearchAnswer plain = searchAnswer(sample(), options, policy, {});
         EXPECT_EQ(answer.result.count(), plain.result.count());
         EXPECT_EQ(answer.shortfall, plain.shortfall);
         ASSERT_EQ(answer.groups != nullptr, c.groups);
@@ -123,10 +123,9 @@ TEST(OrderChoice, TheOrderByAResistanceComesOnlyWhereItIsExact)
         finder::SearchOptions options;
         options.targets = c.targets;
         options.minDefence = c.minDefence;
-        SearchPolicy policy;
-        policy.reach = false;
-        policy.resistanceOrder = 2; // thunder
-        const SearchAnswer answer = searchAnswer(sample(), options, policy, {});
+        AnswerReading reading;
+        reading.resistanceOrder = 2; // thunder
+        const SearchAnswer answer = searchAnswer(sample(), options, { true, false }, {}, {}, reading);
         ASSERT_EQ(answer.byResistance != nullptr, c.ordered);
         if (!c.ordered)
             continue;
@@ -157,7 +156,7 @@ TEST(FoldChoice, TheRunnerFoldsWhenAskedAndTellsTheSetsBesideTheGroups)
     auto catalogue = std::make_shared<const GameCatalogue>(sample());
     for (bool fold : { true, false }) {
         SCOPED_TRACE(fold ? "folded" : "not folded");
-        SearchPolicy reading;
+        AnswerReading reading;
         reading.fold = fold;
         runner.start(catalogue, options, 0, reading);
         std::unique_lock lock(mutex);
