@@ -69,6 +69,9 @@ void MaterialListWindow::createControls()
     total_->setObjectName(QStringLiteral("materialTotal"));
     total_->setTextFormat(Qt::PlainText);
 
+    leaveOutMade_ = new QCheckBox(QString::fromUtf8("作成済みを除く"), this);
+    leaveOutMade_->setObjectName(QStringLiteral("materialLeaveOutMade"));
+    leaveOutMade_->setToolTip(QString::fromUtf8("所持防具の作成済みレベルの分を数えません"));
     utf8_ = new QCheckBox(QString::fromUtf8("UTF-8で保存"), this);
     utf8_->setObjectName(QStringLiteral("materialUtf8"));
     copy_ = new QPushButton(QString::fromUtf8("コピー"), this);
@@ -81,6 +84,7 @@ void MaterialListWindow::createControls()
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(total_, 1);
+    buttons->addWidget(leaveOutMade_);
     buttons->addWidget(utf8_);
     buttons->addWidget(copy_);
     buttons->addWidget(save_);
@@ -95,6 +99,10 @@ void MaterialListWindow::wireSignals()
     connect(copy_, &QPushButton::clicked, this, &MaterialListWindow::copyList);
     connect(save_, &QPushButton::clicked, this, &MaterialListWindow::saveList);
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    connect(leaveOutMade_, &QCheckBox::toggled, this, [this](bool on) {
+        if (leaveOutMadeHandler_)
+            leaveOutMadeHandler_(on);
+    });
 }
 
 void MaterialListWindow::showList(const MaterialList& list)

@@ -5,6 +5,8 @@
 // page 932 with CR LF, or UTF-8 when the box is ticked). It is not modal: the player keeps
 // planning beside it, and 素材リスト shows the list of the set as it is then.
 
+#include <functional>
+
 #include <QDialog>
 
 #include "evaluation/material_list.h"
@@ -33,6 +35,12 @@ public:
     QCheckBox& utf8Box() const { return *utf8_; }
     QPushButton& copyButton() const { return *copy_; }
     QPushButton& saveButton() const { return *save_; }
+    // 作成済みを除く: what is already made is left out of the list (the owner shows it again).
+    QCheckBox& leaveOutMadeBox() const { return *leaveOutMade_; }
+    void setLeaveOutMadeHandler(std::function<void(bool)> handler)
+    {
+        leaveOutMadeHandler_ = std::move(handler);
+    }
 
 private:
     void createControls();
@@ -45,6 +53,8 @@ private:
     QTableWidget* table_ = nullptr;
     QLabel* total_ = nullptr;
     QCheckBox* utf8_ = nullptr;
+    QCheckBox* leaveOutMade_ = nullptr;
+    std::function<void(bool)> leaveOutMadeHandler_;
     QPushButton* copy_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* close_ = nullptr;

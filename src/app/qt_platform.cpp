@@ -110,8 +110,10 @@ bool QtPlatform::openDocument(const std::string& path)
 
 void QtPlatform::showMaterialList(const MaterialList& list)
 {
-    if (!materialList_)
+    if (!materialList_) {
         materialList_ = new MaterialListWindow(*this, owner_);
+        materialList_->setLeaveOutMadeHandler(leaveOutMade_);
+    }
     materialList_->showList(list);
     materialList_->show();
     materialList_->raise();

@@ -53,6 +53,8 @@ public:
     void setDocumentOpener(DocumentOpener opener) { openUrl_ = std::move(opener); }
     // The main window shows its set finder through this.
     void setSetFinderOpener(WindowOpener opener) { openSetFinder_ = std::move(opener); }
+    // The list window's 作成済みを除く box goes to this.
+    void setLeaveOutMadeHandler(std::function<void(bool)> handler) { leaveOutMade_ = std::move(handler); }
 
     // The message boxes' title: the program file's name without its extension.
     static QString programName();
@@ -70,6 +72,7 @@ private:
     MessageBoxRunner runMessageBox_;
     DocumentOpener openUrl_;
     WindowOpener openSetFinder_;
+    std::function<void(bool)> leaveOutMade_;
 };
 
 } // namespace varn::app

@@ -188,6 +188,7 @@ std::optional<FinderConditions> SetFinderWindow::conditions(std::string* problem
     now.minDefence = minDefenceSpin_->value();
     now.minFreeSlots = minFreeSlotsSpin_->value();
     now.pieces = rules_;
+    now.ownedOnly = ownedOnlyBox_->isChecked();
     static const char* const Elements[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
     for (size_t e = 0; e < ResistanceCount; ++e) {
         const LeastValue least = parseLeastValue(minResistanceFields_[e]->text().toStdString(),
@@ -294,6 +295,10 @@ void SetFinderWindow::startSearch()
         setStatus(QStringLiteral("検索できません。\n") + problems.join(QLatin1Char('\n')), true);
         return;
     }
+    if (now->ownedOnly)
+        prepared.options->allowedRows = bothAllowed(prepared.options->allowedRows,
+            ownedWorkingRows(main_.catalogue(), now->gender, now->fightingClass,
+                main_.ownedPieces().placed(main_.catalogue())));
 
     // The masters never change after start-up; the searches share one copy of them that the
     // main window cannot touch.
@@ -658,6 +663,9 @@ void SetFinderWindow::showResultMenu(const QPoint& at)
     }
     if (!menu.isEmpty())
         menu.addSeparator();
+    QAction* pin = menu.addAction(QStringLiteral("比較に追加"));
+    pin->setObjectName(QStringLiteral("pinResult"));
+    connect(pin, &QAction::triggered, this, [this, row] { pinResult(row); });
     QAction* extra = menu.addAction(QStringLiteral("このセットに追加できるスキル"));
     extra->setObjectName(QStringLiteral("extraOfSet"));
     connect(extra, &QAction::triggered, this, [this, row] { startExtraSearch(row); });
@@ -692,6 +700,26 @@ void SetFinderWindow::takeResult(int row)
     }
 }
 
+void SetFinderWindow::pinResult(int row)
+{
+    const std::optional<finder::SearchOptions>& options = model_->options();
+    if (!options || row < 0 || row >= model_->rowCount() || !links_.pin)
+        return;
+    const std::uint64_t rank = model_->rankOf(row);
+    const finder::FoundSet* set = model_->foundSetAt(rank);
+    if (!set)
+        return;
+    links_.pin({ finder::toStoredSet(*options, *set), options->weaponSlots,
+        "検索 " + std::to_string(rank + 1) + " 位" });
+}
+
+void SetFinderWindow::ownedPiecesChanged()
+{
+    const std::optional<FinderConditions> now = conditions();
+    if (now && now->ownedOnly && freshness_.searchedOnce() && !now->targets.empty())
+        startSearch();
+}
+
 void SetFinderWindow::setStatus(const QString& text, bool problem)
 {
     status_->setText(text);
@@ -713,6 +741,7 @@ void SetFinderWindow::restoreSearch(const FinderConditions& c)
         quiet.emplace_back(field);
     for (QCheckBox* fix : fixBoxes_)
         quiet.emplace_back(fix);
+    quiet.emplace_back(ownedOnlyBox_);
     targets_.clear();
     for (const SkillTarget& target : c.targets)
         targets_.add(target, main_.catalogue().skillNames);
@@ -723,6 +752,7 @@ void SetFinderWindow::restoreSearch(const FinderConditions& c)
     levelSpin_->setValue(c.level);
     weaponSlotSpin_->setValue(c.weaponSlots);
     noNegativeBox_->setChecked(c.noNegativeSkills);
+    ownedOnlyBox_->setChecked(c.ownedOnly);
     minDefenceSpin_->setValue(c.minDefence);
     minFreeSlotsSpin_->setValue(c.minFreeSlots);
     for (size_t e = 0; e < ResistanceCount; ++e)

@@ -282,6 +282,20 @@ QWidget* SetFinderWindow::createOptionBox()
     }
     resistances->setColumnStretch(7, 1);
     layout->addLayout(resistances, 4, 0, 1, 4);
+    ownedOnlyBox_ = new QCheckBox(QStringLiteral("所持している防具だけ"), box);
+    ownedOnlyBox_->setObjectName(QStringLiteral("ownedOnly"));
+    ownedOnlyBox_->setToolTip(QStringLiteral("所持防具に登録した防具だけで探します (防具なしの部位もあり)"));
+    QPushButton* owned = button("所持防具…", "ownedPieces", box);
+    connect(owned, &QPushButton::clicked, this, [this] {
+        if (links_.openOwnedPieces)
+            links_.openOwnedPieces();
+    });
+    auto* ownedRow = new QHBoxLayout;
+    ownedRow->setContentsMargins(0, 0, 0, 0);
+    ownedRow->addWidget(ownedOnlyBox_);
+    ownedRow->addWidget(owned);
+    ownedRow->addStretch(1);
+    layout->addLayout(ownedRow, 3, 0, 1, 2);
     return box;
 }
 
@@ -573,6 +587,7 @@ void SetFinderWindow::wireSignals()
         QSettings().setValue(QString::fromLatin1(NoNegativeSetting), on);
         conditionsChanged();
     });
+    connect(ownedOnlyBox_, &QCheckBox::toggled, this, changed);
     connect(minDefenceSpin_, &QSpinBox::valueChanged, this, typed);
     connect(minFreeSlotsSpin_, &QSpinBox::valueChanged, this, typed);
     for (QLineEdit* field : minResistanceFields_)

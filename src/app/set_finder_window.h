@@ -28,6 +28,7 @@
 
 #include "window/finder_search_file.h"
 #include "window/search_progress.h"
+#include "window/set_comparison.h"
 #include "window/set_finder_choices.h"
 #include "window/simulator_dialog.h"
 
@@ -68,6 +69,17 @@ public:
     // Shows the window, or brings it to the front; a hidden window first takes the main
     // window's filters.
     void open();
+
+    // Where the window sends a set to compare, and how it opens the 所持防具 window.
+    struct Links {
+        std::function<void(PinnedSet)> pin;
+        std::function<void()> openOwnedPieces;
+    };
+    void setLinks(Links links) { links_ = std::move(links); }
+    // The owned pieces changed: a search of owned pieces only is searched again.
+    void ownedPiecesChanged();
+    // Sends the set of result row `row` to the 比較 window.
+    void pinResult(int row);
 
     // Adds a target as the player would; false (and the reason shown) when refused.
     bool addTarget(SkillTarget target);
@@ -169,6 +181,7 @@ private:
 
     const SimulatorDialog& main_;
     SetTaker takeSet_;
+    Links links_;
     std::shared_ptr<const GameCatalogue> catalogue_; // the searches' own copy, made once
     SkillTargets targets_;
     PieceRules rules_;
@@ -217,6 +230,7 @@ private:
     std::uint64_t answerSets_ = 0; // the sets of the answer on show, however its rows are folded
     bool groupOpened_ = false; // the rows on show are the sets of one group
     bool searchOpensGroup_ = false; // the search under way lists the sets of one group
+    QCheckBox* ownedOnlyBox_ = nullptr;
     QSpinBox* minDefenceSpin_ = nullptr;
     std::array<QLineEdit*, ResistanceCount> minResistanceFields_ {};
     QSpinBox* minFreeSlotsSpin_ = nullptr;

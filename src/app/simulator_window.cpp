@@ -20,7 +20,10 @@
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
+#include "app/compare_window.h"
+#include "app/owned_pieces_window.h"
 #include "app/set_finder_window.h"
+#include "window/set_finder_choices.h"
 
 namespace varn::app {
 namespace {
@@ -143,6 +146,7 @@ SimulatorWindow::SimulatorWindow(
     , dialog_(controls_, platform_, catalogue, std::move(reportFolder))
 {
     platform_.setSetFinderOpener([this] { openSetFinder(); });
+    platform_.setLeaveOutMadeHandler([this](bool leaveOut) { dialog_.setMaterialsLeaveOutMade(leaveOut); });
     applyWindowLook(availableArea);
     createControls();
     setKeyboardOrder();
@@ -294,6 +298,7 @@ void SimulatorWindow::buildWindowMenu()
     windowMenu_ = new QMenu(this);
     QAction* copy = windowMenu_->addAction(fromUtf8("コピー"));
     connect(copy, &QAction::triggered, this, [this] { dialog_.copyShareText(); });
+    addOwnedItems();
     windowMenu_->addSeparator();
     struct Item {
         const char* text;
@@ -340,6 +345,8 @@ CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
             QStringLiteral("カタログファイル \"%1\"（フォルダ \"%2\"）には防具がありません。")
                 .arg(name, folder)
                 .toStdString());
+    if (const std::optional<std::string>& problem = dialog_.ownedFileProblem())
+        platform_.showFileError(*problem);
     control(ids::CloseButton)->setFocus();
     return result;
 }
@@ -365,10 +372,93 @@ void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void SimulatorWindow::openSetFinder()
 {
-    if (!setFinder_)
+    if (!setFinder_) {
         setFinder_ = std::make_unique<SetFinderWindow>(
             dialog_, [this](const StoredSet& set) { return dialog_.takeSet(set); }, this);
+        setFinder_->setLinks({ [this](PinnedSet set) { compareWindow().pin(std::move(set)); },
+            [this] { ownedPiecesWindow().open(); } });
+    }
     setFinder_->open();
+}
+
+void SimulatorWindow::addOwnedItems()
+{
+    windowMenu_->addSeparator();
+    // The pieces chosen now, each to be marked as owned at its chosen level.
+    QMenu* mark = windowMenu_->addMenu(fromUtf8("所持防具にする"));
+    mark->setObjectName(QStringLiteral("markOwnedMenu"));
+    connect(mark, &QMenu::aboutToShow, this, [this, mark] {
+        mark->clear();
+        const OwnedLevels placed = dialog_.ownedPieces().placed(dialog_.catalogue());
+        for (BodyPart part : AllParts) {
+            const PartSelection& selection = dialog_.build().part(part);
+            const size_t p = static_cast<size_t>(partSlot(part));
+            const std::optional<int> row = masterRowOf(dialog_.catalogue().master[p], dialog_.genderFilter(),
+                dialog_.classFilter(), selection.pieceIndex);
+            const QString name
+                = QString::fromStdString(pieceNameUtf8(dialog_.catalogue(), part, row.value_or(0)));
+            QString text = QStringLiteral("%1: %2 Lv%3")
+                               .arg(fromUtf8(partNameUtf8(part)), name)
+                               .arg(selection.level + 1);
+            if (const int made = row ? placed.at(part, *row) : 0)
+                text += QStringLiteral("（所持 Lv%1）").arg(made);
+            QAction* action = mark->addAction(text);
+            action->setEnabled(selection.pieceIndex != 0);
+            connect(action, &QAction::triggered, this, [this, part] {
+                const CommandResult marked = dialog_.markChosenPieceOwned(part);
+                if (!marked.ok)
+                    platform_.showFileError(marked.message);
+                ownedPiecesChanged();
+            });
+        }
+    });
+    QAction* owned = windowMenu_->addAction(fromUtf8("所持防具…"));
+    connect(owned, &QAction::triggered, this, [this] { ownedPiecesWindow().open(); });
+    QAction* pin = windowMenu_->addAction(fromUtf8("このセットを比較に追加"));
+    pin->setObjectName(QStringLiteral("pinCurrentSet"));
+    connect(pin, &QAction::triggered, this, &SimulatorWindow::pinCurrentSet);
+    QAction* compare = windowMenu_->addAction(fromUtf8("比較…"));
+    connect(compare, &QAction::triggered, this, [this] { compareWindow().open(); });
+}
+
+OwnedPiecesWindow& SimulatorWindow::ownedPiecesWindow()
+{
+    if (!ownedWindow_) {
+        ownedWindow_ = std::make_unique<OwnedPiecesWindow>(
+            dialog_, [this](OwnedPieces owned) { return dialog_.setOwnedPieces(std::move(owned)); }, this);
+        connect(
+            ownedWindow_.get(), &OwnedPiecesWindow::listChanged, this, &SimulatorWindow::ownedPiecesChanged);
+    }
+    return *ownedWindow_;
+}
+
+CompareWindow& SimulatorWindow::compareWindow()
+{
+    if (!compareWindow_)
+        compareWindow_ = std::make_unique<CompareWindow>(
+            dialog_, [this](const StoredSet& set) { return dialog_.takeSet(set); }, this);
+    return *compareWindow_;
+}
+
+void SimulatorWindow::pinCurrentSet()
+{
+    PinnedSet pinned;
+    pinned.set.gender = dialog_.genderFilter();
+    pinned.set.fightingClass = dialog_.classFilter();
+    pinned.set.parts = dialog_.build().parts;
+    pinned.set.weaponSlotChoice = dialog_.build().weaponSlotChoice;
+    pinned.origin = "メインウィンドウ";
+    compareWindow().pin(std::move(pinned));
+}
+
+void SimulatorWindow::ownedPiecesChanged()
+{
+    if (ownedWindow_ && ownedWindow_->isVisible())
+        ownedWindow_->refresh();
+    if (compareWindow_)
+        compareWindow_->refresh();
+    if (setFinder_)
+        setFinder_->ownedPiecesChanged();
 }
 
 void SimulatorWindow::closeByButton()

@@ -29,6 +29,8 @@ class QMenu;
 
 namespace varn::app {
 
+class CompareWindow;
+class OwnedPiecesWindow;
 class SetFinderWindow;
 
 class SimulatorWindow : public QDialog {
@@ -61,6 +63,11 @@ public:
     QMenu& windowMenu() const { return *windowMenu_; }
     // The set finder window, once it has been opened.
     SetFinderWindow* setFinder() const { return setFinder_.get(); }
+    // The 所持防具 and 比較 windows, made on first use.
+    OwnedPiecesWindow& ownedPiecesWindow();
+    CompareWindow& compareWindow();
+    // Pins the set on show into the 比較 window.
+    void pinCurrentSet();
 
     // A command of the window menu: ids 16..31 open a fresh modal about box.
     void runSystemCommand(int command);
@@ -80,6 +87,8 @@ private:
     void buildWindowMenu();
     void closeByButton();
     void openSetFinder();
+    void addOwnedItems();
+    void ownedPiecesChanged();
 
     DialogUnits units_;
     QtControls controls_;
@@ -90,6 +99,8 @@ private:
     QMenu* windowMenu_ = nullptr;
     // A child window for the desktop, but owned here so that it goes before the logic it reads.
     std::unique_ptr<SetFinderWindow> setFinder_;
+    std::unique_ptr<OwnedPiecesWindow> ownedWindow_;
+    std::unique_ptr<CompareWindow> compareWindow_;
 };
 
 } // namespace varn::app

@@ -150,6 +150,10 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
         find.orderElement = element ? std::optional<int>(*element - 1) : std::nullopt;
         if (parsed.listingOption.empty())
             parsed.listingOption = name;
+    } else if (name == "--owned") {
+        if (value.empty())
+            return UsageError { "--owned needs a file name" };
+        find.ownedFile = value;
     } else if (name == "--limit") {
         if (parsed.listingOption.empty())
             parsed.listingOption = name;
@@ -178,7 +182,7 @@ bool findOnly(const std::string& name)
 {
     return name == "--level" || name == "--weapon-slots" || name == "--fix" || name == "--exclude"
         || name == "--limit" || name == "--min-defence" || name == "--min-resist"
-        || name == "--min-free-slots" || name == "--order";
+        || name == "--min-free-slots" || name == "--order" || name == "--owned";
 }
 
 // Takes the option at words[i] (moving i past its value); an error when it is not one.
@@ -393,11 +397,11 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] search SKILL [--gender G] [--class C]\n"
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
-          "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--limit K] [--tsv]\n"
-          "           [--closest | --group] [--order KEY]\n"
+          "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--owned FILE] [--limit K]\n"
+          "           [--tsv] [--closest | --group] [--order KEY]\n"
           "  varn-cli [--catalogue FILE] [--utf8] extra TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
-          "           [--min-resist E:R]... [--min-free-slots K] [--no-negative]\n"
+          "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--owned FILE]\n"
           "  varn-cli [--catalogue FILE] summary\n"
           "  varn-cli --help\n"
           "\n"
@@ -454,6 +458,8 @@ const std::string& usageText()
           "  --no-negative     find, extra: only sets where some placement that meets the targets\n"
           "                    leaves no skill system in a negative effect (decorations may lift one\n"
           "                    out); the one shown does\n"
+          "  --owned FILE      find, extra: only pieces the owned-pieces file FILE names (the window's\n"
+          "                    owned.txt); each part may still hold no piece\n"
           "  --limit K         find: list the first K sets (default 20; 0 lists all, as they come)\n"
           "  --tsv             find: print ASCII lines: sets<TAB>N, then per set its defence, the five\n"
           "                    rows and the decoration rows of each piece and the weapon (1+5, or -)\n"
@@ -478,8 +484,8 @@ const std::string& usageText()
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"
           "neither is named on standard error, with its line, and the command goes on.\n"
           "\n"
-          "Exit status: 0 done, 1 the catalogue or the set file cannot be used, 2 wrong usage (a\n"
-          "skill name the catalogue does not have included).\n";
+          "Exit status: 0 done, 1 the catalogue, the set file or the owned-pieces file cannot be used,\n"
+          "2 wrong usage (a skill name the catalogue does not have included).\n";
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -15,6 +16,7 @@
 #include "text/cp932.h"
 #include "text/format.h"
 #include "window/finder_search.h"
+#include "window/owned_pieces.h"
 #include "window/part_rows.h"
 
 namespace varn::cli {
@@ -179,6 +181,20 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
             return usageError("the " + std::string(PartWords[p]) + " (part " + std::to_string(p + 1)
                 + ") is fixed to row " + std::to_string(*fixed[p]) + " and that row is also excluded");
         options.allowedRows[p] = std::move(*allowed);
+    }
+    if (!request.ownedFile.empty()) {
+        // The window takes a missing file for nothing owned; asked for by name, it is a mistake.
+        std::error_code ignored;
+        if (!std::filesystem::exists(request.ownedFile, ignored))
+            return CommandOutput { 1, {},
+                "varn-cli: the owned-pieces file \"" + request.ownedFile + "\" does not exist\n" };
+        auto owned = loadOwnedFile(request.ownedFile);
+        if (const std::string* why = std::get_if<std::string>(&owned))
+            return CommandOutput { 1, {}, "varn-cli: " + *why + "\n" };
+        const OwnedLevels placed
+            = OwnedPieces(std::get<std::vector<OwnedPiece>>(std::move(owned))).placed(catalogue);
+        options.allowedRows = bothAllowed(
+            options.allowedRows, ownedWorkingRows(catalogue, options.gender, options.fightingClass, placed));
     }
     return options;
 }

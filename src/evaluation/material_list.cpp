@@ -37,9 +37,10 @@ public:
         price_ = saturatingAdd(price_, decoration.price);
     }
 
-    void addPiece(const ArmorPiece& piece, int level)
+    // Levels from..level (indices 0..6); none when `from` lies above.
+    void addPiece(const ArmorPiece& piece, int from, int level)
     {
-        for (size_t l = 0; l <= static_cast<size_t>(level); ++l) {
+        for (size_t l = static_cast<size_t>(std::max(from, 0)); l <= static_cast<size_t>(level); ++l) {
             for (size_t j = 0; j < MaterialsPerLevel; ++j)
                 add(piece.name, piece.materialName[l][j], piece.materialCount[l][j]);
             price_ = saturatingAdd(price_, piece.price[l]);
@@ -74,15 +75,42 @@ bool isNoMaterial(const std::string& name, int count)
 
 MaterialList buildMaterialList(const BuildState& build, const GameCatalogue& catalogue)
 {
+    return buildMaterialList(build, catalogue, MadeLevels {});
+}
+
+MaterialList buildMaterialList(
+    const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made)
+{
     MaterialTally tally;
     for (BodyPart part : AllParts)
-        tally.addPiece(selectedPiece(build, catalogue, part), build.part(part).level);
+        tally.addPiece(selectedPiece(build, catalogue, part), made[static_cast<size_t>(partSlot(part))],
+            build.part(part).level);
     for (const PartSelection& selection : build.parts)
         for (int row : selection.slotChoice)
             tally.addDecoration(row);
     for (int row : build.weaponSlotChoice)
         tally.addDecoration(row);
     return tally.finish();
+}
+
+int remainingCost(const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made)
+{
+    int cost = 0;
+    for (BodyPart part : AllParts) {
+        const ArmorPiece& piece = selectedPiece(build, catalogue, part);
+        const int level = build.part(part).level;
+        for (int l = std::max(made[static_cast<size_t>(partSlot(part))], 0); l <= level; ++l)
+            cost = saturatingAdd(cost, piece.price[static_cast<size_t>(l)]);
+    }
+    const auto addDecorations = [&](const std::array<int, SlotsPerPiece>& slots) {
+        for (int row : slots)
+            if (row != 0)
+                cost = saturatingAdd(cost, decorationTable()[static_cast<size_t>(row)].price);
+    };
+    for (const PartSelection& selection : build.parts)
+        addDecorations(selection.slotChoice);
+    addDecorations(build.weaponSlotChoice);
+    return cost;
 }
 
 } // namespace varn

@@ -5,6 +5,7 @@
 // from 1 to the chosen one; a decoration needs its recipe once for every slot it is placed in.
 // Marked pieces and their decorations count like any other: they still have to be made.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,17 @@ struct MaterialList {
 // "－", or "0" (the text an empty catalogue field reads as).
 bool isNoMaterial(const std::string& name, int count);
 
+// Upgrade levels of the set's pieces that are made already, head to legs: 0 for none, n for the
+// levels 1..n. Such a piece needs only the levels above n; decorations are always made anew.
+using MadeLevels = std::array<int, PartCount>;
+
 // The list for the set's current choices. Only the slot choices the build state holds count.
 MaterialList buildMaterialList(const BuildState& build, const GameCatalogue& catalogue);
+// The same, leaving out the levels `made` says are made.
+MaterialList buildMaterialList(
+    const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made);
+
+// What the set still costs to make: the totalPrice of the list above, added up without the list.
+int remainingCost(const BuildState& build, const GameCatalogue& catalogue, const MadeLevels& made);
 
 } // namespace varn

@@ -255,6 +255,8 @@ std::string writeSearchFile(const FinderConditions& c, const GameCatalogue& cata
         if (c.minResistance[e])
             out += std::string("耐性 ") + ElementWords[e] + " " + std::to_string(*c.minResistance[e]) + "\n";
     out += "空きスロット " + std::to_string(c.minFreeSlots) + "\n";
+    if (c.ownedOnly)
+        out += "所持防具だけ はい\n";
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         const auto piece = [&](const char* what, int row) {
@@ -345,6 +347,10 @@ std::variant<FinderConditions, std::string> readSearchFile(
             if (w.size() != 2 || (w[1] != "はい" && w[1] != "いいえ"))
                 return bad("マイナススキルなしは はい か いいえ です: ");
             c.noNegativeSkills = w[1] == "はい";
+        } else if (item == "所持防具だけ") {
+            if (w.size() != 2 || (w[1] != "はい" && w[1] != "いいえ"))
+                return bad("所持防具だけは はい か いいえ です: ");
+            c.ownedOnly = w[1] == "はい";
         } else if (item == "耐性") {
             const int element = w.size() == 3 ? wordIndex(ElementWords, w[1]) : -1;
             if (element < 0)
@@ -436,6 +442,8 @@ std::string historyLabel(const FinderConditions& c, const GameCatalogue& catalog
             rest.push_back(std::string(ElementWords[e]) + std::to_string(*c.minResistance[e]) + "以上");
     if (c.minFreeSlots > 0)
         rest.push_back("空き" + std::to_string(c.minFreeSlots));
+    if (c.ownedOnly)
+        rest.push_back("所持のみ");
     int fixed = 0;
     size_t excluded = 0;
     for (size_t p = 0; p < PartCount; ++p) {

@@ -15,6 +15,7 @@
 //   防御力 380                  the least defence, 0 for none
 //   耐性 火 -5                  a least resistance (火 水 雷 龍 氷), one line per element asked
 //   空きスロット 2              0..18
+//   所持防具だけ はい           はい or いいえ: only owned pieces (left out means いいえ)
 //   固定 頭 12 ネフィラヘルム   a fixed piece: part, row in the catalogue, name (row 0: なし)
 //   除外 胴 7 バトルメイル      a refused piece, likewise
 // Items may come in any order; each of the single ones at most once, targets up to eight.

@@ -153,7 +153,8 @@ CommandResult SimulatorDialog::writeReportFile()
 
 void SimulatorDialog::showMaterialList()
 {
-    platform_.showMaterialList(buildMaterialList(build_, catalogue_));
+    platform_.showMaterialList(materialsLeaveOutMade_ ? buildMaterialList(build_, catalogue_, madeLevels())
+                                                      : buildMaterialList(build_, catalogue_));
 }
 
 void SimulatorDialog::copyShareText()

@@ -81,6 +81,7 @@ struct FinderConditions {
     std::array<std::optional<int>, ResistanceCount> minResistance {}; // fire, water, thunder, dragon, ice
     int minFreeSlots = 0;
     PieceRules pieces;
+    bool ownedOnly = false; // 所持している防具だけ: only owned pieces, or none, in each part
     bool operator==(const FinderConditions&) const = default;
 };
 

@@ -46,6 +46,7 @@ CatalogueLoadResult SimulatorDialog::initialise(const std::string& cataloguePath
     CatalogueLoadResult result = loadCatalogueFile(cataloguePath, catalogue_);
     applyFilters(gender_, class_);
     resetView();
+    loadOwnedPieces(cataloguePath);
     return result;
 }
 

@@ -21,6 +21,7 @@
 #include "catalogue/filters.h"
 #include "evaluation/build_state.h"
 #include "window/control_ids.h"
+#include "window/owned_pieces.h"
 
 namespace varn {
 
@@ -124,6 +125,23 @@ public:
     // コピー: the set as a short UTF-8 text onto the clipboard.
     void copyShareText();
 
+    // 所持防具: the pieces the player owns, kept in the owned-pieces file beside the catalogue
+    // (read by initialise). Each change is saved at once; a file that could not be read is never
+    // written over, so fixing it by hand loses nothing.
+    const OwnedPieces& ownedPieces() const { return owned_; }
+    const std::string& ownedPath() const { return ownedPath_; }
+    // Why the file could not be read at start-up (UTF-8), if it could not.
+    const std::optional<std::string>& ownedFileProblem() const { return ownedProblem_; }
+    // Replaces the list and saves it; on failure (why in the message) the list stays as it was.
+    CommandResult setOwnedPieces(OwnedPieces owned);
+    // Marks the piece chosen for the part as owned, made to the level chosen for it.
+    CommandResult markChosenPieceOwned(BodyPart part);
+    // The levels of the set on show that are made already.
+    MadeLevels madeLevels() const;
+    // Whether 素材リスト leaves out what is made already; changing it shows the list again.
+    bool materialsLeaveOutMade() const { return materialsLeaveOutMade_; }
+    void setMaterialsLeaveOutMade(bool leaveOut);
+
     GenderFilter genderFilter() const { return gender_; }
     ClassFilter classFilter() const { return class_; }
     const BuildState& build() const { return build_; }
@@ -147,6 +165,7 @@ private:
     void showPieceDetails(BodyPart part);
     void showDecorationDetails(int decorationRow);
     void setCaptionForFile(const std::string& path);
+    void loadOwnedPieces(const std::string& cataloguePath);
 
     Controls& controls_;
     Platform& platform_;
@@ -159,6 +178,10 @@ private:
     // Every change of the working catalogues resets the view and with it these rows, so they
     // always name rows of the catalogues the lists were made from.
     SearchRows searchRows_;
+    OwnedPieces owned_;
+    std::string ownedPath_;
+    std::optional<std::string> ownedProblem_;
+    bool materialsLeaveOutMade_ = false;
 };
 
 } // namespace varn

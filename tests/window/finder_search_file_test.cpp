@@ -55,6 +55,7 @@ FinderConditions everythingSet()
     c.pieces.exclude(BodyPart::Body, 1);
     c.pieces.exclude(BodyPart::Body, 0);
     c.pieces.exclude(BodyPart::Head, 2);
+    c.ownedOnly = true;
     return c;
 }
 
@@ -121,6 +122,8 @@ TEST(SearchFile, ABrokenFileIsRefusedWithTheLineAndTheReason)
             "3 行目: 同じ部位の固定が二度あります: 「固定 頭 1 Big Horned Helm」" },
         { head + "除外 胴 1 バトルメイル\n除外 胴 1 バトルメイル\n",
             "3 行目: 同じ防具の除外が二度あります: 「除外 胴 1 バトルメイル」" },
+        { head + "所持防具だけ 1\n", "2 行目: 所持防具だけは はい か いいえ です: 「所持防具だけ 1」" },
+        { head + "所持防具だけ はい\n所持防具だけ いいえ\n", "3 行目: 「所持防具だけ」が二度あります" },
         { head + "検索 する\n", "2 行目: 読めない行です: 「検索 する」" },
     };
     for (const Case& c : cases) {
@@ -430,7 +433,7 @@ TEST(SearchHistory, ALabelNamesTheTargetsAndWhatDiffersFromTheFirstSettings)
     EXPECT_EQ(historyLabel(everythingSet(), *catalogue),
         "S31"
         "25 S1115 S01 / 女 / ガンナー / Lv3 / 武器0 / "
-            + negative + " / 防380以上 / 火-5以上 / 氷0以上 / 空き18 / 固定2 / 除外3");
+            + negative + " / 防380以上 / 火-5以上 / 氷0以上 / 空き18 / 所持のみ / 固定2 / 除外3");
     FinderConditions plain;
     plain.targets = { { 31, 25 } };
     EXPECT_EQ(historyLabel(plain, *catalogue), "S3125");
