@@ -45,6 +45,30 @@ bool anySet(const GameCatalogue& catalogue, const SearchOptions& options, const 
     return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
 }
 
+} // namespace
+
+bool noSetEvenWithNegativeSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
+{
+    // Only the narrow build asks: the wider ones are reached through it, and it tracks the targets
+    // alone for the least.
+#if VARN_FINDER_WIDTH == 8
+    if (!options.noNegativeSkills)
+        return false;
+    SearchOptions plain = options;
+    plain.noNegativeSkills = false;
+    return !anySetWithin(catalogue, plain, slack, control) && !raised(control);
+#else
+    (void)catalogue;
+    (void)options;
+    (void)slack;
+    (void)control;
+    return false;
+#endif
+}
+
+namespace {
+
 // No set can give target `index` more points than the best rows and the best decorations in every
 // slot together.
 int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, size_t index)
@@ -240,6 +264,8 @@ OtherBuildAnswer SearchResult::toOtherBuild() const
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
+    if (noSetEvenWithNegativeSkills(catalogue, options, 0, control))
+        return SearchResult();
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, options) > detail::MaxTracked)
         return SearchResult::fromOtherBuild(

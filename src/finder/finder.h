@@ -358,6 +358,12 @@ OtherBuildAnswer closestSetsForNarrower(
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 
+// No negative skills only takes sets away, and a search of the targets alone is the cheaper one, so
+// it goes first: true when even without the condition no set qualifies with at most `slack` missing
+// (false when the options do not ask for the condition, or once stopped).
+bool noSetEvenWithNegativeSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
+
 // The options with all five parts fixed to the set's rows: a search of them asks what that set
 // alone can do, for example which skills its slots, filled anew, can add.
 SearchOptions onlySet(const SearchOptions& options, const FoundSet& set);

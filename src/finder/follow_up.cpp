@@ -36,6 +36,8 @@ bool raised(const SearchControl& control)
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
 {
+    if (noSetEvenWithNegativeSkills(catalogue, options, slack, control))
+        return false;
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, options, slack) > detail::MaxTracked)
         return VARN_FINDER_WIDER::anySetWithin(catalogue, options, slack, control);
@@ -200,6 +202,24 @@ ExtraSkills findExtraSkills(
     if (extra.count == 0 || extra.stopped)
         return extra;
 
+    // No negative skills only takes sets away, so no system reaches more with it than without; the
+    // search without it is the far cheaper one, and its answer is most often this one's too.
+    std::array<int, SkillSystemCount> plainMost;
+    plainMost.fill(MaxTargetPoints);
+    if (options.noNegativeSkills) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        const ExtraSkills without = findExtraSkills(catalogue, plain, quiet);
+        if (raised(control)) {
+            extra.stopped = true;
+            return extra;
+        }
+        if (!without.stopped)
+            for (size_t s = 0; s < SkillSystemCount; ++s)
+                if (without.most[s] != ExtraSkills::Unknown)
+                    plainMost[s] = without.most[s];
+    }
+
     std::vector<int> systems;
     for (int system = 0; system < SkillSystemCount; ++system) {
         const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
@@ -240,12 +260,16 @@ ExtraSkills findExtraSkills(
             const int system = systems[at];
             // Between what a set reached and what none can pass.
             int reached = std::clamp(floor[static_cast<size_t>(system)], -MaxTargetPoints, MaxTargetPoints);
-            int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
+            int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints,
+                plainMost[static_cast<size_t>(system)] });
             asked.targets.back() = Target { system, 0 };
             // One point more than the floor first: for one set, or a system few pieces carry, the
-            // floor is often the answer already.
+            // floor is often the answer already. With no negative skills the answer without the
+            // condition is the likelier one, and a probe that meets ends sooner than one that fails.
             for (bool first = true; reached < ceiling; first = false) {
-                const int trial = first ? reached + 1 : reached + (ceiling - reached + 1) / 2;
+                const int trial = !first       ? reached + (ceiling - reached + 1) / 2
+                    : options.noNegativeSkills ? ceiling
+                                               : reached + 1;
                 asked.targets.back().points = trial;
                 if (anySet(catalogue, asked, 0, single)) {
                     reached = trial;
