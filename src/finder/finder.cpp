@@ -266,13 +266,14 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     requireSearchable(options);
     if (noSetEvenWithNegativeSkills(catalogue, options, 0, control))
         return SearchResult();
+    const SearchOptions searched = withHarmlessProven(catalogue, options, control);
 #ifdef VARN_FINDER_WIDER
-    if (detail::trackedSystems(catalogue, options) > detail::MaxTracked)
+    if (detail::trackedSystems(catalogue, searched) > detail::MaxTracked)
         return SearchResult::fromOtherBuild(
-            VARN_FINDER_WIDER::findSetsForNarrower(catalogue, options, control));
+            VARN_FINDER_WIDER::findSetsForNarrower(catalogue, searched, control));
 #endif
     return outOfMemoryFails(
-        [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, options), control); });
+        [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, searched), control); });
 }
 
 OtherBuildAnswer findSetsForNarrower(

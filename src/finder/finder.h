@@ -133,6 +133,10 @@ struct SearchOptions {
     // No skill system (all of them, not only the targets) may end in an activated negative effect;
     // decorations may be placed to lift one out, and the placement shown does.
     bool noNegativeSkills = false;
+    // Systems the finder has proved that no set meeting the targets under the other conditions can
+    // bring into a negative effect, whatever decorations it places (harmlessGuards): no negative
+    // skills need not watch them. The finder fills this in itself; callers leave it empty.
+    std::array<bool, SkillSystemCount> provenHarmless {};
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
     int minDefence = 0;
     // The five pieces' resistance sums (fire, water, thunder, dragon, ice; no skill bonus).
@@ -363,6 +367,15 @@ bool anySetWithin(
 // (false when the options do not ask for the condition, or once stopped).
 bool noSetEvenWithNegativeSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
+
+// The options with `provenHarmless` filled in for a search of them (slack 0) with no negative
+// skills: each system the condition would watch that no set meeting the targets under the other
+// conditions can bring into a negative effect (harmless_guards.cpp), with the decorations such a
+// search places, or with `forMoreTargets` any decoration, so that it holds for searches of the
+// options with more targets too. The options as they are without the condition, once stopped, or
+// in a wider build (the narrow one has proved already).
+SearchOptions withHarmlessProven(const GameCatalogue& catalogue, const SearchOptions& options,
+    const SearchControl& control, bool forMoreTargets = false);
 
 // The options with all five parts fixed to the set's rows: a search of them asks what that set
 // alone can do, for example which skills its slots, filled anew, can add.

@@ -196,7 +196,10 @@ ExtraSkills findExtraSkills(
     extra.most.fill(ExtraSkills::Unknown);
 
     const SearchControl quiet { control.stop, {}, control.threads };
-    const SearchResult found = findSets(catalogue, options, quiet);
+    // What the condition need not watch holds for every probe, each of which asks one target more,
+    // as long as it holds for every decoration such a probe may place.
+    const SearchOptions searched = withHarmlessProven(catalogue, options, quiet, true);
+    const SearchResult found = findSets(catalogue, searched, quiet);
     extra.count = found.count();
     extra.stopped = found.stopped();
     if (extra.count == 0 || extra.stopped)
@@ -250,7 +253,7 @@ ExtraSkills findExtraSkills(
     std::atomic<size_t> done { 0 };
     std::atomic<bool> halted { false };
     auto probe = [&](bool reports) {
-        SearchOptions asked = options;
+        SearchOptions asked = searched;
         asked.targets.push_back(Target {});
         const SearchControl single { control.stop, {}, 1 };
         for (;;) {

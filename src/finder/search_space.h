@@ -526,7 +526,11 @@ std::optional<int> lowestHarmlessTotal(int system);
 // their lowest and every slot holding the decoration that lowers the system most among those the
 // search may place (those adding to a target or to another such system), so none is missed; more
 // is only slower. A target asking at least that total needs none unless `slack` lets it fall short.
-std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack);
+// Systems in `options.provenHarmless` are left out, and so are the decorations only they would
+// place. `dragPerSlot`, when given, gets per guard the most a slot of those decorations takes from
+// it (0 or more), in the order of the guards; of any decoration at all with `anyDecoration`.
+std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack,
+    std::vector<double>* dragPerSlot = nullptr, bool anyDecoration = false);
 
 // How many systems a search of the options tracks: the targets, and the guards when no negative
 // skill is asked for.
