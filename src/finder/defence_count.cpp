@@ -9,6 +9,7 @@
 #include "finder/defence_count.h"
 
 #include "finder/placement.h"
+#include "finder/set_count.h"
 
 namespace varn::finder::inline VARN_FINDER_BUILD::detail {
 namespace {
@@ -337,9 +338,8 @@ std::vector<std::vector<std::uint64_t>> onDefenceThreads(const SearchSpace& spac
     DefenceCounter& main, const std::atomic<bool>* stop, const DefenceCache::Seams& seams,
     std::atomic<size_t>& next, Work&& work)
 {
-    const unsigned threads = seams.threads > 0
-        ? seams.threads
-        : std::clamp(std::thread::hardware_concurrency(), 1u, MostDefenceThreads);
+    const unsigned threads
+        = seams.threads > 0 ? seams.threads : std::clamp(usableCores(), 1u, MostDefenceThreads);
     std::vector<std::unique_ptr<DefenceCounter>> helpers;
     std::vector<std::vector<std::uint64_t>> totals(threads);
     std::mutex failing;

@@ -315,7 +315,7 @@ std::string checkOptions(const SearchOptions& options);
 // Searches the working rows that `options.gender` and `options.fightingClass` give (the rows the
 // window's name combos would offer). The catalogue's masters must be loaded; it is only read, and
 // nobody may change it during the call; the result does not refer to it afterwards. Counts on
-// `control.threads` threads (at most 16; when 0, as many as the machine has, up to 16). Throws
+// `control.threads` threads (at most 16; when 0, one per CPU the process may use, up to 16). Throws
 // std::invalid_argument when checkOptions() finds fault with the options, and SearchFailed when
 // memory or a thread fails it.
 SearchResult findSets(

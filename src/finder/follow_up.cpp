@@ -292,7 +292,7 @@ ExtraSkills findExtraSkills(
     if (control.progress)
         control.progress(0.0);
     const unsigned threads = control.threads > 0 ? static_cast<unsigned>(control.threads)
-                                                 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+                                                 : std::clamp(detail::usableCores(), 1u, 4u);
     // The first failure on any thread ends every thread's work and is thrown once all have ended.
     std::mutex failing;
     std::exception_ptr failure;

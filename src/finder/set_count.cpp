@@ -1,5 +1,9 @@
 #include "finder/set_count.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -296,11 +300,22 @@ private:
 
 } // namespace
 
+unsigned usableCores()
+{
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 unsigned countingThreads(const SearchControl& control)
 {
     if (control.threads > 0)
         return std::min(static_cast<unsigned>(control.threads), MostCountingThreads);
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MostCountingThreads);
+    return std::clamp(usableCores(), 1u, MostCountingThreads);
 }
 
 void countOnCores(const SearchControl& control, unsigned cores, std::atomic<bool>& stopCounting,

@@ -73,7 +73,11 @@ inline bool raised(const std::atomic<bool>* flag)
     return flag && flag->load(std::memory_order_relaxed);
 }
 
-// How many threads a count runs on: the number asked for, or one per core; at most sixteen.
+// The CPUs this thread may run on (its affinity, which a process may be given fewer of than the
+// machine has), at least 1.
+unsigned usableCores();
+
+// How many threads a count runs on: the number asked for, or one per usable core; at most sixteen.
 unsigned countingThreads(const SearchControl& control);
 
 // Runs `work(core, tick)` on `cores` counting threads, core 0 on the caller's thread. Unless their

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -172,6 +174,31 @@ TEST(FinderControl, AStopRaisedBeforehandOrWhileSearchingEndsTheSearch)
 
 // Told to give way at once, the count by prefixes hands a loose search to the count over sums
 // (which alone leaves bounds for the listing), and the count is the same as when it may not.
+// A process confined to two CPUs (a container, taskset) counts on two threads, not one per core
+// of the machine.
+TEST(FinderControl, TheFinderChoosesAsManyThreadsAsTheProcessMayUseCpus)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    if (CPU_COUNT(&before) < 3)
+        GTEST_SKIP() << "needs three CPUs or more to confine the search to two";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    const unsigned chosen = finder::detail::countingThreads(finder::SearchControl {});
+    finder::SearchControl asked;
+    asked.threads = 3;
+    const unsigned given = finder::detail::countingThreads(asked);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+    EXPECT_EQ(chosen, 2u);
+    EXPECT_EQ(given, 3u); // a number asked for stands
+}
+
 TEST(FinderControl, TheCountByPrefixesGivesWayToTheCountOverSumsWhenItWouldTakeLong)
 {
     using namespace std::chrono_literals;
