@@ -57,7 +57,15 @@ bool noSetEvenWithNegativeSkills(
         return false;
     SearchOptions plain = options;
     plain.noNegativeSkills = false;
-    return !anySetWithin(catalogue, plain, slack, control) && !raised(control);
+    if (detail::trackedSystems(catalogue, plain, slack) > detail::MaxTracked)
+        return !anySetWithin(catalogue, plain, slack, control) && !raised(control);
+    // The caller's seams stay on: this is the search's first count.
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, plain, slack);
+    SearchControl quiet = control;
+    quiet.progress = {};
+    const detail::CountResult counted = detail::countSets(*space, quiet, true);
+    return !counted.stopped && !raised(control)
+        && !(counted.count > 0 && counted.bestDefence >= space->minDefence);
 #else
     (void)catalogue;
     (void)options;
@@ -267,6 +275,13 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     if (noSetEvenWithNegativeSkills(catalogue, options, 0, control))
         return SearchResult();
     const SearchOptions searched = withHarmlessProven(catalogue, options, control);
+    if (options.noNegativeSkills && raised(control)) {
+        if (control.progress)
+            control.progress(0.0);
+        SearchResult stopped;
+        stopped.stopped_ = true;
+        return stopped;
+    }
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, searched) > detail::MaxTracked)
         return SearchResult::fromOtherBuild(

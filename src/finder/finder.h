@@ -239,6 +239,9 @@ inline namespace VARN_FINDER_BUILD {
 struct ClosestSets;
 
 namespace detail {
+// findClosestSets, knowing that no set keeps a shortfall below `atLeast` (follow_up.cpp).
+ClosestSets closestSetsFrom(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
 struct SearchSpace;
 struct CountResult;
 class ListingWalk;
@@ -291,6 +294,7 @@ public:
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
+    friend ClosestSets detail::closestSetsFrom(const GameCatalogue&, const SearchOptions&, SearchControl, int);
     // Counts the sets of `space` (those at or above its least defence) and keeps what listing needs.
     static SearchResult countedIn(
         std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control);
@@ -351,11 +355,13 @@ ClosestSets findClosestSets(
 ExtraSkills findExtraSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 
-// What findSets and findClosestSets answer, for a narrower build that passes it on (width.h).
+// What findSets and findClosestSets answer, for a narrower build that passes it on (width.h); the
+// closest sets knowing that no set keeps a shortfall below `atLeast` (0: nothing known, and then
+// whether some set meets every target is not known either).
 OtherBuildAnswer findSetsForNarrower(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
 OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
 
 // Whether some set qualifies with at most `slack` missing over the targets (false once stopped), for
 // the follow-up searches of a narrower build.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -108,48 +109,46 @@ void requireSearchable(const SearchOptions& options)
 
 } // namespace
 
-ClosestSets findClosestSets(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
-{
-    requireSearchable(options);
-#ifdef VARN_FINDER_WIDER
-    // Targets that may fall short may need guards of their own (negativeGuards).
-    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
-        const OtherBuildAnswer answer
-            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
-        return ClosestSets { answer.shortfall, SearchResult::fromOtherBuild(answer) };
-    }
-#endif
-    ClosestSets closest;
-    closest.sets = findSets(catalogue, options, control);
-    if (closest.sets.count() > 0) {
-        closest.shortfall = 0;
-        return closest;
-    }
-    if (closest.sets.stopped())
-        return closest;
+namespace {
 
+// The least shortfall any set keeps, when every shortfall below `atLeast` (1 or more) is known to
+// be out of reach and no set meets every target: -1 when no set is possible at all, or once
+// stopped.
+int leastShortfall(const GameCatalogue& catalogue, const SearchOptions& options, int atLeast,
+    const SearchControl& control)
+{
     // Whether any set is possible at all: the conditions alone, no target.
     SearchOptions anything = options;
     anything.targets.clear();
     if (!anySet(catalogue, anything, 0, control))
-        return closest;
+        return -1;
 
     // No set lacks less than what even the best rows and decorations leave each target lacking.
-    std::int64_t least = 0;
-    for (const Target& target : options.targets)
-        least += std::max<std::int64_t>(
-            0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
-    // The least shortfall: steps doubled from there until some set reaches it, then halved down
-    // to the least. Every shortfall up to `failed` is out of reach.
+    std::int64_t least = atLeast;
+    {
+        std::int64_t lacking = 0;
+        for (const Target& target : options.targets)
+            lacking += std::max<std::int64_t>(
+                0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
+        least = std::max(least, lacking);
+    }
+    // Upward from there: a search with more slack than the least shortfall is the dear kind (its
+    // bounds prune little, and the sets it looks for are the rare ones), so the strides grow only
+    // while the probes that fail are quick, far from the least. Every shortfall up to `failed` is
+    // out of reach.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto Quick = std::chrono::milliseconds(20);
     int failed = static_cast<int>(std::clamp<std::int64_t>(least - 1, 0, 1'000'000));
     int step = 1;
     int reached = failed + step;
-    while (!anySet(catalogue, options, reached, control)) {
+    for (;;) {
+        const Clock::time_point begun = Clock::now();
+        if (anySet(catalogue, options, reached, control))
+            break;
         if (raised(control))
-            return closest;
+            return -1;
         failed = reached;
-        step *= 2;
+        step = Clock::now() - begun < Quick ? step * 2 : 1;
         reached = failed + step;
     }
     while (reached - failed > 1) {
@@ -157,20 +156,73 @@ ClosestSets findClosestSets(
         if (anySet(catalogue, options, trial, control))
             reached = trial;
         else if (raised(control))
-            return closest;
+            return -1;
         else
             failed = trial;
     }
+    return reached;
+}
 
+} // namespace
+
+// 0 for `atLeast` when nothing is known.
+ClosestSets detail::closestSetsFrom(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+    ClosestSets closest;
+    if (atLeast == 0) {
+        closest.sets = findSets(catalogue, options, control);
+        if (closest.sets.count() > 0) {
+            closest.shortfall = 0;
+            return closest;
+        }
+        if (closest.sets.stopped())
+            return closest;
+    }
+    const int reached = leastShortfall(catalogue, options, std::max(atLeast, 1), control);
+    if (reached < 0)
+        return closest;
     closest.sets = SearchResult::countedIn(detail::buildSearchSpace(catalogue, options, reached), control);
     closest.shortfall = closest.sets.stopped() ? -1 : reached;
     return closest;
 }
 
-OtherBuildAnswer closestSetsForNarrower(
+ClosestSets findClosestSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
-    const ClosestSets closest = findClosestSets(catalogue, options, std::move(control));
+    requireSearchable(options);
+    // No negative skills only takes sets away, so no set comes closer with it than the closest
+    // without it, which the narrow search finds far sooner.
+    int atLeast = 0;
+    if (noSetEvenWithNegativeSkills(catalogue, options, 0, control)) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        atLeast = leastShortfall(catalogue, plain, 1, control);
+    }
+    if (atLeast < 0 || raised(control)) {
+        ClosestSets none; // no set at all, or stopped
+        none.sets.stopped_ = raised(control);
+        return none;
+    }
+#ifdef VARN_FINDER_WIDER
+    // Targets that may fall short may need guards of their own (negativeGuards).
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
+        const OtherBuildAnswer answer
+            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control, atLeast);
+        return ClosestSets { answer.shortfall, SearchResult::fromOtherBuild(answer) };
+    }
+#endif
+    return detail::closestSetsFrom(catalogue, options, std::move(control), atLeast);
+}
+
+OtherBuildAnswer closestSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, std::move(control), atLeast);
+#endif
+    const ClosestSets closest = detail::closestSetsFrom(catalogue, options, std::move(control), atLeast);
     OtherBuildAnswer answer = closest.sets.toOtherBuild();
     answer.shortfall = closest.shortfall;
     return answer;

@@ -10,7 +10,7 @@ namespace varn::finder::VARN_FINDER_WIDER {
 OtherBuildAnswer findSetsForNarrower(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
 OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 int maxReachablePoints(
