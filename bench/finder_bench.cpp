@@ -23,7 +23,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
 #include "finder/reference_finder.h"
-#include "finder/search_space.h"
+#include "finder/space/search_space.h"
 #include "support/dice.h"
 
 extern char** environ;

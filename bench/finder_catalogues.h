@@ -1,6 +1,6 @@
 #pragma once
 
-// Three catalogues as large as the reader takes (1202 rows, about 240 pieces a part), of different
+// Four catalogues as large as the reader takes (1202 rows, about 240 pieces a part), of different
 // character, for the finder's query benchmark; each is the same on every machine (fixed seeds).
 // All of them are invented.
 //  - general: the benchmarks' usual catalogue (finder_catalogue.h).
@@ -8,6 +8,8 @@
 //    systems players ask for; most pieces add to them and many carry a small penalty elsewhere.
 //  - crowded: most pieces add to the same few systems, so a query on them has very many pieces
 //    that differ only a little: the case where merging alike prefixes helps least.
+//  - penalised: most pieces carry penalties in two or three systems, often in those that the
+//    decorations of wanted systems take points from: the case that no negative skills makes hard.
 
 #include <algorithm>
 #include <string>
@@ -164,6 +166,49 @@ inline std::string crowdedCatalogue(int rows = 1202)
     return out;
 }
 
+// Most pieces add to one to three wanted systems, mostly those whose built-in decorations take a
+// point from another system (攻撃 from 防御, 見切り, ガード性能 and 業物 from theirs, ...), and 85 %
+// carry penalties of -1..-4 in two or three systems, most of them those very systems: a set that
+// meets its targets with decorations then often sits in a negative band somewhere.
+inline std::string penalisedCatalogue(int rows = 1202)
+{
+    Dice dice(36036);
+    // Wanted systems whose decorations' second points are negative, and the systems they lower.
+    const std::vector<int> dragging { 31, 11, 9, 13, 14, 10, 8, 34, 38, 46, 58 };
+    const std::vector<int> dragged { 32, 54, 61, 12, 59, 3, 33, 1, 51, 45 };
+    const std::vector<int> wanted = commonlyWantedSystems();
+    auto pick = [&](const std::vector<int>& from) {
+        return from[static_cast<size_t>(dice.between(0, static_cast<int>(from.size()) - 1))];
+    };
+    std::string out = catalogueHeader();
+    for (int row = 0; row < rows; ++row) {
+        GeneratedPiece piece;
+        piece.part = row % 5;
+        piece.name = "負" + std::to_string(row);
+        piece.tier = row * 8 / rows;
+        piece.slotsAtTop = slotsForTier(dice, piece.tier);
+        const int penalties = dice.chance(85) ? dice.between(2, 3) : 0;
+        const int gains = std::min(dice.between(1, 3), 5 - penalties);
+        std::vector<int> taken;
+        for (int i = 0; i < gains; ++i) {
+            const int system = dice.chance(70) ? pick(dragging) : pick(wanted);
+            addPoints(piece, system, dice.between(1, 5));
+            taken.push_back(system);
+        }
+        for (int i = 0; i < penalties; ++i) {
+            int system = dice.chance(65) ? pick(dragged) : anySystemBut(dice, taken);
+            while (std::find(taken.begin(), taken.end(), system) != taken.end())
+                system = anySystemBut(dice, taken);
+            addPoints(piece, system, -dice.between(1, 4));
+            taken.push_back(system);
+        }
+        piece.marked = piece.part != 1 && dice.chance(3);
+        dropEmptySkills(piece);
+        out += catalogueLine(dice, piece);
+    }
+    return out;
+}
+
 struct NamedCatalogue {
     const char* name;
     std::string (*bytes)(int rows);
@@ -172,7 +217,7 @@ struct NamedCatalogue {
 inline const std::vector<NamedCatalogue>& benchmarkCatalogues()
 {
     static const std::vector<NamedCatalogue> all { { "general", finderCatalogue },
-        { "series", seriesCatalogue }, { "crowded", crowdedCatalogue } };
+        { "series", seriesCatalogue }, { "crowded", crowdedCatalogue }, { "penalised", penalisedCatalogue } };
     return all;
 }
 

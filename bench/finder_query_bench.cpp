@@ -1,18 +1,29 @@
-// The finder's speed on catalogues of different character and on queries a player would ask: for
-// each query the whole search as `varn-cli find --limit 200` does it (count, then the first 200 sets
-// with their placements and descriptions), wall time. Each query runs under a time cap so that a
-// slow one cannot hang the run; a capped query is reported as over the cap.
+// The finder's speed on catalogues of different character and on queries a player would ask, wall
+// time of each query under a time cap (a capped query is reported as over the cap, so that a slow one
+// cannot hang the run). The groups of queries:
+//  - random: 100 random queries (1 to 8 commonly wanted systems at 10, 15 or 20 points), loose: three
+//    and four targets low enough for 10^9 sets and more, eight: eight targets (eight5: only those at
+//    5 points); each the whole search as `varn-cli find --limit 200` does it (count, then the first
+//    200 sets with their placements and descriptions);
+//  - extra: the extra skills of 20 random searches of 3 targets; extraone: those of each one's first
+//    set (its search not timed);
+//  - closest: the closest sets and their first 200 for 20 random queries of 4 to 6 targets that no
+//    set meets (chosen by searches without the condition, so that both runs ask the same).
 //
-//   varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]
-//                           [--threads N] [--cap SECONDS] [--query "31:10 11:15"] [--random N]
-//                           [--no-negative] [--count chosen|prefixes|sums]
+//   varn_finder_query_bench --catalogue general|series|crowded|penalised
+//                           [--queries random,loose,eight,eight5,extra,extraone,closest]
+//                           [--threads N] [--cap SECONDS] [--give-up N] [--query "31:10 11:15"]
+//                           [--random N] [--no-negative] [--count chosen|prefixes|sums]
 //
-// --random sets how many random queries run (100); --no-negative asks every query for no negative
-// skills, as the window does unless the player turns it off; --count has every search that can
-// take either count take the one named (by default the finder chooses).
+// --threads is passed to every search (0, the default, lets the finder choose); --random sets how
+// many random queries run (100); --no-negative asks every query for no negative skills, as the window
+// does unless the player turns it off; --give-up N leaves the rest of a group unrun once N of its
+// queries reached the cap (reported as skipped: a row's slowest, or its 90th percentile, is then
+// known to be over the cap); --count has every search that can take either count take the one named
+// (by default the finder chooses).
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
-// (run one catalogue and one thread count a process, so that the peak is theirs).
+// (run one catalogue, thread count and condition a process, so that the peak is theirs).
 
 #include <sys/resource.h>
 
@@ -25,6 +36,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,28 +53,42 @@ using namespace varn;
 using finder::Target;
 
 struct Query {
-    std::string group; // random, loose or eight
+    std::string group; // random, loose, eight, eight5, extra, extraone, closest or single
     std::vector<Target> targets;
 };
 
-// 1 to 8 distinct commonly wanted systems at 10, 15 or 20 points.
+// `targets` distinct commonly wanted systems at 10, 15 or 20 points.
+std::vector<Target> randomTargets(testing::Dice& dice, int targets)
+{
+    const std::vector<int> wanted = bench::commonlyWantedSystems();
+    std::vector<Target> chosen;
+    while (static_cast<int>(chosen.size()) < targets) {
+        const int system = wanted[static_cast<size_t>(dice.between(0, static_cast<int>(wanted.size()) - 1))];
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const Target& t) { return t.system == system; }))
+            chosen.push_back({ system, 5 * dice.between(2, 4) });
+    }
+    return chosen;
+}
+
+// 1 to 8 targets each.
 std::vector<Query> randomQueries(int count)
 {
     testing::Dice dice(19150);
-    const std::vector<int> wanted = bench::commonlyWantedSystems();
     std::vector<Query> queries;
     for (int q = 0; q < count; ++q) {
-        Query query { "random", {} };
         const int targets = dice.between(1, 8);
-        while (static_cast<int>(query.targets.size()) < targets) {
-            const int system
-                = wanted[static_cast<size_t>(dice.between(0, static_cast<int>(wanted.size()) - 1))];
-            if (std::none_of(query.targets.begin(), query.targets.end(),
-                    [&](const Target& t) { return t.system == system; }))
-                query.targets.push_back({ system, 5 * dice.between(2, 4) });
-        }
-        queries.push_back(std::move(query));
+        queries.push_back({ "random", randomTargets(dice, targets) });
     }
+    return queries;
+}
+
+// Searches of 3 targets whose extra skills a player asks for (`group` extra or extraone).
+std::vector<Query> extraSkillQueries(const std::string& group)
+{
+    testing::Dice dice(3636);
+    std::vector<Query> queries;
+    for (int q = 0; q < 20; ++q)
+        queries.push_back({ group, randomTargets(dice, 3) });
     return queries;
 }
 
@@ -101,6 +127,16 @@ std::vector<Query> eightTargetQueries()
     };
 }
 
+// Only those at 5 points.
+std::vector<Query> eightAtFiveQueries()
+{
+    std::vector<Query> queries;
+    for (Query& query : eightTargetQueries())
+        if (query.group == "eight5")
+            queries.push_back(std::move(query));
+    return queries;
+}
+
 // Raises `stop` once `seconds` have passed, unless disarmed first.
 class Watchdog {
 public:
@@ -137,44 +173,154 @@ struct Outcome {
     double countMilliseconds = 0; // of which the search before the listing
     std::uint64_t sets = 0;
     int listed = 0;
+    int shortfall = 0; // of the closest sets
     bool capped = false;
 };
 
 using CountWay = finder::SearchControl::CountWay;
 
-Outcome run(const GameCatalogue& catalogue, const Query& query, int threads, double cap, bool noNegative,
-    CountWay countWay)
+// How every query of one run searches.
+struct RunSettings {
+    int threads = 0;
+    double cap = 10;
+    bool noNegative = false;
+    CountWay countWay = CountWay::Chosen;
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+finder::SearchOptions optionsOf(const Query& query, bool noNegative)
 {
     finder::SearchOptions options;
     options.targets = query.targets;
     options.noNegativeSkills = noNegative;
-    std::atomic<bool> stop { false };
+    return options;
+}
+
+finder::SearchControl controlWith(const RunSettings& settings, const std::atomic<bool>& stop)
+{
     finder::SearchControl control;
     control.stop = &stop;
-    control.threads = threads;
-    control.countWay = countWay;
+    control.threads = settings.threads;
+    control.countWay = settings.countWay;
+    return control;
+}
+
+// The first 200 sets with their descriptions, as the window's first page and the command line show them.
+int listFirst200(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    const finder::SearchResult& result, const std::atomic<bool>& stop)
+{
+    finder::SetDescriber describer(catalogue, options);
+    finder::SearchResult::Stream stream = result.stream();
+    finder::FoundSet set;
+    std::size_t names = 0;
+    int listed = 0;
+    while (listed < 200 && !stop && stream.next(set)) {
+        names += describer.describe(set).pieceNames[0].size();
+        ++listed;
+    }
+    descriptionSink = names;
+    return listed;
+}
+
+Outcome findAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+{
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
     {
-        Watchdog watchdog(stop, cap);
-        const finder::SearchResult result = finder::findSets(catalogue, options, control);
-        outcome.countMilliseconds
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        finder::SetDescriber describer(catalogue, options);
-        finder::SearchResult::Stream stream = result.stream();
-        finder::FoundSet set;
-        std::size_t names = 0;
-        while (outcome.listed < 200 && !stop && stream.next(set)) {
-            names += describer.describe(set).pieceNames[0].size();
-            ++outcome.listed;
-        }
+        Watchdog watchdog(stop, settings.cap);
+        const finder::SearchResult result = finder::findSets(catalogue, options, controlWith(settings, stop));
+        outcome.countMilliseconds = millisecondsSince(start);
+        outcome.listed = listFirst200(catalogue, options, result, stop);
         outcome.sets = result.count();
         outcome.capped = stop.load() || result.stopped();
-        descriptionSink = names;
     }
-    outcome.milliseconds
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    outcome.milliseconds = millisecondsSince(start);
     return outcome;
+}
+
+Outcome extraSkills(
+    const GameCatalogue& catalogue, const finder::SearchOptions& options, const RunSettings& settings)
+{
+    std::atomic<bool> stop { false };
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Watchdog watchdog(stop, settings.cap);
+        const finder::ExtraSkills extra
+            = finder::findExtraSkills(catalogue, options, controlWith(settings, stop));
+        outcome.sets = extra.count;
+        outcome.capped = stop.load() || extra.stopped;
+    }
+    outcome.milliseconds = outcome.countMilliseconds = millisecondsSince(start);
+    return outcome;
+}
+
+// The extra skills of the first set the query lists, found without being timed. With no negative
+// skills that is the first of the plain search's first 200 sets that also qualifies under the
+// condition (both list in the same order), each asked as a search of that set alone: cheaper than
+// the condition's whole search, which is not what is measured here. Nothing when none qualifies.
+std::optional<Outcome> extraSkillsOfFirstSet(
+    const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+{
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
+    Watchdog watchdog(stop, settings.cap);
+    const finder::SearchResult plain
+        = finder::findSets(catalogue, optionsOf(query, false), controlWith(settings, stop));
+    finder::SearchResult::Stream stream = plain.stream();
+    finder::FoundSet set;
+    for (int listed = 0; listed < 200 && !stop && stream.next(set); ++listed)
+        if (!settings.noNegative
+            || finder::findSets(catalogue, finder::onlySet(options, set), controlWith(settings, stop)).count()
+                > 0)
+            return stop ? std::nullopt
+                        : std::optional(extraSkills(catalogue, finder::onlySet(options, set), settings));
+    return std::nullopt;
+}
+
+// The closest sets and their first 200, described.
+Outcome closestSets(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+{
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Watchdog watchdog(stop, settings.cap);
+        const finder::ClosestSets closest
+            = finder::findClosestSets(catalogue, options, controlWith(settings, stop));
+        outcome.countMilliseconds = millisecondsSince(start);
+        outcome.listed = listFirst200(catalogue, options, closest.sets, stop);
+        outcome.sets = closest.sets.count();
+        outcome.shortfall = closest.shortfall;
+        outcome.capped = stop.load() || closest.sets.stopped() || closest.shortfall < 0;
+    }
+    outcome.milliseconds = millisecondsSince(start);
+    return outcome;
+}
+
+// The first 20 random queries of 4 to 6 targets that no set meets, each tried by a search without
+// the condition (the same then for a run with it: the condition only takes sets away).
+std::vector<Query> closestSetQueries(const GameCatalogue& catalogue, const RunSettings& settings)
+{
+    testing::Dice dice(4646);
+    std::vector<Query> queries;
+    for (int tried = 0; tried < 1000 && queries.size() < 20; ++tried) {
+        Query query { "closest", randomTargets(dice, dice.between(4, 6)) };
+        std::atomic<bool> stop { false };
+        Watchdog watchdog(stop, 60);
+        const finder::SearchResult result
+            = finder::findSets(catalogue, optionsOf(query, false), controlWith(settings, stop));
+        if (!result.stopped() && result.count() == 0)
+            queries.push_back(std::move(query));
+    }
+    return queries;
 }
 
 std::string describeTargets(const std::vector<Target>& targets)
@@ -195,11 +341,25 @@ double peakMegabytes()
 int usage()
 {
     std::fputs(
-        "usage: varn_finder_query_bench --catalogue general|series|crowded [--queries random,loose,eight]"
-        " [--threads N] [--cap SECONDS] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n"
+        "usage: varn_finder_query_bench --catalogue general|series|crowded|penalised\n"
+        "       [--queries random,loose,eight,eight5,extra,extraone,closest] [--threads N] [--cap SECONDS]\n"
+        "       [--give-up N] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n"
         "       [--count chosen|prefixes|sums]\n",
         stderr);
     return 2;
+}
+
+void print(const char* catalogue, const RunSettings& settings, const Query& query, const Outcome& outcome,
+    bool skipped)
+{
+    std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
+                "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"shortfall\":%d,\"capped\":%s,"
+                "\"skipped\":%s,\"cap\":%.0f,\"noNegative\":%s}\n",
+        catalogue, settings.threads, query.group.c_str(), describeTargets(query.targets).c_str(),
+        outcome.milliseconds, outcome.countMilliseconds, static_cast<unsigned long long>(outcome.sets),
+        outcome.listed, outcome.shortfall, outcome.capped || skipped ? "true" : "false",
+        skipped ? "true" : "false", settings.cap, settings.noNegative ? "true" : "false");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -208,16 +368,14 @@ int main(int argc, char** argv)
 {
     std::string catalogueName;
     std::string groups = "random,loose,eight";
-    int threads = 0;
-    double cap = 10;
+    RunSettings settings;
+    int giveUp = 0; // capped queries after which a group's rest is not run; 0: never
     std::string single; // one query, as "31:10 11:15", instead of the groups
     int randomCount = 100;
-    bool noNegative = false;
-    CountWay countWay = CountWay::Chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--no-negative") {
-            noNegative = true;
+            settings.noNegative = true;
             continue;
         }
         if (i + 1 == argc)
@@ -228,23 +386,25 @@ int main(int argc, char** argv)
         else if (option == "--queries")
             groups = value;
         else if (option == "--threads")
-            threads = std::atoi(value);
+            settings.threads = std::atoi(value);
         else if (option == "--query")
             single = value;
         else if (option == "--cap")
-            cap = std::atof(value);
+            settings.cap = std::atof(value);
+        else if (option == "--give-up")
+            giveUp = std::atoi(value);
         else if (option == "--random")
             randomCount = std::atoi(value);
         else if (option == "--count" && std::strcmp(value, "chosen") == 0)
-            countWay = CountWay::Chosen;
+            settings.countWay = CountWay::Chosen;
         else if (option == "--count" && std::strcmp(value, "prefixes") == 0)
-            countWay = CountWay::ByPrefixes;
+            settings.countWay = CountWay::ByPrefixes;
         else if (option == "--count" && std::strcmp(value, "sums") == 0)
-            countWay = CountWay::OverSums;
+            settings.countWay = CountWay::OverSums;
         else
             return usage();
     }
-    if (cap <= 0 || threads < 0 || randomCount < 0)
+    if (settings.cap <= 0 || settings.threads < 0 || randomCount < 0 || giveUp < 0)
         return usage();
     const auto& all = bench::benchmarkCatalogues();
     const auto named = std::find_if(
@@ -264,8 +424,11 @@ int main(int argc, char** argv)
             return 1;
         }
 
+    std::vector<std::string> wanted;
+    std::istringstream groupList(single.empty() ? groups : std::string());
+    for (std::string group; std::getline(groupList, group, ',');)
+        wanted.push_back(group);
     std::vector<Query> queries;
-    auto wanted = [&](const char* group) { return groups.find(group) != std::string::npos; };
     if (!single.empty()) {
         Query query { "single", {} };
         std::istringstream words(single);
@@ -274,29 +437,58 @@ int main(int argc, char** argv)
             query.targets.push_back(
                 { std::atoi(word.c_str()), std::atoi(word.c_str() + word.find(':') + 1) });
         queries.push_back(std::move(query));
-        groups.clear();
     }
-    if (wanted("random"))
-        for (Query& query : randomQueries(randomCount))
+    for (const std::string& group : wanted) {
+        std::vector<Query> more;
+        if (group == "random")
+            more = randomQueries(randomCount);
+        else if (group == "loose")
+            more = looseQueries();
+        else if (group == "eight")
+            more = eightTargetQueries();
+        else if (group == "eight5")
+            more = eightAtFiveQueries();
+        else if (group == "extra" || group == "extraone")
+            more = extraSkillQueries(group);
+        else if (group == "closest")
+            more = closestSetQueries(catalogue, settings);
+        else
+            return usage();
+        for (Query& query : more)
             queries.push_back(std::move(query));
-    if (wanted("loose"))
-        for (Query& query : looseQueries())
-            queries.push_back(std::move(query));
-    if (wanted("eight"))
-        for (Query& query : eightTargetQueries())
-            queries.push_back(std::move(query));
+    }
 
+    std::vector<std::pair<std::string, int>> cappedInGroup;
+    auto capped = [&](const std::string& group) -> int& {
+        for (auto& [name, count] : cappedInGroup)
+            if (name == group)
+                return count;
+        return cappedInGroup.emplace_back(group, 0).second;
+    };
     for (const Query& query : queries) {
-        const Outcome outcome = run(catalogue, query, threads, cap, noNegative, countWay);
-        std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
-                    "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"capped\":%s,\"cap\":%.0f,"
-                    "\"noNegative\":%s}\n",
-            named->name, threads, query.group.c_str(), describeTargets(query.targets).c_str(),
-            outcome.milliseconds, outcome.countMilliseconds, static_cast<unsigned long long>(outcome.sets),
-            outcome.listed, outcome.capped ? "true" : "false", cap, noNegative ? "true" : "false");
-        std::fflush(stdout);
+        if (giveUp > 0 && capped(query.group) >= giveUp) {
+            print(named->name, settings, query, Outcome {}, true);
+            continue;
+        }
+        Outcome outcome;
+        if (query.group == "extra") {
+            outcome = extraSkills(catalogue, optionsOf(query, settings.noNegative), settings);
+        } else if (query.group == "extraone") {
+            const std::optional<Outcome> one = extraSkillsOfFirstSet(catalogue, query, settings);
+            if (!one)
+                continue; // no set to ask about
+            outcome = *one;
+        } else if (query.group == "closest") {
+            outcome = closestSets(catalogue, query, settings);
+        } else {
+            outcome = findAndList(catalogue, query, settings);
+        }
+        if (outcome.capped)
+            ++capped(query.group);
+        print(named->name, settings, query, outcome, false);
     }
-    std::printf(
-        "{\"catalogue\":\"%s\",\"threads\":%d,\"peakMB\":%.1f}\n", named->name, threads, peakMegabytes());
+    std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"noNegative\":%s,\"groups\":\"%s\",\"peakMB\":%.1f}\n",
+        named->name, settings.threads, settings.noNegative ? "true" : "false",
+        single.empty() ? groups.c_str() : "single", peakMegabytes());
     return 0;
 }

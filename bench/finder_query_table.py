@@ -1,140 +1,192 @@
 #!/usr/bin/env python3
-"""Turns the JSON lines of varn_finder_query_bench runs into the finder section of
-docs/performance.md: replaces the section from its heading to the next "## " heading, or appends it.
+"""Turns the JSON lines of varn_finder_query_bench runs into the finder's tables of
+docs/performance.md, printed as Markdown (scripts/benchmarks.sh puts them in their place).
 
-usage: finder_query_table.py DOC RUN.jsonl...
+usage: finder_query_table.py SECONDS_TAKEN RUN.jsonl...
+
+A query that reached the cap counts as over the cap. A query left unrun (--give-up) is unknown:
+a statistic is shown only where it comes out the same whether such queries were fast or over the
+cap, and "?" otherwise.
 """
 import json
+import math
 import subprocess
 import sys
 
-HEADING = "## The set finder on three catalogues and random queries"
-GOALS = {"p90": 150, "slowest": 1000, "loose": 300, "eight5": 3000, "peak": 256}
+CATALOGUES = ["general", "series", "crowded", "penalised"]
+INF = float("inf")
 
 
 def verdict(met):
     return "" if met else " — **missed**"
 
 
-def shown(run):
-    if run["capped"]:
-        return f'over {run["cap"]:.0f} s'
-    return f'{run["ms"]:.0f} ms'
-
-
-def huge(run):
-    """A loose query in the goal's sense: 10^9 sets or more (or unknown, when capped)."""
-    return run["capped"] or run["sets"] >= 1e9
-
-
-def percentile(values, share):
+def rank(values, share):
+    """The nearest-rank percentile: the 90th of 20 values is the 18th fastest."""
     ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
+
+
+def bounds(runs, share):
+    """(low, high) of a percentile of the runs' times, unrun queries taken as fast or as capped."""
+    if not runs:
+        return None
+    low = [0.0 if r["skipped"] else INF if r["capped"] else r["ms"] for r in runs]
+    high = [INF if r["capped"] else r["ms"] for r in runs]
+    return rank(low, share), rank(high, share)
+
+
+def shown(value, cap):
+    if value == INF:
+        return f"≥ {cap:.0f} s (cap)"
+    if value >= 1000:
+        return f"{value / 1000:.1f} s"
+    return f"{value:.0f} ms" if value >= 10 else f"{value:.1f} ms"
+
+
+def statistic(runs, share, goal=None):
+    """The percentile as shown, with its verdict against `goal` (ms), or "?" when not known."""
+    b = bounds(runs, share)
+    if b is None:
+        return "-", True
+    low, high = b
+    if low != high:
+        return "?", True
+    return shown(low, runs[0]["cap"]), goal is None or low < goal
+
+
+def spread(runs, parts, goals):
+    """Several percentiles of the same runs, "a / b / c", missed when any misses its goal."""
+    if not runs:
+        return "-"
+    cells, met = [], True
+    for share, goal in zip(parts, goals):
+        text, ok = statistic(runs, share, goal)
+        cells.append(text)
+        met = met and ok
+    extra = f" ({len(runs)} queries)" if len(runs) not in (20, 100) else ""
+    return " / ".join(cells) + extra + verdict(met)
+
+
+def ratios(plain, conditioned, goal):
+    """With the condition against without, query by query: median and largest. A capped query
+    with the condition gives only a least ratio, shown with "≥"."""
+    by_query = {r["query"]: r for r in plain if not r["capped"]}
+    pairs = []
+    for r in conditioned:
+        p = by_query.get(r["query"])
+        if p is None or r["skipped"]:
+            continue
+        base = max(p["ms"], 0.01)
+        with_ms = r["cap"] * 1000 if r["capped"] else r["ms"]
+        pairs.append((with_ms / base, r["capped"]))
+    if not pairs:
+        return "-"
+    pairs.sort()
+    at = max(0, math.ceil(0.5 * len(pairs)) - 1)
+    median, _ = pairs[at]
+    median_lower = any(capped for _, capped in pairs[: at + 1])
+    largest = pairs[-1][0]
+    largest_lower = any(capped for _, capped in pairs)
+
+    def times(value, lower):
+        return ("≥ " if lower else "") + (f"{value:.1f}×" if value < 10 else f"{value:.0f}×")
+
+    return f"{times(median, median_lower)} / {times(largest, largest_lower)}" + verdict(median < goal)
 
 
 def main():
-    doc, paths = sys.argv[1], sys.argv[2:]
-    runs, peaks, order = [], {}, []
+    seconds, paths = float(sys.argv[1]), sys.argv[2:]
+    runs, peaks = [], []
     for path in paths:
         for line in open(path):
             line = line.strip()
             if not line:
                 continue
             record = json.loads(line)
-            name = record["catalogue"]
-            if name not in order:
-                order.append(name)
-            if "peakMB" in record:
-                key = (name, record["threads"])
-                peaks[key] = max(peaks.get(key, 0), record["peakMB"])
-            else:
-                runs.append(record)
+            (peaks if "peakMB" in record else runs).append(record)
 
+    def select(catalogue, threads, groups, no_negative):
+        return [r for r in runs if r["catalogue"] == catalogue and r["threads"] == threads
+                and r["group"] in groups and r["noNegative"] == no_negative]
+
+    def peak(catalogue, threads, groups, no_negative):
+        found = [p["peakMB"] for p in peaks if p["catalogue"] == catalogue and p["threads"] == threads
+                 and p["noNegative"] == no_negative and set(p["groups"].split(",")) & set(groups)]
+        return max(found) if found else None
+
+    def row(what, cell, goal):
+        return "| " + " | ".join([what] + [cell(c) for c in CATALOGUES] + [goal]) + " |"
+
+    def memory(values):
+        known = [v for v in values if v is not None]
+        if not known:
+            return "-"
+        return " / ".join("-" if v is None else f"{v:.0f}" for v in values) + " MB" + verdict(max(known) < 256)
+
+    out = []
     cpu = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"],
                          capture_output=True, text=True).stdout.strip()
-    cores = subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()
-    out = [HEADING, ""]
-    out.append("Written by `scripts/benchmarks.sh` (or `scripts/benchmarks.sh --finder-queries` for this section")
-    out.append("alone), Release build, from `bench/finder_query_bench.cpp`: per query the whole search as")
-    out.append("`varn-cli find --limit 200` does it (count, then the first 200 sets with their placements and")
-    out.append("descriptions), wall time of one run, each query under a time cap (a capped query is a miss).")
     load = open("/proc/loadavg").read().split()[2]
-    out.append(f"Machine: {cpu}, {cores} cores; load average over the last 15 minutes when the table was")
-    out.append(f"written: {load} (the benchmark itself keeps about 2 busy; more means other work slowed single")
-    out.append("queries). Catalogues (`bench/finder_catalogues.h`, fixed seeds,")
-    out.append("1202 rows, about 240 pieces a part): *general*, the usual benchmark catalogue; *series*,")
-    out.append("series of five sharing 2-3 mostly wanted systems with penalties on 60 % of the pieces;")
-    out.append("*crowded*, most pieces add to the same four systems. Random queries: 100 a catalogue (fixed")
-    out.append("seed), 1 to 8 of 20 commonly wanted systems at 10, 15 or 20 points.")
+    out.append(f"Machine: {cpu}, {subprocess.run(['nproc'], capture_output=True, text=True).stdout.strip()} "
+               f"cores, load average over 15 minutes {load} when written; this part of the run took "
+               f"{seconds / 60:.0f} minutes.")
     out.append("")
-    out.append("| catalogue | random: median | 90th percentile | slowest | loose 3-4 targets (10^9 sets or more), slowest | "
-               "eight at 5 points, slowest | peak memory (auto / 4 / 8 threads) |")
-    out.append("|---|---|---|---|---|---|---|")
-    for name in order:
-        mine = [r for r in runs if r["catalogue"] == name and r["threads"] == 0]
-        random = [r for r in mine if r["group"] == "random"]
-        cells = [name]
-        if random:
-            times = [float("inf") if r["capped"] else r["ms"] for r in random]
-            median, p90, slowest = percentile(times, 0.5), percentile(times, 0.9), max(times)
-            def ms(value, cap=random[0]["cap"]):
-                return f"over {cap:.0f} s" if value == float("inf") else f"{value:.0f} ms"
-            cells += [ms(median), ms(p90) + verdict(p90 < GOALS["p90"]),
-                      ms(slowest) + verdict(slowest < GOALS["slowest"])]
-        else:
-            cells += ["-", "-", "-"]
-        for group, goal in (("loose", GOALS["loose"]), ("eight5", GOALS["eight5"])):
-            chosen = [r for r in mine if r["group"] == group and (group != "loose" or huge(r))]
-            if not chosen:
-                cells.append("-")
-                continue
-            worst = max(chosen, key=lambda r: float("inf") if r["capped"] else r["ms"])
-            cells.append(shown(worst) + verdict(not worst["capped"] and worst["ms"] < goal))
-        memory = []
-        for threads in (0, 4, 8):
-            peak = peaks.get((name, threads))
-            memory.append("-" if peak is None else f"{peak:.0f} MB" + verdict(peak < GOALS["peak"]))
-        cells.append(" / ".join(memory))
-        out.append("| " + " | ".join(cells) + " |")
+    out.append("| 100 random queries, count and first 200 sets | " + " | ".join(CATALOGUES) + " | goal |")
+    out.append("|---" * (len(CATALOGUES) + 2) + "|")
+    three = (0.5, 0.9, 1.0)
+    for threads in (4, 2):
+        def times(no_negative):
+            return lambda c: spread(select(c, threads, ["random"], no_negative), three, (None, 150, 1000))
+        out.append(row(f"{threads} threads, plain: median / 90 % / slowest", times(False),
+                       "90 % under 150 ms, slowest under 1 s"))
+        out.append(row(f"{threads} threads, no negative skills: median / 90 % / slowest", times(True),
+                       "the same"))
+        out.append(row(f"{threads} threads, no negative skills against plain, per query: median / largest",
+                       lambda c: ratios(select(c, threads, ["random"], False),
+                                        select(c, threads, ["random"], True), 2),
+                       "median under 2×"))
+        out.append(row(f"{threads} threads, peak memory plain / no negative skills",
+                       lambda c: memory([peak(c, threads, ["random"], False), peak(c, threads, ["random"], True)]),
+                       "under 256 MB"))
     out.append("")
-    out.append(f'Goals: 90th percentile under {GOALS["p90"]} ms and slowest under {GOALS["slowest"]} ms on every '
-               f'catalogue; loose 3 and 4 targets under {GOALS["loose"]} ms; eight targets at 5 points under '
-               f'{GOALS["eight5"]} ms; peak memory under {GOALS["peak"]} MB with any number of threads.')
-    finished = [r for r in runs if r["threads"] == 0 and not r["capped"]]
-    if finished:
-        total = sum(r["ms"] for r in finished)
-        counting = sum(r.get("countMs", 0) for r in finished)
-        out.append("")
-        out.append(f"Of the time of the queries that finished (auto threads), {100 * counting / total:.0f} % went to the "
-                   "search before the listing (the count), the rest to listing and describing 200 sets.")
-    out.append("")
-    out.append("The loose and eight-target queries one by one (auto threads); the loose goal applies to those")
-    out.append("with 10^9 sets or more, the eight-target goal to eight at 5 points, and any capped query is a miss:")
-    out.append("")
-    out.append("| catalogue | query | sets | time |")
-    out.append("|---|---|---|---|")
-    for name in order:
-        for r in runs:
-            if r["catalogue"] == name and r["threads"] == 0 and r["group"] != "random":
-                goal = GOALS["loose"] if r["group"] == "loose" and huge(r) else (
-                    GOALS["eight5"] if r["group"] == "eight5" else None)
-                met = not r["capped"] and (goal is None or r["ms"] < goal)
-                sets = "?" if r["capped"] else f'{r["sets"]:.3g}' if r["sets"] >= 1e6 else str(r["sets"])
-                out.append(f'| {name} | `{r["query"]}` | {sets} | {shown(r)}{verdict(met)} |')
-    out.append("")
-    section = "\n".join(out) + "\n"
 
-    try:
-        text = open(doc).read()
-    except FileNotFoundError:
-        text = ""
-    start = text.find(HEADING)
-    if start < 0:
-        text = text.rstrip("\n") + "\n\n" + section
-    else:
-        end = text.find("\n## ", start + len(HEADING))
-        text = text[:start] + section + (text[end + 1:] if end >= 0 else "")
-    open(doc, "w").write(text)
+    def plain_sets(catalogue, query):
+        for r in select(catalogue, 4, ["loose"], False):
+            if r["query"] == query:
+                return INF if r["capped"] else r["sets"]
+        return INF
+
+    def loose(catalogue, no_negative):
+        # The goal is for loose queries of 10^9 sets or more, as the plain search counts them.
+        chosen = [r for r in select(catalogue, 4, ["loose"], no_negative)
+                  if plain_sets(catalogue, r["query"]) >= 1e9]
+        return spread(chosen, (1.0,), (300,))
+
+    out.append("| on 4 threads | " + " | ".join(CATALOGUES) + " | goal |")
+    out.append("|---" * (len(CATALOGUES) + 2) + "|")
+    out.append(row("extra skills of a search of 3 targets, no negative skills, 20 random: median / slowest",
+                   lambda c: spread(select(c, 4, ["extra"], True), (0.5, 1.0), (None, 1000)),
+                   "slowest under 1 s"))
+    out.append(row("extra skills of one set (each search's first), no negative skills: median / slowest",
+                   lambda c: spread(select(c, 4, ["extraone"], True), (0.5, 1.0), (None, 50)),
+                   "under 50 ms"))
+    for no_negative, what in ((False, "plain"), (True, "no negative skills")):
+        out.append(row(f"closest sets and their first 200, 4 to 6 targets no set meets, {what}, 20 random: "
+                       "90 % / slowest",
+                       lambda c: spread(select(c, 4, ["closest"], no_negative), (0.9, 1.0), (1000, 5000)),
+                       "90 % under 1 s, slowest under 5 s"))
+    for no_negative, what in ((False, "plain"), (True, "no negative skills")):
+        out.append(row(f"loose 3 and 4 targets (10^9 sets or more), {what}: slowest",
+                       lambda c: loose(c, no_negative), "under 300 ms"))
+    for no_negative, what in ((False, "plain"), (True, "no negative skills")):
+        out.append(row(f"eight targets at 5 points, {what}: slowest",
+                       lambda c: spread(select(c, 4, ["eight5"], no_negative), (1.0,), (3000,)),
+                       "under 3 s"))
+    groups = ["extra", "extraone", "closest", "loose", "eight5"]
+    out.append(row("peak memory of these runs, plain / no negative skills",
+                   lambda c: memory([peak(c, 4, groups, False), peak(c, 4, groups, True)]), "under 256 MB"))
+    print("\n".join(out))
 
 
 if __name__ == "__main__":

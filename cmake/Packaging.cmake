@@ -1,7 +1,9 @@
 # Installation in the usual Linux desktop places, and a Debian package through CPack.
 include(GNUInstallDirs)
 
-install(TARGETS varn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET varn-cli)
+  install(TARGETS varn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 if(TARGET varn-simulator)
   install(TARGETS varn-simulator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/data/desktop/varn-simulator-launch DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds in Release, runs every benchmark and writes the medians with their targets into
-# docs/performance.md. With --finder-queries only the finder's query benchmark runs, and only its
-# section of docs/performance.md is rewritten.
+# Builds in Release, runs every benchmark and writes the results with their goals into
+# docs/performance.md: each generated part, between its "<!-- generated: NAME -->" and
+# "<!-- end generated: NAME -->" lines, is written anew whole; the rest of the file stays as it is.
+# With --finder-queries only the finder's query benchmark runs, and only its part is rewritten.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 only_queries=false
@@ -12,24 +13,61 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# The finder on three catalogues: each catalogue and thread count in a process of its own, so that
-# the peak memory is theirs; threads 4 and 8 only for the heavy queries, where memory peaks.
+# Replaces the generated part NAME of document DOC with the contents of FILE; a document without
+# that part is refused rather than added to.
+splice() {
+  python3 - "$@" <<'PY'
+import sys
+doc, name, path = sys.argv[1:]
+text, part = open(doc).read(), open(path).read().rstrip("\n") + "\n"
+begin, end = f"<!-- generated: {name} -->\n", f"<!-- end generated: {name} -->"
+start, stop = text.find(begin), text.find(end)
+if start < 0 or stop < start:
+    sys.exit(f"{doc} has no generated part {name!r}")
+open(doc, "w").write(text[:start + len(begin)] + part + text[stop:])
+PY
+}
+
+# The finder on four catalogues as a player meets it: each catalogue, thread count and condition in a
+# process of its own, so that the peak memory is theirs; each query under a cap of 10 s, and a group
+# of queries left once enough of them reached it that its row's figure is known to be over the cap
+# (--give-up). The runs on 2 threads go beside those on 4 (6 threads busy at most).
 finder_queries() {
-  local runs=()
-  for catalogue in general series crowded; do
-    # A cap of 30 s, so that a miss by a few seconds shows its time rather than the cap.
-    build/bench/bench/varn_finder_query_bench --catalogue "$catalogue" --cap 30 >"$out/q-$catalogue-0.jsonl"
-    runs+=("$out/q-$catalogue-0.jsonl")
-    for threads in 4 8; do
-      build/bench/bench/varn_finder_query_bench --catalogue "$catalogue" --threads $threads \
-        --queries loose,eight --cap 10 >"$out/q-$catalogue-$threads.jsonl"
-      runs+=("$out/q-$catalogue-$threads.jsonl")
+  local doc="$1" started=$SECONDS bench=build/bench/bench/varn_finder_query_bench
+  query() { # catalogue threads name options...
+    local catalogue="$1" threads="$2" name="$3"
+    shift 3
+    "$bench" --catalogue "$catalogue" --threads "$threads" --cap 10 "$@" >"$out/q-$catalogue-$threads-$name.jsonl"
+  }
+  on_four() {
+    for catalogue in general series crowded penalised; do
+      query "$catalogue" 4 random --queries random
+      query "$catalogue" 4 random-nn --queries random --no-negative
+      query "$catalogue" 4 loose --queries loose,eight5
+      query "$catalogue" 4 loose-nn --queries loose,eight5 --no-negative --give-up 2
+      query "$catalogue" 4 closest --queries closest --give-up 3
+      query "$catalogue" 4 closest-nn --queries closest --no-negative --give-up 3
+      query "$catalogue" 4 extra-nn --queries extra,extraone --no-negative --give-up 1
     done
-  done
-  python3 bench/finder_query_table.py "$1" "${runs[@]}"
+  }
+  on_two() {
+    for catalogue in general series crowded penalised; do
+      query "$catalogue" 2 random --queries random
+      query "$catalogue" 2 random-nn --queries random --no-negative
+    done
+  }
+  on_four &
+  local four=$!
+  on_two &
+  local two=$!
+  wait "$four"
+  wait "$two"
+  python3 bench/finder_query_table.py $((SECONDS - started)) "$out"/q-*.jsonl >"$out/queries.md"
+  splice "$doc" finder-queries "$out/queries.md"
   # The raw runs stay for a closer look (one JSON object a query).
+  rm -rf build/bench/finder-queries
   mkdir -p build/bench/finder-queries
-  cp "${runs[@]}" build/bench/finder-queries/
+  cp "$out"/q-*.jsonl build/bench/finder-queries/
 }
 
 if $only_queries; then
@@ -55,7 +93,7 @@ for name in 'targets3$' 'targets4$' 'targets6$' 'targets8$' 'targets8many$' 'tar
   'targets8half(/|$)' 'targets8none$' \
   'smallByFinder/first200$' 'smallByFinder/all$' 'smallByBruteForce' 'streamToFile' \
   'extraSkills$' 'extraSkillsOfOneSet$' 'extraSkillsRandom' 'extraSkillsOfOneSetRandom' \
-  'closestSetsRandom/targets4' 'closestSetsRandom/targets6'; do
+  'closestSetsRandom/targets4'; do
   file="$out/finder-${#finder[@]}.json"
   repetitions=3
   case "$name" in smallByBruteForce | streamToFile | smallByFinder/all\$ | targets8many\$ | 'targets8half(/|$)' | *Random*) repetitions=1 ;; esac
@@ -106,7 +144,6 @@ spread = {
     "extraSkillsRandom/targets3": ("extra skills, random searches of 3 targets", 1000),
     "extraSkillsOfOneSetRandom/targets3": ("extra skills of each one's first set", 50),
     "closestSetsRandom/targets4": ("closest sets and their first 200, random searches of 4 targets without sets", None),
-    "closestSetsRandom/targets6": ("the same, 6 targets", None),
 }
 def meets(b, target):
     # "under N us|µs|ms" against the time, "at least N MB/s" against the throughput; "none" is met.
@@ -184,24 +221,14 @@ if stream:
     rows.append(f'| `varn-cli find --tsv --limit 0` to a file ({stream["lines"]:.0f} lines, peak '
                 f'{stream["peakMB"]:.0f} MB) | {rate / 1e6:.2f} M lines/s | at least 1 M lines/s{verdict(rate >= 1e6)} |')
 cpu = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"], capture_output=True, text=True).stdout.strip()
-print("# Performance\n")
-print("Medians of five repetitions (the set finder: of three, or one run for the long ones), written by")
-print("`scripts/benchmarks.sh` (Release build). The machine is shared: other builds may have been running.\n")
 print(f"Machine: {cpu or platform.processor()}, {context['num_cpus']} CPUs, {platform.system()} {platform.release()}.\n")
 print("| measurement | median | target |")
 print("|---|---|---|")
 print("\n".join(rows))
-print()
-print("Peak memory is bounded by the memos' sizes, not by the number of sets.")
 PY
-# Only the table above is generated here: the sections after it (from the first "## " heading on,
-# the finder's generated one and those written by hand) are kept as they are.
-{
-  cat "$out/head.md"
-  echo
-  sed -n '/^## /,$p' docs/performance.md
-} >"$out/performance.md"
+cp docs/performance.md "$out/performance.md"
+splice "$out/performance.md" benchmarks "$out/head.md"
 finder_queries "$out/performance.md"
-# Written only once the table is whole: a failed run keeps the last table.
+# Written only once every part is whole: a failed run keeps the last tables.
 cp "$out/performance.md" docs/performance.md
 cat docs/performance.md

@@ -15,7 +15,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
 cmake --build "$build" -j"$(nproc)"
 
 findings=0
-for target in catalogue set_file; do
+for target in catalogue set_file search_file; do
   work="$corpus/$target"
   log="$corpus/$target.log"
   mkdir -p "$work"

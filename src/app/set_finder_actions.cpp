@@ -5,16 +5,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -297,10 +296,14 @@ void SetFinderWindow::startSearch()
     if (!catalogue_)
         catalogue_ = std::make_shared<const GameCatalogue>(main_.catalogue());
     history_.add(*now);
-    QStringList kept;
-    for (const FinderConditions& entry : history_.entries())
-        kept << QString::fromStdString(writeSearchFile(entry, main_.catalogue()));
-    QSettings().setValue(QString::fromLatin1(HistorySetting), kept);
+    if (const std::optional<std::string> problem
+        = history_.save(historyPath().toStdString(), main_.catalogue())) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(Caption),
+            QString::fromStdString(*problem), QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("historyProblem"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 
     // The rows on show stay until the new answer is in, greyed unless they answer the same.
     model_->setStale(freshness_.stale(*now));
@@ -597,11 +600,9 @@ bool SetFinderWindow::saveSearchTo(const QString& path)
         setStatus(QStringLiteral("保存できません: ") + QString::fromStdString(problem), true);
         return false;
     }
-    QSaveFile file(path);
-    const std::string text = writeSearchFile(*now, main_.catalogue());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0
-        || !file.commit()) {
-        setStatus(QStringLiteral("「%1」に保存できません: %2").arg(path, file.errorString()), true);
+    if (const std::optional<std::string> failed
+        = saveSearchFile(path.toStdString(), *now, main_.catalogue())) {
+        setStatus(QString::fromStdString(*failed), true);
         return false;
     }
     setStatus(QStringLiteral("検索条件を「%1」に保存しました").arg(path));
@@ -610,23 +611,9 @@ bool SetFinderWindow::saveSearchTo(const QString& path)
 
 bool SetFinderWindow::loadSearchFrom(const QString& path)
 {
-    QFile file(path);
-    // A search file is a few hundred bytes; anything far larger is no search file.
-    constexpr qint64 Largest = 64 * 1024;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setStatus(QStringLiteral("「%1」を開けません: %2").arg(path, file.errorString()), true);
-        return false;
-    }
-    if (file.size() > Largest) {
-        setStatus(
-            QStringLiteral("「%1」はセット検索のファイルではありません (大きすぎます)").arg(path), true);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    const auto read = readSearchFile(bytes.toStdString(), main_.catalogue());
+    const auto read = loadSearchFile(path.toStdString(), main_.catalogue());
     if (const std::string* reason = std::get_if<std::string>(&read)) {
-        setStatus(
-            QStringLiteral("「%1」を読み込めません。\n").arg(path) + QString::fromStdString(*reason), true);
+        setStatus(QString::fromStdString(*reason), true);
         return false;
     }
     restoreSearch(std::get<FinderConditions>(read));

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -179,6 +180,7 @@ QWidget* SetFinderWindow::createTargetBox()
     targetMessage_ = new QLabel(box);
     targetMessage_->setObjectName(QStringLiteral("targetMessage"));
     targetMessage_->setWordWrap(true);
+    targetMessage_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     targetMessage_->setStyleSheet(QStringLiteral("color: #d00000;"));
 
     auto* layout = new QVBoxLayout(box);
@@ -302,6 +304,8 @@ QWidget* SetFinderWindow::createResultArea()
     status_ = new QLabel(area);
     status_->setObjectName(QStringLiteral("status"));
     status_->setWordWrap(true);
+    // A long message wraps or is cut; it never widens the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     reachable_ = new QLabel(area);
     reachable_->setObjectName(QStringLiteral("reachable"));
     reachable_->setWordWrap(true);
@@ -377,6 +381,9 @@ QWidget* SetFinderWindow::createKeepingButtons(QWidget* parent)
             QAction* action = menu->addAction(QString::fromStdString(historyLabel(entry, main_.catalogue())));
             connect(action, &QAction::triggered, this, [this, entry] { restoreSearch(entry); });
         }
+        if (const size_t others = history_.keptForOtherCatalogues().size())
+            menu->addAction(QStringLiteral("(ほかのカタログの検索 %1 件は保存したままです)").arg(others))
+                ->setEnabled(false);
         if (menu->isEmpty())
             menu->addAction(QStringLiteral("(まだありません)"))->setEnabled(false);
     });
@@ -400,12 +407,16 @@ QWidget* SetFinderWindow::createKeepingButtons(QWidget* parent)
     layout->addWidget(save);
     layout->addWidget(load);
 
-    // The history of earlier runs, as far as the catalogue still has what it names.
-    const QStringList kept = QSettings().value(QString::fromLatin1(HistorySetting)).toStringList();
-    for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
-        const auto read = readSearchFile(entry->toStdString(), main_.catalogue());
-        if (const FinderConditions* conditions = std::get_if<FinderConditions>(&read))
-            history_.add(*conditions);
+    // The history of earlier runs; before it had a file of its own it was kept in the settings.
+    if (QFileInfo::exists(historyPath())) {
+        if (const std::optional<std::string> problem
+            = history_.load(historyPath().toStdString(), main_.catalogue()))
+            setStatus(QString::fromStdString(*problem), true);
+    } else {
+        std::vector<std::string> texts;
+        for (const QString& entry : QSettings().value(QString::fromLatin1(HistorySetting)).toStringList())
+            texts.push_back(entry.toStdString());
+        history_.restore(texts, main_.catalogue());
     }
     return box;
 }
@@ -483,6 +494,11 @@ void SetFinderWindow::wireSignals()
     clock_ = new QTimer(this);
     clock_->setInterval(200);
     connect(clock_, &QTimer::timeout, this, &SetFinderWindow::showElapsed);
+}
+
+QString SetFinderWindow::historyPath()
+{
+    return QFileInfo(QSettings().fileName()).absolutePath() + QStringLiteral("/set-finder-history.txt");
 }
 
 void SetFinderWindow::open()

@@ -105,8 +105,10 @@ public:
 
     // Where the setting of マイナススキルなし is kept between runs.
     static constexpr const char* NoNegativeSetting = "setFinder/noNegativeSkills";
-    // Where the history of searches is kept between runs, as search file texts.
+    // Where the history of searches was kept between runs before it had its own file.
     static constexpr const char* HistorySetting = "setFinder/history";
+    // The file that keeps the history of searches between runs, beside the settings.
+    static QString historyPath();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

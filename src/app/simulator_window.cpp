@@ -323,6 +323,11 @@ CatalogueLoadResult SimulatorWindow::start(const QString& cataloguePath)
                   .arg(name, folder, QString::fromStdString(describeTextProblem(*result.textProblem)));
         platform_.showFileError(message.toStdString());
     }
+    if (result.noPieces)
+        platform_.showFileError(
+            QStringLiteral("カタログファイル \"%1\"（フォルダ \"%2\"）には防具がありません。")
+                .arg(name, folder)
+                .toStdString());
     control(ids::CloseButton)->setFocus();
     return result;
 }

@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_reader.h"
 
+#include <algorithm>
+
 #include <array>
 #include <climits>
 
@@ -254,6 +256,9 @@ CatalogueLoadResult loadCatalogueFile(const std::string& path, GameCatalogue& ca
     loadCatalogueBytes(text.cp932, catalogue);
     result.opened = true;
     result.textProblem = std::move(text.problem);
+    // Each master holds its blank record.
+    result.noPieces = std::all_of(catalogue.master.begin(), catalogue.master.end(),
+        [](const PartCatalogue& part) { return part.count <= 1; });
     return result;
 }
 

@@ -52,6 +52,8 @@ struct CatalogueLoadResult {
     std::string error; // why the file could not be read, when it could not (UTF-8)
     // Text the file held that could not be taken as it stands; the file was read all the same.
     std::optional<TextProblem> textProblem;
+    // The file was read and holds no piece at all (an empty file, one of NUL bytes, a header only).
+    bool noPieces = false;
 };
 
 // Reads the header into the skill names and appends every data row to the master catalogue of

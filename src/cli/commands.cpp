@@ -46,8 +46,9 @@ CommandOutput failure(std::string message)
     return { 1, {}, "varn-cli: " + std::move(message) + "\n" };
 }
 
-// Starts the window on the catalogue; a failure when the catalogue cannot be read. Text in it that
-// could not be taken as it stands is a warning, and the command goes on.
+// Starts the window on the catalogue; a failure when the catalogue cannot be read, or holds no
+// pieces for a command about a set or a search. Text in it that could not be taken as it stands is
+// a warning, and the command goes on.
 std::optional<CommandOutput> startWindow(Session& session, const Invocation& invocation, std::string& warning)
 {
     const CatalogueLoadResult loaded = session.dialog().initialise(invocation.cataloguePath);
@@ -56,6 +57,12 @@ std::optional<CommandOutput> startWindow(Session& session, const Invocation& inv
     if (loaded.textProblem)
         warning = "varn-cli: catalogue \"" + invocation.cataloguePath
             + "\": " + describeTextProblem(*loaded.textProblem) + "\n";
+    if (loaded.noPieces) {
+        const std::string empty = "the catalogue \"" + invocation.cataloguePath + "\" holds no pieces";
+        if (invocation.command != Command::Summary)
+            return failure(empty);
+        warning += "varn-cli: " + empty + "\n";
+    }
     return std::nullopt;
 }
 

@@ -244,7 +244,8 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     return output;
 }
 
-CommandOutput runExtra(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out)
+CommandOutput runExtra(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
+    const finder::SearchControl& control)
 {
     const std::variant<finder::SearchOptions, CommandOutput> prepared = searchOptions(catalogue, invocation);
     if (const CommandOutput* wrong = std::get_if<CommandOutput>(&prepared))
@@ -252,9 +253,11 @@ CommandOutput runExtra(const GameCatalogue& catalogue, const Invocation& invocat
     const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
     finder::ExtraSkills extra;
     try {
-        extra = finder::findExtraSkills(catalogue, options);
+        extra = finder::findExtraSkills(catalogue, options, control);
     } catch (const std::invalid_argument& error) {
         return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
+    } catch (const finder::SearchFailed& failure) {
+        return searchFailed(failure);
     }
 
     Writer writer(out, invocation.utf8);

@@ -24,7 +24,9 @@ using OutputStream = std::function<bool(std::string_view bytes)>;
 CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
     const finder::SearchControl& control = {});
 
-// Runs extra: the count of find's search, then every other skill system's most points.
-CommandOutput runExtra(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out);
+// Runs extra: the count of find's search, then every other skill system's most points. A search
+// that fails is status 1 with the reason, as for find.
+CommandOutput runExtra(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
+    const finder::SearchControl& control = {});
 
 } // namespace varn::cli

@@ -115,6 +115,9 @@ FileResult readRegularFile(const std::string& path, size_t limit, LongerFile lon
 
 FileResult replaceFile(const std::string& path, const std::string& bytes)
 {
+    // A rename would replace a file its owner made read-only; refuse it, as writing into it would.
+    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        return failure(errno);
     std::string temporary = path + ".XXXXXX";
     OpenFile file(::mkstemp(temporary.data()));
     if (file.fd() < 0)
@@ -133,16 +136,6 @@ FileResult replaceFile(const std::string& path, const std::string& bytes)
         ::unlink(temporary.c_str());
         return failure(error);
     }
-    return { true, {} };
-}
-
-FileResult overwriteFile(const std::string& path, const std::string& bytes)
-{
-    OpenFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.fd() < 0)
-        return failure(errno);
-    if (!writeAll(file.fd(), bytes) || !file.close())
-        return failure(errno);
     return { true, {} };
 }
 

@@ -23,11 +23,9 @@ enum class LongerFile {
 FileResult readRegularFile(const std::string& path, size_t limit, LongerFile longer, std::string& bytes);
 
 // Writes `bytes` to a new file beside `path`, then renames it over `path`, so the old contents
-// stay whole until the new ones are fully written.
+// stay whole until the new ones are fully written. A link at `path` is replaced, never followed,
+// and an existing file that may not be written is refused.
 FileResult replaceFile(const std::string& path, const std::string& bytes);
-
-// Creates or empties `path` and writes `bytes` into it.
-FileResult overwriteFile(const std::string& path, const std::string& bytes);
 
 // The reason for a system error number: the common ones in Japanese, the system's own text for
 // the rare rest.

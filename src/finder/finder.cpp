@@ -5,13 +5,14 @@
 #include <new>
 #include <stdexcept>
 
-#include "finder/defence_count.h"
-#include "finder/search_space.h"
-#include "finder/set_count.h"
-#include "finder/set_listing.h"
-#include "finder/wider.h"
+#include "finder/count/defence_count.h"
+#include "finder/count/set_count.h"
+#include "finder/listing/set_listing.h"
+#include "finder/space/harmless_guards.h"
+#include "finder/space/search_space.h"
+#include "finder/support/build_bridge.h"
 
-namespace varn::finder::inline VARN_FINDER_BUILD {
+namespace varn::finder::VARN_FINDER_BUILD {
 namespace {
 
 bool raised(const SearchControl& control)
@@ -218,57 +219,6 @@ std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl con
     return defences_->countAtLeast(*space_, *counted_, defence, control.stop);
 }
 
-namespace {
-
-// A result of this build as a narrower one passes it on.
-class PassedOnStream final : public OtherBuildStream {
-public:
-    explicit PassedOnStream(SearchResult::Stream stream)
-        : stream_(std::move(stream))
-    {
-    }
-    bool next(FoundSet& set) override { return stream_.next(set); }
-    std::uint64_t skip(std::uint64_t count) override { return stream_.skip(count); }
-
-private:
-    SearchResult::Stream stream_;
-};
-
-class PassedOnResult final : public OtherBuildResult {
-public:
-    explicit PassedOnResult(SearchResult result)
-        : result_(std::move(result))
-    {
-    }
-    std::unique_ptr<OtherBuildStream> streamFrom(std::int64_t defence) const override
-    {
-        return std::make_unique<PassedOnStream>(result_.streamFrom(defence));
-    }
-    std::uint64_t countAtLeast(std::int64_t defence, SearchControl control) const override
-    {
-        return result_.countAtLeast(defence, std::move(control));
-    }
-
-private:
-    SearchResult result_;
-};
-
-} // namespace
-
-SearchResult SearchResult::fromOtherBuild(const OtherBuildAnswer& answer)
-{
-    SearchResult result;
-    result.other_ = answer.result;
-    result.count_ = answer.count;
-    result.stopped_ = answer.stopped;
-    return result;
-}
-
-OtherBuildAnswer SearchResult::toOtherBuild() const
-{
-    return OtherBuildAnswer { std::make_shared<PassedOnResult>(*this), count_, stopped_, -1 };
-}
-
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
@@ -284,17 +234,11 @@ SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& optio
     }
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, searched) > detail::MaxTracked)
-        return SearchResult::fromOtherBuild(
+        return BuildBridge::fromOtherBuild(
             VARN_FINDER_WIDER::findSetsForNarrower(catalogue, searched, control));
 #endif
     return outOfMemoryFails(
         [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, searched), control); });
-}
-
-OtherBuildAnswer findSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
-{
-    return findSets(catalogue, options, std::move(control)).toOtherBuild();
 }
 
 SearchResult SearchResult::countedIn(
@@ -325,4 +269,4 @@ int maxReachablePoints(
     return outOfMemoryFails([&] { return reachablePoints(catalogue, options, index, control); });
 }
 
-} // namespace varn::finder::inline VARN_FINDER_BUILD
+} // namespace varn::finder::VARN_FINDER_BUILD

@@ -11,57 +11,31 @@
 // decorations) count once more. Totals are plain sums, so negative points and the negative second
 // points of decorations count as the window counts them.
 //
-// The pipeline; no step drops a set that qualifies, every cut is a bound that proves it:
-// 1. Build the space (search_space.*): every allowed row projected onto the target systems, rows
-//    that behave alike (points, usable slots, mark, resistances as far as they matter) grouped into
-//    classes, the decoration fillings worth placing, the plans of slot pools, and the bounds past
-//    which sums can be clamped without changing any outcome.
-// 2. Count on the cores (set_count.*, prefix.*, box_memo.*, shared_memo.h, flat_table.*): sets are
-//    built class by class, part by part (head, body, arms, waist, legs). A prefix's sums are
-//    clamped, so prefixes that look alike merge and are counted once, in memos laid out by their
-//    sums (box_memo.h; hash tables alone for more than four systems or least resistances); a
-//    prefix is dropped only where a named bound proves that no completion meets the targets.
-//    Whether decorations can make up what the pieces miss is a memoised search over the set's
-//    slots taken as one stock, decoration by decoration, whose answers a stock with few targets
-//    keeps in a table by line of cells, as bounds along one target (slot_stock.*, placement.*;
-//    the closest sets search pool by pool). From the body on, the sets are counted in four kinds
-//    apart, by whether the waist and the legs are marked (prefix.h, BodyTimes): each kind knows
-//    how often the body counts and sums it like any other part, so prefixes with different
-//    bodies merge. Up to 16 threads take the bodies in turn, a few heads at a time, and share
-//    their memos, so that what one works out serves the others; the count also learns the best
-//    defence each prefix can still reach.
-//    Or count over every sum at once (dense_count.*), for at most four systems met in full: per
-//    stock the least sums at which a whole set meets, then boxes of every sum up to the waist and
-//    up to the arms, a kind of sets and its pools at a time, which the pairs of a head and a body
-//    read. On a loose search that is far less work than visiting its prefixes: the count by
-//    prefixes gives way to it where its first milliseconds show that it would take long
-//    (set_count.h, GiveWay); the listing then goes by bounds from blocks of those boxes.
-// 3. Count by defence (defence_count.*): how many sets reach a defence, for a least defence on its
-//    own, and at every defence at once for jumps into a listing; the cores share out the heads,
-//    or for a least defence pairs of a head and a body.
-// 4. List by defence windows (set_listing.*): the rows walked in windows of total defence from the
-//    top, skipping prefixes that cannot reach the window, each window sorted; memory stays bounded
-//    however long the walk runs. Sets passed over go by their number, a prefix at a time, from the
-//    tables of the counts by defence, which all walks of a search share.
-// 5. Place per set (placement.*, slot_stock.*): the placement shown, the least cost searched over
-//    the stock as the question whether a set can be met is, then piece by piece the filling each
-//    prefers that leaves the rest that cost.
-// 6. Follow-up answers (follow_up.cpp): the closest sets and the extra skills, searches of the same
-//    kind with a shortfall allowed or one more target.
-// 7. Describe a set (set_description.cpp): a found set through the normal evaluation.
+// The map; each step's header says how it works. No step drops a set that qualifies: every cut is
+// a bound that proves it, and the brute-force reference in the tests judges each.
+// 1. space/       buildSearchSpace: rows projected onto the tracked systems and grouped into
+//                 classes, the decorations worth placing, the guards, the slot pools, the clamps;
+//                 withHarmlessProven (harmless_guards): the guards no qualifying set needs.
+// 2. count/       countSets: by prefixes (set_count; prefix and legs_rules, which every walker
+//                 shares), or over every sum at once (dense_count, countOverSums) for a few
+//                 systems, the first giving way to the second where it would take long;
+//                 CountResult keeps what the listing needs (CompletionBounds).
+// 3. count/       DefenceCache (defence_count): how many sets reach a defence, for a least
+//                 defence and for jumps into a listing.
+// 4. listing/     ListingWalk::next (set_listing): the sets in order, window by window.
+// 5. placement/   SlotSearch (placement, with space/slot_stock): whether a set can be met,
+//                 and the placement shown, place.
+// 6. follow_up/   findClosestSets, findExtraSkills, maxReachablePoints: searches of the same kind.
+// 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.
+//    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
+//                 (width, build_bridge), the tuned constants (tuning.h).
 //
-// Conditions are part of the search, never a filter over a cut list: least resistances split the
-// classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
-// slots ask the placement search for a cheap enough placement; a least defence bounds the listing
-// and its count is worked out by defence; no negative skills tracks, beside the targets, every
-// system some set could bring into a negative effect (search_space.cpp, negativeGuards) as a
-// target of its least harmless total that may never fall short, so the decorations that lift it
-// are placed where needed; a prefix counts such a guard as kept out once the decorations the other
-// systems still need cannot drag it in (prefix.cpp, clampGuards); in the wider builds a prefix
-// works out sums and bounds only for the systems not yet capped (Prefix::capped). A search that
-// tracks more systems than its build has room for goes to a wider build (width.h), whose result
-// the narrower one passes on.
-//
+// Words: a class is the rows of a part that behave alike in the search; a pool is one piece's
+// (or the weapon's) slots; a set's stock is its pools taken together; a prefix is a set chosen up
+// to some part, with its sums clamped; a box is a memo laid out by sums; a guard is a system kept
+// out of a negative effect, tracked as a target that may never fall short; a kind of sets is
+// whether the waist and the legs are marked, which says how often the body counts (BodyKind).
+
 // The limits the packing of memo keys relies on, and where each is held:
 // - MaxTargets (8): checkOptions refuses more targets. A search tracks at most MaxTracked systems
 //   (search_space.h: 8, or 16 and 48 in the wider builds of width.h, for the extra skills of eight
@@ -102,7 +76,7 @@
 
 #include "catalogue/armor_piece.h"
 #include "catalogue/filters.h"
-#include "finder/width.h"
+#include "finder/support/width.h"
 #include "storage/set_file.h"
 
 namespace varn::finder {
@@ -134,7 +108,7 @@ struct SearchOptions {
     // decorations may be placed to lift one out, and the placement shown does.
     bool noNegativeSkills = false;
     // Systems the finder has proved that no set meeting the targets under the other conditions can
-    // bring into a negative effect, whatever decorations it places (harmlessGuards): no negative
+    // bring into a negative effect, whatever decorations it places (space/harmless_guards.h): no negative
     // skills need not watch them. The finder fills this in itself; callers leave it empty.
     std::array<bool, SkillSystemCount> provenHarmless {};
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
@@ -162,6 +136,7 @@ struct SearchControl {
     // Seams for tests, where a throw stands for a real failure: `beforeThread(n)` runs on the
     // caller's thread just before counting thread n (1 and up) is created, as a failed creation
     // would; `threadStarted(n)` runs on counting thread n (0 is the caller's) before it counts.
+    // A helper that cannot be created or fails there leaves its share to the others.
     std::function<void(int)> beforeThread {};
     std::function<void(int)> threadStarted {};
     // A seam for tests too: which of its two ways the count takes where both can (by prefixes, or
@@ -170,8 +145,9 @@ struct SearchControl {
     CountWay countWay = CountWay::Chosen;
 };
 
-// The search could not go on: memory ran out or a counting thread could not be created. Nothing
-// of the search is left running when it is thrown.
+// The search could not go on: memory ran out, or the count itself failed. Nothing of the search is
+// left running when it is thrown. Threads that cannot be created are no failure: the search counts
+// on those that run, at least the caller's, and answers the same (NoThread is never thrown).
 class SearchFailed : public std::runtime_error {
 public:
     enum class Cause { OutOfMemory, NoThread, Other };
@@ -212,29 +188,12 @@ struct SetDescription {
     std::vector<int> shortfall;
 };
 
-// A search answered by a wider build of the finder (width.h), as a narrower build's SearchResult
-// passes it on.
-class OtherBuildStream {
-public:
-    virtual ~OtherBuildStream() = default;
-    virtual bool next(FoundSet& set) = 0;
-    virtual std::uint64_t skip(std::uint64_t count) = 0;
-};
-class OtherBuildResult {
-public:
-    virtual ~OtherBuildResult() = default;
-    virtual std::unique_ptr<OtherBuildStream> streamFrom(std::int64_t defence) const = 0;
-    virtual std::uint64_t countAtLeast(std::int64_t defence, SearchControl control) const = 0;
-};
-struct OtherBuildAnswer {
-    std::shared_ptr<const OtherBuildResult> result;
-    std::uint64_t count = 0;
-    bool stopped = false;
-    int shortfall = -1; // of the closest sets
-};
+// A wider build's result, as a narrower build's SearchResult passes it on (support/build_bridge.h).
+class OtherBuildStream;
+class OtherBuildResult;
 
-// The searching itself, in the build of the finder this code sees (see width.h).
-inline namespace VARN_FINDER_BUILD {
+// The searching itself, in the build of the finder this code sees (support/width.h).
+namespace VARN_FINDER_BUILD {
 
 struct ClosestSets;
 
@@ -306,11 +265,7 @@ private:
     // Set instead of the above when a wider build answered (a search tracking more systems than
     // this build has room for).
     std::shared_ptr<const OtherBuildResult> other_;
-
-public:
-    // Passes on a wider build's answer; and this build's result to a narrower one.
-    static SearchResult fromOtherBuild(const OtherBuildAnswer& answer);
-    OtherBuildAnswer toOtherBuild() const;
+    friend struct BuildBridge;
 };
 
 // Why options cannot be searched, in one line (English), or empty when they can.
@@ -321,7 +276,7 @@ std::string checkOptions(const SearchOptions& options);
 // nobody may change it during the call; the result does not refer to it afterwards. Counts on
 // `control.threads` threads (at most 16; when 0, one per CPU the process may use, up to 16). Throws
 // std::invalid_argument when checkOptions() finds fault with the options, and SearchFailed when
-// memory or a thread fails it.
+// memory or the caller's count fails it.
 SearchResult findSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 
@@ -351,37 +306,9 @@ ClosestSets findClosestSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 
 // Each system is tracked beside the targets, so eight targets are answered by the wide build
-// (width.h). Throws std::invalid_argument and SearchFailed as findSets does.
+// (support/width.h). Throws std::invalid_argument and SearchFailed as findSets does.
 ExtraSkills findExtraSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
-
-// What findSets and findClosestSets answer, for a narrower build that passes it on (width.h); the
-// closest sets knowing that no set keeps a shortfall below `atLeast` (0: nothing known, and then
-// whether some set meets every target is not known either).
-OtherBuildAnswer findSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
-OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
-
-// Whether some set qualifies with at most `slack` missing over the targets (false once stopped), for
-// the follow-up searches of a narrower build.
-bool anySetWithin(
-    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
-
-// No negative skills only takes sets away, and a search of the targets alone is the cheaper one, so
-// it goes first: true when even without the condition no set qualifies with at most `slack` missing
-// (false when the options do not ask for the condition, or once stopped).
-bool noSetEvenWithNegativeSkills(
-    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
-
-// The options with `provenHarmless` filled in for a search of them (slack 0) with no negative
-// skills: each system the condition would watch that no set meeting the targets under the other
-// conditions can bring into a negative effect (harmless_guards.cpp), with the decorations such a
-// search places, or with `forMoreTargets` any decoration, so that it holds for searches of the
-// options with more targets too. The options as they are without the condition, once stopped, or
-// in a wider build (the narrow one has proved already).
-SearchOptions withHarmlessProven(const GameCatalogue& catalogue, const SearchOptions& options,
-    const SearchControl& control, bool forMoreTargets = false);
 
 // The options with all five parts fixed to the set's rows: a search of them asks what that set
 // alone can do, for example which skills its slots, filled anew, can add.

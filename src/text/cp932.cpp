@@ -87,6 +87,25 @@ size_t utf8CharacterLength(std::string_view bytes, size_t pos)
     return 0;
 }
 
+std::string excerptUtf8(std::string_view bytes, size_t characters)
+{
+    std::string out;
+    size_t taken = 0;
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (taken == characters)
+            return out + "…";
+        const size_t length = utf8CharacterLength(bytes, pos);
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        if (length == 0 || lead < 0x20 || lead == 0x7F)
+            out += ReplacementUtf8;
+        else
+            out.append(bytes.substr(pos, length));
+        pos += length == 0 ? 1 : length;
+        ++taken;
+    }
+    return out;
+}
+
 Utf8Scan scanUtf8(std::string_view bytes)
 {
     Utf8Scan scan;

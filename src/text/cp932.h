@@ -21,6 +21,10 @@ std::string toUtf8(std::string_view cp932);
 // surrogates and values past U+10FFFF are not UTF-8.
 size_t utf8CharacterLength(std::string_view bytes, size_t pos);
 
+// A short piece of UTF-8 text for a message: at most `characters` characters, cut with "…";
+// bytes that are no UTF-8 and control characters each become U+FFFD.
+std::string excerptUtf8(std::string_view bytes, size_t characters = 40);
+
 // What a pass over bytes taken as UTF-8 finds.
 struct Utf8Scan {
     size_t multibyte = 0; // characters of two to four bytes

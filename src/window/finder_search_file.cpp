@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <sstream>
 
+#include "files/file_io.h"
 #include "text/cp932.h"
 
 namespace varn {
 namespace {
 
-constexpr const char* Magic = "VARN セット検索 1";
+constexpr const char* Magic = SearchFileFirstLine;
 constexpr std::array<const char*, 3> GenderWords = { "指定なし", "男", "女" };
 constexpr std::array<const char*, 3> ClassWords = { "指定なし", "剣士", "ガンナー" };
 constexpr std::array<const char*, ResistanceCount> ElementWords = { "火", "水", "雷", "龍", "氷" };
@@ -16,6 +17,114 @@ constexpr std::array<const char*, ResistanceCount> ElementWords = { "火", "水"
 std::string systemName(const GameCatalogue& catalogue, int system)
 {
     return text::toUtf8(catalogue.skillNames[static_cast<size_t>(system)]);
+}
+
+// The systems the catalogue names `name`, in UTF-8 as the file has it.
+std::vector<int> systemsNamed(const GameCatalogue& catalogue, const std::string& name)
+{
+    std::vector<int> systems;
+    for (int s = 0; s < SkillSystemCount; ++s)
+        if (systemName(catalogue, s) == name)
+            systems.push_back(s);
+    return systems;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Whether the name must be quoted to read back as it is: as one word of a target line, or as the
+// rest of a piece line (trimmed of spaces there).
+bool needsQuotes(const std::string& name, bool oneWord)
+{
+    if (name.empty() || name.front() == '"' || name.front() == ' ' || name.back() == ' ')
+        return true;
+    return std::any_of(name.begin(), name.end(), [oneWord](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || (oneWord && c == ' ');
+    });
+}
+
+std::string nameText(const std::string& name, bool oneWord)
+{
+    if (!needsQuotes(name, oneWord))
+        return name;
+    std::string out = "\"";
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            out += "\\x" + std::string(1, "0123456789ABCDEF"[byte >> 4]) + "0123456789ABCDEF"[byte & 15];
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The quoted name that starts at `pos` (on its opening "), with `pos` moved past the closing one;
+// nothing when it is no quoted name.
+std::optional<std::string> unquote(const std::string& text, size_t& pos)
+{
+    std::string name;
+    for (size_t at = pos + 1; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            pos = at + 1;
+            return name;
+        }
+        if (c != '\\') {
+            name += c;
+            continue;
+        }
+        if (++at == text.size())
+            return std::nullopt;
+        switch (text[at]) {
+        case '"':
+        case '\\':
+            name += text[at];
+            break;
+        case 'r':
+            name += '\r';
+            break;
+        case 'n':
+            name += '\n';
+            break;
+        case 't':
+            name += '\t';
+            break;
+        case 'x': {
+            const int high = at + 1 < text.size() ? hexDigit(text[at + 1]) : -1;
+            const int low = at + 2 < text.size() ? hexDigit(text[at + 2]) : -1;
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            name += static_cast<char>(high * 16 + low);
+            at += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> words(const std::string& line)
@@ -49,13 +158,93 @@ std::optional<int> number(const std::string& word, int low, int high)
     return value;
 }
 
+// Whether the rest of a piece line names the piece: as it stands, or quoted.
+bool sameName(const std::string& written, const std::string& name)
+{
+    if (written == name)
+        return true;
+    if (!written.starts_with("\""))
+        return false;
+    size_t end = 0;
+    const std::optional<std::string> unquoted = unquote(written, end);
+    return unquoted && end == written.size() && *unquoted == name;
+}
+
+struct TargetLine {
+    int system = 0;
+    std::string points; // as written
+};
+
+// The skill system and the points of a target line, or why the line names no one system. A name
+// several systems share takes the system's number after it; an unknown or shared name is refused,
+// never taken for one of them.
+std::variant<TargetLine, std::string> targetLine(const std::string& line, const GameCatalogue& catalogue)
+{
+    const std::string shape = "目標は「目標 系統名 ポイント」と書きます: ";
+    const std::string item = "目標";
+    size_t pos = line.find(item) + item.size();
+    while (pos < line.size() && isSpace(line[pos]))
+        ++pos;
+    size_t end = pos;
+    while (end < line.size() && !isSpace(line[end]))
+        ++end;
+    const std::string word = line.substr(pos, end - pos);
+    std::vector<std::string> names;
+    if (word.starts_with("\"")) {
+        size_t after = pos;
+        const std::optional<std::string> name = unquote(line, after);
+        if (name && (after == line.size() || isSpace(line[after]))) {
+            names.push_back(*name);
+            // Written before names were quoted, the word was the name as it stands.
+            if (after == end)
+                names.push_back(word);
+            end = after;
+        }
+    }
+    if (names.empty())
+        names.push_back(word);
+    const std::vector<std::string> rest = words(line.substr(end));
+    if (word.empty() || (rest.size() != 1 && !(rest.size() == 3 && rest[1] == "系統")))
+        return shape;
+
+    std::vector<int> systems;
+    for (const std::string& name : names)
+        for (int s : systemsNamed(catalogue, name))
+            if (std::find(systems.begin(), systems.end(), s) == systems.end())
+                systems.push_back(s);
+    if (rest.size() == 3) {
+        const std::optional<int> chosen = number(rest[2], 0, SkillSystemCount - 1);
+        if (!chosen)
+            return "系統の番号は 0～" + std::to_string(SkillSystemCount - 1) + " です: ";
+        if (std::find(systems.begin(), systems.end(), *chosen) == systems.end())
+            return "系統 " + std::to_string(*chosen) + " の名前は「"
+                + text::excerptUtf8(systemName(catalogue, *chosen)) + "」です: ";
+        return TargetLine { *chosen, rest[0] };
+    }
+    if (systems.empty())
+        return "そのスキル系統はありません: ";
+    if (systems.size() > 1) {
+        std::string numbers;
+        for (int s : systems)
+            numbers += (numbers.empty() ? "" : "・") + std::to_string(s);
+        return "その名前のスキル系統が " + std::to_string(systems.size()) + " つあります (系統 " + numbers
+            + ")。「系統 " + std::to_string(systems.front()) + "」のように番号を添えてください: ";
+    }
+    return TargetLine { systems.front(), rest[0] };
+}
+
 } // namespace
 
 std::string writeSearchFile(const FinderConditions& c, const GameCatalogue& catalogue)
 {
     std::string out = std::string(Magic) + "\n";
-    for (const SkillTarget& target : c.targets)
-        out += "目標 " + systemName(catalogue, target.system) + " " + std::to_string(target.points) + "\n";
+    for (const SkillTarget& target : c.targets) {
+        const std::string name = systemName(catalogue, target.system);
+        out += "目標 " + nameText(name, true) + " " + std::to_string(target.points);
+        if (systemsNamed(catalogue, name).size() > 1)
+            out += " 系統 " + std::to_string(target.system);
+        out += "\n";
+    }
     out += std::string("性別 ") + GenderWords[static_cast<size_t>(c.gender)] + "\n";
     out += std::string("職業 ") + ClassWords[static_cast<size_t>(c.fightingClass)] + "\n";
     out += "レベル " + std::to_string(c.level) + "\n";
@@ -70,7 +259,7 @@ std::string writeSearchFile(const FinderConditions& c, const GameCatalogue& cata
         const size_t p = static_cast<size_t>(partSlot(part));
         const auto piece = [&](const char* what, int row) {
             return std::string(what) + " " + partNameUtf8(part) + " " + std::to_string(row) + " "
-                + pieceNameUtf8(catalogue, part, row) + "\n";
+                + nameText(pieceNameUtf8(catalogue, part, row), false) + "\n";
         };
         if (c.pieces.fixed[p])
             out += piece("固定", *c.pieces.fixed[p]);
@@ -111,24 +300,21 @@ std::variant<FinderConditions, std::string> readSearchFile(
         const bool single = item != "目標" && item != "耐性" && item != "固定" && item != "除外";
         if (single) {
             if (std::find(seen.begin(), seen.end(), item) != seen.end())
-                return where + "「" + item + "」が二度あります";
+                return where + "「" + text::excerptUtf8(item) + "」が二度あります";
             seen.push_back(item);
         }
-        const auto bad = [&](const std::string& what) { return where + what + "「" + line + "」"; };
+        const auto bad
+            = [&](const std::string& what) { return where + what + "「" + text::excerptUtf8(line) + "」"; };
         if (item == "目標") {
-            if (w.size() != 3)
-                return bad("目標は「目標 系統名 ポイント」と書きます: ");
-            int system = -1;
-            for (int s = 0; s < SkillSystemCount; ++s)
-                if (systemName(catalogue, s) == w[1])
-                    system = s;
-            if (system < 0)
-                return bad("そのスキル系統はありません: ");
-            const std::optional<int> points = number(w[2], 1, finder::MaxTargetPoints);
+            const std::variant<TargetLine, std::string> target = targetLine(line, catalogue);
+            if (const std::string* why = std::get_if<std::string>(&target))
+                return bad(*why);
+            const TargetLine& read = std::get<TargetLine>(target);
+            const std::optional<int> points = number(read.points, 1, finder::MaxTargetPoints);
             if (!points)
                 return bad("ポイントは 1～99 です: ");
             if (const std::optional<std::string> refusal
-                = targets.add({ system, *points }, catalogue.skillNames))
+                = targets.add({ read.system, *points }, catalogue.skillNames))
                 return where + *refusal;
         } else if (item == "性別" || item == "職業") {
             const int index = w.size() != 2 ? -1
@@ -184,7 +370,7 @@ std::variant<FinderConditions, std::string> readSearchFile(
             name.erase(0, name.find_first_not_of(" \t"));
             name.erase(name.find_last_not_of(" \t") + 1);
             const BodyPart bodyPart = AllParts[static_cast<size_t>(part)];
-            if (!row || pieceNameUtf8(catalogue, bodyPart, *row) != name)
+            if (!row || !sameName(name, pieceNameUtf8(catalogue, bodyPart, *row)))
                 return bad("この防具は今のカタログにありません: ");
             if (item == "固定") {
                 if (c.pieces.fixed[static_cast<size_t>(part)])
@@ -203,12 +389,26 @@ std::variant<FinderConditions, std::string> readSearchFile(
     return c;
 }
 
-void SearchHistory::add(const FinderConditions& conditions)
+std::optional<std::string> saveSearchFile(
+    const std::string& path, const FinderConditions& conditions, const GameCatalogue& catalogue)
 {
-    std::erase(entries_, conditions);
-    entries_.insert(entries_.begin(), conditions);
-    if (entries_.size() > Capacity)
-        entries_.resize(Capacity);
+    const FileResult written = replaceFile(path, writeSearchFile(conditions, catalogue));
+    if (!written.ok)
+        return "「" + path + "」に保存できません: " + written.error;
+    return std::nullopt;
+}
+
+std::variant<FinderConditions, std::string> loadSearchFile(
+    const std::string& path, const GameCatalogue& catalogue)
+{
+    std::string bytes;
+    const FileResult read = readRegularFile(path, SearchFileSizeLimit, LongerFile::Refuse, bytes);
+    if (!read.ok)
+        return "「" + path + "」を開けません: " + read.error;
+    std::variant<FinderConditions, std::string> conditions = readSearchFile(bytes, catalogue);
+    if (std::string* why = std::get_if<std::string>(&conditions))
+        *why = "「" + path + "」を読み込めません。\n" + *why;
+    return conditions;
 }
 
 std::string historyLabel(const FinderConditions& c, const GameCatalogue& catalogue)

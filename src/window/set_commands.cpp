@@ -145,7 +145,7 @@ std::string SimulatorDialog::reportPath() const
 CommandResult SimulatorDialog::writeReportFile()
 {
     const std::string path = reportPath();
-    FileResult written = overwriteFile(path, buildReport(build_, catalogue_));
+    FileResult written = replaceFile(path, buildReport(build_, catalogue_));
     if (!written.ok)
         return { false, quoted(path) + " に書き出せませんでした。\n" + written.error };
     return {};

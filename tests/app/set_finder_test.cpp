@@ -2,6 +2,8 @@
 // does, searching in the background, taking results into the main window, keeping and refusing
 // pieces, the answer when nothing qualifies, and stopping or closing mid-search.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,9 +20,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSettings>
@@ -37,6 +42,7 @@
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
 #include "maximal_catalogue.h"
+#include "support/small_disk.h"
 #include "text/cp932.h"
 #include "window/result_ranks.h"
 #include "window_fixture.h"
@@ -85,6 +91,7 @@ protected:
         // As at first: no setting remembered.
         QSettings().remove(QString::fromLatin1(SetFinderWindow::NoNegativeSetting));
         QSettings().remove(QString::fromLatin1(SetFinderWindow::HistorySetting));
+        QFile::remove(SetFinderWindow::historyPath());
         w.click(ids::SetFinderButton);
         finder = w.window->setFinder();
         ASSERT_NE(finder, nullptr);
@@ -396,38 +403,43 @@ TEST_F(SetFinder, NoResultShowsHowFarEachTargetGetsAndListsTheClosestSets)
     }
 }
 
-// A search that runs out of memory or cannot start its threads tells the player so in the window,
-// which stays usable: the next search runs as usual.
+// A search that runs out of memory tells the player so in the window, which stays usable: the
+// next search runs as usual. One that cannot start its helper threads finds what it always does.
 TEST_F(SetFinder, ASearchThatFailsSaysWhyAndTheNextOneRuns)
 {
     ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    const QString found
+        = u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } })).count());
     struct Case {
         const char* what;
         bool atCreation;
-        const char* told;
+        const char* told; // nullptr: the usual status
     };
     for (const Case& c : { Case { "memory runs out", false, "メモリが足りず" },
-             Case { "a thread cannot be created", true, "検索用のスレッドを作れず" } }) {
+             Case { "a thread cannot be created", true, nullptr } }) {
         SCOPED_TRACE(c.what);
         finder::SearchControl counting;
         counting.threads = 3;
         auto fail = [atCreation = c.atCreation](int thread) {
-            if (thread != 2)
-                return;
-            if (atCreation)
+            if (atCreation && thread == 2)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            throw std::bad_alloc();
+            if (!atCreation && thread == 0)
+                throw std::bad_alloc();
         };
         (c.atCreation ? counting.beforeThread : counting.threadStarted) = fail;
         finder->runner().setCounting(counting);
         search();
-        EXPECT_TRUE(status().startsWith(u("検索できません: ") + u(c.told))) << status().toStdString();
-        EXPECT_EQ(model().rowCount(), 0);
+        if (c.told) {
+            EXPECT_TRUE(status().startsWith(u("検索できません: ") + u(c.told))) << status().toStdString();
+            EXPECT_EQ(model().rowCount(), 0);
+        } else {
+            EXPECT_EQ(status(), found);
+            EXPECT_GT(model().rowCount(), 0);
+        }
     }
     finder->runner().setCounting({});
     search();
-    EXPECT_EQ(status(),
-        u("該当 %1 件").arg(finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } })).count()));
+    EXPECT_EQ(status(), found);
 }
 
 TEST_F(SetFinder, EveryChangeOfAConditionSearchesAgainAndTheOldRowsCannotBeTakenMeanwhile)
@@ -722,8 +734,111 @@ TEST_F(SetFinder, SearchesAreKeptInAHistoryAndInFilesAndABrokenFileChangesNothin
     EXPECT_EQ(finder->conditions(), second);
     EXPECT_FALSE(finder->runner().isSearching());
     EXPECT_EQ(QString::number(model().total()), before);
-    EXPECT_FALSE(finder->loadSearchFrom(QString::fromStdString(w.folder.file("missing.txt"))));
+    const QString missing = QString::fromStdString(w.folder.file("missing.txt"));
+    EXPECT_FALSE(finder->loadSearchFrom(missing));
+    EXPECT_EQ(status(), u("「%1」を開けません: ファイルまたはフォルダが見つかりません").arg(missing));
     EXPECT_EQ(finder->conditions(), second);
+}
+
+// A save on a full disk says so and leaves the search saved before whole.
+TEST_F(SetFinder, ASaveThatCannotFinishSaysSoAndKeepsTheFileSavedBefore)
+{
+    testing::SmallDisk disk(16 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    const QString path = QString::fromStdString(disk.file("mine.txt"));
+    ASSERT_TRUE(finder->saveSearchTo(path));
+    const std::string old = testing::readBytes(path.toStdString());
+    disk.fill();
+    ASSERT_TRUE(finder->addTarget({ Insight, 10 }));
+    EXPECT_FALSE(finder->saveSearchTo(path));
+    EXPECT_EQ(status(), u("「%1」に保存できません: ディスクの空き容量が足りません").arg(path));
+    EXPECT_EQ(testing::readBytes(path.toStdString()), old);
+}
+
+// Whatever a file holds, the status shows a short excerpt of it and the window keeps its width;
+// a pipe or a device is refused at once.
+TEST_F(SetFinder, AFileThatCannotBeLoadedIsNamedBrieflyAndNeverWidensTheWindow)
+{
+    finder->resize(900, finder->height());
+    QCoreApplication::processEvents();
+    const int width = finder->width();
+    const std::string fifo = w.folder.file("fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, QString> cases[] = {
+        { w.folder.write("long.txt", "VARN セット検索 1\n" + std::string(60000, 'w') + "\n"),
+            u("2 行目: 読めない行です: 「%1…」").arg(QString(40, QLatin1Char('w'))) },
+        { w.folder.write("bytes.txt", "VARN セット検索 1\n\xFF\xFE\n"),
+            u("読めない行です: 「\uFFFD\uFFFD」") },
+        { fifo, u("を開けません: 通常のファイルではありません") },
+        { "/dev/zero", u("を開けません: 通常のファイルではありません") },
+    };
+    for (const auto& [path, told] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(finder->loadSearchFrom(QString::fromStdString(path)));
+        EXPECT_TRUE(status().contains(told)) << status().toStdString();
+        EXPECT_LT(status().size(), 200);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finder->width(), width);
+        EXPECT_LE(finder->minimumSizeHint().width(), width);
+    }
+    // A path is named whole, and the status wraps or cuts it rather than widen the window.
+    const QString longName = QString::fromStdString(w.folder.file(std::string(240, 'n') + ".txt"));
+    EXPECT_FALSE(finder->loadSearchFrom(longName));
+    EXPECT_TRUE(status().contains(longName));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finder->width(), width);
+    EXPECT_LE(finder->minimumSizeHint().width(), width);
+}
+
+// Searches the open catalogue cannot read stay in the history file, for the catalogue they came
+// from; a history that cannot be saved says so once.
+TEST_F(SetFinder, TheHistoryKeepsOtherCataloguesSearchesAndSaysOnceWhenItCannotBeSaved)
+{
+    const std::string foreign = "VARN セット検索 1\n目標 どこにもない系統 10\n";
+    const std::string known = "VARN セット検索 1\n目標 攻撃 10\n";
+    const QString path = SetFinderWindow::historyPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    std::ofstream(path.toStdString(), std::ios::binary) << foreign << known;
+
+    auto another = std::make_unique<SetFinderWindow>(
+        w.logic(), [](const StoredSet&) { return CommandResult {}; }, nullptr);
+    ASSERT_EQ(another->history().entries().size(), 1u);
+    EXPECT_EQ(another->history().entries()[0].targets, (std::vector<SkillTarget> { { Attack, 10 } }));
+    auto* menu = another->findChild<QMenu*>(QStringLiteral("historyMenu"));
+    ASSERT_NE(menu, nullptr);
+    Q_EMIT menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text(), u("(ほかのカタログの検索 1 件は保存したままです)"));
+    EXPECT_FALSE(menu->actions()[1]->isEnabled());
+
+    // The window opened before the file was written plays no part from here on.
+    const auto searchIn = [](SetFinderWindow& window) {
+        window.startSearch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.busy() && !window.searchPending(); }, LongPatience));
+    };
+    ASSERT_TRUE(another->addTarget({ Insight, 10 }));
+    searchIn(*another);
+    const std::string kept = testing::readBytes(path.toStdString());
+    EXPECT_NE(kept.find("目標 見切り 10\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(foreign), std::string::npos) << kept;
+    EXPECT_TRUE(another->findChildren<QMessageBox*>(QStringLiteral("historyProblem")).isEmpty());
+
+    // A folder where the file should be: no save can replace it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    for (int points : { 11, 12 }) {
+        FinderConditions next;
+        next.targets = { { Attack, points } };
+        another->restoreSearch(next);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !another->busy(); }, LongPatience));
+    }
+    const QList<QMessageBox*> told = another->findChildren<QMessageBox*>(QStringLiteral("historyProblem"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0]->text().contains(path)) << told[0]->text().toStdString();
+    told[0]->close();
+    QDir(path).removeRecursively();
 }
 
 TEST(SetFinderOnALaptopScreen, FitsA768RowScreenWithItsBottomRowInside)

@@ -80,6 +80,21 @@ TEST(WindowStartUp, MissingCatalogueIsReportedAndTheWindowStillOpens)
         EXPECT_EQ(w.comboItems(id), QStringList { QString() }) << id;
 }
 
+TEST(WindowStartUp, ACatalogueWithNoPiecesIsSaidToHoldNoneAndTheWindowStillOpens)
+{
+    for (const std::string& bytes : { std::string(), std::string(4096, '\0') }) {
+        SCOPED_TRACE(bytes.size());
+        WindowUnderTest w(WindowUnderTest::CatalogueBytes { bytes });
+        ASSERT_EQ(w.messages.size(), 1u);
+        const QString& text = w.messages.front().text;
+        EXPECT_TRUE(text.contains(u("varn_all_s.csv"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u("防具がありません"))) << text.toStdString();
+        EXPECT_TRUE(w.window->isVisible());
+        for (int id : ids::PieceCombo)
+            EXPECT_EQ(w.comboItems(id), QStringList { QString() }) << id;
+    }
+}
+
 TEST(WindowStartUp, Utf8CatalogueShowsItsNamesWithoutAWord)
 {
     WindowUnderTest w(WindowUnderTest::CatalogueBytes {

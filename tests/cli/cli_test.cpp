@@ -403,6 +403,35 @@ TEST(Cli, HelpPrintsTheUsageOnStandardOutput)
     }
 }
 
+// A catalogue that holds no piece is named; a command about sets or pieces cannot go on with it.
+TEST(Cli, ACatalogueWithNoPiecesIsNamedAndCommandsThatNeedPiecesExitOne)
+{
+    for (const auto& [what, bytes] : { std::pair<const char*, std::string> { "empty", "" },
+             { "all NUL", std::string(4096, '\0') }, { "header only", testing::catalogueHeader() } }) {
+        SCOPED_TRACE(what);
+        TempFolder work;
+        work.write(CatalogueFileName, bytes);
+        const std::string set = work.write("set.dat", std::string(60, '\0'));
+        const std::pair<std::vector<std::string>, int> cases[] = {
+            { { "find", "31:3" }, 1 },
+            { { "extra", "31:3" }, 1 },
+            { { "search", "1" }, 1 },
+            { { "report", set }, 1 },
+            { { "share", set }, 1 },
+            { { "summary" }, 0 },
+        };
+        for (const auto& [args, status] : cases) {
+            SCOPED_TRACE(args[0]);
+            const Outcome run = runCli(args, work.path());
+            EXPECT_EQ(run.status, status);
+            EXPECT_TRUE(contains(run.err, "the catalogue \"varn_all_s.csv\" holds no pieces")) << run.err;
+            if (status != 0) {
+                EXPECT_EQ(run.out, "");
+            }
+        }
+    }
+}
+
 TEST(Cli, SummaryStillListsTheCatalogue)
 {
     TempFolder work;

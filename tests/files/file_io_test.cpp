@@ -11,13 +11,19 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "support/file_helpers.h"
+#include "support/small_disk.h"
 
 namespace varn {
 namespace {
 
+using testing::entriesOf;
+using testing::readBytes;
+using testing::SmallDisk;
 using testing::TempFolder;
+using testing::WriteLimit;
 namespace fs = std::filesystem;
 
 TEST(FileRead, PathsThatNameNoRegularFileAreRefusedWithTheReason)
@@ -90,11 +96,78 @@ TEST(FileRead, ASizeOfZeroIsOnlyAHint)
     EXPECT_NE(bytes.find("Name:"), std::string::npos);
 }
 
-TEST(FileWrite, AFullDiskIsReportedInJapanese)
+// A save that cannot be finished says why and leaves the old file whole, with no temporary file
+// beside it: the disk fills up, the file system is read-only.
+TEST(FileWrite, ASaveThatCannotFinishSaysWhyAndKeepsTheOldFile)
 {
-    const FileResult result = overwriteFile("/dev/full", "report");
+    const std::string old(6000, 'o');
+    const std::string replacement(20000, 'n');
+    struct Case {
+        const char* name;
+        std::function<void(const SmallDisk&)> spoil; // after the old file is written
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "full disk", [](const SmallDisk& disk) { disk.fill(); }, "ディスクの空き容量が足りません" },
+        { "read-only file system", [](const SmallDisk& disk) { ASSERT_TRUE(disk.makeReadOnly()); },
+            "読み取り専用のファイルシステムです" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why();
+        const std::string path = disk.write("saved.txt", old);
+        c.spoil(disk);
+        const std::set<std::string> before = entriesOf(fs::path(path).parent_path());
+
+        const FileResult result = replaceFile(path, replacement);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, c.reason);
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(entriesOf(fs::path(path).parent_path()), before);
+    }
+}
+
+// Without a mount a file size limit still makes the writes fail part way.
+TEST(FileWrite, AWriteThatStopsShortKeepsTheOldFileAnywhere)
+{
+    TempFolder folder;
+    const std::string path = folder.write("saved.txt", "old");
+    FileResult result;
+    {
+        const WriteLimit limit(4096);
+        result = replaceFile(path, std::string(20000, 'n'));
+    }
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, "ディスクの空き容量が足りません");
+    EXPECT_EQ(result.error, "ファイルが大きすぎます");
+    EXPECT_EQ(readBytes(path), "old");
+    EXPECT_EQ(entriesOf(folder.path()), std::set<std::string> { "saved.txt" });
+}
+
+TEST(FileWrite, ALinkIsReplacedAndWhatItNamesStaysAsItWas)
+{
+    TempFolder folder;
+    const std::string elsewhere = folder.write("elsewhere.txt", "keep me");
+    const std::string link = folder.file("Tessel.txt");
+    fs::create_symlink(elsewhere, link);
+    ASSERT_TRUE(replaceFile(link, "report").ok);
+    EXPECT_EQ(readBytes(elsewhere), "keep me");
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(link), "report");
+}
+
+TEST(FileWrite, AFileMadeReadOnlyIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root from writing";
+    TempFolder folder;
+    const std::string path = folder.write("saved.txt", "old");
+    ::chmod(path.c_str(), 0444);
+    const FileResult result = replaceFile(path, "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "アクセスが許可されていません");
+    EXPECT_EQ(readBytes(path), "old");
 }
 
 TEST(FileErrorReason, TheCommonReasonsAreJapaneseAndTheRestTheSystemsOwn)

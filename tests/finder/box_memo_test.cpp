@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "finder/box_memo.h"
+#include "finder/support/box_memo.h"
 
 namespace varn {
 namespace {
@@ -127,7 +127,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
         EXPECT_EQ(memo.boxed(), c.boxed);
         std::vector<std::pair<PrefixKey, Completion>> stored;
         std::vector<bool> inBox;
-        BoxMemo::Found last;
+        BoxMemo::LastBox last;
         for (std::uint64_t tag = 1; tag <= c.tags; ++tag)
             for (const int a : sumsTried)
                 for (const int b : sumsTried) {
@@ -139,7 +139,7 @@ TEST(BoxMemo, AnswersWhatWasStoredForTheKeyWhereverItLies)
                     const PrefixKey key = keyOf(sums, tag);
                     const Completion value = valueOf(sums, tag, c.cells);
                     // One box remembered for all keys: it serves only keys of its own rest.
-                    memo.store(memo.spot(key, last), key, value);
+                    memo.store(memo.cellRef(key, last), key, value);
                     stored.emplace_back(key, value);
                     auto inside = [&](int sum) { return sum >= c.lowest[0] && sum <= c.highest[0]; };
                     inBox.push_back(c.boxed && inside(a) && inside(b));
@@ -190,7 +190,7 @@ TEST(BoxMemo, ThreadsMakingBoxesAndTilesAtOnceFindOnlyTheirKeysValues)
                         sums[2] = round % 5 * 30 - 60;
                         const PrefixKey key = keyOf(sums, tag);
                         const Completion value = valueOf(sums, tag, cells);
-                        const BoxMemo::Spot spot = memo.spot(key);
+                        const BoxMemo::CellRef spot = memo.cellRef(key);
                         if (const std::optional<Completion> found = memo.find(spot, key)) {
                             if (found->count != value.count || found->bestDefence != value.bestDefence)
                                 ++wrong[static_cast<size_t>(t)];

@@ -16,12 +16,12 @@
 #include <utility>
 
 #include "catalogue/decorations.h"
-#include "finder/defence_count.h"
-#include "finder/dense_count.h"
+#include "finder/count/defence_count.h"
+#include "finder/count/dense_count.h"
+#include "finder/count/set_count.h"
 #include "finder/finder.h"
-#include "finder/search_space.h"
-#include "finder/set_count.h"
-#include "finder/set_listing.h"
+#include "finder/listing/set_listing.h"
+#include "finder/space/search_space.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"
@@ -227,7 +227,7 @@ TEST(FinderAgainstReference, TheCountsAgreePairByPair)
             control.countWay = CountWay::OverSums;
             control.threads = threads;
             const finder::detail::CountResult bySums = finder::detail::countSets(*space, control);
-            ASSERT_TRUE(bySums.sumBounds);
+            ASSERT_TRUE(dynamic_cast<const finder::detail::SumBounds*>(bySums.bounds.get()));
             EXPECT_EQ(bySums.count, byPrefixes.count) << threads << " threads";
             EXPECT_EQ(bySums.bestDefence, byPrefixes.bestDefence);
             EXPECT_EQ(bySums.headBest, byPrefixes.headBest);
@@ -288,7 +288,8 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
         const auto counted = std::make_shared<const finder::detail::CountResult>(
             finder::detail::countSets(*space, finder::SearchControl {}));
         auto forgetful = std::make_shared<finder::detail::CountResult>(*counted);
-        forgetful->afterArms.reset();
+        const auto& memos = dynamic_cast<const finder::detail::PrefixMemos&>(*counted->bounds);
+        forgetful->bounds = std::make_shared<finder::detail::PrefixMemos>(nullptr, memos.upToWaist);
         finder::SearchControl overSums;
         overSums.countWay = CountWay::OverSums;
         const auto bySums = std::make_shared<const finder::detail::CountResult>(
@@ -348,8 +349,8 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
             EXPECT_EQ(stopped.countAtLeast(*space, *forgetful, defence, nullptr), reaching) << "after a stop";
 
             // On three threads, from the counts at every defence and on its own: a helper that
-            // cannot be started leaves its share to the others, and a failure on any thread
-            // reaches the caller, after which nothing of that walk is kept.
+            // cannot be created or fails before it counts leaves its share to the others, and a
+            // failure of the caller's count reaches it, after which nothing of that walk is kept.
             // On its own, the question is answered without a walk (and so without threads) where
             // every set reaches the defence.
             const bool walksOnItsOwn = reaching < expected.size();
@@ -385,7 +386,10 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
                                          if (thread == failing)
                                              throw std::bad_alloc();
                                      } });
-                    EXPECT_THROW(ask(failed), std::bad_alloc) << "thread " << failing << " failing";
+                    if (failing == 0)
+                        EXPECT_THROW(ask(failed), finder::SearchFailed) << "the caller's count failing";
+                    else
+                        EXPECT_EQ(ask(failed), reaching) << "helper " << failing << " not starting";
                     failed.setSeams({});
                     EXPECT_EQ(ask(failed), reaching) << "after thread " << failing << " failed";
                 }

@@ -6,7 +6,7 @@
 
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
-#include "finder/search_space.h"
+#include "finder/space/search_space.h"
 #include "finder_checks.h"
 #include "support/catalogue_builder.h"
 

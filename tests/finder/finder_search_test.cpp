@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -19,10 +17,10 @@
 #include "bench/finder_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/skill_effects.h"
-#include "finder/dense_count.h"
+#include "finder/count/dense_count.h"
+#include "finder/count/set_count.h"
 #include "finder/finder.h"
-#include "finder/search_space.h"
-#include "finder/set_count.h"
+#include "finder/space/search_space.h"
 #include "finder_checks.h"
 #include "storage/set_file.h"
 #include "support/dialog_harness.h"
@@ -174,31 +172,6 @@ TEST(FinderControl, AStopRaisedBeforehandOrWhileSearchingEndsTheSearch)
 
 // Told to give way at once, the count by prefixes hands a loose search to the count over sums
 // (which alone leaves bounds for the listing), and the count is the same as when it may not.
-// A process confined to two CPUs (a container, taskset) counts on two threads, not one per core
-// of the machine.
-TEST(FinderControl, TheFinderChoosesAsManyThreadsAsTheProcessMayUseCpus)
-{
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
-    if (CPU_COUNT(&before) < 3)
-        GTEST_SKIP() << "needs three CPUs or more to confine the search to two";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
-    const unsigned chosen = finder::detail::countingThreads(finder::SearchControl {});
-    finder::SearchControl asked;
-    asked.threads = 3;
-    const unsigned given = finder::detail::countingThreads(asked);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
-    EXPECT_EQ(chosen, 2u);
-    EXPECT_EQ(given, 3u); // a number asked for stands
-}
-
 TEST(FinderControl, TheCountByPrefixesGivesWayToTheCountOverSumsWhenItWouldTakeLong)
 {
     using namespace std::chrono_literals;
@@ -210,10 +183,10 @@ TEST(FinderControl, TheCountByPrefixesGivesWayToTheCountOverSumsWhenItWouldTakeL
     control.threads = 2;
     const finder::detail::CountResult kept
         = finder::detail::countSets(*space, control, false, finder::detail::GiveWay { 0s, 0s, 1h });
-    EXPECT_FALSE(kept.sumBounds);
+    EXPECT_FALSE(dynamic_cast<const finder::detail::SumBounds*>(kept.bounds.get()));
     const finder::detail::CountResult given
         = finder::detail::countSets(*space, control, false, finder::detail::GiveWay { 0s, 1h, 0s });
-    EXPECT_TRUE(given.sumBounds);
+    EXPECT_TRUE(dynamic_cast<const finder::detail::SumBounds*>(given.bounds.get()));
     EXPECT_FALSE(given.stopped);
     EXPECT_GT(kept.count, 0u);
     EXPECT_EQ(given.count, kept.count);
@@ -289,10 +262,11 @@ TEST(FinderControl, ProgressRisesToOneOnAFinishedSearch)
     EXPECT_EQ(reported.back(), 1.0);
 }
 
-// Memory running out on a counting thread, or a thread that cannot be created, must end the
-// search with SearchFailed once every thread is joined, never end the program; the next search
-// runs as usual.
-TEST(FinderFailure, AFailedCountingThreadOrThreadCreationEndsTheSearchWithSearchFailed)
+// Threads that cannot be created, or that fail before they count, leave their share to those that
+// run: the answer is the same, down to one thread. Memory running out in the caller's own count
+// ends the search with SearchFailed once every thread is joined, never the program; the next
+// search runs as usual.
+TEST(FinderFailure, TooFewThreadsCountTheSameAndOnlyTheCallersFailureEndsTheSearch)
 {
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts)
@@ -302,21 +276,30 @@ TEST(FinderFailure, AFailedCountingThreadOrThreadCreationEndsTheSearchWithSearch
     const SearchOptions options = searchFor({ { 31, 6 }, { 32, 3 } }, 1);
     const std::uint64_t expected = finder::findSets(*catalogue, options).count();
     ASSERT_GT(expected, 0u);
+    const int expectedReach = finder::maxReachablePoints(*catalogue, options, 1);
+    const std::vector<FoundSet> expectedSets = testing::listAll(finder::findSets(*catalogue, options));
+    auto sameSets = [](const std::vector<FoundSet>& a, const std::vector<FoundSet>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const FoundSet& x, const FoundSet& y) {
+            return x.defence == y.defence && x.rows == y.rows && x.decorations == y.decorations;
+        });
+    };
 
-    using Cause = finder::SearchFailed::Cause;
     struct Case {
         const char* what;
         int threads;
-        int failing;
+        int failingFrom; // every thread from this one on fails (up to failingTo)
+        int failingTo;
         bool atCreation;
-        Cause cause;
+        bool fails; // with OutOfMemory; else the answer is the same
     };
     const Case cases[] = {
-        { "the only thread runs out of memory", 1, 0, false, Cause::OutOfMemory },
-        { "the caller's thread of three runs out of memory", 3, 0, false, Cause::OutOfMemory },
-        { "the last of four runs out of memory", 4, 3, false, Cause::OutOfMemory },
-        { "the second of two cannot be created", 2, 1, true, Cause::NoThread },
-        { "the third of four cannot be created", 4, 2, true, Cause::NoThread },
+        { "the only thread runs out of memory", 1, 0, 0, false, true },
+        { "the caller's thread of three runs out of memory", 3, 0, 0, false, true },
+        { "the last of four runs out of memory before it counts", 4, 3, 3, false, false },
+        { "the second of two cannot be created", 2, 1, 1, true, false },
+        { "the third of four cannot be created", 4, 2, 2, true, false },
+        { "no helper of sixteen can be created", 16, 1, 15, true, false },
+        { "no helper of four starts", 4, 1, 3, false, false },
     };
     for (const Case& c : cases)
         for (const auto way :
@@ -327,7 +310,7 @@ TEST(FinderFailure, AFailedCountingThreadOrThreadCreationEndsTheSearchWithSearch
             control.threads = c.threads;
             control.countWay = way;
             auto fail = [c](int thread) {
-                if (thread != c.failing)
+                if (thread < c.failingFrom || thread > c.failingTo)
                     return;
                 if (c.atCreation)
                     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -336,13 +319,17 @@ TEST(FinderFailure, AFailedCountingThreadOrThreadCreationEndsTheSearchWithSearch
             (c.atCreation ? control.beforeThread : control.threadStarted) = fail;
             for (size_t call = 0; call < 2; ++call) {
                 try {
-                    if (call == 0)
-                        finder::findSets(*catalogue, options, control);
-                    else
-                        finder::maxReachablePoints(*catalogue, options, 1, control);
-                    ADD_FAILURE() << "no failure reported, call " << call;
+                    if (call == 0) {
+                        const finder::SearchResult result = finder::findSets(*catalogue, options, control);
+                        EXPECT_EQ(result.count(), expected);
+                        EXPECT_TRUE(sameSets(testing::listAll(result), expectedSets));
+                    } else {
+                        EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 1, control), expectedReach);
+                    }
+                    EXPECT_FALSE(c.fails) << "no failure reported, call " << call;
                 } catch (const finder::SearchFailed& failure) {
-                    EXPECT_EQ(failure.cause(), c.cause);
+                    EXPECT_TRUE(c.fails) << "call " << call << ": " << failure.what();
+                    EXPECT_EQ(failure.cause(), finder::SearchFailed::Cause::OutOfMemory);
                     EXPECT_STRNE(failure.what(), "");
                 }
             }

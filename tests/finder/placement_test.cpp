@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "catalogue/decorations.h"
-#include "finder/placement.h"
-#include "finder/search_space.h"
+#include "finder/placement/placement.h"
+#include "finder/space/search_space.h"
 #include "support/catalogue_builder.h"
 
 namespace varn {
 namespace {
 
-using finder::detail::PlacementOracle;
 using finder::detail::PoolSizes;
+using finder::detail::SlotSearch;
 using finder::detail::WidePoints;
 
 // Memo keys hold point sums in 16 bits, which holds only while no target asks for fewer than 0
@@ -60,14 +60,14 @@ TEST(SearchSpace, RefusesADecorationGivingMorePointsThanATargetMayAsk)
     }
 }
 
-TEST(PlacementOracle, AnswersAlikeWhateverItsMemoHolds)
+TEST(SlotSearch, AnswersAlikeWhateverItsMemoHolds)
 {
     const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
     finder::SearchOptions options;
     options.targets = { { 31, 12 }, { 32, 6 }, { 7, 8 } };
     const auto space = finder::detail::buildSearchSpace(*catalogue, options);
-    PlacementOracle forgetful(*space, 2);
-    PlacementOracle mindful(*space, 1 << 16);
+    SlotSearch forgetful(*space, 2);
+    SlotSearch mindful(*space, 1 << 16);
 
     int placed = 0;
     for (int a = 0; a < 6; ++a)
@@ -90,11 +90,11 @@ TEST(PlacementOracle, AnswersAlikeWhateverItsMemoHolds)
     EXPECT_GT(placed, 20);
 }
 
-// Whenever some placement meets the targets, the oracle says so and shows one that meets them and
+// Whenever some placement meets the targets, the slotSearch says so and shows one that meets them and
 // costs no more. Each case places random decorations from the whole table in random pools and asks
 // for exactly what they give, so that every bound the search prunes with is met with no slack at
 // all; up to eight targets, among them systems that one decoration serves together or spoils.
-TEST(PlacementOracle, FindsAPlacementWheneverOneExists)
+TEST(SlotSearch, FindsAPlacementWheneverOneExists)
 {
     constexpr int Systems[] = { 31, 32, 7, 65, 38, 1, 11, 54, 10, 58, 13, 2, 36 };
     const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
@@ -174,9 +174,9 @@ TEST(PlacementOracle, FindsAPlacementWheneverOneExists)
         SCOPED_TRACE("round " + std::to_string(round));
 
         const auto space = finder::detail::buildSearchSpace(*catalogue, options);
-        PlacementOracle oracle(*space);
-        ASSERT_TRUE(oracle.canMeet(sum, finder::detail::planKey(sizes, multiplier)));
-        const finder::detail::Placement shown = oracle.place(sum, sizes, multiplier);
+        SlotSearch slotSearch(*space);
+        ASSERT_TRUE(slotSearch.canMeet(sum, finder::detail::planKey(sizes, multiplier)));
+        const finder::detail::Placement shown = slotSearch.place(sum, sizes, multiplier);
         WidePoints total = sum;
         int shownSlots = 0;
         int shownCount = 0;
@@ -209,7 +209,7 @@ TEST(PlacementOracle, FindsAPlacementWheneverOneExists)
 // pool by pool must agree, both ways. Every point vector the decorations of the pools so far can
 // give is kept (those another gives at least as many points everywhere dropped), the body's times
 // its multiplier; the set can be met when one of them makes up what the pieces leave missing.
-TEST(PlacementOracle, AnswersAsAnExhaustiveSearchOfThePoolsDoes)
+TEST(SlotSearch, AnswersAsAnExhaustiveSearchOfThePoolsDoes)
 {
     constexpr int Systems[] = { 31, 32, 7, 65, 38, 1, 11, 54 };
     const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
@@ -312,8 +312,8 @@ TEST(PlacementOracle, AnswersAsAnExhaustiveSearchOfThePoolsDoes)
         const bool expected = std::any_of(
             reachable.begin(), reachable.end(), [&](const Vector& v) { return dominates(v, missing); });
         const auto space = finder::detail::buildSearchSpace(*catalogue, options);
-        PlacementOracle oracle(*space);
-        EXPECT_EQ(oracle.canMeet(sum, finder::detail::planKey(sizes, multiplier)), expected);
+        SlotSearch slotSearch(*space);
+        EXPECT_EQ(slotSearch.canMeet(sum, finder::detail::planKey(sizes, multiplier)), expected);
         (expected ? met : unmet) += 1;
     }
     EXPECT_GT(met, 50);
@@ -322,14 +322,14 @@ TEST(PlacementOracle, AnswersAsAnExhaustiveSearchOfThePoolsDoes)
 
 // Decorations of three slots fit only pools of three: pools of two hold at most one of two slots
 // each, however many slots they have in all.
-TEST(PlacementOracle, KnowsWhichPoolsADecorationFits)
+TEST(SlotSearch, KnowsWhichPoolsADecorationFits)
 {
     const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
     finder::SearchOptions options;
     options.targets = { { 31, 10 } }; // +1 in one slot, +3 in two, +5 in three
     options.weaponSlots = 0;
     const auto space = finder::detail::buildSearchSpace(*catalogue, options);
-    PlacementOracle oracle(*space);
+    SlotSearch slotSearch(*space);
     struct Case {
         PoolSizes sizes;
         bool met;
@@ -342,7 +342,7 @@ TEST(PlacementOracle, KnowsWhichPoolsADecorationFits)
         { { 3, 0, 0, 0, 0, 0 }, false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(oracle.canMeet(WidePoints {}, finder::detail::planKey(c.sizes, 1)), c.met)
+        EXPECT_EQ(slotSearch.canMeet(WidePoints {}, finder::detail::planKey(c.sizes, 1)), c.met)
             << c.sizes[0] << c.sizes[1] << c.sizes[2] << c.sizes[3] << c.sizes[4] << c.sizes[5];
 }
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "finder/shared_memo.h"
+#include "finder/support/shared_memo.h"
 
 namespace varn {
 namespace {

@@ -78,6 +78,32 @@ TEST(HostileCatalogue, BinaryFileLoadsWithinCapacityAndTheWindowWorks)
     EXPECT_TRUE(w.dialog.writeReportFile().ok);
 }
 
+// A file with nothing in it is read, said to hold no pieces, and the window still works.
+TEST(HostileCatalogue, ACatalogueWithNoPiecesIsSaidToHoldNoneAndTheWindowWorks)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        { "0 bytes", "" },
+        { "all NUL", std::string(64 * 1024, '\0') },
+        { "header only", testing::catalogueHeader() },
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        StartedOn w;
+        w.result = w.dialog.initialise(w.folder.write(CatalogueFileName, bytes));
+        EXPECT_TRUE(w.result.opened);
+        EXPECT_TRUE(w.result.noPieces);
+        for (int id : ids::PieceCombo)
+            EXPECT_EQ(w.controls.items(id), std::vector<std::string> { "" });
+        w.controls.select(ids::SkillSearchCombo, 3);
+        w.dialog.notify(ids::SkillSearchCombo, Notification::SelectionChanged);
+        EXPECT_TRUE(w.dialog.writeReportFile().ok);
+    }
+    StartedOn pieces;
+    pieces.result = pieces.dialog.initialise(
+        pieces.folder.write(CatalogueFileName, testing::catalogueFile({ CatalogueRow::piece("脚", "x") })));
+    EXPECT_FALSE(pieces.result.noPieces);
+}
+
 TEST(HostileCatalogue, PathsThatAreNoFileGiveEmptyCataloguesAndAReason)
 {
     TempFolder scratch;

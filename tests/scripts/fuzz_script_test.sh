@@ -29,6 +29,7 @@ run() {
 
 fuzzer catalogue "$clean"
 fuzzer set_file "$clean"
+fuzzer search_file "$clean"
 run || fail "clean run failed: $(cat "$scratch/out")"
 
 fuzzer set_file "$crash"

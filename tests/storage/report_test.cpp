@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "support/dialog_harness.h"
+#include "support/small_disk.h"
 #include "text/cp932.h"
 
 namespace varn {
@@ -229,6 +230,55 @@ TEST(Report, ThatCannotBeWrittenIsReportedAndNothingIsOpened)
         EXPECT_NE(platform.errors[0].find(folder + "/Tessel.txt"), std::string::npos) << platform.errors[0];
         EXPECT_TRUE(platform.opened.empty());
     }
+}
+
+// The old report stays whole when the new one cannot be written whole: the disk is full, or the
+// folder is on a read-only file system (which stops root too).
+TEST(Report, ThatCannotBeFinishedLeavesTheOldReportWhole)
+{
+    for (const bool readOnly : { false, true }) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full disk");
+        testing::SmallDisk disk(32 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why();
+        const std::string catalogue = disk.write(CatalogueFileName, testing::catalogueFile({}));
+        const std::string old(6000, 'o');
+        const std::string path = disk.write("Tessel.txt", old);
+        if (readOnly)
+            ASSERT_TRUE(disk.makeReadOnly());
+        else
+            disk.fill();
+        HeadlessControls controls;
+        FakePlatform platform;
+        auto gameCatalogue = std::make_unique<GameCatalogue>();
+        SimulatorDialog dialog(controls, platform, *gameCatalogue, fs::path(path).parent_path().string());
+        dialog.initialise(catalogue);
+
+        dialog.notify(ids::ReportButton, Notification::Clicked);
+
+        ASSERT_EQ(platform.errors.size(), 1u);
+        EXPECT_NE(platform.errors[0].find(path), std::string::npos) << platform.errors[0];
+        EXPECT_NE(
+            platform.errors[0].find(readOnly ? "読み取り専用" : "ディスクの空き容量"), std::string::npos)
+            << platform.errors[0];
+        EXPECT_TRUE(platform.opened.empty());
+        EXPECT_EQ(readBytes(path), old);
+    }
+}
+
+// A link named Tessel.txt is replaced by the report; the file it pointed to is left alone.
+TEST(Report, ALinkNamedLikeTheReportIsReplacedNotFollowed)
+{
+    DialogHarness h;
+    TempFolder elsewhere;
+    const std::string target = elsewhere.write("precious.txt", "keep me");
+    const std::string path = h.folder.file("Tessel.txt");
+    fs::create_symlink(target, path);
+    h.click(ids::ReportButton);
+    EXPECT_TRUE(h.platform.errors.empty());
+    EXPECT_EQ(readBytes(target), "keep me");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(readBytes(path), buildReport(h.dialog.build(), h.dialog.catalogue()));
 }
 
 TEST(Report, ReadOnlyReportFileIsReportedAndKept)

@@ -14,6 +14,7 @@
 #include "storage/set_file.h"
 #include "support/dialog_harness.h"
 #include "support/file_helpers.h"
+#include "support/small_disk.h"
 #include "text/cp932.h"
 
 namespace varn {
@@ -559,6 +560,27 @@ TEST_F(SetCommands, SaveIntoAReadOnlyFolderKeepsTheOldFile)
     EXPECT_NE(h.platform.errors[0].find(path), std::string::npos);
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(entriesOf(folder), std::set<std::string> { "set.dat" });
+    EXPECT_EQ(h.controls.caption(), "");
+}
+
+// The same on a file system mounted read-only, which stops root too.
+TEST_F(SetCommands, SaveOntoAReadOnlyFileSystemKeepsTheOldFile)
+{
+    testing::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const std::string old = fileWith({ { 0, 1 }, { 4, 2 } });
+    const std::string path = disk.write("set.dat", old);
+    ASSERT_TRUE(disk.makeReadOnly());
+
+    h.click(ids::FemaleRadio);
+    h.platform.saveAnswers.push_back(path);
+    h.click(ids::SaveButton);
+
+    ASSERT_EQ(h.platform.errors.size(), 1u);
+    EXPECT_NE(h.platform.errors[0].find(path), std::string::npos);
+    EXPECT_NE(h.platform.errors[0].find("読み取り専用のファイルシステムです"), std::string::npos);
+    EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(h.controls.caption(), "");
 }
 

@@ -146,4 +146,22 @@ TEST(Cp932, SubstitutingConversionReplacesWhatItCannotConvertAndSaysWhere)
     EXPECT_FALSE(invalid.firstUnmapped);
 }
 
+TEST(Utf8, AnExcerptIsShortAndEveryByteOfItShowsAsACharacter)
+{
+    const std::string cut = "…";
+    const std::string replaced = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        { "", "" }, { "目標 攻撃", "目標 攻撃" }, { std::string(5, 'w'), std::string(5, 'w') },
+        { std::string(6, 'w'), std::string(5, 'w') + cut }, { "攻撃攻撃攻撃", "攻撃攻撃攻" + cut },
+        { "a\xFF\x80"
+          "b",
+            "a" + replaced + replaced + "b" },
+        { "\r\t\x7F\n", replaced + replaced + replaced + replaced },
+        { "\xE6\x94", replaced + replaced }, // a character cut short
+    };
+    for (const auto& [text, excerpt] : cases)
+        EXPECT_EQ(varn::text::excerptUtf8(text, 5), excerpt) << text;
+    EXPECT_EQ(varn::text::excerptUtf8(std::string(60000, 'w')), std::string(40, 'w') + cut);
+}
+
 } // namespace

@@ -1,0 +1,384 @@
+// What a player asks after a search: how close the sets come when none meets every target, and
+// which other skills a qualifying set can still carry. Both are searches of the finder's own kind
+// (the same predicate, so every condition holds), asked with a total shortfall allowed or with one
+// more target.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
+
+#include "catalogue/decorations.h"
+#include "finder/count/defence_count.h"
+#include "finder/count/set_count.h"
+#include "finder/finder.h"
+#include "finder/space/harmless_guards.h"
+#include "finder/space/search_space.h"
+
+#include "finder/support/build_bridge.h"
+#include "finder/support/threads.h"
+#include "finder/support/tuning.h"
+
+namespace varn::finder::VARN_FINDER_BUILD {
+namespace {
+
+bool raised(const SearchControl& control)
+{
+    return control.stop && control.stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+// Whether some set qualifies with at most `slack` missing over the targets; false once stopped. Asked
+// of the narrowest build with room for the systems it tracks.
+bool anySetWithin(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
+{
+    if (noSetEvenWithNegativeSkills(catalogue, options, slack, control))
+        return false;
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options, slack) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::anySetWithin(catalogue, options, slack, control);
+#endif
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, options, slack);
+    const SearchControl quiet { control.stop, {}, control.threads };
+    const detail::CountResult counted = detail::countSets(*space, quiet, true);
+    return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
+}
+
+namespace {
+
+bool anySet(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
+{
+    return anySetWithin(catalogue, options, slack, control);
+}
+
+// The most points of `system` any allowed set can hold: per part the best allowed row with its
+// slots filled with the system's best decorations (the body as often as marked pieces can repeat
+// it), and the weapon's slots likewise. Cheap, and often met, so it settles many systems at once.
+int pointsCeiling(const GameCatalogue& catalogue, const SearchOptions& options, int system)
+{
+    // The most a pool of n slots can give the system.
+    std::array<int, 4> fill {};
+    const DecorationTable& table = decorationTable();
+    for (int n = 1; n <= 3; ++n) {
+        fill[static_cast<size_t>(n)] = fill[static_cast<size_t>(n - 1)];
+        for (int row = 1; row < DecorationCount; ++row) {
+            const Decoration& decoration = table[static_cast<size_t>(row)];
+            const int points = (decoration.system1 == system ? decoration.points1 : 0)
+                + (decoration.system2 == system ? decoration.points2 : 0);
+            if (points > 0 && decoration.slotSize >= 1 && decoration.slotSize <= n)
+                fill[static_cast<size_t>(n)] = std::max(fill[static_cast<size_t>(n)],
+                    points + fill[static_cast<size_t>(n - decoration.slotSize)]);
+        }
+    }
+    const size_t level = static_cast<size_t>(options.level - 1);
+    std::int64_t ceiling = fill[static_cast<size_t>(std::clamp(options.weaponSlots, 0, 3))];
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        const PartCatalogue& master = catalogue.master[p];
+        std::int64_t best = INT64_MIN;
+        detail::forEachAllowedRow(master, part, options, [&](int, const ArmorPiece& piece) {
+            if (piece.isBodyRepeat() && part != BodyPart::Body) {
+                best = std::max<std::int64_t>(best, 0);
+                return;
+            }
+            const int pool = std::clamp(piece.slotCount[level], 0, 3);
+            std::int64_t value = std::int64_t { piece.skillPoints[static_cast<size_t>(system)] }
+                + fill[static_cast<size_t>(pool)];
+            if (part == BodyPart::Body)
+                value = std::max(value, detail::MostBodyMultiplier * value);
+            best = std::max(best, value);
+        });
+        if (best == INT64_MIN)
+            return INT_MIN; // a part without any allowed row: no set at all
+        ceiling += best;
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(ceiling, INT_MIN + 1, INT_MAX));
+}
+
+void requireSearchable(const SearchOptions& options)
+{
+    if (const std::string reason = checkOptions(options); !reason.empty())
+        throw std::invalid_argument(reason);
+}
+
+} // namespace
+
+namespace {
+
+// The least shortfall any set keeps, when every shortfall below `atLeast` (1 or more) is known to
+// be out of reach and no set meets every target: -1 when no set is possible at all, or once
+// stopped.
+int leastShortfall(
+    const GameCatalogue& catalogue, const SearchOptions& options, int atLeast, const SearchControl& control)
+{
+    // Whether any set is possible at all: the conditions alone, no target.
+    SearchOptions anything = options;
+    anything.targets.clear();
+    if (!anySet(catalogue, anything, 0, control))
+        return -1;
+
+    // No set lacks less than what even the best rows and decorations leave each target lacking.
+    std::int64_t least = atLeast;
+    {
+        std::int64_t lacking = 0;
+        for (const Target& target : options.targets)
+            lacking += std::max<std::int64_t>(
+                0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
+        least = std::max(least, lacking);
+    }
+    // Upward from there: a search with more slack than the least shortfall is the dear kind (its
+    // bounds prune little, and the sets it looks for are the rare ones), so the strides grow only
+    // while the probes that fail are quick, far from the least. Every shortfall up to `failed` is
+    // out of reach.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto Quick = std::chrono::milliseconds(20);
+    int failed = static_cast<int>(std::clamp<std::int64_t>(least - 1, 0, 1'000'000));
+    int step = 1;
+    int reached = failed + step;
+    for (;;) {
+        const Clock::time_point begun = Clock::now();
+        if (anySet(catalogue, options, reached, control))
+            break;
+        if (raised(control))
+            return -1;
+        failed = reached;
+        step = Clock::now() - begun < Quick ? step * 2 : 1;
+        reached = failed + step;
+    }
+    while (reached - failed > 1) {
+        const int trial = failed + (reached - failed) / 2;
+        if (anySet(catalogue, options, trial, control))
+            reached = trial;
+        else if (raised(control))
+            return -1;
+        else
+            failed = trial;
+    }
+    return reached;
+}
+
+} // namespace
+
+// 0 for `atLeast` when nothing is known.
+ClosestSets detail::closestSetsFrom(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+    ClosestSets closest;
+    if (atLeast == 0) {
+        closest.sets = findSets(catalogue, options, control);
+        if (closest.sets.count() > 0) {
+            closest.shortfall = 0;
+            return closest;
+        }
+        if (closest.sets.stopped())
+            return closest;
+    }
+    const int reached = leastShortfall(catalogue, options, std::max(atLeast, 1), control);
+    if (reached < 0)
+        return closest;
+    closest.sets = SearchResult::countedIn(detail::buildSearchSpace(catalogue, options, reached), control);
+    closest.shortfall = closest.sets.stopped() ? -1 : reached;
+    return closest;
+}
+
+ClosestSets findClosestSets(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    requireSearchable(options);
+    // No negative skills only takes sets away, so no set comes closer with it than the closest
+    // without it, which the narrow search finds far sooner.
+    int atLeast = 0;
+    if (noSetEvenWithNegativeSkills(catalogue, options, 0, control)) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        atLeast = leastShortfall(catalogue, plain, 1, control);
+    }
+    if (atLeast < 0 || raised(control)) {
+        ClosestSets none; // no set at all, or stopped
+        none.sets.stopped_ = raised(control);
+        return none;
+    }
+#ifdef VARN_FINDER_WIDER
+    // Targets that may fall short may need guards of their own (negativeGuards).
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
+        const OtherBuildAnswer answer
+            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control, atLeast);
+        return ClosestSets { answer.shortfall, BuildBridge::fromOtherBuild(answer) };
+    }
+#endif
+    return detail::closestSetsFrom(catalogue, options, std::move(control), atLeast);
+}
+
+OtherBuildAnswer closestSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, std::move(control), atLeast);
+#endif
+    const ClosestSets closest = detail::closestSetsFrom(catalogue, options, std::move(control), atLeast);
+    OtherBuildAnswer answer = BuildBridge::toOtherBuild(closest.sets);
+    answer.shortfall = closest.shortfall;
+    return answer;
+}
+
+SearchOptions onlySet(const SearchOptions& options, const FoundSet& set)
+{
+    SearchOptions fixed = options;
+    for (size_t p = 0; p < PartCount; ++p) {
+        fixed.allowedRows[p].assign(static_cast<size_t>(set.rows[p]) + 1, false);
+        fixed.allowedRows[p].back() = true;
+    }
+    return fixed;
+}
+
+namespace {
+
+// The skill systems that are not targets.
+std::vector<int> systemsBesides(const SearchOptions& options)
+{
+    std::vector<int> systems;
+    for (int system = 0; system < SkillSystemCount; ++system) {
+        const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
+            [&](const Target& target) { return target.system == system; });
+        if (!isTarget)
+            systems.push_back(system);
+    }
+    return systems;
+}
+
+// What the first sets listed reach with their own placements: a floor for every system, and
+// often the answer, since the ceiling below is then met.
+std::array<int, SkillSystemCount> floorsOfFirstSets(const GameCatalogue& catalogue,
+    const SearchOptions& options, const SearchResult& found, const std::vector<int>& systems)
+{
+    std::array<int, SkillSystemCount> floor;
+    floor.fill(INT_MIN);
+    SetDescriber describer(catalogue, options);
+    SearchResult::Stream stream = found.stream();
+    FoundSet set;
+    for (int taken = 0; taken < detail::ExtraFloorSets && stream.next(set); ++taken) {
+        const SetDescription description = describer.describe(set);
+        for (int system : systems)
+            floor[static_cast<size_t>(system)] = std::max(
+                floor[static_cast<size_t>(system)], description.skillTotals[static_cast<size_t>(system)]);
+    }
+    return floor;
+}
+
+// The most points `system` reaches in some qualifying set, searched up from `floor` (what a set is
+// known to reach); nothing once stopped. One probe alone is too short to gain from the count's
+// own threads, so it counts on one.
+// With no negative skills, `plainMost` (the answer without the condition, which no set passes with
+// it) is the ceiling and the first probe: a probe that meets ends at its first set, one that fails
+// counts everything, and it is most often the answer.
+std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOptions& options, int system,
+    int floor, int plainMost, const SearchControl& control)
+{
+    SearchOptions asked = options;
+    asked.targets.push_back(Target { system, 0 });
+    const SearchControl single { control.stop, {}, 1 };
+    // Between what a set reached and what none can pass.
+    int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
+    int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
+    // One point more than the floor first: for one set, or a system few pieces carry, the
+    // floor is often the answer already.
+    for (bool first = true; reached < ceiling; first = false) {
+        const int trial = !first       ? reached + (ceiling - reached + 1) / 2
+            : options.noNegativeSkills ? ceiling
+                                       : reached + 1;
+        asked.targets.back().points = trial;
+        if (anySet(catalogue, asked, 0, single)) {
+            reached = trial;
+        } else if (raised(control)) {
+            return std::nullopt;
+        } else {
+            ceiling = trial - 1;
+        }
+    }
+    return reached;
+}
+
+} // namespace
+
+ExtraSkills findExtraSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    requireSearchable(options);
+    // Each probe is asked of the narrowest build with room for it (anySetWithin), so the probes of
+    // a search without room for one more system are too.
+    ExtraSkills extra;
+    extra.most.fill(ExtraSkills::Unknown);
+
+    const SearchControl quiet { control.stop, {}, control.threads };
+    // What the condition need not watch holds for every probe, each of which asks one target more,
+    // as long as it holds for every decoration such a probe may place.
+    const SearchOptions searched = withHarmlessProven(catalogue, options, quiet, true);
+    const SearchResult found = findSets(catalogue, searched, quiet);
+    extra.count = found.count();
+    extra.stopped = found.stopped();
+    if (extra.count == 0 || extra.stopped)
+        return extra;
+
+    // No negative skills only takes sets away, so no system reaches more with it than without; the
+    // search without it is the far cheaper one.
+    std::array<int, SkillSystemCount> plainMost;
+    plainMost.fill(MaxTargetPoints);
+    if (options.noNegativeSkills) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        const ExtraSkills without = findExtraSkills(catalogue, plain, quiet);
+        if (raised(control)) {
+            extra.stopped = true;
+            return extra;
+        }
+        if (!without.stopped)
+            for (size_t s = 0; s < SkillSystemCount; ++s)
+                if (without.most[s] != ExtraSkills::Unknown)
+                    plainMost[s] = without.most[s];
+    }
+
+    const std::vector<int> systems = systemsBesides(options);
+    const std::array<int, SkillSystemCount> floor = floorsOfFirstSets(catalogue, options, found, systems);
+
+    // Systems are shared out among threads, each asking its own one at a time: one probe alone is
+    // too short to gain from the count's own threads.
+    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> done { 0 };
+    std::atomic<bool> halted { false };
+    auto probe = [&](bool reports) {
+        for (;;) {
+            const size_t at = next.fetch_add(1);
+            if (at >= systems.size() || halted)
+                return;
+            const int system = systems[at];
+            const std::optional<int> reached = mostPoints(catalogue, searched, system,
+                floor[static_cast<size_t>(system)], plainMost[static_cast<size_t>(system)], control);
+            if (!reached) {
+                halted = true;
+                return;
+            }
+            extra.most[static_cast<size_t>(system)] = *reached;
+            ++done;
+            if (reports && control.progress)
+                control.progress(static_cast<double>(done) / static_cast<double>(systems.size()));
+        }
+    };
+    if (control.progress)
+        control.progress(0.0);
+    const detail::FanOut plan { detail::threadsFor(control.threads, detail::ExtraSkillThreadsCap), true,
+        "for the search", control.beforeThread, control.threadStarted, [&] { halted = true; } };
+    detail::fanOut(plan, {}, [&](unsigned thread, const std::function<void()>&) { probe(thread == 0); });
+    // Systems not settled when the search stopped stay Unknown.
+    extra.stopped = halted || raised(control);
+    if (control.progress && !extra.stopped)
+        control.progress(1.0);
+    return extra;
+}
+
+} // namespace varn::finder::VARN_FINDER_BUILD
