@@ -1,7 +1,8 @@
 // Speed of the real Qt window (offscreen): start-up on a maximal catalogue up to the first shown
 // frame, one piece change including the widget updates, and the set finder window travelling an
 // answer of more than 10^9 sets: the longest GUI-thread event while scrolling and jumping, and the
-// time until a page far down is on show.
+// time until a page far down is on show. Then the finder window's runner alone: the time until
+// the first page of a search can show, early page or whole answer, beside the time to the count.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +30,8 @@
 #include "app/set_finder_window.h"
 #include "app/simulator_window.h"
 #include "bench/maximal_catalogue.h"
+#include "catalogue/catalogue_reader.h"
+#include "window/finder_search_runner.h"
 
 namespace {
 
@@ -243,6 +247,94 @@ void finderJumpToRank(benchmark::State& state)
     state.counters["jumpMaxMs"] = percentile(waits, 1.0);
 }
 BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first page through the window's runner, as the window starts a search (a page of 30 rows
+// looked for beside the count), with no negative skills as the window starts: the time until
+// the early page or the whole answer is in, whichever comes first, and until the count is.
+void finderFirstPage(benchmark::State& state, std::vector<finder::Target> targets, bool noNegative)
+{
+    const bool firstPageOnly = noNegative;
+    static const std::shared_ptr<const GameCatalogue> catalogue = [] {
+        auto loaded = std::make_shared<GameCatalogue>();
+        loadCatalogueBytes(bench::maximalCatalogue(), *loaded);
+        return loaded;
+    }();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Clock::time_point> firstAt;
+    std::optional<Clock::time_point> countedAt;
+    bool early = false;
+    std::uint64_t sets = 0;
+    SearchEvents events;
+    events.firstPage = [&](std::uint64_t, std::shared_ptr<const finder::SearchResult>) {
+        const std::lock_guard lock(mutex);
+        if (!firstAt) {
+            firstAt = Clock::now();
+            early = true;
+        }
+        changed.notify_all();
+    };
+    events.done = [&](std::uint64_t, std::shared_ptr<const SearchOutcome> outcome) {
+        const std::lock_guard lock(mutex);
+        countedAt = Clock::now();
+        if (!firstAt)
+            firstAt = countedAt;
+        sets = outcome->result.count();
+        changed.notify_all();
+    };
+    FinderSearchRunner runner(std::move(events));
+    finder::SearchControl counting;
+    counting.threads = static_cast<int>(state.range(0));
+    runner.setCounting(counting);
+    finder::SearchOptions options;
+    options.targets = std::move(targets);
+    options.noNegativeSkills = noNegative;
+    std::vector<double> firsts;
+    std::vector<double> counts;
+    int earlyWon = 0;
+    for (auto _ : state) {
+        std::unique_lock lock(mutex);
+        firstAt.reset();
+        countedAt.reset();
+        early = false;
+        const Clock::time_point start = Clock::now();
+        lock.unlock();
+        runner.start(catalogue, options, 30);
+        lock.lock();
+        if (firstPageOnly) {
+            // The count of these runs for minutes: it is stopped once the first page is in.
+            changed.wait(lock, [&] { return firstAt.has_value(); });
+            lock.unlock();
+            runner.stop();
+            lock.lock();
+            changed.wait(lock, [&] { return countedAt.has_value(); });
+        } else {
+            changed.wait(lock, [&] { return countedAt.has_value(); });
+            counts.push_back(std::chrono::duration<double, std::milli>(*countedAt - start).count());
+        }
+        firsts.push_back(std::chrono::duration<double, std::milli>(*firstAt - start).count());
+        earlyWon += early ? 1 : 0;
+    }
+    state.counters["sets"] = static_cast<double>(sets);
+    state.counters["firstPageMedianMs"] = percentile(firsts, 0.5);
+    state.counters["firstPageMaxMs"] = percentile(firsts, 1.0);
+    if (!counts.empty())
+        state.counters["countMedianMs"] = percentile(counts, 0.5);
+    state.counters["earlyShare"] = static_cast<double>(earlyWon) / static_cast<double>(firsts.size());
+}
+// 攻撃力UP【中】 心眼 体力+10, and a loose search of four targets, with negative skills allowed. The
+// same without them (the window's first state) has no row: on this catalogue its count, and every
+// probe of the early page, take minutes.
+BENCHMARK_CAPTURE(finderFirstPage, targets3, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, false)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(finderFirstPage, loose4, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, false)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "app/dialog_units.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 
@@ -110,6 +112,14 @@ QStringList japaneseSansFamilies()
         (isGothic(family) ? gothic : other) << family;
     }
     return gothic + other;
+}
+
+QPoint placedInside(QSize client, const QRect& available, QPoint at)
+{
+    const QSize frame = client + QSize(FrameAllowance, FrameAllowance);
+    const int x = std::max(available.left(), std::min(at.x(), available.right() + 1 - frame.width()));
+    const int y = std::max(available.top(), std::min(at.y(), available.bottom() + 1 - frame.height()));
+    return { x, y };
 }
 
 } // namespace varn::app

@@ -42,6 +42,11 @@ inline constexpr qreal MinimumPointSize = 8.0;
 QFont fittingFont(
     const QFont& font, DialogSize client, QSize available, const QPaintDevice* device = nullptr);
 
+// Where a window of `client` size (its frame taken as FrameAllowance each way) goes so that it
+// lies inside `available`: at `at` when it fits there, else moved in as little as it takes; a
+// window larger than `available` keeps its title bar inside, at the top left.
+QPoint placedInside(QSize client, const QRect& available, QPoint at);
+
 // The main window's font: 10 pt, the Windows Japanese proportional Gothic where it exists, then
 // IPAPGothic, then any Japanese sans-serif family on the system.
 QFont mainWindowFont();

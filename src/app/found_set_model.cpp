@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <concepts>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include <QColor>
 #include <QPalette>
 
 #include "app/qt_text.h"
 #include "text/cp932.h"
+#include "window/latest_job.h"
+#include "window/rank_pager.h"
 #include "window/result_ranks.h"
 
 namespace varn::app {
@@ -22,51 +20,8 @@ const char* const ResistanceNames[ResistanceCount] = { "火", "水", "雷", "龍
 
 // Rows further than this from the window are forgotten; a jump back produces them again.
 constexpr std::uint64_t KeptAround = 4 * FoundSetModel::PageSize;
-// A target this far ahead of the stream is walked to; further, or behind, it is located by counts.
-constexpr std::uint64_t WalkLimit = 2000;
-// Sets passed over between two looks at whether the request still stands: most go a prefix at a
-// time, so a slice takes a few milliseconds, up to about a hundred where they go one by one.
-constexpr std::uint64_t SkipSlice = 65536;
 // Produced rows go to the window at least this often, so a slow page shows as it grows.
 constexpr auto PostEvery = std::chrono::milliseconds(15);
-
-// Results that count sets per defence value reach a rank directly; others are walked from the
-// stream's position (from the start when behind).
-template <class Result>
-concept CountsByDefence = requires(const Result& result, std::int64_t defence, finder::SearchControl control)
-{
-    {
-        result.countAtLeast(defence, control)
-        } -> std::convertible_to<std::uint64_t>;
-    {
-        result.streamFrom(defence)
-        } -> std::same_as<finder::SearchResult::Stream>;
-};
-
-template <class Result>
-std::optional<std::uint64_t> countAtLeast(
-    const Result& result, std::int64_t defence, const std::atomic<bool>* stop)
-{
-    if constexpr (CountsByDefence<Result>) {
-        const std::uint64_t counted = result.countAtLeast(defence, { stop, {} });
-        return *stop ? std::nullopt : std::optional(counted);
-    } else {
-        (void)result, (void)defence, (void)stop;
-        return std::nullopt;
-    }
-}
-
-template <class Result> finder::SearchResult::Stream streamFrom(const Result& result, std::int64_t defence)
-{
-    if constexpr (CountsByDefence<Result>) {
-        return result.streamFrom(defence);
-    } else {
-        (void)defence;
-        return result.stream();
-    }
-}
-
-constexpr bool JumpsByCounts = CountsByDefence<finder::SearchResult>;
 
 FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::SearchOptions& options,
     finder::SetDescriber& describer, finder::FoundSet set)
@@ -97,200 +52,106 @@ FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::Sea
 
 } // namespace
 
-// One answer's rows, produced on a thread of its own. The model asks for a run of ranks; a newer
-// request replaces the one under way, which stops between two sets.
-class FoundSetModel::Producer {
-public:
-    struct Request {
-        std::uint64_t generation = 0;
-        std::uint64_t first = 0;
-        std::uint64_t count = 0;
-        std::optional<std::int64_t> defence; // asks for the rank of this defence instead of rows
-    };
-
-    Producer(FoundSetModel* model, std::uint64_t serial, std::shared_ptr<const GameCatalogue> catalogue,
-        finder::SearchOptions options, finder::SearchResult result)
-        : serial_(serial)
-    {
-        thread_ = std::thread([this, model, catalogue = std::move(catalogue), options = std::move(options),
-                                  result = std::move(result)] {
-            try {
-                run(model, *catalogue, options, result);
-            } catch (const std::exception& failure) {
-                // Ending the thread quietly would leave rows waiting for ever; ending the program
-                // would lose the answer on screen.
-                ended_ = true;
-                QMetaObject::invokeMethod(
-                    model,
-                    [model, serial = serial_, why = QString::fromUtf8(failure.what())] {
-                        if (model->producer_ && model->producer_->serial() == serial)
-                            Q_EMIT model->listingFailed(why);
-                        model->retire();
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-    }
-    ~Producer()
-    {
-        quit();
-        thread_.join();
-    }
-
-    std::uint64_t serial() const { return serial_; }
-    void ask(Request request)
-    {
-        std::lock_guard lock(mutex_);
-        wanted_ = request;
-        abandon_ = true;
-        wake_.notify_one();
-    }
-    void abandon()
-    {
-        std::lock_guard lock(mutex_);
-        wanted_.reset();
-        abandon_ = true;
-    }
-    void quit()
-    {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
-        abandon_ = true;
-        wake_.notify_one();
-    }
-    bool ended() const { return ended_; }
-
-private:
-    void run(FoundSetModel* model, const GameCatalogue& catalogue, const finder::SearchOptions& options,
-        const finder::SearchResult& result)
-    {
-        finder::SetDescriber describer(catalogue, options);
-        finder::SearchResult::Stream stream = result.stream();
-        std::uint64_t position = 0; // rank of the set the stream gives next
-        std::optional<RankLocator> locator;
-        const auto locatorOf = [&]() -> RankLocator& {
-            if (!locator) {
-                finder::SearchResult::Stream first = result.stream();
-                finder::FoundSet top;
-                const std::int64_t highest = first.next(top) ? top.defence : 0;
-                locator.emplace(result.count(), highest,
-                    [&](std::int64_t defence) { return countAtLeast(result, defence, &abandon_); });
-            }
-            return *locator;
-        };
-        // Brings the stream to `rank`; false when abandoned or past the end.
-        const auto moveTo = [&](std::uint64_t rank, bool& atEnd) {
-            if constexpr (JumpsByCounts) {
-                if (rank < position || rank - position > WalkLimit) {
-                    const std::optional<RankPlace> place = locatorOf().locate(rank);
-                    if (!place)
-                        return false;
-                    stream = streamFrom(result, place->defence);
-                    position = rank - place->skip;
-                }
-            } else if (rank < position) {
-                stream = result.stream();
-                position = 0;
-            }
-            // Passed over without placing them, in slices so that a newer request is seen soon.
-            while (position < rank) {
-                if (abandon_)
-                    return false;
-                const std::uint64_t passed = stream.skip(std::min(rank - position, SkipSlice));
-                if (passed == 0) {
-                    atEnd = true;
-                    return false;
-                }
-                position += passed;
-            }
-            return true;
-        };
-
-        for (;;) {
-            Request request;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return quit_ || wanted_; });
-                if (quit_)
-                    break;
-                request = *wanted_;
-                wanted_.reset();
-                abandon_ = false;
-            }
-            if (request.defence) {
-                std::optional<std::uint64_t> rank;
-                if constexpr (JumpsByCounts) {
-                    rank = locatorOf().firstRankAtMost(*request.defence);
-                } else {
-                    finder::SearchResult::Stream walk = result.stream();
-                    finder::FoundSet set;
-                    std::uint64_t at = 0;
-                    while (!abandon_ && walk.next(set) && set.defence > *request.defence)
-                        ++at;
-                    if (!abandon_)
-                        rank = at;
-                }
-                if (rank && !abandon_)
-                    QMetaObject::invokeMethod(
-                        model,
-                        [model, serial = serial_, generation = request.generation, found = *rank] {
-                            if (model->producer_ && model->producer_->serial() == serial)
-                                model->receiveRank(generation, found);
-                        },
-                        Qt::QueuedConnection);
-                continue;
-            }
-            bool ended = false; // the listing has no more sets
-            const bool there = moveTo(request.first, ended);
-            auto batch = std::make_shared<std::vector<Row>>();
-            std::uint64_t batchFirst = request.first;
-            auto posted = std::chrono::steady_clock::now();
-            const auto post = [&](bool last) {
-                QMetaObject::invokeMethod(
-                    model,
-                    [model, serial = serial_, generation = request.generation, first = batchFirst, batch,
-                        last, ended] {
-                        if (model->producer_ && model->producer_->serial() == serial)
-                            model->receive(generation, first, std::move(*batch), last, ended);
-                    },
-                    Qt::QueuedConnection);
-            };
-            std::uint64_t produced = 0;
-            finder::FoundSet set;
-            while (there && produced < request.count && !abandon_) {
-                if (!stream.next(set)) {
-                    ended = true;
-                    break;
-                }
-                batch->push_back(describeRow(catalogue, options, describer, std::move(set)));
-                ++position;
-                ++produced;
-                if (std::chrono::steady_clock::now() - posted >= PostEvery) {
-                    post(false);
-                    batchFirst += batch->size();
-                    batch = std::make_shared<std::vector<Row>>();
-                    posted = std::chrono::steady_clock::now();
-                }
-            }
-            if (!abandon_)
-                post(true);
-            else if (!batch->empty())
-                post(false); // produced rows stay good even when the rest is no longer wanted
-        }
-        ended_ = true;
-        QMetaObject::invokeMethod(
-            model, [model] { model->retire(); }, Qt::QueuedConnection);
-    }
-
-    const std::uint64_t serial_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<Request> wanted_;
-    bool quit_ = false;
-    std::atomic<bool> abandon_ { false };
-    std::atomic<bool> ended_ { false };
-    std::thread thread_;
+// One answer as its pages are made from it, on the model's worker alone: the describer and the
+// pager are made with the first page, where a failure is told as any page's is.
+struct FoundSetModel::Answer {
+    std::shared_ptr<const GameCatalogue> catalogue;
+    finder::SearchOptions options;
+    finder::SearchResult result;
+    std::optional<finder::SetDescriber> describer;
+    std::optional<RankPager> pager;
 };
+
+std::shared_ptr<FoundSetModel::Answer> FoundSetModel::makeAnswer(
+    std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options,
+    const finder::SearchResult& result)
+{
+    auto answer = std::make_shared<Answer>();
+    answer->catalogue = std::move(catalogue);
+    answer->options = options;
+    answer->result = result;
+    return answer;
+}
+
+void FoundSetModel::ask(Request request)
+{
+    worker_->post([this, answer = answer_, serial = answerSerial_, request](const std::atomic<bool>& stop) {
+        try {
+            produce(*answer, serial, request, stop);
+        } catch (const std::exception& failure) {
+            // Ending quietly would leave rows waiting for ever; ending the program would lose the
+            // answer on screen.
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial, why = QString::fromUtf8(failure.what())] {
+                    if (serial != answerSerial_)
+                        return;
+                    failed_ = true;
+                    producing_ = false;
+                    Q_EMIT listingFailed(why);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+// On the worker: everything it tells the model goes through queued calls, which Qt drops if the
+// model is gone by then, and which the serial drops once the model shows another answer.
+void FoundSetModel::produce(
+    Answer& answer, std::uint64_t serial, const Request& request, const std::atomic<bool>& stop)
+{
+    if (!answer.pager) {
+        answer.describer.emplace(*answer.catalogue, answer.options);
+        answer.pager.emplace(answer.result);
+    }
+    RankPager& pager = *answer.pager;
+    if (request.defence) {
+        const std::optional<std::uint64_t> rank = pager.firstRankAtMost(*request.defence, stop);
+        if (rank && !stop)
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial, generation = request.generation, found = *rank] {
+                    if (serial == answerSerial_)
+                        receiveRank(generation, found);
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    bool ended = false; // the listing has no more sets
+    const bool there = pager.moveTo(request.first, ended, stop);
+    auto batch = std::make_shared<std::vector<Row>>();
+    std::uint64_t batchFirst = request.first;
+    auto posted = std::chrono::steady_clock::now();
+    const auto post = [&](bool last) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, generation = request.generation, first = batchFirst, batch, last, ended] {
+                if (serial == answerSerial_)
+                    receive(generation, first, std::move(*batch), last, ended);
+            },
+            Qt::QueuedConnection);
+    };
+    std::uint64_t produced = 0;
+    finder::FoundSet set;
+    while (there && produced < request.count && !stop) {
+        if (!pager.next(set)) {
+            ended = true;
+            break;
+        }
+        batch->push_back(describeRow(*answer.catalogue, answer.options, *answer.describer, std::move(set)));
+        ++produced;
+        if (std::chrono::steady_clock::now() - posted >= PostEvery) {
+            post(false);
+            batchFirst += batch->size();
+            batch = std::make_shared<std::vector<Row>>();
+            posted = std::chrono::steady_clock::now();
+        }
+    }
+    if (!stop)
+        post(true);
+    else if (!batch->empty())
+        post(false); // produced rows stay good even when the rest is no longer wanted
+}
 
 QString compactDecorationNames(const std::vector<std::string>& names)
 {
@@ -327,61 +188,67 @@ QString freeSlotsText(const std::array<int, PartCount + 1>& freeSlots)
 
 FoundSetModel::FoundSetModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , worker_(std::make_unique<LatestJobWorker>())
 {
 }
 
 FoundSetModel::~FoundSetModel()
 {
-    // Each producer's destructor stops and joins its thread; what they queued goes with us.
-    producer_.reset();
-    retired_.clear();
+    // Stops and joins the worker; what it queued goes with us.
+    worker_.reset();
 }
 
 void FoundSetModel::setResult(std::shared_ptr<const GameCatalogue> catalogue,
     const finder::SearchOptions& options, const finder::SearchResult& result)
 {
-    static std::uint64_t serials = 0;
     beginResetModel();
-    if (producer_) {
-        producer_->quit();
-        retired_.push_back(std::move(producer_));
-    }
+    forgetAnswer();
     rows_.clear();
-    asked_.reset();
-    lookingUpDefence_ = false;
-    producing_ = false;
     catalogue_ = std::move(catalogue);
     options_ = options;
     total_ = result.count();
     top_ = 0;
     stale_ = false;
-    producer_ = std::make_unique<Producer>(this, ++serials, catalogue_, options, result);
+    answer_ = makeAnswer(catalogue_, options, result);
     endResetModel();
     requestMissing();
+}
+
+void FoundSetModel::growResult(const finder::SearchResult& whole)
+{
+    if (!options_)
+        return;
+    const int oldCount = rowCount();
+    forgetAnswer();
+    total_ = whole.count();
+    top_ = std::min(top_, RankScroll(total_, visible_).lastTop());
+    answer_ = makeAnswer(catalogue_, *options_, whole);
+    shownChanged(oldCount);
+    requestMissing();
+}
+
+void FoundSetModel::forgetAnswer()
+{
+    worker_->cancel();
+    ++answerSerial_;
+    answer_.reset();
+    failed_ = false;
+    asked_.reset();
+    lookingUpDefence_ = false;
+    producing_ = false;
 }
 
 void FoundSetModel::clear()
 {
     beginResetModel();
-    if (producer_) {
-        producer_->quit();
-        retired_.push_back(std::move(producer_));
-    }
+    forgetAnswer();
     rows_.clear();
-    asked_.reset();
-    lookingUpDefence_ = false;
-    producing_ = false;
     options_.reset();
     catalogue_.reset();
     total_ = 0;
     top_ = 0;
     stale_ = false;
     endResetModel();
-}
-
-void FoundSetModel::retire()
-{
-    std::erase_if(retired_, [](const std::unique_ptr<Producer>& producer) { return producer->ended(); });
 }
 
 void FoundSetModel::setTop(std::uint64_t top)
@@ -440,7 +307,7 @@ void FoundSetModel::dropFarRows()
 void FoundSetModel::requestMissing()
 {
     // A page asked now would take the producer off the defence it is looking up.
-    if (!producer_ || lookingUpDefence_)
+    if (!answer_ || failed_ || lookingUpDefence_)
         return;
     const std::uint64_t end = std::min(total_, top_ + static_cast<std::uint64_t>(visible_ + PageSize));
     std::uint64_t first = top_;
@@ -453,13 +320,12 @@ void FoundSetModel::requestMissing()
     const std::uint64_t page = std::max<std::uint64_t>(end - first, PageSize);
     asked_ = { first, std::min(total_, first + page) };
     producing_ = true;
-    producer_->ask({ ++generation_, asked_->first, asked_->second - asked_->first, std::nullopt });
+    ask({ ++generation_, asked_->first, asked_->second - asked_->first, std::nullopt });
 }
 
 void FoundSetModel::stopProducing()
 {
-    if (producer_)
-        producer_->abandon();
+    worker_->cancel();
     ++generation_;
     producing_ = false;
     lookingUpDefence_ = false;
@@ -468,12 +334,12 @@ void FoundSetModel::stopProducing()
 
 void FoundSetModel::findDefence(std::int64_t defence)
 {
-    if (!producer_)
+    if (!answer_ || failed_)
         return;
     producing_ = false;
     asked_.reset();
     lookingUpDefence_ = true;
-    producer_->ask({ ++generation_, 0, 0, defence });
+    ask({ ++generation_, 0, 0, defence });
 }
 
 void FoundSetModel::receive(
@@ -528,6 +394,23 @@ bool FoundSetModel::shownRowsReady() const
     return true;
 }
 
+int FoundSetModel::readyRows() const
+{
+    int ready = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        ready += rows_.count(rankOf(row)) ? 1 : 0;
+    return ready;
+}
+
+void FoundSetModel::setWaitingText(const QString& text)
+{
+    if (text == waiting_)
+        return;
+    waiting_ = text;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, DefenceColumn), index(rowCount() - 1, DefenceColumn));
+}
+
 QStringList FoundSetModel::rowTexts(std::uint64_t rank) const
 {
     const auto found = rows_.find(rank);
@@ -564,7 +447,7 @@ QVariant FoundSetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (found == rows_.end())
-            return column == DefenceColumn ? QStringLiteral("…") : QString();
+            return column == DefenceColumn ? waiting_ : QString();
         return found->second.texts.at(column);
     case Qt::ToolTipRole:
         if (found == rows_.end())

@@ -4,12 +4,13 @@
 // top()+rowCount()-1 of an answer that may hold more sets than an int counts. The view moves the
 // window (setTop) and a scroll bar of its own maps onto the rank (window/result_ranks.h).
 //
-// Rows are produced and described on a thread of the model's own (finder::SetDescriber), never on
-// the GUI thread: a row not produced yet shows "…" until its page arrives. A newer request, a
-// model reset or stopProducing() abandons the page under way between two sets; what it had
-// produced stays valid, since a rank always holds the same set. Rank k is reached from counts per
-// defence value where the result has them, without listing the sets before it.
+// Rows are produced and described on a worker of the model's own (window/latest_job.h, paged by
+// window/rank_pager.h), never on the GUI thread: a row not produced yet shows "…" until its page
+// arrives. A newer request, a model reset or stopProducing() abandons the page under way between
+// two sets; what it had produced stays valid, since a rank always holds the same set. Rank k is
+// reached from counts per defence value, without listing the sets before it.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <QStringList>
 
 #include "finder/finder.h"
+#include "window/latest_job.h"
 
 namespace varn::app {
 
@@ -45,6 +47,9 @@ public:
     // Shows the sets of `result`, found on `catalogue` with `options`, from the first.
     void setResult(std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options,
         const finder::SearchResult& result);
+    // The answer on show, of which only the first sets were known, as a whole: the rows made stay,
+    // since the same ranks hold the same sets.
+    void growResult(const finder::SearchResult& whole);
     void clear();
 
     // The shown window: rows top()..top()+rowCount()-1 of total().
@@ -59,6 +64,11 @@ public:
     const finder::FoundSet* foundSetAt(std::uint64_t rank) const;
     // Every shown row is produced.
     bool shownRowsReady() const;
+    // Shown rows produced so far.
+    int readyRows() const;
+    // What a row not produced yet shows in its defence column: "…" at first, more when it is long
+    // in coming.
+    void setWaitingText(const QString& text);
     // Abandons the page under way; rows produced so far stay.
     void stopProducing();
     bool producing() const { return producing_; }
@@ -96,11 +106,21 @@ public:
     };
 
 private:
-    class Producer;
+    struct Answer;
+    struct Request {
+        std::uint64_t generation = 0;
+        std::uint64_t first = 0;
+        std::uint64_t count = 0;
+        std::optional<std::int64_t> defence; // asks for the rank of this defence instead of rows
+    };
+    static std::shared_ptr<Answer> makeAnswer(std::shared_ptr<const GameCatalogue> catalogue,
+        const finder::SearchOptions& options, const finder::SearchResult& result);
+    void ask(Request request);
+    void produce(Answer& answer, std::uint64_t serial, const Request& request, const std::atomic<bool>& stop);
+    void forgetAnswer();
     void requestMissing();
     void receive(std::uint64_t generation, std::uint64_t first, std::vector<Row> rows, bool last, bool ended);
     void receiveRank(std::uint64_t generation, std::uint64_t rank);
-    void retire();
     void dropFarRows();
     void shownChanged(int oldCount);
 
@@ -111,9 +131,12 @@ private:
     int visible_ = 30;
     std::map<std::uint64_t, Row> rows_;
     bool stale_ = false;
+    QString waiting_ = QStringLiteral("…");
 
-    std::unique_ptr<Producer> producer_;
-    std::vector<std::unique_ptr<Producer>> retired_; // winding down, joined when they say so
+    std::unique_ptr<LatestJobWorker> worker_;
+    std::shared_ptr<Answer> answer_; // of the rows on show; its pages are made on the worker
+    std::uint64_t answerSerial_ = 0; // pages of an answer no longer on show are dropped
+    bool failed_ = false; // a page of the answer could not be made; no more are asked
     std::uint64_t generation_ = 0; // of the newest request; older pages are dropped
     bool lookingUpDefence_ = false; // pages wait until the rank of an asked defence is in
     std::optional<std::pair<std::uint64_t, std::uint64_t>> asked_; // ranks first..end under way

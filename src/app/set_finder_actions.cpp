@@ -27,7 +27,9 @@
 #include "app/set_search_runner.h"
 #include "catalogue/skill_effects.h"
 #include "text/cp932.h"
+#include "window/finder_search.h"
 #include "window/result_ranks.h"
+#include "window/search_progress.h"
 
 namespace varn::app {
 namespace {
@@ -251,12 +253,20 @@ void SetFinderWindow::startSearch()
     runner_->stop();
     model_->stopProducing();
     clock_->stop();
-    phase_ = Phase::Idle;
+    phases_.finish();
+    earlyShown_ = false;
     reachable_->hide();
     progress_->setValue(0);
     progress_->setTextVisible(false);
     stopButton_->setEnabled(false);
     std::string problem;
+    // The extra skills on show, or being asked, belong to the search before.
+    extraRunner_->stop();
+    extraClock_->stop();
+    extraList_->clear();
+    extraList_->hide();
+    extraTitle_->hide();
+    extraPanel_->hide();
     const std::optional<FinderConditions> now = conditions(&problem);
     if (!now) {
         model_->setStale(freshness_.searchedOnce());
@@ -269,27 +279,15 @@ void SetFinderWindow::startSearch()
         setStatus(QStringLiteral("目標スキルを 1 つ以上指定してください"), true);
         return;
     }
-    finder::SearchOptions options;
-    for (const SkillTarget& target : now->targets)
-        options.targets.push_back({ target.system, target.points });
-    options.gender = now->gender;
-    options.fightingClass = now->fightingClass;
-    options.level = now->level;
-    options.weaponSlots = now->weaponSlots;
-    options.noNegativeSkills = now->noNegativeSkills;
-    options.minDefence = now->minDefence;
-    options.minResistance = now->minResistance;
-    options.minFreeSlots = now->minFreeSlots;
-    AllowedRows allowed = allowedRows(main_.catalogue(), options.gender, options.fightingClass, rules_);
-    if (!allowed.problems.empty()) {
+    PreparedSearch prepared = prepareSearch(main_.catalogue(), *now);
+    if (!prepared.options) {
         QStringList problems;
-        for (const std::string& line : allowed.problems)
+        for (const std::string& line : prepared.problems)
             problems << QString::fromStdString(line);
         model_->setStale(freshness_.searchedOnce());
         setStatus(QStringLiteral("検索できません。\n") + problems.join(QLatin1Char('\n')), true);
         return;
     }
-    options.allowedRows = std::move(allowed.rows);
 
     // The masters never change after start-up; the searches share one copy of them that the
     // main window cannot touch.
@@ -308,69 +306,104 @@ void SetFinderWindow::startSearch()
     // The rows on show stay until the new answer is in, greyed unless they answer the same.
     model_->setStale(freshness_.stale(*now));
     searching_ = now;
+    searchingOptions_ = prepared.options;
     stopButton_->setEnabled(true);
-    phase_ = Phase::Counting;
-    countedFraction_ = 0;
+    phases_.start();
     elapsed_.start();
     clock_->start();
     showElapsed();
-    runner_->start(catalogue_, std::move(options));
+    // A first page is looked for beside the count, as many sets as the table shows.
+    runner_->start(
+        catalogue_, std::move(*prepared.options), static_cast<std::uint64_t>(model_->visibleRows()));
 }
 
 void SetFinderWindow::stopSearch()
 {
     if (extraRunner_->isSearching()) {
         extraRunner_->stop();
-        stopButton_->setEnabled(runner_->isSearching() || phase_ == Phase::Listing);
+        extraClock_->stop();
+        stopButton_->setEnabled(runner_->isSearching() || phases_.busy());
         progress_->setValue(0);
+        extraTitle_->setText(
+            extraTitle_->text().remove(QStringLiteral("（検索中…）")) + QStringLiteral(": 中止しました"));
         setStatus(QStringLiteral("中止しました"));
     }
-    if (!runner_->isSearching() && phase_ != Phase::Listing)
+    if (!runner_->isSearching() && !phases_.busy())
         return;
     runner_->stop();
     model_->stopProducing();
+    watchRows();
     clock_->stop();
-    phase_ = Phase::Idle;
+    phases_.finish();
     stopButton_->setEnabled(false);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    setStatus(QStringLiteral("中止しました"));
+    // Grey rows on show answer the search before: say so, since the stopped one has none.
+    if (model_->stale() && model_->rowCount() > 0)
+        setStatus(QStringLiteral("中止しました。灰色の行は前の条件の検索結果です (%1)")
+                      .arg(QString::fromStdString(answerText(model_->total(), shortfall_))));
+    else
+        setStatus(QStringLiteral("中止しました"));
 }
-
-// The counting runs until the outcome; the rest of the bar is the first page's listing.
-constexpr double CountingShare = 0.9;
 
 void SetFinderWindow::showProgress(double fraction)
 {
-    countedFraction_ = fraction;
-    progress_->setValue(static_cast<int>(fraction * CountingShare * progress_->maximum()));
+    phases_.counted(fraction);
+    progress_->setValue(phases_.percent() * progress_->maximum() / 100);
+}
+
+void SetFinderWindow::showReaching(int done, int of)
+{
+    phases_.reaching(static_cast<size_t>(done), static_cast<size_t>(of));
+    progress_->setValue(phases_.percent() * progress_->maximum() / 100);
+    showElapsed();
 }
 
 void SetFinderWindow::showElapsed()
 {
-    const QString seconds = QString::number(static_cast<double>(elapsed_.elapsed()) / 1000.0, 'f', 1);
-    if (phase_ == Phase::Counting)
-        setStatus(QStringLiteral("検索中… 数え上げ %1% (%2 秒)")
-                      .arg(static_cast<int>(countedFraction_ * 100))
-                      .arg(seconds));
-    else if (phase_ == Phase::Listing)
-        setStatus(QStringLiteral("該当 %1 件 — 一覧を作成中… (%2 秒)").arg(model_->total()).arg(seconds));
+    if (phases_.busy())
+        setStatus(QString::fromStdString(phases_.status(static_cast<double>(elapsed_.elapsed()) / 1000.0)));
+}
+
+void SetFinderWindow::showFirstPage(const std::shared_ptr<const finder::SearchResult>& first)
+{
+    // Only while the count goes on; the answer in full supersedes it.
+    if (phases_.phase() != SearchProgress::Phase::Counting || !searchingOptions_)
+        return;
+    currentRank_.reset();
+    model_->setResult(catalogue_, *searchingOptions_, *first);
+    earlyShown_ = true;
+    shortfall_ = 0;
+    resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, true);
+    syncRankBar();
+    phases_.earlyPage(first->count());
+    showElapsed();
 }
 
 void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& outcome)
 {
     clock_->stop();
-    phase_ = Phase::Idle;
     stopButton_->setEnabled(false);
     if (!outcome->error.empty()) {
+        phases_.finish();
         progress_->setValue(0);
+        // An early page belongs to the search that failed.
+        if (earlyShown_)
+            model_->clear();
+        earlyShown_ = false;
         setStatus(QStringLiteral("検索できません: ") + QString::fromStdString(outcome->error), true);
         return;
     }
     if (searching_)
         freshness_.searched(*searching_);
-    currentRank_.reset();
-    model_->setResult(catalogue_, outcome->options, outcome->result);
+    const bool grows = earlyShown_ && outcome->shortfall == 0;
+    earlyShown_ = false;
+    if (grows) {
+        model_->growResult(outcome->result);
+    } else {
+        currentRank_.reset();
+        model_->setResult(catalogue_, outcome->options, outcome->result);
+    }
     shortfall_ = outcome->shortfall;
     resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, shortfall_ <= 0);
     syncRankBar();
@@ -384,12 +417,14 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
         reachable_->setText(text);
         reachable_->show();
     }
+    phases_.listing(outcome->result.count(), shortfall_);
     if (outcome->result.count() == 0) {
+        phases_.finish();
         progress_->setValue(progress_->maximum());
-        setStatus(QStringLiteral("該当 0 件"));
+        setStatus(QString::fromStdString(answerText(0, shortfall_)));
         return;
     }
-    phase_ = Phase::Listing;
+    progress_->setValue(phases_.percent() * progress_->maximum() / 100);
     stopButton_->setEnabled(true);
     clock_->start();
     showElapsed();
@@ -398,23 +433,52 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
 
 void SetFinderWindow::onRowsProduced()
 {
-    if (phase_ != Phase::Listing || !model_->shownRowsReady())
+    watchRows();
+    if (!model_->shownRowsReady())
+        return;
+    // The columns follow the longest text on show, once for each place the rows are shown from.
+    if (sizedTop_ != model_->top()) {
+        sizedTop_ = model_->top();
+        resultView_->resizeColumnsToContents();
+    }
+    if (phases_.phase() != SearchProgress::Phase::Listing)
         return;
     // The first page is in: the search is done.
-    phase_ = Phase::Idle;
+    phases_.finish();
     clock_->stop();
     stopButton_->setEnabled(false);
-    resultView_->resizeColumnsToContents();
     progress_->setValue(progress_->maximum());
     progress_->setFormat(QStringLiteral("%1 秒").arg(
-        QString::number(static_cast<double>(elapsed_.elapsed()) / 1000.0, 'f', 1)));
+        QString::fromStdString(secondsText(static_cast<double>(elapsed_.elapsed()) / 1000.0))));
     progress_->setTextVisible(true);
-    if (shortfall_ > 0)
-        setStatus(QStringLiteral("該当 0 件 — 最も近いセット %1 件（不足 合計 %2）")
-                      .arg(model_->total())
-                      .arg(shortfall_));
-    else
-        setStatus(QStringLiteral("該当 %1 件").arg(model_->total()));
+    setStatus(QString::fromStdString(answerText(model_->total(), shortfall_)));
+}
+
+void SetFinderWindow::watchRows()
+{
+    const bool waiting = model_->total() > 0 && model_->producing() && !model_->shownRowsReady();
+    if (!waiting) {
+        rowsClock_->stop();
+        rowsWait_.invalidate();
+        model_->setWaitingText(QStringLiteral("…"));
+        if (toldRowsWait_) {
+            toldRowsWait_ = false;
+            if (!phases_.busy())
+                setStatus(QString::fromStdString(answerText(model_->total(), shortfall_)));
+        }
+        return;
+    }
+    if (!rowsWait_.isValid()) {
+        rowsWait_.start();
+        rowsClock_->start();
+    }
+    // A search under way tells its own progress.
+    if (rowsWait_.elapsed() < slowRowsAfter_ || phases_.busy())
+        return;
+    model_->setWaitingText(QStringLiteral("作成中…"));
+    toldRowsWait_ = true;
+    setStatus(QString::fromStdString(rowsBeingMadeText(
+        model_->readyRows(), model_->rowCount(), static_cast<double>(rowsWait_.elapsed()) / 1000.0)));
 }
 
 void SetFinderWindow::startExtraSearch(std::optional<int> row)
@@ -438,19 +502,38 @@ void SetFinderWindow::startExtraSearch(std::optional<int> row)
     extraList_->hide();
     extraTitle_->setText(title + QStringLiteral("（検索中…）"));
     extraTitle_->show();
+    extraPanel_->show();
     progress_->setValue(0);
     progress_->setTextVisible(false);
     stopButton_->setEnabled(true);
-    setStatus(title + QStringLiteral("を検索中…"));
+    extraAsked_ = title.toStdString();
+    extraFraction_.reset();
+    extraSystems_ = static_cast<size_t>(SkillSystemCount) - options.targets.size();
+    extraElapsed_.start();
+    extraClock_->start();
     extraRunner_->startExtra(catalogue_, std::move(options));
+    showExtraProgress();
+}
+
+void SetFinderWindow::showExtraProgress()
+{
+    if (!extraRunner_->isSearching())
+        return;
+    if (extraFraction_)
+        progress_->setValue(
+            std::min(99, static_cast<int>(*extraFraction_ * 100)) * progress_->maximum() / 100);
+    setStatus(QString::fromStdString(extraSkillsStatus(
+        extraAsked_, extraFraction_, extraSystems_, static_cast<double>(extraElapsed_.elapsed()) / 1000.0)));
 }
 
 void SetFinderWindow::showExtraSkills(const std::shared_ptr<const SearchOutcome>& outcome)
 {
-    stopButton_->setEnabled(runner_->isSearching() || phase_ == Phase::Listing);
+    extraClock_->stop();
+    stopButton_->setEnabled(runner_->isSearching() || phases_.busy());
     const QString title = extraTitle_->text().remove(QStringLiteral("（検索中…）"));
     if (!outcome->error.empty() || !outcome->extra) {
         extraTitle_->hide();
+        extraPanel_->hide();
         setStatus(
             QStringLiteral("追加スキル検索ができません: ") + QString::fromStdString(outcome->error), true);
         return;
@@ -551,6 +634,11 @@ void SetFinderWindow::setStatus(const QString& text, bool problem)
 {
     status_->setText(text);
     status_->setStyleSheet(problem ? QStringLiteral("color: #d00000;") : QString());
+    // A problem told takes the status line; the answer on show keeps its own line meanwhile.
+    const bool keepAnswer = problem && !phases_.busy() && model_->options() && !earlyShown_;
+    answerLine_->setText(
+        keepAnswer ? QString::fromStdString(answerText(model_->total(), shortfall_)) : QString());
+    answerLine_->setVisible(keepAnswer);
 }
 
 void SetFinderWindow::restoreSearch(const FinderConditions& c)

@@ -26,6 +26,7 @@ void SetFinderWindow::showFromRank(std::uint64_t rank)
 {
     model_->setTop(rank);
     syncRankBar();
+    watchRows();
     // The current row follows its set; off the window, no row is current.
     const QSignalBlocker quiet(resultView_->selectionModel());
     if (currentRank_ && *currentRank_ >= model_->top()
@@ -52,7 +53,8 @@ void SetFinderWindow::syncRankBar()
 void SetFinderWindow::fitRows()
 {
     const int rowHeight = std::max(1, resultView_->verticalHeader()->defaultSectionSize());
-    model_->setVisibleRows(std::max(1, resultView_->viewport()->height() / rowHeight));
+    const int rows = resultView_->viewport()->height() / rowHeight;
+    model_->setVisibleRows(std::max(1, rows));
     showFromRank(model_->top());
 }
 

@@ -18,11 +18,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStringListModel>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +46,21 @@ QString effectLabel(const EffectChoice& choice, const SkillNameTable& skillNames
     return fromCp932(choice.effect) + QStringLiteral(" — ")
         + fromCp932(skillNames[static_cast<size_t>(choice.system)]) + QLatin1Char(' ')
         + QString::number(choice.points);
+}
+
+// A line edit's width that shows `text` whole: the text, the margins the field keeps inside and
+// its frame.
+int textFieldWidth(const QLineEdit* field, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QMargins margins = field->textMargins();
+    // QLineEdit keeps 2 pixels on each side of its text, and one more for the cursor.
+    const QSize content(
+        field->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 2 * 2 + 1,
+        field->fontMetrics().height());
+    return field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, field).width();
 }
 
 QComboBox* filterCombo(std::initializer_list<const char*> texts, const char* name, QWidget* parent)
@@ -92,9 +110,28 @@ SetFinderWindow::SetFinderWindow(const SimulatorDialog& main, SetTaker takeSet, 
     side->addStretch(1);
     top->addLayout(side, 2);
 
+    // The conditions above the results, under a splitter: the table takes the room it needs for
+    // a screenful of rows, and the conditions scroll in what is left unless the player drags.
+    auto* conditions = new QWidget;
+    conditions->setLayout(top);
+    auto* conditionsArea = conditionsArea_ = new QScrollArea;
+    conditionsArea->setObjectName(QStringLiteral("conditionsArea"));
+    conditionsArea->setWidget(conditions);
+    conditionsArea->setWidgetResizable(true);
+    conditionsArea->setFrameShape(QFrame::NoFrame);
+    // Whole at first; the player may drag the split to give the table more, or fold them away.
+    conditionsArea->setMinimumHeight(fontMetrics().height() * 4);
+    // Across, the conditions always fit: the window is as wide as they need.
+    conditionsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    conditionsArea->setMinimumWidth(conditions->minimumSizeHint().width());
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("splitter"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(conditionsArea);
+    splitter_->addWidget(createResultArea());
+    splitter_->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 0);
-    layout->addWidget(createResultArea(), 1);
+    layout->addWidget(splitter_, 1);
     wireSignals();
     // As large as it was made for, but never past a small screen's edge (frame included).
     QSize size(1100, 760);
@@ -227,19 +264,23 @@ QWidget* SetFinderWindow::createOptionBox()
     layout->addWidget(minDefenceSpin_, 2, 3);
     layout->addWidget(new QLabel(QStringLiteral("空きスロット"), box), 3, 2);
     layout->addWidget(minFreeSlotsSpin_, 3, 3);
-    auto* resistances = new QHBoxLayout;
-    resistances->addWidget(new QLabel(QStringLiteral("耐性の下限"), box));
+    // Two rows, so that every field shows its placeholder whole within the box's width.
+    auto* resistances = new QGridLayout;
+    resistances->addWidget(new QLabel(QStringLiteral("耐性の下限"), box), 0, 0);
     static const char* const Elements[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
     for (size_t e = 0; e < ResistanceCount; ++e) {
         auto* field = new QLineEdit(box);
         field->setObjectName(QStringLiteral("minResist%1").arg(e));
         field->setPlaceholderText(QStringLiteral("指定なし"));
-        field->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("指定なし")) + 16);
-        resistances->addWidget(new QLabel(QString::fromUtf8(Elements[e]), box));
-        resistances->addWidget(field);
+        // Wide enough for the whole placeholder however the layout is squeezed.
+        field->setFixedWidth(textFieldWidth(field, field->placeholderText()));
+        const int row = static_cast<int>(e) / 3;
+        const int column = 1 + 2 * (static_cast<int>(e) % 3);
+        resistances->addWidget(new QLabel(QString::fromUtf8(Elements[e]), box), row, column, Qt::AlignRight);
+        resistances->addWidget(field, row, column + 1);
         minResistanceFields_[e] = field;
     }
-    resistances->addStretch(1);
+    resistances->setColumnStretch(7, 1);
     layout->addLayout(resistances, 4, 0, 1, 4);
     return box;
 }
@@ -294,7 +335,6 @@ QWidget* SetFinderWindow::createResultArea()
     extraList_ = new QListWidget(area);
     extraList_->setObjectName(QStringLiteral("extraSkills"));
     extraList_->setToolTip(QStringLiteral("ダブルクリックで目標に加えて検索し直します"));
-    extraList_->setMaximumHeight(fontMetrics().height() * 8);
     extraList_->hide();
     progress_ = new QProgressBar(area);
     progress_->setObjectName(QStringLiteral("progress"));
@@ -306,6 +346,9 @@ QWidget* SetFinderWindow::createResultArea()
     status_->setWordWrap(true);
     // A long message wraps or is cut; it never widens the window.
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    answerLine_ = new QLabel(area);
+    answerLine_->setObjectName(QStringLiteral("answerLine"));
+    answerLine_->hide();
     reachable_ = new QLabel(area);
     reachable_->setObjectName(QStringLiteral("reachable"));
     reachable_->setWordWrap(true);
@@ -340,6 +383,9 @@ QWidget* SetFinderWindow::createResultArea()
     connect(jumpButton, &QPushButton::clicked, this, &SetFinderWindow::jump);
     connect(jumpField_, &QLineEdit::returnPressed, this, &SetFinderWindow::jump);
 
+    foldButton_ = button("条件を隠す", "foldConditions", area);
+    foldButton_->setCheckable(true);
+    foldButton_->setToolTip(QStringLiteral("目標と条件を隠して、一覧に場所を空けます"));
     auto* commands = new QHBoxLayout;
     commands->addWidget(searchButton_);
     commands->addWidget(extraButton_);
@@ -351,18 +397,33 @@ QWidget* SetFinderWindow::createResultArea()
     bottom->addWidget(jumpField_);
     bottom->addWidget(jumpButton);
     bottom->addStretch(1);
+    bottom->addWidget(foldButton_);
     bottom->addWidget(useButton_);
+    // The extra skills beside the table, so that asking for them takes no rows away.
+    auto* extraPanel = extraPanel_ = new QWidget(area);
+    extraPanel->setObjectName(QStringLiteral("extraPanel"));
+    extraPanel->setFixedWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("攻撃力UP【大】　（攻撃 最大 99 ポイント）")) + 40);
+    extraTitle_->setParent(extraPanel);
+    extraTitle_->setWordWrap(true);
+    extraList_->setParent(extraPanel);
+    auto* extraLayout = new QVBoxLayout(extraPanel);
+    extraLayout->setContentsMargins(6, 0, 0, 0);
+    extraLayout->addWidget(extraTitle_);
+    extraLayout->addWidget(extraList_, 1);
+    extraLayout->addStretch(0);
+    extraPanel->hide();
     auto* table = new QHBoxLayout;
     table->setSpacing(0);
     table->addWidget(resultView_, 1);
     table->addWidget(rankBar_);
+    table->addWidget(extraPanel);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(commands);
     layout->addWidget(status_);
+    layout->addWidget(answerLine_);
     layout->addWidget(reachable_);
-    layout->addWidget(extraTitle_);
-    layout->addWidget(extraList_);
     layout->addLayout(table, 1);
     layout->addLayout(bottom);
     return area;
@@ -430,10 +491,14 @@ void SetFinderWindow::wireSignals()
     connect(searchButton_, &QPushButton::clicked, this, &SetFinderWindow::startSearch);
     connect(stopButton_, &QPushButton::clicked, this, &SetFinderWindow::stopSearch);
     connect(runner_, &SetSearchRunner::progressed, this, &SetFinderWindow::showProgress);
+    connect(runner_, &SetSearchRunner::reaching, this, &SetFinderWindow::showReaching);
+    connect(runner_, &SetSearchRunner::firstPage, this, &SetFinderWindow::showFirstPage);
     connect(runner_, &SetSearchRunner::finished, this, &SetFinderWindow::showOutcome);
     connect(extraButton_, &QPushButton::clicked, this, [this] { startExtraSearch(); });
-    connect(extraRunner_, &SetSearchRunner::progressed, this,
-        [this](double fraction) { progress_->setValue(static_cast<int>(fraction * progress_->maximum())); });
+    connect(extraRunner_, &SetSearchRunner::progressed, this, [this](double fraction) {
+        extraFraction_ = fraction;
+        showExtraProgress();
+    });
     connect(extraRunner_, &SetSearchRunner::finished, this, &SetFinderWindow::showExtraSkills);
     connect(extraList_, &QListWidget::itemActivated, this,
         [this](QListWidgetItem* item) { addExtraSkill(extraList_->row(item)); });
@@ -494,6 +559,17 @@ void SetFinderWindow::wireSignals()
     clock_ = new QTimer(this);
     clock_->setInterval(200);
     connect(clock_, &QTimer::timeout, this, &SetFinderWindow::showElapsed);
+    connect(foldButton_, &QPushButton::toggled, this, [this](bool folded) {
+        conditionsArea_->setVisible(!folded);
+        foldButton_->setText(folded ? QStringLiteral("条件を表示") : QStringLiteral("条件を隠す"));
+    });
+    rowsClock_ = new QTimer(this);
+    rowsClock_->setInterval(200);
+    connect(rowsClock_, &QTimer::timeout, this, &SetFinderWindow::watchRows);
+    connect(model_, &FoundSetModel::modelReset, this, [this] { sizedTop_.reset(); });
+    extraClock_ = new QTimer(this);
+    extraClock_->setInterval(200);
+    connect(extraClock_, &QTimer::timeout, this, &SetFinderWindow::showExtraProgress);
 }
 
 QString SetFinderWindow::historyPath()
@@ -513,6 +589,20 @@ void SetFinderWindow::open()
         show();
     raise();
     activateWindow();
+}
+
+void SetFinderWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (splitSet_)
+        return;
+    splitSet_ = true;
+    // The conditions whole, as far as the results keep their least; the results take the rest.
+    layout()->activate();
+    const int whole = conditionsArea_->widget()->sizeHint().height();
+    const int room = splitter_->height() - splitter_->handleWidth();
+    const int conditions = std::min(whole, room - splitter_->widget(1)->minimumSizeHint().height());
+    splitter_->setSizes({ conditions, room - conditions });
 }
 
 void SetFinderWindow::closeEvent(QCloseEvent* event)

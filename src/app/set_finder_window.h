@@ -5,9 +5,10 @@
 //
 // How it works: targets, conditions and the kept and refused pieces are held here (the rules for
 // them are toolkit-free, window/set_finder_choices.h). 検索 turns them into finder::SearchOptions
-// and hands them with a copy of the catalogue to SetSearchRunner, which searches on a thread of
-// its own; its outcome fills FoundSetModel, which produces the rows the table shows on a thread
-// of its own. After a first search every change of a condition searches again (typing waits a
+// (window/finder_search.h) and hands them with a copy of the catalogue to SetSearchRunner, which
+// passes on what window/finder_search_runner.h finds off this thread: an early first page, the
+// progress that window/search_progress.h tells, and the answer. The answer fills FoundSetModel,
+// which pages it by rank on a worker of its own (window/rank_pager.h). After a first search every change of a condition searches again (typing waits a
 // moment), and the rows on show turn grey and cannot be taken until the new answer is in. The
 // table shows a window of the answer under a scroll bar of ranks, so any rank of an answer of
 // billions of sets can be shown. Taking a set goes back to the main window through the callback
@@ -26,6 +27,7 @@
 #include <QWidget>
 
 #include "window/finder_search_file.h"
+#include "window/search_progress.h"
 #include "window/set_finder_choices.h"
 #include "window/simulator_dialog.h"
 
@@ -39,14 +41,19 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+class QScrollArea;
+class QSplitter;
 class QTableView;
 class QTimer;
+
+namespace varn {
+struct SearchOutcome;
+}
 
 namespace varn::app {
 
 class FoundSetModel;
 class SetSearchRunner;
-struct SearchOutcome;
 
 class SetFinderWindow : public QWidget {
     Q_OBJECT
@@ -82,7 +89,7 @@ public:
     // The conditions as the controls give them now, or why they cannot be searched (UTF-8).
     std::optional<FinderConditions> conditions(std::string* problem = nullptr) const;
     // A search runs or its first rows are being listed.
-    bool busy() const { return phase_ != Phase::Idle; }
+    bool busy() const { return phases_.busy(); }
     // A search is wanted for changed conditions and waits for typing to settle.
     bool searchPending() const;
     // The selected rows as tab-separated text with a header line, as Ctrl+C copies them.
@@ -103,6 +110,9 @@ public:
     QTableView* resultView() const { return resultView_; }
     QScrollBar* rankBar() const { return rankBar_; }
 
+    // Shown rows not made after this long say so ("作成中…"); a seam for tests.
+    void setSlowRowsAfter(int milliseconds) { slowRowsAfter_ = milliseconds; }
+
     // Where the setting of マイナススキルなし is kept between runs.
     static constexpr const char* NoNegativeSetting = "setFinder/noNegativeSkills";
     // Where the history of searches was kept between runs before it had its own file.
@@ -112,6 +122,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -131,7 +142,11 @@ private:
     void searchAgainAfterChange();
     void conditionsChanged(bool typing = false);
     void showProgress(double fraction);
+    void showReaching(int done, int of);
     void showElapsed();
+    void showFirstPage(const std::shared_ptr<const finder::SearchResult>& first);
+    void showExtraProgress();
+    void watchRows();
     void onRowsProduced();
     void syncRankBar();
     void fitRows();
@@ -152,8 +167,21 @@ private:
     std::optional<FinderConditions> searching_; // the conditions of the search under way
     std::optional<std::uint64_t> currentRank_; // the rank the table's current row shows
     QElapsedTimer elapsed_;
-    enum class Phase { Idle, Counting, Listing } phase_ = Phase::Idle;
-    double countedFraction_ = 0;
+    SearchProgress phases_; // of the search under way
+    std::optional<finder::SearchOptions> searchingOptions_; // its options
+    bool earlyShown_ = false; // its first page is on show before its count
+    // The extra-skill question under way: what it asks, how far it got, since when.
+    std::string extraAsked_;
+    std::optional<double> extraFraction_;
+    size_t extraSystems_ = 0;
+    QElapsedTimer extraElapsed_;
+    QTimer* extraClock_ = nullptr;
+    // Shown rows on their way: since when, and whether the status says so.
+    QElapsedTimer rowsWait_;
+    QTimer* rowsClock_ = nullptr;
+    int slowRowsAfter_ = 500;
+    bool toldRowsWait_ = false;
+    std::optional<std::uint64_t> sizedTop_; // the columns fit the rows shown from this rank
 
     SetSearchRunner* runner_ = nullptr;
     SetSearchRunner* extraRunner_ = nullptr; // the extra-skill questions
@@ -187,10 +215,16 @@ private:
     QPushButton* searchButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QPushButton* extraButton_ = nullptr;
+    QWidget* extraPanel_ = nullptr; // beside the table: the title and the list
     QLabel* extraTitle_ = nullptr;
     QListWidget* extraList_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* answerLine_ = nullptr; // the answer's line while the status tells a problem
+    QSplitter* splitter_ = nullptr; // between the conditions and the results
+    QScrollArea* conditionsArea_ = nullptr;
+    bool splitSet_ = false; // the split was made for the first showing
+    QPushButton* foldButton_ = nullptr; // hides the conditions, giving the table their room
     QLabel* reachable_ = nullptr;
     QTableView* resultView_ = nullptr;
     QPushButton* useButton_ = nullptr;

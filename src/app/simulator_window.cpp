@@ -169,6 +169,18 @@ void SimulatorWindow::applyWindowLook(QSize availableArea)
     setSizeGripEnabled(false);
 }
 
+void SimulatorWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    // A dialog is centred on the screen as it is shown; a tall one would put its title bar above
+    // the screen's top, where it cannot be dragged.
+    if (const QScreen* screen = this->screen())
+        move(placedInside(size(), screen->availableGeometry(), pos()));
+}
+
 void SimulatorWindow::createControls()
 {
     for (const ControlEntry& entry : mainWindowControls()) {

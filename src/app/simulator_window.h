@@ -67,9 +67,11 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyWindowLook(QSize availableArea);
+    bool placed_ = false; // inside the screen, at its first showing
     void createControls();
     QWidget* createWidget(const ControlEntry& entry);
     void joinRadioGroup(QWidget* button, const ControlEntry& entry);

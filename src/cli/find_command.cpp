@@ -12,6 +12,7 @@
 #include "finder/finder.h"
 #include "text/cp932.h"
 #include "text/format.h"
+#include "window/finder_search.h"
 #include "window/part_rows.h"
 
 namespace varn::cli {
@@ -118,17 +119,20 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
     const GameCatalogue& catalogue, const Invocation& invocation)
 {
     const FindRequest& request = invocation.find;
-    finder::SearchOptions options;
+    // The pieces are named by working rows here, not by master rows as in the window: they are
+    // checked below, with messages of their own.
+    FinderConditions conditions;
     for (const auto& [system, points] : request.targets)
-        options.targets.push_back({ system, points });
-    options.gender = static_cast<GenderFilter>(invocation.gender);
-    options.fightingClass = static_cast<ClassFilter>(invocation.fightingClass);
-    options.level = request.level;
-    options.weaponSlots = request.weaponSlots;
-    options.minDefence = request.minDefence;
-    options.minFreeSlots = request.minFreeSlots;
-    options.noNegativeSkills = request.noNegativeSkills;
-    options.minResistance = request.minResistance;
+        conditions.targets.push_back({ system, points });
+    conditions.gender = static_cast<GenderFilter>(invocation.gender);
+    conditions.fightingClass = static_cast<ClassFilter>(invocation.fightingClass);
+    conditions.level = request.level;
+    conditions.weaponSlots = request.weaponSlots;
+    conditions.minDefence = request.minDefence;
+    conditions.minFreeSlots = request.minFreeSlots;
+    conditions.noNegativeSkills = request.noNegativeSkills;
+    conditions.minResistance = request.minResistance;
+    finder::SearchOptions options = searchOptionsOf(conditions);
 
     std::array<int, PartCount> rows {};
     for (size_t p = 0; p < PartCount; ++p)
@@ -176,14 +180,10 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     finder::SearchResult result;
     std::optional<int> shortfall; // with --closest when no set meets every target
     try {
-        if (request.closest) {
-            finder::ClosestSets closest = finder::findClosestSets(catalogue, options, control);
-            if (closest.shortfall != 0)
-                shortfall = closest.shortfall;
-            result = std::move(closest.sets);
-        } else {
-            result = finder::findSets(catalogue, options, control);
-        }
+        SearchAnswer answer = searchAnswer(catalogue, options, { request.closest, false }, control);
+        if (answer.shortfall != 0)
+            shortfall = answer.shortfall;
+        result = std::move(answer.result);
     } catch (const std::invalid_argument& error) {
         return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
     } catch (const finder::SearchFailed& failure) {

@@ -27,10 +27,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 
@@ -859,6 +863,54 @@ TEST(SetFinderOnALaptopScreen, FitsA768RowScreenWithItsBottomRowInside)
     EXPECT_GE(finder->results().visibleRows(), 3) << "some rows still show";
 }
 
+// At 1366x768 the table shows a screenful with the conditions folded away, the extra skills open
+// beside it, and the least resistances show their placeholder whole however narrow the window.
+TEST(SetFinderOnALaptopScreen, TheTableGetsTheRoomAndTheFieldsShowTheirTextWhole)
+{
+    const QSize available(1366, 740);
+    WindowUnderTest w(WindowUnderTest::Screen { available });
+    w.click(ids::SetFinderButton);
+    SetFinderWindow* finder = w.window->setFinder();
+    ASSERT_NE(finder, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finder));
+    const auto fields = finder->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^minResist")));
+    ASSERT_EQ(fields.size(), ResistanceCount);
+    for (const QSize size : { finder->minimumSizeHint(), available - QSize(16, 48) }) {
+        finder->resize(size);
+        QCoreApplication::processEvents();
+        for (QLineEdit* field : fields) {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+            const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+            EXPECT_GE(text.width() - 4, field->fontMetrics().horizontalAdvance(field->placeholderText()))
+                << field->objectName().toStdString() << " at " << size.width();
+        }
+    }
+
+    auto* fold = finder->findChild<QPushButton*>("foldConditions");
+    ASSERT_NE(fold, nullptr);
+    QTest::mouseClick(fold, Qt::LeftButton);
+    EXPECT_FALSE(finder->findChild<QWidget*>("conditionsArea")->isVisible());
+    EXPECT_EQ(fold->text(), u("条件を表示"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->results().visibleRows() >= 20; }, Patience))
+        << finder->results().visibleRows();
+
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    finder->startSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->busy(); }, LongPatience));
+    ASSERT_GT(finder->results().total(), 0u);
+    finder->startExtraSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+    EXPECT_TRUE(finder->findChild<QLabel*>("extraTitle")->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_GE(finder->results().visibleRows(), 20) << "the extra skills take no rows";
+
+    QTest::mouseClick(fold, Qt::LeftButton);
+    EXPECT_TRUE(finder->findChild<QWidget*>("conditionsArea")->isVisible());
+    EXPECT_EQ(fold->text(), u("条件を隠す"));
+}
+
 TEST(FoundSetTable, DecorationNamesAreCountedOnceEachInTheOrderTheyComeIn)
 {
     struct Case {
@@ -1259,6 +1311,165 @@ TEST_F(SetFinderOnTheLargestCatalogue, ClosingTheProgramMidSearchEndsCleanly)
     w.reset(); // the main window, the finder and its runner go; the search thread is joined
     EXPECT_TRUE(heldBySearch.expired());
     releaser.join();
+}
+
+// The first rows come while the count goes on: an early page found on its own, which is the
+// whole answer's first page, told as a least count; the count follows and keeps the rows.
+TEST_F(SetFinder, TheFirstPageShowsBeforeTheCountAndTheCountFollowsKeepingIt)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    HeldCount held; // holds the whole count; the early page takes no seams
+    finder->runner().setCounting(held.counting());
+    QTest::mouseClick(part<QPushButton>("searchButton"), Qt::LeftButton);
+    ASSERT_TRUE(held.waitStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains(u("件以上 (数えています…")); }, LongPatience))
+        << status().toStdString();
+    EXPECT_TRUE(finder->busy());
+    EXPECT_LT(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, Patience));
+    const finder::SearchResult expected = finder::findSets(*w.catalogue, optionsFor({ { Attack, 10 } }));
+    const std::vector<finder::FoundSet> first = firstSets(expected, static_cast<size_t>(model().rowCount()));
+    ASSERT_GT(model().rowCount(), 5);
+    EXPECT_EQ(status().section(' ', 1, 1).toULongLong(), model().total()) << status().toStdString();
+    EXPECT_LT(model().total(), expected.count());
+    for (int row = 0; row < model().rowCount(); ++row) {
+        ASSERT_EQ(shownSet(row).rows, first[static_cast<size_t>(row)].rows) << row;
+        ASSERT_EQ(shownSet(row).decorations, first[static_cast<size_t>(row)].decorations) << row;
+    }
+    // Taken as any row is: it is the set the whole answer has there.
+    finder->takeResult(2);
+    EXPECT_EQ(status(), u("3 番目のセットをメインウィンドウに読み込みました"));
+
+    held.release();
+    waitUntilShown();
+    finder->runner().setCounting({});
+    EXPECT_EQ(status(), u("該当 %1 件").arg(expected.count()));
+    EXPECT_EQ(model().total(), expected.count());
+    EXPECT_EQ(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(shownSet(row).rows, first[static_cast<size_t>(row)].rows) << row;
+}
+
+// The extra skills tell the systems done of all and the time, and 中止 ends them.
+TEST_F(SetFinder, ExtraSkillsTellHowFarTheyGotAndStopOnRequest)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search(); // with no negative skills, where the extra skills take long
+    QTest::mouseClick(part<QPushButton>("extraButton"), Qt::LeftButton);
+    ASSERT_TRUE(finder->extraRunner().isSearching());
+    const QRegularExpression told(u("^検索したセットに追加できるスキルを検索中… "
+                                    "(セットを数えています|スキル系統 \\d+/%1) \\(\\d+\\.\\d 秒\\)$")
+                                      .arg(SkillSystemCount - 1));
+    EXPECT_TRUE(told.match(status()).hasMatch()) << status().toStdString();
+    // Until the systems are under way, or the answer is in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !finder->extraRunner().isSearching() || status().contains(u("スキル系統")); },
+        LongPatience));
+    if (finder->extraRunner().isSearching()) {
+        EXPECT_TRUE(told.match(status()).hasMatch()) << status().toStdString();
+        QTest::mouseClick(part<QPushButton>("stopButton"), Qt::LeftButton);
+        EXPECT_FALSE(finder->extraRunner().isSearching());
+        EXPECT_EQ(status(), u("中止しました"));
+        EXPECT_TRUE(part<QLabel>("extraTitle")->text().endsWith(u("中止しました")))
+            << part<QLabel>("extraTitle")->text().toStdString();
+        EXPECT_FALSE(part<QPushButton>("stopButton")->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finder->extraRunner().threadCount() == 0; }, LongPatience));
+        QTest::qWait(20); // anything the stopped question still queued has run by now
+        EXPECT_EQ(status(), u("中止しました"));
+        EXPECT_FALSE(finder->extraSkillList()->isVisible());
+    }
+}
+
+// The extra skills belong to the search they were asked for: a new search, a history entry or a
+// loaded file takes them away, so that a double-click cannot add a target to another search.
+TEST_F(SetFinder, TheExtraSkillsGoWithTheSearchTheyWereAskedFor)
+{
+    part<QCheckBox>("noNegative")->setChecked(false); // quick extra skills
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const std::optional<FinderConditions> first = finder->conditions();
+    const QString path = QString::fromStdString(w.folder.file("first.txt"));
+    ASSERT_TRUE(finder->saveSearchTo(path));
+    const auto askExtra = [&] {
+        finder->startExtraSearch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finder->extraRunner().isSearching(); }, LongPatience));
+        ASSERT_TRUE(finder->extraSkillList()->isVisible());
+        ASSERT_GT(finder->extraSkillList()->count(), 0);
+    };
+    struct Way {
+        const char* what;
+        std::function<void()> searchAgain;
+    };
+    const Way ways[] = {
+        { "a changed condition", [&] { part<QSpinBox>("level")->setValue(6); } },
+        { "a history entry", [&] { finder->restoreSearch(*first); } },
+        { "a loaded file", [&] { ASSERT_TRUE(finder->loadSearchFrom(path)); } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        askExtra();
+        way.searchAgain();
+        waitUntilShown();
+        EXPECT_EQ(finder->extraSkillList()->count(), 0);
+        EXPECT_FALSE(finder->extraSkillList()->isVisible());
+        EXPECT_FALSE(part<QLabel>("extraTitle")->isVisible());
+    }
+}
+
+// After 中止 the grey rows say they answer the search before; a file that cannot be loaded keeps
+// the line of the answer on show.
+TEST_F(SetFinder, AStopAndAFailedLoadSayWhatTheRowsOnShowAnswer)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const QString counted = u("該当 %1 件").arg(model().total());
+    EXPECT_FALSE(part<QLabel>("answerLine")->isVisible());
+
+    const QString broken = QString::fromStdString(w.folder.file("broken.txt"));
+    std::ofstream(broken.toStdString()) << "VARN セット検索 1\nレベル 9\n";
+    EXPECT_FALSE(finder->loadSearchFrom(broken));
+    EXPECT_TRUE(status().startsWith(u("「%1」を読み込めません。").arg(broken))) << status().toStdString();
+    EXPECT_TRUE(part<QLabel>("answerLine")->isVisible());
+    EXPECT_EQ(part<QLabel>("answerLine")->text(), counted);
+
+    HeldCount held;
+    finder->runner().setCounting(held.counting());
+    part<QSpinBox>("level")->setValue(5);
+    finder->startSearch(); // without waiting for the typing to settle
+    ASSERT_TRUE(held.waitStarted());
+    EXPECT_FALSE(part<QLabel>("answerLine")->isVisible()) << "the search tells its own progress";
+    ASSERT_TRUE(model().stale());
+    finder->stopSearch();
+    held.release();
+    finder->runner().setCounting({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
+    EXPECT_EQ(status(), u("中止しました。灰色の行は前の条件の検索結果です (%1)").arg(counted));
+    EXPECT_EQ(model().index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+}
+
+// Rows long in coming say so, with how many are made; once they are in, the answer's line is back
+// and the columns fit the longest text on show.
+TEST_F(SetFinder, RowsLongInComingSaySoAndTheColumnsFitWhatIsShown)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 10 }));
+    search();
+    const QString counted = status();
+    finder->setSlowRowsAfter(0);
+    finder->showFromRank(15000);
+    ASSERT_FALSE(model().shownRowsReady()) << "made on the worker, not yet delivered";
+    EXPECT_EQ(cell(0, FoundSetModel::DefenceColumn), u("作成中…"));
+    EXPECT_TRUE(status().startsWith(u("一覧を作成中… "))) << status().toStdString();
+    EXPECT_TRUE(status().contains(u("/%1 行").arg(model().rowCount()))) << status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+    EXPECT_EQ(status(), counted);
+    for (int column = 0; column + 1 < FoundSetModel::ColumnCount; ++column) {
+        if (table()->isColumnHidden(column))
+            continue;
+        EXPECT_GE(
+            table()->columnWidth(column), static_cast<QAbstractItemView*>(table())->sizeHintForColumn(column))
+            << column;
+    }
+    finder->setSlowRowsAfter(500);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
 
 #include "app/app_icon.h"
 #include "app/control_table.h"
@@ -379,6 +381,40 @@ TEST(SmallScreens, OnALaptopScreenTheWholeWindowFitsWithEveryControlInItsPlace)
     // The bottom row is inside the window.
     EXPECT_TRUE(w.window->rect().contains(w.control(ids::CloseButton)->geometry()));
     expectEveryControlInPlace(w);
+}
+
+// The main window lies inside the screen wherever it was about to go: a dialog centred on a
+// screen shorter than itself would put its title bar above the top.
+TEST(SmallScreens, TheMainWindowPlacesItselfInsideTheScreen)
+{
+    const QSize client(800, 700);
+    const int frame = app::FrameAllowance;
+    struct Case {
+        const char* what;
+        QRect available;
+        QPoint at;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        { "fits where it is", { 0, 0, 1366, 740 }, { 100, 10 }, { 100, 10 } },
+        { "centred above the top", { 0, 28, 1366, 740 }, { 283, -20 }, { 283, 28 } },
+        { "past the right and bottom", { 0, 0, 1366, 768 }, { 900, 300 },
+            { 1366 - 800 - frame, 768 - 700 - frame } },
+        { "on a second screen to the left", { -1280, 0, 1280, 1024 }, { -1500, 50 }, { -1280, 50 } },
+        { "taller than the screen: the title bar stays in", { 0, 24, 1024, 600 }, { 100, -50 }, { 100, 24 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(app::placedInside(client, c.available, c.at), c.placed);
+    }
+
+    // The real window, at its first showing.
+    WindowUnderTest w;
+    w.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    const QRect available = w.window->screen()->availableGeometry();
+    EXPECT_GE(w.window->pos().y(), available.top());
+    EXPECT_GE(w.window->pos().x(), available.left());
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+#include "window/finder_search.h"
+
+#include <algorithm>
+
+namespace varn {
+
+finder::SearchOptions searchOptionsOf(const FinderConditions& conditions)
+{
+    finder::SearchOptions options;
+    for (const SkillTarget& target : conditions.targets)
+        options.targets.push_back({ target.system, target.points });
+    options.gender = conditions.gender;
+    options.fightingClass = conditions.fightingClass;
+    options.level = conditions.level;
+    options.weaponSlots = conditions.weaponSlots;
+    options.noNegativeSkills = conditions.noNegativeSkills;
+    options.minDefence = conditions.minDefence;
+    options.minResistance = conditions.minResistance;
+    options.minFreeSlots = conditions.minFreeSlots;
+    return options;
+}
+
+PreparedSearch prepareSearch(const GameCatalogue& catalogue, const FinderConditions& conditions)
+{
+    PreparedSearch prepared;
+    AllowedRows allowed
+        = allowedRows(catalogue, conditions.gender, conditions.fightingClass, conditions.pieces);
+    if (!allowed.problems.empty()) {
+        prepared.problems = std::move(allowed.problems);
+        return prepared;
+    }
+    prepared.options = searchOptionsOf(conditions);
+    prepared.options->allowedRows = std::move(allowed.rows);
+    return prepared;
+}
+
+SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    const SearchPolicy& policy, const finder::SearchControl& control,
+    const std::function<void(size_t done, size_t of)>& reaching)
+{
+    SearchAnswer answer;
+    if (!policy.closest) {
+        answer.result = finder::findSets(catalogue, options, control);
+        return answer;
+    }
+    finder::ClosestSets closest = finder::findClosestSets(catalogue, options, control);
+    answer.result = std::move(closest.sets);
+    answer.shortfall = closest.shortfall;
+    const auto stopped = [&] { return control.stop && *control.stop; };
+    if (!policy.reach || closest.shortfall == 0 || stopped())
+        return answer;
+    finder::SearchControl quiet = control;
+    quiet.progress = {};
+    const size_t targets = options.targets.size();
+    for (size_t i = 0; i < targets && !stopped(); ++i) {
+        if (reaching)
+            reaching(i, targets);
+        answer.reachable.push_back(finder::maxReachablePoints(catalogue, options, i, quiet));
+    }
+    if (reaching && !stopped())
+        reaching(targets, targets);
+    return answer;
+}
+
+std::string searchFailureText(const finder::SearchFailed& failure)
+{
+    switch (failure.cause()) {
+    case finder::SearchFailed::Cause::OutOfMemory:
+        return "メモリが足りず、検索を続けられませんでした。条件を絞ってもう一度検索してください";
+    case finder::SearchFailed::Cause::NoThread:
+        return "検索用のスレッドを作れず、検索を続けられませんでした";
+    default:
+        return std::string("検索中に問題が起き、検索を続けられませんでした (") + failure.what() + ")";
+    }
+}
+
+std::int64_t highestPossibleDefence(const GameCatalogue& catalogue, const finder::SearchOptions& options)
+{
+    const size_t level = static_cast<size_t>(std::clamp(options.level, 1, LevelCount) - 1);
+    std::int64_t highest = 0;
+    for (const PartCatalogue& master : catalogue.master) {
+        int best = 0;
+        for (int row = 1; row < master.count; ++row)
+            best = std::max(best, master.records[static_cast<size_t>(row)].defence[level]);
+        highest += best;
+    }
+    return highest;
+}
+
+std::optional<finder::SearchResult> earlyFirstPage(const GameCatalogue& catalogue,
+    const finder::SearchOptions& options, std::uint64_t rows, const finder::SearchControl& control)
+{
+    // Probes step down from the highest defence by gaps that double: few sets sit near the top,
+    // and their number grows quickly further down.
+    constexpr std::int64_t FirstGapShare = 64;
+    const std::int64_t floor = options.minDefence;
+    const std::int64_t highest
+        = std::min<std::int64_t>(highestPossibleDefence(catalogue, options), finder::MaxMinDefence);
+    if (highest <= floor || rows == 0)
+        return std::nullopt;
+    const finder::SearchControl quiet { control.stop, {}, control.threads };
+    finder::SearchOptions probe = options;
+    for (std::int64_t gap = std::max<std::int64_t>(1, (highest - floor) / FirstGapShare);; gap *= 2) {
+        const std::int64_t least = highest - gap;
+        if (least <= floor)
+            return std::nullopt;
+        probe.minDefence = static_cast<int>(least);
+        finder::SearchResult found = finder::findSets(catalogue, probe, quiet);
+        if (found.stopped() || (control.stop && *control.stop))
+            return std::nullopt;
+        if (found.count() >= rows)
+            return found;
+    }
+}
+
+} // namespace varn

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the set finder window and the command-line tool share between the conditions a player sets
+// and the answer shown: the search options for the conditions, the search policy (the sets, or
+// the closest ones and how far each target gets when none qualifies), the words for a failed
+// search, and an early first page that the window can show before the whole answer is counted.
+// No toolkit; the window's runner (window/finder_search_runner.h) runs these off its thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "finder/finder.h"
+#include "window/set_finder_choices.h"
+
+namespace varn {
+
+// The options for `conditions` without the rows each part may use.
+finder::SearchOptions searchOptionsOf(const FinderConditions& conditions);
+
+// The options for `conditions` with the rows their piece rules allow, or the lines (UTF-8) that
+// say why the rules cannot be met; the search must not run then.
+struct PreparedSearch {
+    std::optional<finder::SearchOptions> options;
+    std::vector<std::string> problems;
+};
+PreparedSearch prepareSearch(const GameCatalogue& catalogue, const FinderConditions& conditions);
+
+// What to ask when no set meets the targets.
+struct SearchPolicy {
+    bool closest = true; // list the closest sets instead
+    bool reach = true; // and for each target, the most points it reaches while the others stay
+};
+
+// The sets found; when none meets the targets under `closest`, the closest sets with their
+// shortfall (see finder::ClosestSets) and, under `reach`, per target the most points it reaches
+// (see finder::maxReachablePoints; cut short when stopped).
+struct SearchAnswer {
+    finder::SearchResult result;
+    int shortfall = 0;
+    std::vector<int> reachable;
+};
+
+// `reaching(done, of)` is told before each target's reach is asked and once they are all done.
+SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    const SearchPolicy& policy, const finder::SearchControl& control,
+    const std::function<void(size_t done, size_t of)>& reaching = {});
+
+// Why a search could not go on, in UTF-8 for the player.
+std::string searchFailureText(const finder::SearchFailed& failure);
+
+// The sets of highest defence, found before the whole answer is counted: a search of its own with
+// a least defence far above the asked one, lowered until at least `rows` sets meet it. Its sets
+// are the whole answer's first ones, in the same order and with the same placements, since the
+// answer is ordered by defence and a least defence only drops sets below it. Nothing when even
+// the lowest probe worth making finds too few (the whole answer then comes about as soon) or when
+// stopped. With no negative skills asked, the same search allowing them bounds the probes from
+// above. `control` gives the threads; its progress is not told.
+std::optional<finder::SearchResult> earlyFirstPage(const GameCatalogue& catalogue,
+    const finder::SearchOptions& options, std::uint64_t rows, const finder::SearchControl& control);
+
+// The highest defence any set under `options` can have (pieces at its level), an upper bound.
+std::int64_t highestPossibleDefence(const GameCatalogue& catalogue, const finder::SearchOptions& options);
+
+} // namespace varn
