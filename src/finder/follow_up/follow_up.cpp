@@ -5,15 +5,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
 
 #include "catalogue/decorations.h"
 #include "finder/count/defence_count.h"
-#include "finder/finder.h"
-#include "finder/space/search_space.h"
 #include "finder/count/set_count.h"
+#include "finder/finder.h"
+#include "finder/space/harmless_guards.h"
+#include "finder/space/search_space.h"
 
 #include "finder/support/build_bridge.h"
 #include "finder/support/threads.h"
@@ -34,6 +36,8 @@ bool raised(const SearchControl& control)
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
 {
+    if (noSetEvenWithNegativeSkills(catalogue, options, slack, control))
+        return false;
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, options, slack) > detail::MaxTracked)
         return VARN_FINDER_WIDER::anySetWithin(catalogue, options, slack, control);
@@ -104,48 +108,46 @@ void requireSearchable(const SearchOptions& options)
 
 } // namespace
 
-ClosestSets findClosestSets(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
-{
-    requireSearchable(options);
-#ifdef VARN_FINDER_WIDER
-    // Targets that may fall short may need guards of their own (negativeGuards).
-    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
-        const OtherBuildAnswer answer
-            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
-        return ClosestSets { answer.shortfall, BuildBridge::fromOtherBuild(answer) };
-    }
-#endif
-    ClosestSets closest;
-    closest.sets = findSets(catalogue, options, control);
-    if (closest.sets.count() > 0) {
-        closest.shortfall = 0;
-        return closest;
-    }
-    if (closest.sets.stopped())
-        return closest;
+namespace {
 
+// The least shortfall any set keeps, when every shortfall below `atLeast` (1 or more) is known to
+// be out of reach and no set meets every target: -1 when no set is possible at all, or once
+// stopped.
+int leastShortfall(
+    const GameCatalogue& catalogue, const SearchOptions& options, int atLeast, const SearchControl& control)
+{
     // Whether any set is possible at all: the conditions alone, no target.
     SearchOptions anything = options;
     anything.targets.clear();
     if (!anySet(catalogue, anything, 0, control))
-        return closest;
+        return -1;
 
     // No set lacks less than what even the best rows and decorations leave each target lacking.
-    std::int64_t least = 0;
-    for (const Target& target : options.targets)
-        least += std::max<std::int64_t>(
-            0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
-    // The least shortfall: steps doubled from there until some set reaches it, then halved down
-    // to the least. Every shortfall up to `failed` is out of reach.
+    std::int64_t least = atLeast;
+    {
+        std::int64_t lacking = 0;
+        for (const Target& target : options.targets)
+            lacking += std::max<std::int64_t>(
+                0, std::int64_t { target.points } - pointsCeiling(catalogue, options, target.system));
+        least = std::max(least, lacking);
+    }
+    // Upward from there: a search with more slack than the least shortfall is the dear kind (its
+    // bounds prune little, and the sets it looks for are the rare ones), so the strides grow only
+    // while the probes that fail are quick, far from the least. Every shortfall up to `failed` is
+    // out of reach.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto Quick = std::chrono::milliseconds(20);
     int failed = static_cast<int>(std::clamp<std::int64_t>(least - 1, 0, 1'000'000));
     int step = 1;
     int reached = failed + step;
-    while (!anySet(catalogue, options, reached, control)) {
+    for (;;) {
+        const Clock::time_point begun = Clock::now();
+        if (anySet(catalogue, options, reached, control))
+            break;
         if (raised(control))
-            return closest;
+            return -1;
         failed = reached;
-        step *= 2;
+        step = Clock::now() - begun < Quick ? step * 2 : 1;
         reached = failed + step;
     }
     while (reached - failed > 1) {
@@ -153,20 +155,73 @@ ClosestSets findClosestSets(
         if (anySet(catalogue, options, trial, control))
             reached = trial;
         else if (raised(control))
-            return closest;
+            return -1;
         else
             failed = trial;
     }
+    return reached;
+}
 
+} // namespace
+
+// 0 for `atLeast` when nothing is known.
+ClosestSets detail::closestSetsFrom(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+    ClosestSets closest;
+    if (atLeast == 0) {
+        closest.sets = findSets(catalogue, options, control);
+        if (closest.sets.count() > 0) {
+            closest.shortfall = 0;
+            return closest;
+        }
+        if (closest.sets.stopped())
+            return closest;
+    }
+    const int reached = leastShortfall(catalogue, options, std::max(atLeast, 1), control);
+    if (reached < 0)
+        return closest;
     closest.sets = SearchResult::countedIn(detail::buildSearchSpace(catalogue, options, reached), control);
     closest.shortfall = closest.sets.stopped() ? -1 : reached;
     return closest;
 }
 
-OtherBuildAnswer closestSetsForNarrower(
+ClosestSets findClosestSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
-    const ClosestSets closest = findClosestSets(catalogue, options, std::move(control));
+    requireSearchable(options);
+    // No negative skills only takes sets away, so no set comes closer with it than the closest
+    // without it, which the narrow search finds far sooner.
+    int atLeast = 0;
+    if (noSetEvenWithNegativeSkills(catalogue, options, 0, control)) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        atLeast = leastShortfall(catalogue, plain, 1, control);
+    }
+    if (atLeast < 0 || raised(control)) {
+        ClosestSets none; // no set at all, or stopped
+        none.sets.stopped_ = raised(control);
+        return none;
+    }
+#ifdef VARN_FINDER_WIDER
+    // Targets that may fall short may need guards of their own (negativeGuards).
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
+        const OtherBuildAnswer answer
+            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control, atLeast);
+        return ClosestSets { answer.shortfall, BuildBridge::fromOtherBuild(answer) };
+    }
+#endif
+    return detail::closestSetsFrom(catalogue, options, std::move(control), atLeast);
+}
+
+OtherBuildAnswer closestSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, std::move(control), atLeast);
+#endif
+    const ClosestSets closest = detail::closestSetsFrom(catalogue, options, std::move(control), atLeast);
     OtherBuildAnswer answer = BuildBridge::toOtherBuild(closest.sets);
     answer.shortfall = closest.shortfall;
     return answer;
@@ -219,19 +274,24 @@ std::array<int, SkillSystemCount> floorsOfFirstSets(const GameCatalogue& catalog
 // The most points `system` reaches in some qualifying set, searched up from `floor` (what a set is
 // known to reach); nothing once stopped. One probe alone is too short to gain from the count's
 // own threads, so it counts on one.
+// With no negative skills, `plainMost` (the answer without the condition, which no set passes with
+// it) is the ceiling and the first probe: a probe that meets ends at its first set, one that fails
+// counts everything, and it is most often the answer.
 std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOptions& options, int system,
-    int floor, const SearchControl& control)
+    int floor, int plainMost, const SearchControl& control)
 {
     SearchOptions asked = options;
     asked.targets.push_back(Target { system, 0 });
     const SearchControl single { control.stop, {}, 1 };
     // Between what a set reached and what none can pass.
     int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
-    int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
+    int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
     // One point more than the floor first: for one set, or a system few pieces carry, the
     // floor is often the answer already.
     for (bool first = true; reached < ceiling; first = false) {
-        const int trial = first ? reached + 1 : reached + (ceiling - reached + 1) / 2;
+        const int trial = !first       ? reached + (ceiling - reached + 1) / 2
+            : options.noNegativeSkills ? ceiling
+                                       : reached + 1;
         asked.targets.back().points = trial;
         if (anySet(catalogue, asked, 0, single)) {
             reached = trial;
@@ -256,11 +316,32 @@ ExtraSkills findExtraSkills(
     extra.most.fill(ExtraSkills::Unknown);
 
     const SearchControl quiet { control.stop, {}, control.threads };
-    const SearchResult found = findSets(catalogue, options, quiet);
+    // What the condition need not watch holds for every probe, each of which asks one target more,
+    // as long as it holds for every decoration such a probe may place.
+    const SearchOptions searched = withHarmlessProven(catalogue, options, quiet, true);
+    const SearchResult found = findSets(catalogue, searched, quiet);
     extra.count = found.count();
     extra.stopped = found.stopped();
     if (extra.count == 0 || extra.stopped)
         return extra;
+
+    // No negative skills only takes sets away, so no system reaches more with it than without; the
+    // search without it is the far cheaper one.
+    std::array<int, SkillSystemCount> plainMost;
+    plainMost.fill(MaxTargetPoints);
+    if (options.noNegativeSkills) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        const ExtraSkills without = findExtraSkills(catalogue, plain, quiet);
+        if (raised(control)) {
+            extra.stopped = true;
+            return extra;
+        }
+        if (!without.stopped)
+            for (size_t s = 0; s < SkillSystemCount; ++s)
+                if (without.most[s] != ExtraSkills::Unknown)
+                    plainMost[s] = without.most[s];
+    }
 
     const std::vector<int> systems = systemsBesides(options);
     const std::array<int, SkillSystemCount> floor = floorsOfFirstSets(catalogue, options, found, systems);
@@ -276,8 +357,8 @@ ExtraSkills findExtraSkills(
             if (at >= systems.size() || halted)
                 return;
             const int system = systems[at];
-            const std::optional<int> reached
-                = mostPoints(catalogue, options, system, floor[static_cast<size_t>(system)], control);
+            const std::optional<int> reached = mostPoints(catalogue, searched, system,
+                floor[static_cast<size_t>(system)], plainMost[static_cast<size_t>(system)], control);
             if (!reached) {
                 halted = true;
                 return;
