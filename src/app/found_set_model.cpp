@@ -12,6 +12,7 @@
 #include "window/latest_job.h"
 #include "window/rank_pager.h"
 #include "window/result_ranks.h"
+#include "window/set_groups.h"
 
 namespace varn::app {
 namespace {
@@ -23,9 +24,15 @@ constexpr std::uint64_t KeptAround = 4 * FoundSetModel::PageSize;
 // Produced rows go to the window at least this often, so a slow page shows as it grows.
 constexpr auto PostEvery = std::chrono::milliseconds(15);
 
+// `groups`, when the rows are groups, gives each one's count and sizes.
 FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::SearchOptions& options,
-    finder::SetDescriber& describer, finder::FoundSet set)
+    finder::SetDescriber& describer, const finder::FoldedSets* groups,
+    const finder::ResistanceOrderedSets* byResistance, finder::FoundSet set)
 {
+    if (byResistance)
+        set.defence = byResistance->realDefence(set);
+    const std::optional<finder::SetGroup> group
+        = groups ? std::optional<finder::SetGroup>(groups->group(set)) : std::nullopt;
     const finder::SetDescription description = describer.describe(set);
     FoundSetModel::Row row;
     row.texts.reserve(FoundSetModel::ColumnCount);
@@ -33,8 +40,11 @@ FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::Sea
     const int bonus = description.defence - static_cast<int>(set.defence);
     row.texts << (bonus == 0 ? defence
                              : defence + QStringLiteral(" (%1%2)").arg(bonus > 0 ? "+" : "").arg(bonus));
-    for (const std::string& name : description.pieceNames)
-        row.texts << (name.empty() ? QStringLiteral("なし") : fromCp932(name));
+    for (size_t p = 0; p < PartCount; ++p) {
+        const std::string& name = description.pieceNames[p];
+        row.texts << (name.empty() ? QStringLiteral("なし") : fromCp932(name))
+                + (group ? QString::fromStdString(alikePiecesText(group->pieces[p])) : QString());
+    }
     for (const std::vector<std::string>& names : description.decorationNames)
         row.texts << compactDecorationNames(names);
     row.texts << freeSlotsText(description.freeSlots);
@@ -46,6 +56,7 @@ FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::Sea
         skills << fromCp932(skill);
     row.texts << skills.join(QStringLiteral("、"));
     row.texts << fromCp932(finder::shortfallText(catalogue, options, description));
+    row.texts << (group ? QString::fromStdString(groupSetsText(group->sets)) : QString());
     row.set = std::move(set);
     return row;
 }
@@ -58,18 +69,23 @@ struct FoundSetModel::Answer {
     std::shared_ptr<const GameCatalogue> catalogue;
     finder::SearchOptions options;
     finder::SearchResult result;
+    std::shared_ptr<const finder::FoldedSets> groups;
+    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance;
     std::optional<finder::SetDescriber> describer;
     std::optional<RankPager> pager;
 };
 
 std::shared_ptr<FoundSetModel::Answer> FoundSetModel::makeAnswer(
     std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options,
-    const finder::SearchResult& result)
+    const finder::SearchResult& result, std::shared_ptr<const finder::FoldedSets> groups,
+    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance)
 {
     auto answer = std::make_shared<Answer>();
+    answer->byResistance = std::move(byResistance);
     answer->catalogue = std::move(catalogue);
     answer->options = options;
     answer->result = result;
+    answer->groups = std::move(groups);
     return answer;
 }
 
@@ -138,7 +154,8 @@ void FoundSetModel::produce(
             ended = true;
             break;
         }
-        batch->push_back(describeRow(*answer.catalogue, answer.options, *answer.describer, std::move(set)));
+        batch->push_back(describeRow(*answer.catalogue, answer.options, *answer.describer,
+            answer.groups.get(), answer.byResistance.get(), std::move(set)));
         ++produced;
         if (std::chrono::steady_clock::now() - posted >= PostEvery) {
             post(false);
@@ -199,17 +216,21 @@ FoundSetModel::~FoundSetModel()
 }
 
 void FoundSetModel::setResult(std::shared_ptr<const GameCatalogue> catalogue,
-    const finder::SearchOptions& options, const finder::SearchResult& result)
+    const finder::SearchOptions& options, const finder::SearchResult& result,
+    std::shared_ptr<const finder::FoldedSets> groups,
+    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance)
 {
     beginResetModel();
     forgetAnswer();
     rows_.clear();
     catalogue_ = std::move(catalogue);
     options_ = options;
+    groups_ = std::move(groups);
+    byResistance_ = std::move(byResistance);
     total_ = result.count();
     top_ = 0;
     stale_ = false;
-    answer_ = makeAnswer(catalogue_, options, result);
+    answer_ = makeAnswer(catalogue_, options, result, groups_, byResistance_);
     endResetModel();
     requestMissing();
 }
@@ -222,7 +243,7 @@ void FoundSetModel::growResult(const finder::SearchResult& whole)
     forgetAnswer();
     total_ = whole.count();
     top_ = std::min(top_, RankScroll(total_, visible_).lastTop());
-    answer_ = makeAnswer(catalogue_, *options_, whole);
+    answer_ = makeAnswer(catalogue_, *options_, whole, groups_, byResistance_);
     shownChanged(oldCount);
     requestMissing();
 }
@@ -244,6 +265,8 @@ void FoundSetModel::clear()
     forgetAnswer();
     rows_.clear();
     options_.reset();
+    groups_.reset();
+    byResistance_.reset();
     catalogue_.reset();
     total_ = 0;
     top_ = 0;
@@ -460,8 +483,8 @@ QVariant FoundSetModel::data(const QModelIndex& index, int role) const
             return QColor(Qt::gray);
         return {};
     case Qt::TextAlignmentRole: {
-        const bool number
-            = column == DefenceColumn || (column >= FirstResistanceColumn && column < SkillsColumn);
+        const bool number = column == DefenceColumn || column == GroupSetsColumn
+            || (column >= FirstResistanceColumn && column < SkillsColumn);
         return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:
@@ -493,6 +516,8 @@ QVariant FoundSetModel::headerData(int section, Qt::Orientation orientation, int
         return QStringLiteral("発動スキル");
     if (section == ShortfallColumn)
         return QStringLiteral("不足");
+    if (section == GroupSetsColumn)
+        return QStringLiteral("件数");
     return {};
 }
 

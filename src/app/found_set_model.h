@@ -21,6 +21,8 @@
 #include <QStringList>
 
 #include "finder/finder.h"
+#include "finder/listing/groups.h"
+#include "finder/listing/orders.h"
 #include "window/latest_job.h"
 
 namespace varn::app {
@@ -36,6 +38,7 @@ public:
         FirstResistanceColumn, // fire, water, thunder, dragon, ice
         SkillsColumn = FirstResistanceColumn + ResistanceCount,
         ShortfallColumn, // what each target lacks; empty unless the sets are the closest ones
+        GroupSetsColumn, // how many sets a group stands for; empty unless the rows are groups
         ColumnCount
     };
     // Rows produced beyond the shown ones, so that paging on finds them ready.
@@ -44,9 +47,17 @@ public:
     explicit FoundSetModel(QObject* parent = nullptr);
     ~FoundSetModel() override;
 
-    // Shows the sets of `result`, found on `catalogue` with `options`, from the first.
+    // Shows the sets of `result`, found on `catalogue` with `options`, from the first. With
+    // `groups`, `result` is its best sets, and each row shows its group: the number of sets and,
+    // beside each piece's name, how many pieces can take the place (" ×3").
+    // With `byResistance`, `result` is its keyed() sets, and each row shows its real defence.
     void setResult(std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options,
-        const finder::SearchResult& result);
+        const finder::SearchResult& result, std::shared_ptr<const finder::FoldedSets> groups = nullptr,
+        std::shared_ptr<const finder::ResistanceOrderedSets> byResistance = nullptr);
+    // The groups on show, or nullptr when the rows are sets.
+    const std::shared_ptr<const finder::FoldedSets>& groups() const { return groups_; }
+    // The order by resistance on show, or nullptr for the order by defence.
+    const std::shared_ptr<const finder::ResistanceOrderedSets>& byResistance() const { return byResistance_; }
     // The answer on show, of which only the first sets were known, as a whole: the rows made stay,
     // since the same ranks hold the same sets.
     void growResult(const finder::SearchResult& whole);
@@ -114,7 +125,9 @@ private:
         std::optional<std::int64_t> defence; // asks for the rank of this defence instead of rows
     };
     static std::shared_ptr<Answer> makeAnswer(std::shared_ptr<const GameCatalogue> catalogue,
-        const finder::SearchOptions& options, const finder::SearchResult& result);
+        const finder::SearchOptions& options, const finder::SearchResult& result,
+        std::shared_ptr<const finder::FoldedSets> groups,
+        std::shared_ptr<const finder::ResistanceOrderedSets> byResistance);
     void ask(Request request);
     void produce(Answer& answer, std::uint64_t serial, const Request& request, const std::atomic<bool>& stop);
     void forgetAnswer();
@@ -126,6 +139,8 @@ private:
 
     std::shared_ptr<const GameCatalogue> catalogue_;
     std::optional<finder::SearchOptions> options_;
+    std::shared_ptr<const finder::FoldedSets> groups_;
+    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance_;
     std::uint64_t total_ = 0;
     std::uint64_t top_ = 0;
     int visible_ = 30;

@@ -30,6 +30,7 @@
 #include "window/finder_search.h"
 #include "window/result_ranks.h"
 #include "window/search_progress.h"
+#include "window/set_groups.h"
 
 namespace varn::app {
 namespace {
@@ -248,7 +249,7 @@ void SetFinderWindow::searchAgainAfterChange()
         startSearch();
 }
 
-void SetFinderWindow::startSearch()
+void SetFinderWindow::endSearchUnderWay()
 {
     typingPause_->stop();
     runner_->stop();
@@ -260,7 +261,6 @@ void SetFinderWindow::startSearch()
     progress_->setValue(0);
     progress_->setTextVisible(false);
     stopButton_->setEnabled(false);
-    std::string problem;
     // The extra skills on show, or being asked, belong to the search before.
     extraRunner_->stop();
     extraClock_->stop();
@@ -268,6 +268,12 @@ void SetFinderWindow::startSearch()
     extraList_->hide();
     extraTitle_->hide();
     extraPanel_->hide();
+}
+
+void SetFinderWindow::startSearch()
+{
+    endSearchUnderWay();
+    std::string problem;
     const std::optional<FinderConditions> now = conditions(&problem);
     if (!now) {
         model_->setStale(freshness_.searchedOnce());
@@ -310,16 +316,53 @@ void SetFinderWindow::startSearch()
 
     // The rows on show stay until the new answer is in, greyed unless they answer the same.
     model_->setStale(freshness_.stale(*now));
+    launchSearch(*now, std::move(*prepared.options), groupBox_->isChecked(), false);
+}
+
+void SetFinderWindow::launchSearch(
+    const FinderConditions& now, finder::SearchOptions options, bool fold, bool oneGroup)
+{
     searching_ = now;
-    searchingOptions_ = prepared.options;
+    searchOpensGroup_ = oneGroup;
+    searchingOptions_ = options;
     stopButton_->setEnabled(true);
     phases_.start();
     elapsed_.start();
     clock_->start();
     showElapsed();
-    // A first page is looked for beside the count, as many sets as the table shows.
-    runner_->start(
-        catalogue_, std::move(*prepared.options), static_cast<std::uint64_t>(model_->visibleRows()));
+    AnswerReading reading;
+    reading.fold = fold;
+    if (!fold && !oneGroup && orderCombo_->currentIndex() > 0)
+        reading.resistanceOrder = orderCombo_->currentIndex() - 1;
+    // A first page is looked for beside the count, as many sets as the table shows; a folded or
+    // reordered answer shows rows that page has not.
+    const bool early = !reading.fold && !reading.resistanceOrder;
+    runner_->start(catalogue_, std::move(options),
+        early ? static_cast<std::uint64_t>(model_->visibleRows()) : 0, std::move(reading));
+}
+
+void SetFinderWindow::openGroup(int row)
+{
+    const std::shared_ptr<const finder::FoldedSets> groups = model_->groups();
+    if (!groups || row < 0 || row >= model_->rowCount() || model_->stale() || !searching_)
+        return;
+    const finder::FoundSet* best = model_->foundSetAt(model_->rankOf(row));
+    if (!best)
+        return;
+    const FinderConditions now = *searching_;
+    finder::SearchOptions options = groups->groupOptions(*best);
+    endSearchUnderWay();
+    launchSearch(now, std::move(options), false, true);
+}
+
+QString SetFinderWindow::answerStatus() const
+{
+    if (model_->groups())
+        return QString::fromStdString(foldedAnswerText(answerSets_, model_->total()));
+    if (groupOpened_)
+        return QString::fromStdString(openedGroupText(model_->total()));
+    const QString line = QString::fromStdString(answerText(model_->total(), shortfall_));
+    return orderRefused_ ? line + QStringLiteral(" (防御力の下限があるため防御力順)") : line;
 }
 
 void SetFinderWindow::stopSearch()
@@ -345,8 +388,7 @@ void SetFinderWindow::stopSearch()
     progress_->setTextVisible(false);
     // Grey rows on show answer the search before: say so, since the stopped one has none.
     if (model_->stale() && model_->rowCount() > 0)
-        setStatus(QStringLiteral("中止しました。灰色の行は前の条件の検索結果です (%1)")
-                      .arg(QString::fromStdString(answerText(model_->total(), shortfall_))));
+        setStatus(QStringLiteral("中止しました。灰色の行は前の条件の検索結果です (%1)").arg(answerStatus()));
     else
         setStatus(QStringLiteral("中止しました"));
 }
@@ -380,6 +422,8 @@ void SetFinderWindow::showFirstPage(const std::shared_ptr<const finder::SearchRe
     earlyShown_ = true;
     shortfall_ = 0;
     resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, true);
+    resultView_->setColumnHidden(FoundSetModel::GroupSetsColumn, true);
+    groupOpened_ = false;
     syncRankBar();
     phases_.earlyPage(first->count());
     showElapsed();
@@ -401,16 +445,28 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
     }
     if (searching_)
         freshness_.searched(*searching_);
-    const bool grows = earlyShown_ && outcome->shortfall == 0;
+    const bool grows = earlyShown_ && outcome->shortfall == 0 && !outcome->groups;
     earlyShown_ = false;
     if (grows) {
         model_->growResult(outcome->result);
     } else {
         currentRank_.reset();
-        model_->setResult(catalogue_, outcome->options, outcome->result);
+        if (outcome->groups)
+            model_->setResult(catalogue_, outcome->options, outcome->groups->bestSets(), outcome->groups);
+        else if (outcome->byResistance)
+            model_->setResult(
+                catalogue_, outcome->options, outcome->byResistance->keyed(), nullptr, outcome->byResistance);
+        else
+            model_->setResult(catalogue_, outcome->options, outcome->result);
     }
+    answerSets_ = outcome->result.count();
+    groupOpened_ = searchOpensGroup_;
+    orderRefused_ = !outcome->groups && !searchOpensGroup_ && orderCombo_->currentIndex() > 0
+        && !outcome->byResistance && outcome->shortfall == 0 && outcome->result.count() > 0;
+    jumpKind_->setItemText(1, model_->byResistance() ? QStringLiteral("耐性") : QStringLiteral("防御力"));
     shortfall_ = outcome->shortfall;
     resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, shortfall_ <= 0);
+    resultView_->setColumnHidden(FoundSetModel::GroupSetsColumn, !outcome->groups);
     syncRankBar();
     if (shortfall_ != 0) {
         QString text = reachableText(*outcome, main_.catalogue());
@@ -456,7 +512,7 @@ void SetFinderWindow::onRowsProduced()
     progress_->setFormat(QStringLiteral("%1 秒").arg(
         QString::fromStdString(secondsText(static_cast<double>(elapsed_.elapsed()) / 1000.0))));
     progress_->setTextVisible(true);
-    setStatus(QString::fromStdString(answerText(model_->total(), shortfall_)));
+    setStatus(answerStatus());
 }
 
 void SetFinderWindow::watchRows()
@@ -469,7 +525,7 @@ void SetFinderWindow::watchRows()
         if (toldRowsWait_) {
             toldRowsWait_ = false;
             if (!phases_.busy())
-                setStatus(QString::fromStdString(answerText(model_->total(), shortfall_)));
+                setStatus(answerStatus());
         }
         return;
     }
@@ -588,6 +644,12 @@ void SetFinderWindow::showResultMenu(const QPoint& at)
     if (!set)
         return;
     QMenu menu(this);
+    if (model_->groups()) {
+        QAction* open = menu.addAction(QStringLiteral("このまとまりを開く"));
+        open->setObjectName(QStringLiteral("openGroup"));
+        connect(open, &QAction::triggered, this, [this, row] { openGroup(row); });
+        menu.addSeparator();
+    }
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         // A fixed part holds that piece alone: refusing it would leave nothing to search.
@@ -664,8 +726,7 @@ void SetFinderWindow::setStatus(const QString& text, bool problem)
     status_->setStyleSheet(problem ? QStringLiteral("color: #d00000;") : QString());
     // A problem told takes the status line; the answer on show keeps its own line meanwhile.
     const bool keepAnswer = problem && !phases_.busy() && model_->options() && !earlyShown_;
-    answerLine_->setText(
-        keepAnswer ? QString::fromStdString(answerText(model_->total(), shortfall_)) : QString());
+    answerLine_->setText(keepAnswer ? answerStatus() : QString());
     answerLine_->setVisible(keepAnswer);
 }
 

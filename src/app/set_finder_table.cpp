@@ -84,6 +84,19 @@ void SetFinderWindow::jump()
         showFromRank(*currentRank_);
         return;
     }
+    if (const auto& ordered = model_->byResistance()) {
+        // The first set whose resistance sum is at most the value, as the order's keys put it.
+        bool ok = false;
+        const int resistance
+            = jumpField_->text().normalized(QString::NormalizationForm_KC).trimmed().toInt(&ok);
+        if (!ok || resistance < -finder::ResistanceConditionBound * PartCount
+            || resistance > finder::ResistanceConditionBound * PartCount) {
+            setStatus(QStringLiteral("耐性は整数で指定してください"), true);
+            return;
+        }
+        model_->findDefence(ordered->keyFor(resistance));
+        return;
+    }
     if (!value || *value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         setStatus(QStringLiteral("防御力は 0 以上の整数で指定してください"), true);
         return;

@@ -371,6 +371,7 @@ QWidget* SetFinderWindow::createResultArea()
     resultView_ = new QTableView(area);
     resultView_->setObjectName(QStringLiteral("results"));
     resultView_->setModel(model_);
+    resultView_->setColumnHidden(FoundSetModel::GroupSetsColumn, true); // shown for groups only
     resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The rows are a window of the answer; this bar runs over the whole answer by rank.
@@ -410,6 +411,17 @@ QWidget* SetFinderWindow::createResultArea()
     bottom->addWidget(jumpKind_);
     bottom->addWidget(jumpField_);
     bottom->addWidget(jumpButton);
+    groupBox_ = new QCheckBox(QStringLiteral("まとめて表示"), area);
+    groupBox_->setObjectName(QStringLiteral("groupSets"));
+    groupBox_->setToolTip(QStringLiteral(
+        "この検索で違いのない防具だけが入れ替わるセットを 1 行にまとめます（右クリックで開けます）"));
+    bottom->addWidget(groupBox_);
+    orderCombo_ = filterCombo(
+        { "防御力順", "火耐性順", "水耐性順", "雷耐性順", "龍耐性順", "氷耐性順" }, "order", area);
+    orderCombo_->setToolTip(
+        QStringLiteral("並び順: 耐性はその属性の防具 5 "
+                       "つの合計の高い順、同じなら防御力の高い順（防御力の下限とは一緒に使えません）"));
+    bottom->addWidget(orderCombo_);
     bottom->addStretch(1);
     bottom->addWidget(foldButton_);
     bottom->addWidget(useButton_);
@@ -561,6 +573,16 @@ void SetFinderWindow::wireSignals()
     connect(classCombo_, &QComboBox::currentIndexChanged, this, changed);
     connect(levelSpin_, &QSpinBox::valueChanged, this, typed);
     connect(weaponSlotSpin_, &QSpinBox::valueChanged, this, typed);
+    // Folding is no condition: the same search again, read another way.
+    connect(groupBox_, &QCheckBox::toggled, this, [this](bool folded) {
+        orderCombo_->setEnabled(!folded); // groups come in the order of their best sets' defence
+        if (freshness_.searchedOnce() || runner_->isSearching())
+            startSearch();
+    });
+    connect(orderCombo_, &QComboBox::currentIndexChanged, this, [this] {
+        if (freshness_.searchedOnce() || runner_->isSearching())
+            startSearch();
+    });
     connect(noNegativeBox_, &QCheckBox::toggled, this, [this](bool on) {
         QSettings().setValue(QString::fromLatin1(NoNegativeSetting), on);
         conditionsChanged();

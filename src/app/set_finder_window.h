@@ -94,6 +94,10 @@ public:
     SetSearchRunner& extraRunner() const { return *extraRunner_; }
     // Puts the set of result row `row` (of the shown window) into the main window.
     void takeResult(int row);
+    // With the answer folded (まとめて表示), lists the sets of the group in result row `row`.
+    void openGroup(int row);
+    QCheckBox* groupBox() const { return groupBox_; }
+    QComboBox* orderCombo() const { return orderCombo_; }
     // Refuses the piece of `part` in result row `row`, then searches again.
     void excludePiece(int row, BodyPart part);
     // Shows the answer from rank `rank` (0-based) on, as the scroll bar or a jump would.
@@ -168,6 +172,12 @@ private:
     void showResultMenu(const QPoint& at);
     void showExtraSkills(const std::shared_ptr<const SearchOutcome>& outcome);
     void setStatus(const QString& text, bool problem = false);
+    // The line of the answer on show: its sets, with the groups they fold into, or one group's.
+    QString answerStatus() const;
+    // Stops the search under way and clears what belongs to the answer before.
+    void endSearchUnderWay();
+    // Starts the search of `options` for the conditions `now`: folded, or the sets of one group.
+    void launchSearch(const FinderConditions& now, finder::SearchOptions options, bool fold, bool oneGroup);
 
     const SimulatorDialog& main_;
     SetTaker takeSet_;
@@ -213,6 +223,13 @@ private:
     QSpinBox* levelSpin_ = nullptr;
     QSpinBox* weaponSlotSpin_ = nullptr;
     QCheckBox* noNegativeBox_ = nullptr;
+    QCheckBox* groupBox_ = nullptr; // まとめて表示: the answer folded into groups of look-alikes
+    QComboBox* orderCombo_ = nullptr; // 並び順: by defence, or by one element's resistance
+    bool orderRefused_ = false; // the answer on show was asked by resistance but a least defence
+                                // keeps it in the order by defence
+    std::uint64_t answerSets_ = 0; // the sets of the answer on show, however its rows are folded
+    bool groupOpened_ = false; // the rows on show are the sets of one group
+    bool searchOpensGroup_ = false; // the search under way lists the sets of one group
     QCheckBox* ownedOnlyBox_ = nullptr;
     QSpinBox* minDefenceSpin_ = nullptr;
     std::array<QLineEdit*, ResistanceCount> minResistanceFields_ {};

@@ -55,10 +55,10 @@ SetSearchRunner::~SetSearchRunner()
     runner_.reset();
 }
 
-void SetSearchRunner::start(
-    std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options, std::uint64_t earlyRows)
+void SetSearchRunner::start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
+    std::uint64_t earlyRows, AnswerReading reading)
 {
-    current_ = runner_->start(std::move(catalogue), std::move(options), earlyRows);
+    current_ = runner_->start(std::move(catalogue), std::move(options), earlyRows, std::move(reading));
 }
 
 void SetSearchRunner::startExtra(

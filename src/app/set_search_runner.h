@@ -24,9 +24,9 @@ public:
 
     // Stops the search under way, if any, and starts this one on the catalogue, which nobody
     // changes while searches use it; with `earlyRows` a first page of that many sets is looked
-    // for beside the count (firstPage()).
+    // for beside the count (firstPage()); `reading` asks it folded or ordered by a resistance too.
     void start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
-        std::uint64_t earlyRows = 0);
+        std::uint64_t earlyRows = 0, AnswerReading reading = {});
     // The same for the question which other skills the options' sets can carry.
     void startExtra(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     // Stops the search under way; nothing of it is reported any more.

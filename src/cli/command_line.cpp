@@ -72,19 +72,24 @@ std::optional<std::uint64_t> countOf(const std::string& word)
     return value;
 }
 
-// E:R for --min-resist: the element 1..5 or its kanji (UTF-8 or code page 932) in the catalogue's
-// column order, and the least sum -999..999.
-std::optional<std::pair<int, int>> leastResistance(const std::string& word)
+// An element 1..5 or its kanji (UTF-8 or code page 932) in the catalogue's column order.
+std::optional<int> elementNumber(const std::string& element)
 {
-    const size_t colon = word.rfind(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
-    const std::string element = word.substr(0, colon);
     std::optional<int> index = numberIn(element, 1, ResistanceCount);
     static const char* const Kanji[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
     for (int k = 0; k < ResistanceCount && !index; ++k)
         if (element == Kanji[k] || element == text::cp932(Kanji[k]))
             index = k + 1;
+    return index;
+}
+
+// E:R for --min-resist: the element (elementNumber) and the least sum -999..999.
+std::optional<std::pair<int, int>> leastResistance(const std::string& word)
+{
+    const size_t colon = word.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> index = elementNumber(word.substr(0, colon));
     std::string amount = word.substr(colon + 1);
     const bool negative = !amount.empty() && amount[0] == '-';
     if (negative)
@@ -132,6 +137,19 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
         if (!free)
             return UsageError { "--min-free-slots must be 0 to 18, not \"" + value + "\"" };
         find.minFreeSlots = *free;
+    } else if (name == "--order") {
+        const std::string prefix = "resistance:";
+        std::optional<int> element;
+        if (value.compare(0, prefix.size(), prefix) == 0)
+            element = elementNumber(value.substr(prefix.size()));
+        if (value != "defence" && !element)
+            return UsageError {
+                "--order must be defence or resistance:E with E 1 to 5 or 火 水 雷 龍 氷, not \"" + value
+                + "\""
+            };
+        find.orderElement = element ? std::optional<int>(*element - 1) : std::nullopt;
+        if (parsed.listingOption.empty())
+            parsed.listingOption = name;
     } else if (name == "--owned") {
         if (value.empty())
             return UsageError { "--owned needs a file name" };
@@ -164,7 +182,7 @@ bool findOnly(const std::string& name)
 {
     return name == "--level" || name == "--weapon-slots" || name == "--fix" || name == "--exclude"
         || name == "--limit" || name == "--min-defence" || name == "--min-resist"
-        || name == "--min-free-slots" || name == "--owned";
+        || name == "--min-free-slots" || name == "--order" || name == "--owned";
 }
 
 // Takes the option at words[i] (moving i past its value); an error when it is not one.
@@ -191,8 +209,9 @@ std::optional<UsageError> takeOption(const std::vector<std::string>& words, size
                 parsed.findOption = name;
             return std::nullopt;
         }
-        if (name == "--tsv" || name == "--closest") {
-            (name == "--tsv" ? parsed.invocation.find.tsv : parsed.invocation.find.closest) = true;
+        if (name == "--tsv" || name == "--closest" || name == "--group") {
+            FindRequest& find = parsed.invocation.find;
+            (name == "--tsv" ? find.tsv : name == "--closest" ? find.closest : find.group) = true;
             if (parsed.findOption.empty())
                 parsed.findOption = name;
             if (parsed.listingOption.empty())
@@ -329,6 +348,12 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         return UsageError { parsed.findOption + " applies only to find" };
     if (!parsed.listingOption.empty() && invocation.command == Command::Extra)
         return UsageError { parsed.listingOption + " applies only to find" };
+    if (invocation.find.group && invocation.find.closest)
+        return UsageError { "--group and --closest do not go together" };
+    if (invocation.find.orderElement && (invocation.find.group || invocation.find.closest))
+        return UsageError { "--order resistance goes neither with --group nor with --closest" };
+    if (invocation.find.orderElement && invocation.find.minDefence > 0)
+        return UsageError { "--order resistance does not go with --min-defence" };
     return std::nullopt;
 }
 
@@ -373,8 +398,7 @@ const std::string& usageText()
           "  varn-cli [--catalogue FILE] [--utf8] find TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
           "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--owned FILE] [--limit K]\n"
-          "           [--tsv]\n"
-          "           [--closest]\n"
+          "           [--tsv] [--closest | --group] [--order KEY]\n"
           "  varn-cli [--catalogue FILE] [--utf8] extra TARGET... [--gender G] [--class C] [--level L]\n"
           "           [--weapon-slots W] [--fix PART:ROW]... [--exclude PART:ROW]... [--min-defence D]\n"
           "           [--min-resist E:R]... [--min-free-slots K] [--no-negative] [--owned FILE]\n"
@@ -444,6 +468,17 @@ const std::string& usageText()
           "                    and list the sets that keep just B, each with a placement that does\n"
           "                    (short<TAB>-1 when no set is possible at all); with --tsv the lines are\n"
           "                    as above, else each set also shows what each target lacks\n"
+          "  --group           find: fold sets that differ only in pieces alike for the search (the\n"
+          "                    same points in the skill systems it tracks, usable slots and mark, and\n"
+          "                    resistances where a least one is asked) and list the groups in the\n"
+          "                    order of their best sets: each with its count and, per part, how many\n"
+          "                    pieces can take the place (×1 or more); --limit counts groups. With\n"
+          "                    --tsv: sets<TAB>N and groups<TAB>G, then per group its best set's\n"
+          "                    fields as above and the group's count\n"
+          "  --order KEY       find: list the sets by KEY: defence (the default: highest first, then by\n"
+          "                    rows), or resistance:E (E as for --min-resist): the five pieces'\n"
+          "                    resistance to E highest first, then defence, then rows; the count and\n"
+          "                    the --tsv fields stay. Not with --min-defence, --group or --closest\n"
           "  --help            print this help and exit\n"
           "\n"
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"

@@ -38,6 +38,8 @@ struct FindRequest {
     std::uint64_t limit = 20; // 0 lists every set
     bool tsv = false;
     bool closest = false; // when no set meets the targets, list those that come closest
+    bool group = false; // list groups of look-alike sets, each with its count, instead of sets
+    std::optional<int> orderElement; // list by this element's resistance (0 fire..4 ice), not defence
     std::string ownedFile; // when given, only the pieces this owned-pieces file names (or none)
 };
 

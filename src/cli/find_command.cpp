@@ -11,6 +11,8 @@
 #include "catalogue/skill_effects.h"
 #include "cli/commands.h"
 #include "finder/finder.h"
+#include "finder/listing/groups.h"
+#include "finder/listing/orders.h"
 #include "text/cp932.h"
 #include "text/format.h"
 #include "window/finder_search.h"
@@ -80,27 +82,41 @@ void appendTsvLine(std::string& out, const finder::FoundSet& set)
 }
 
 // One set for people, in code page 932: its rank and defence, each piece with its decorations and
-// free slots, the weapon's, and the skills it activates.
+// free slots, the weapon's, and the skills it activates. A group's best set (`group`) also says how
+// many sets the group stands for and, per part, how many pieces can take the place.
+// `key` goes before the defence: what the sets are ordered by when it is not the defence.
 void appendSet(std::string& out, std::uint64_t rank, const finder::FoundSet& set,
-    const finder::SetDescription& description)
+    const finder::SetDescription& description, const finder::SetGroup* group = nullptr,
+    const std::string& key = {})
 {
-    static const std::string header = text::cp932("%llu. 防御力 %lld\n");
-    static const std::string row = text::cp932("  %-4s %-34s %-26s 空き %d\n");
+    static const std::string header = text::cp932("%llu. %s防御力 %lld\n");
+    static const std::string groupHeader = text::cp932("%llu. %s防御力 %lld  %llu 件\n");
+    static const std::string row = text::cp932("  %-4s %s%-34s %-26s 空き %d\n");
     static const std::string noPiece = text::cp932("なし");
     static const std::string noDecoration = text::cp932("－");
     static const std::string comma = text::cp932("、");
     static const std::string weapon = text::cp932("武器");
     static const std::string skills = text::cp932("  発動スキル  ");
-    out += text::formatBytes(
-        header.c_str(), static_cast<unsigned long long>(rank), static_cast<long long>(set.defence));
+    if (group)
+        out += text::formatBytes(groupHeader.c_str(), static_cast<unsigned long long>(rank), key.c_str(),
+            static_cast<long long>(set.defence), static_cast<unsigned long long>(group->sets));
+    else
+        out += text::formatBytes(header.c_str(), static_cast<unsigned long long>(rank), key.c_str(),
+            static_cast<long long>(set.defence));
+    // "×3 " and the like, padded to one width, or nothing for a plain set.
+    auto pieces = [&](int count) {
+        return group ? text::formatBytes(text::cp932("×%-3d ").c_str(), count) : std::string();
+    };
     for (BodyPart part : AllParts) {
         const size_t p = static_cast<size_t>(partSlot(part));
         const std::string& name = description.pieceNames[p].empty() ? noPiece : description.pieceNames[p];
-        out += text::formatBytes(row.c_str(), partName(part).c_str(), name.c_str(),
+        out += text::formatBytes(row.c_str(), partName(part).c_str(),
+            pieces(group ? group->pieces[p] : 0).c_str(), name.c_str(),
             text::joined(description.decorationNames[p], comma, noDecoration).c_str(),
             description.freeSlots[p]);
     }
-    out += text::formatBytes(row.c_str(), weapon.c_str(), "",
+    const std::string weaponPad = group ? std::string(pieces(0).size(), ' ') : std::string();
+    out += text::formatBytes(row.c_str(), weapon.c_str(), weaponPad.c_str(), "",
         text::joined(description.decorationNames[PartCount], comma, noDecoration).c_str(),
         description.freeSlots[PartCount]);
     out += skills + text::joined(description.activatedSkills, " ", noPiece) + "\n\n";
@@ -183,6 +199,64 @@ std::variant<finder::SearchOptions, CommandOutput> searchOptions(
     return options;
 }
 
+// find --group: both numbers, then the groups in the order of their best sets.
+CommandOutput runFindGroups(const GameCatalogue& catalogue, const Invocation& invocation,
+    const finder::SearchOptions& options, const OutputStream& out, const finder::SearchControl& control)
+{
+    const FindRequest& request = invocation.find;
+    std::uint64_t sets = 0;
+    finder::FoldedSets folded;
+    try {
+        sets = finder::findSets(catalogue, options, control).count();
+        folded = finder::foldSets(catalogue, options, control);
+    } catch (const std::invalid_argument& error) {
+        return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
+    } catch (const finder::SearchFailed& failure) {
+        return searchFailed(failure);
+    }
+
+    Writer writer(out, invocation.utf8 && !request.tsv);
+    std::string& buffer = writer.buffer();
+    if (request.tsv) {
+        buffer += "sets\t";
+        appendNumber(buffer, static_cast<std::int64_t>(sets));
+        buffer += "\ngroups\t";
+        appendNumber(buffer, static_cast<std::int64_t>(folded.groupCount()));
+        buffer += '\n';
+    } else {
+        buffer += text::formatBytes(text::cp932("該当 %llu 件 / %llu 通り\n\n").c_str(),
+            static_cast<unsigned long long>(sets), static_cast<unsigned long long>(folded.groupCount()));
+    }
+    std::optional<finder::SetDescriber> describer;
+    if (!request.tsv)
+        describer.emplace(catalogue, options);
+    finder::SearchResult::Stream stream = folded.bestSets().stream();
+    finder::FoundSet best;
+    CommandOutput output;
+    try {
+        for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(best);
+             ++rank) {
+            const finder::SetGroup group = folded.group(best);
+            if (request.tsv) {
+                appendTsvLine(buffer, best);
+                buffer.back() = '\t';
+                appendNumber(buffer, static_cast<std::int64_t>(group.sets));
+                buffer += '\n';
+            } else {
+                appendSet(buffer, rank, best, describer->describe(best), &group);
+            }
+            if (!writer.lineDone())
+                break;
+        }
+    } catch (const finder::SearchFailed& failure) {
+        output = searchFailed(failure); // the groups listed so far still go out
+    }
+    output.writeFailed = !writer.flush();
+    if (output.writeFailed)
+        output.status = 1;
+    return output;
+}
+
 } // namespace
 
 CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocation, const OutputStream& out,
@@ -193,19 +267,27 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         return *wrong;
     const finder::SearchOptions& options = std::get<finder::SearchOptions>(prepared);
     const FindRequest& request = invocation.find;
+    if (request.group)
+        return runFindGroups(catalogue, invocation, options, out, control);
     finder::SearchResult result;
+    std::optional<finder::ResistanceOrderedSets> byResistance; // with --order resistance:E
     std::optional<int> shortfall; // with --closest when no set meets every target
     try {
-        SearchAnswer answer = searchAnswer(catalogue, options, { request.closest, false }, control);
-        if (answer.shortfall != 0)
-            shortfall = answer.shortfall;
-        result = std::move(answer.result);
+        if (request.orderElement) {
+            byResistance = finder::findSetsByResistance(catalogue, options, *request.orderElement, control);
+        } else {
+            SearchAnswer answer = searchAnswer(catalogue, options, { request.closest, false }, control);
+            if (answer.shortfall != 0)
+                shortfall = answer.shortfall;
+            result = std::move(answer.result);
+        }
     } catch (const std::invalid_argument& error) {
         return { 1, {}, std::string("varn-cli: cannot search the catalogue: ") + error.what() + "\n" };
     } catch (const finder::SearchFailed& failure) {
         return searchFailed(failure);
     }
 
+    const std::uint64_t count = byResistance ? byResistance->count() : result.count();
     Writer writer(out, invocation.utf8 && !request.tsv);
     std::string& buffer = writer.buffer();
     if (shortfall && request.tsv) {
@@ -222,21 +304,27 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     }
     if (request.tsv) {
         buffer += "sets\t";
-        appendNumber(buffer, static_cast<std::int64_t>(result.count()));
+        appendNumber(buffer, static_cast<std::int64_t>(count));
         buffer += '\n';
     } else {
         buffer += text::formatBytes(
-            text::cp932("該当 %llu 件\n\n").c_str(), static_cast<unsigned long long>(result.count()));
+            text::cp932("該当 %llu 件\n\n").c_str(), static_cast<unsigned long long>(count));
     }
     std::optional<finder::SetDescriber> describer;
     if (!request.tsv)
         describer.emplace(catalogue, options);
-    finder::SearchResult::Stream stream = result.stream();
+    std::optional<finder::SearchResult::Stream> stream;
+    std::optional<finder::ResistanceOrderedSets::Stream> resistanceStream;
+    if (byResistance)
+        resistanceStream = byResistance->stream();
+    else
+        stream = result.stream();
+    auto next
+        = [&](finder::FoundSet& set) { return stream ? stream->next(set) : resistanceStream->next(set); };
     finder::FoundSet set;
     CommandOutput output;
     try {
-        for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && stream.next(set);
-             ++rank) {
+        for (std::uint64_t rank = 1; (request.limit == 0 || rank <= request.limit) && next(set); ++rank) {
             if (request.tsv) {
                 appendTsvLine(buffer, set);
             } else if (shortfall) {
@@ -245,6 +333,11 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
                 // Above the blank line that ends the set.
                 buffer.insert(buffer.size() - 1,
                     text::cp932("  不足  ") + finder::shortfallText(catalogue, options, description) + "\n");
+            } else if (byResistance) {
+                static const char* const Elements[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
+                const std::string key = text::cp932(Elements[*request.orderElement]) + text::cp932("耐性 ")
+                    + std::to_string(byResistance->resistanceOf(set)) + "  ";
+                appendSet(buffer, rank, set, describer->describe(set), nullptr, key);
             } else {
                 appendSet(buffer, rank, set, describer->describe(set));
             }

@@ -6,9 +6,10 @@
 #include <stdexcept>
 
 #include "finder/count/defence_count.h"
-#include "finder/space/search_space.h"
 #include "finder/count/set_count.h"
 #include "finder/listing/set_listing.h"
+#include "finder/space/harmless_guards.h"
+#include "finder/space/search_space.h"
 #include "finder/support/build_bridge.h"
 
 namespace varn::finder::VARN_FINDER_BUILD {
@@ -44,6 +45,38 @@ bool anySet(const GameCatalogue& catalogue, const SearchOptions& options, const 
     const detail::CountResult counted = detail::countSets(*space, quiet, true);
     return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
 }
+
+} // namespace
+
+bool noSetEvenWithNegativeSkills(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
+{
+    // Only the narrow build asks: the wider ones are reached through it, and it tracks the targets
+    // alone for the least.
+#if VARN_FINDER_WIDTH == 8
+    if (!options.noNegativeSkills)
+        return false;
+    SearchOptions plain = options;
+    plain.noNegativeSkills = false;
+    if (detail::trackedSystems(catalogue, plain, slack) > detail::MaxTracked)
+        return !anySetWithin(catalogue, plain, slack, control) && !raised(control);
+    // The caller's seams stay on: this is the search's first count.
+    const std::shared_ptr<detail::SearchSpace> space = detail::buildSearchSpace(catalogue, plain, slack);
+    SearchControl quiet = control;
+    quiet.progress = {};
+    const detail::CountResult counted = detail::countSets(*space, quiet, true);
+    return !counted.stopped && !raised(control)
+        && !(counted.count > 0 && counted.bestDefence >= space->minDefence);
+#else
+    (void)catalogue;
+    (void)options;
+    (void)slack;
+    (void)control;
+    return false;
+#endif
+}
+
+namespace {
 
 // No set can give target `index` more points than the best rows and the best decorations in every
 // slot together.
@@ -125,6 +158,17 @@ std::string checkOptions(const SearchOptions& options)
     return {};
 }
 
+std::vector<int> trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options)
+{
+    std::vector<int> systems;
+    for (const Target& target : options.targets)
+        systems.push_back(target.system);
+    if (options.noNegativeSkills)
+        for (const Target& guard : detail::negativeGuards(catalogue, options, 0))
+            systems.push_back(guard.system);
+    return systems;
+}
+
 SearchResult::SearchResult() = default;
 
 SearchResult::Stream::Stream(std::unique_ptr<detail::ListingWalk> walk)
@@ -189,13 +233,23 @@ std::uint64_t SearchResult::countAtLeast(std::int64_t defence, SearchControl con
 SearchResult findSets(const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
     requireSearchable(options);
+    if (noSetEvenWithNegativeSkills(catalogue, options, 0, control))
+        return SearchResult();
+    const SearchOptions searched = withHarmlessProven(catalogue, options, control);
+    if (options.noNegativeSkills && raised(control)) {
+        if (control.progress)
+            control.progress(0.0);
+        SearchResult stopped;
+        stopped.stopped_ = true;
+        return stopped;
+    }
 #ifdef VARN_FINDER_WIDER
-    if (detail::trackedSystems(catalogue, options) > detail::MaxTracked)
+    if (detail::trackedSystems(catalogue, searched) > detail::MaxTracked)
         return BuildBridge::fromOtherBuild(
-            VARN_FINDER_WIDER::findSetsForNarrower(catalogue, options, control));
+            VARN_FINDER_WIDER::findSetsForNarrower(catalogue, searched, control));
 #endif
     return outOfMemoryFails(
-        [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, options), control); });
+        [&] { return SearchResult::countedIn(detail::buildSearchSpace(catalogue, searched), control); });
 }
 
 SearchResult SearchResult::countedIn(

@@ -14,7 +14,8 @@
 // The map; each step's header says how it works. No step drops a set that qualifies: every cut is
 // a bound that proves it, and the brute-force reference in the tests judges each.
 // 1. space/       buildSearchSpace: rows projected onto the tracked systems and grouped into
-//                 classes, the decorations worth placing, the guards, the slot pools, the clamps.
+//                 classes, the decorations worth placing, the guards, the slot pools, the clamps;
+//                 withHarmlessProven (harmless_guards): the guards no qualifying set needs.
 // 2. count/       countSets: by prefixes (set_count; prefix and legs_rules, which every walker
 //                 shares), or over every sum at once (dense_count, countOverSums) for a few
 //                 systems, the first giving way to the second where it would take long;
@@ -27,6 +28,9 @@
 // 6. follow_up/   findClosestSets (closest_sets), findExtraSkills, maxReachablePoints (follow_up):
 //                 searches of the same kind.
 // 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.
+// 8. listing/     Other readings of an answer, each an ordinary search of other options:
+//                 foldSets (groups), look-alike sets folded into groups, and
+//                 findSetsByResistance (orders), the sets by an element's resistance sum.
 //    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
 //                 (width, build_bridge), the tuned constants (tuning.h).
 //
@@ -107,6 +111,10 @@ struct SearchOptions {
     // No skill system (all of them, not only the targets) may end in an activated negative effect;
     // decorations may be placed to lift one out, and the placement shown does.
     bool noNegativeSkills = false;
+    // Systems the finder has proved that no set meeting the targets under the other conditions can
+    // bring into a negative effect, whatever decorations it places (space/harmless_guards.h): no negative
+    // skills need not watch them. The finder fills this in itself; callers leave it empty.
+    std::array<bool, SkillSystemCount> provenHarmless {};
     // The finder's defence (pieces at the level, skills not applied) is at least this; 0 asks nothing.
     int minDefence = 0;
     // The five pieces' resistance sums (fire, water, thunder, dragon, ice; no skill bonus).
@@ -194,6 +202,9 @@ namespace VARN_FINDER_BUILD {
 struct ClosestSets;
 
 namespace detail {
+// findClosestSets, knowing that no set keeps a shortfall below `atLeast` (follow_up.cpp).
+ClosestSets closestSetsFrom(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
 struct SearchSpace;
 struct CountResult;
 class ListingWalk;
@@ -246,6 +257,7 @@ public:
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
+    friend ClosestSets detail::closestSetsFrom(const GameCatalogue&, const SearchOptions&, SearchControl, int);
     // Counts the sets of `space` (those at or above its least defence) and keeps what listing needs.
     static SearchResult countedIn(
         std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control);
@@ -262,6 +274,10 @@ private:
 
 // Why options cannot be searched, in one line (English), or empty when they can.
 std::string checkOptions(const SearchOptions& options);
+
+// The skill systems a search of the options tracks: the targets', then with no negative skills
+// those it keeps out of a negative effect (every other system stays out whatever the set).
+std::vector<int> trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options);
 
 // Searches the working rows that `options.gender` and `options.fightingClass` give (the rows the
 // window's name combos would offer). The catalogue's masters must be loaded; it is only read, and

@@ -36,17 +36,40 @@ PreparedSearch prepareSearch(const GameCatalogue& catalogue, const FinderConditi
 
 SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
     const SearchPolicy& policy, const finder::SearchControl& control,
-    const std::function<void(size_t done, size_t of)>& reaching)
+    const std::function<void(size_t done, size_t of)>& reaching, const AnswerReading& reading)
 {
     SearchAnswer answer;
+    const auto stopped = [&] { return control.stop && *control.stop; };
+    // The other readings of an answer with sets, each a search of its own (the groups over one
+    // row per class), told quietly since the bar has counted the whole answer already.
+    const auto fold = [&] {
+        if (answer.shortfall != 0 || answer.result.count() == 0 || stopped())
+            return;
+        finder::SearchControl quiet = control;
+        quiet.progress = {};
+        if (reading.fold) {
+            auto groups
+                = std::make_shared<const finder::FoldedSets>(finder::foldSets(catalogue, options, quiet));
+            if (!groups->stopped() && !stopped())
+                answer.groups = std::move(groups);
+        }
+        // A least defence would be read against the order's keys: that order is not offered then.
+        if (reading.resistanceOrder && options.minDefence == 0 && !stopped()) {
+            auto ordered = std::make_shared<const finder::ResistanceOrderedSets>(
+                finder::findSetsByResistance(catalogue, options, *reading.resistanceOrder, quiet));
+            if (!ordered->stopped() && !stopped())
+                answer.byResistance = std::move(ordered);
+        }
+    };
     if (!policy.closest) {
         answer.result = finder::findSets(catalogue, options, control);
+        fold();
         return answer;
     }
     finder::ClosestSets closest = finder::findClosestSets(catalogue, options, control);
     answer.result = std::move(closest.sets);
     answer.shortfall = closest.shortfall;
-    const auto stopped = [&] { return control.stop && *control.stop; };
+    fold();
     if (!policy.reach || closest.shortfall == 0 || stopped())
         return answer;
     finder::SearchControl quiet = control;

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "finder/finder.h"
+#include "finder/listing/groups.h"
+#include "finder/listing/orders.h"
 #include "window/set_finder_choices.h"
 
 namespace varn {
@@ -34,19 +37,30 @@ struct SearchPolicy {
     bool reach = true; // and for each target, the most points it reaches while the others stay
 };
 
+// Other readings of an answer, asked when sets meet the targets, each a search of its own.
+struct AnswerReading {
+    bool fold = false; // the sets folded into groups of look-alikes (finder/listing/groups.h)
+    std::optional<int> resistanceOrder; // the sets by this element's resistance sum (0 fire..4 ice)
+};
+
 // The sets found; when none meets the targets under `closest`, the closest sets with their
 // shortfall (see finder::ClosestSets) and, under `reach`, per target the most points it reaches
 // (see finder::maxReachablePoints; cut short when stopped).
+// The readings asked (AnswerReading) fill `groups` and `byResistance`, unless no set meets the
+// targets, a least defence leaves the resistance order out (its keys would misread it), or the
+// search was stopped.
 struct SearchAnswer {
     finder::SearchResult result;
     int shortfall = 0;
     std::vector<int> reachable;
+    std::shared_ptr<const finder::FoldedSets> groups;
+    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance;
 };
 
 // `reaching(done, of)` is told before each target's reach is asked and once they are all done.
 SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
     const SearchPolicy& policy, const finder::SearchControl& control,
-    const std::function<void(size_t done, size_t of)>& reaching = {});
+    const std::function<void(size_t done, size_t of)>& reaching = {}, const AnswerReading& reading = {});
 
 // Why a search could not go on, in UTF-8 for the player.
 std::string searchFailureText(const finder::SearchFailed& failure);

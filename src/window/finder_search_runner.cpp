@@ -20,16 +20,16 @@ FinderSearchRunner::~FinderSearchRunner()
     stop();
 }
 
-std::uint64_t FinderSearchRunner::start(
-    std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options, std::uint64_t earlyRows)
+std::uint64_t FinderSearchRunner::start(std::shared_ptr<const GameCatalogue> catalogue,
+    finder::SearchOptions options, std::uint64_t earlyRows, AnswerReading reading)
 {
-    return launch(std::move(catalogue), std::move(options), false, earlyRows);
+    return launch(std::move(catalogue), std::move(options), false, earlyRows, std::move(reading));
 }
 
 std::uint64_t FinderSearchRunner::startExtra(
     std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options)
 {
-    return launch(std::move(catalogue), std::move(options), true, 0);
+    return launch(std::move(catalogue), std::move(options), true, 0, {});
 }
 
 void FinderSearchRunner::stop()
@@ -47,7 +47,7 @@ int FinderSearchRunner::searchesUnderWay() const
 }
 
 std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> catalogue,
-    finder::SearchOptions options, bool extra, std::uint64_t earlyRows)
+    finder::SearchOptions options, bool extra, std::uint64_t earlyRows, AnswerReading reading)
 {
     const std::lock_guard lock(latest_);
     const std::uint64_t serial = ++serial_;
@@ -76,7 +76,7 @@ std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> ca
             });
     }
     search_.post([this, serial, token, catalogue = std::move(catalogue), options = std::move(options), extra,
-                     control = counting_](const std::atomic<bool>& stop) mutable {
+                     reading, control = counting_](const std::atomic<bool>& stop) mutable {
         auto outcome = std::make_shared<SearchOutcome>();
         outcome->options = options;
         control.stop = &stop;
@@ -89,13 +89,17 @@ std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> ca
                 outcome->extra = finder::findExtraSkills(*catalogue, options, control);
             } else {
                 SearchAnswer answer = searchAnswer(
-                    *catalogue, options, SearchPolicy {}, control, [this, serial](size_t done, size_t of) {
+                    *catalogue, options, SearchPolicy {}, control,
+                    [this, serial](size_t done, size_t of) {
                         if (events_.reaching)
                             events_.reaching(serial, done, of);
-                    });
+                    },
+                    reading);
                 outcome->result = std::move(answer.result);
                 outcome->shortfall = answer.shortfall;
                 outcome->reachable = std::move(answer.reachable);
+                outcome->groups = std::move(answer.groups);
+                outcome->byResistance = std::move(answer.byResistance);
             }
         } catch (const finder::SearchFailed& failure) {
             outcome->error = searchFailureText(failure);

@@ -27,6 +27,8 @@ struct SearchOutcome {
     finder::SearchResult result;
     std::vector<int> reachable;
     int shortfall = 0;
+    std::shared_ptr<const finder::FoldedSets> groups; // when folding was asked and sets qualify
+    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance; // likewise for that order
     std::optional<finder::ExtraSkills> extra;
     std::string error; // why the search could not run, in UTF-8; empty when it ran
 };
@@ -46,9 +48,9 @@ public:
 
     // Stops the search under way and starts this one on the catalogue, which nobody changes while
     // searches use it; with `earlyRows` above 0 a first page of that many sets is looked for too.
-    // Returns the search's serial.
+    // Returns the search's serial. `reading` asks the answer folded or ordered by a resistance too.
     std::uint64_t start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
-        std::uint64_t earlyRows = 0);
+        std::uint64_t earlyRows = 0, AnswerReading reading = {});
     // The same for the question which other skills the options' sets can carry.
     std::uint64_t startExtra(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options);
     void stop();
@@ -61,7 +63,7 @@ public:
 
 private:
     std::uint64_t launch(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
-        bool extra, std::uint64_t earlyRows);
+        bool extra, std::uint64_t earlyRows, AnswerReading reading);
 
     SearchEvents events_;
     finder::SearchControl counting_;

@@ -34,15 +34,6 @@ QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-QAction* actionNamed(QMenu& menu, const QString& text)
-{
-    for (QAction* action : menu.actions())
-        if (action->text() == text)
-            return action;
-    ADD_FAILURE() << text.toStdString();
-    return nullptr;
-}
-
 // The main window's menu item that marks the piece of `part` as owned.
 void markFromMenu(WindowUnderTest& w, int part)
 {

@@ -45,10 +45,13 @@
 #include "catalogue/filters.h"
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
+#include "finder/listing/groups.h"
+#include "finder/listing/orders.h"
 #include "maximal_catalogue.h"
 #include "support/small_disk.h"
 #include "text/cp932.h"
 #include "window/result_ranks.h"
+#include "window/set_groups.h"
 #include "window_fixture.h"
 
 namespace varn {
@@ -1184,6 +1187,121 @@ TEST_F(SetFinder, AResultRowsMenuAsksWhatThatSetAloneCanAdd)
     EXPECT_LT(finder->extraSkillList()->count(),
         static_cast<int>(std::count_if(effectChoices().begin(), effectChoices().end(),
             [&](const EffectChoice& c) { return whole.most[static_cast<size_t>(c.system)] >= c.points; })));
+}
+
+TEST_F(SetFinder, FoldingShowsOneRowPerGroupWithBothNumbersAndARowOpensIntoItsSets)
+{
+    part<QCheckBox>("noNegative")->setChecked(false);
+    ASSERT_TRUE(finder->addTarget({ Attack, 20 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 20 }));
+    search();
+    finder::SearchOptions options = optionsFor({ { Attack, 20 }, { Insight, 20 } });
+    options.noNegativeSkills = false;
+    const std::uint64_t sets = finder::findSets(*w.catalogue, options).count();
+    const finder::FoldedSets folded = finder::foldSets(*w.catalogue, options);
+    ASSERT_LT(folded.groupCount(), sets);
+    EXPECT_EQ(model().total(), sets);
+    EXPECT_TRUE(table()->isColumnHidden(FoundSetModel::GroupSetsColumn));
+
+    // Checking the box reads the same search folded: both numbers, one row per group.
+    QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
+    ASSERT_TRUE(part<QCheckBox>("groupSets")->isChecked());
+    waitUntilShown();
+    EXPECT_EQ(status().toStdString(), foldedAnswerText(sets, folded.groupCount()));
+    EXPECT_EQ(model().total(), folded.groupCount());
+    EXPECT_FALSE(table()->isColumnHidden(FoundSetModel::GroupSetsColumn));
+    EXPECT_EQ(model().headerData(FoundSetModel::GroupSetsColumn, Qt::Horizontal).toString(), u("件数"));
+    const std::vector<finder::FoundSet> best = firstSets(folded.bestSets(), 5);
+    int alike = 0; // pieces shown with others that can take their place
+    for (int row = 0; row < std::min(model().rowCount(), 5); ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(shownSet(row).rows, best[static_cast<size_t>(row)].rows);
+        const finder::SetGroup group = folded.group(best[static_cast<size_t>(row)]);
+        EXPECT_EQ(cell(row, FoundSetModel::GroupSetsColumn).toStdString(), groupSetsText(group.sets));
+        for (int p = 0; p < PartCount; ++p) {
+            const std::string piece = cell(row, FoundSetModel::FirstPieceColumn + p).toStdString();
+            const std::string count = alikePiecesText(group.pieces[static_cast<size_t>(p)]);
+            EXPECT_EQ(piece.substr(piece.size() - count.size()), count) << piece;
+            alike += count.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(alike, 0);
+
+    // A row opens into its group's sets, the best one first.
+    PopupMenuWatcher watcher([&](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            if (action->text() == u("このまとまりを開く"))
+                action->trigger();
+    });
+    QTest::mouseClick(
+        table()->viewport(), Qt::RightButton, {}, table()->visualRect(model().index(1, 2)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1; }, Patience));
+    waitUntilShown();
+    const finder::SetGroup second = folded.group(best[1]);
+    EXPECT_EQ(status().toStdString(), openedGroupText(second.sets));
+    EXPECT_EQ(model().total(), second.sets);
+    EXPECT_EQ(model().groups(), nullptr);
+    EXPECT_TRUE(table()->isColumnHidden(FoundSetModel::GroupSetsColumn));
+    EXPECT_EQ(shownSet(0).rows, best[1].rows);
+    EXPECT_EQ(finder::findSets(*w.catalogue, folded.groupOptions(best[1])).count(), second.sets);
+
+    // Unchecked, the whole answer again.
+    QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
+    waitUntilShown();
+    EXPECT_EQ(model().total(), sets);
+    EXPECT_EQ(status(), u("該当 %1 件").arg(sets));
+}
+
+TEST_F(SetFinder, TheOrderByAResistanceListsTheSameSetsByItsSumWithRealDefencesAndJumpsByIt)
+{
+    part<QCheckBox>("noNegative")->setChecked(false);
+    ASSERT_TRUE(finder->addTarget({ Attack, 20 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 20 }));
+    search();
+    const QString counted = status();
+    finder::SearchOptions options = optionsFor({ { Attack, 20 }, { Insight, 20 } });
+    options.noNegativeSkills = false;
+    const finder::ResistanceOrderedSets ordered = finder::findSetsByResistance(*w.catalogue, options, 0);
+
+    part<QComboBox>("order")->setCurrentIndex(1); // 火耐性順
+    waitUntilShown();
+    EXPECT_EQ(status(), counted);
+    EXPECT_EQ(model().total(), ordered.count());
+    EXPECT_EQ(part<QComboBox>("jumpKind")->itemText(1), u("耐性"));
+    finder::ResistanceOrderedSets::Stream stream = ordered.stream();
+    finder::FoundSet set;
+    for (int row = 0; row < std::min(model().rowCount(), 8) && stream.next(set); ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(shownSet(row).rows, set.rows);
+        EXPECT_TRUE(cell(row, FoundSetModel::DefenceColumn).startsWith(QString::number(set.defence)));
+        if (row > 0) {
+            EXPECT_GE(ordered.resistanceOf(shownSet(row - 1)), ordered.resistanceOf(shownSet(row)));
+        }
+    }
+
+    // By resistance: the first set whose sum is at most the value.
+    const std::int64_t least = ordered.resistanceOf(shownSet(0)) - 3;
+    QSignalSpy found(&model(), &FoundSetModel::rankFound);
+    part<QComboBox>("jumpKind")->setCurrentIndex(1);
+    part<QLineEdit>("jumpField")->setText(QString::number(least));
+    QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
+    ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
+    EXPECT_EQ(model().top(), ordered.countAtLeast(least + 1));
+
+    // Folded, the groups come in their own order and the choice waits.
+    QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
+    waitUntilShown();
+    EXPECT_FALSE(part<QComboBox>("order")->isEnabled());
+    EXPECT_EQ(model().byResistance(), nullptr);
+    QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
+    waitUntilShown();
+    EXPECT_NE(model().byResistance(), nullptr);
+
+    // A least defence keeps the order by defence, and says so.
+    part<QSpinBox>("minDefence")->setValue(200);
+    waitUntilShown();
+    EXPECT_EQ(model().byResistance(), nullptr);
+    EXPECT_TRUE(status().endsWith(u("(防御力の下限があるため防御力順)"))) << status().toStdString();
 }
 
 // The largest catalogue the reader takes, where an easy search runs long.

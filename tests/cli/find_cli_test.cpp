@@ -337,6 +337,90 @@ TEST_F(CliFind, APartFixedToAnExcludedRowIsWrongUsage)
 }
 
 // Usage is checked first: every case runs where there is no catalogue, which alone would give 1.
+// Two heads and two bodies alike for 31 (the second body's 38 is no target's); the three pieces
+// make the 6 points, so every set holds the legs piece and there is one group of four sets.
+TEST(CliFindGroups, FoldLookAlikePiecesAndCountEachGroupsSets)
+{
+    TempFolder work;
+    work.write(CatalogueFileName,
+        testing::catalogueFile({ piece(BodyPart::Head, "鉢金", 3).skill(31, 2),
+            piece(BodyPart::Head, "兜", 5).skill(31, 2), piece(BodyPart::Body, "鎧", 7).skill(31, 2),
+            piece(BodyPart::Body, "胴着", 4).skill(31, 2).skill(38, 1),
+            piece(BodyPart::Legs, "脛当", 2).skill(31, 2) }));
+    auto find = [&](std::vector<std::string> args) {
+        for (const char* word : { "find", "31:6", "--level", "1", "--weapon-slots", "0", "--group" })
+            args.push_back(word);
+        return runCli(args, work.path());
+    };
+    // The least defence keeps the group whole, cuts it to the sets that reach it, or drops it.
+    struct Case {
+        const char* minDefence;
+        std::string out;
+    };
+    for (const Case& c : { Case { "0", "sets\t4\ngroups\t1\n14\t2\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\t4\n" },
+             Case { "12", "sets\t2\ngroups\t1\n14\t2\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\t2\n" },
+             Case { "15", "sets\t0\ngroups\t0\n" } }) {
+        const Outcome run = find({ "--tsv", "--min-defence", c.minDefence });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out) << "least defence " << c.minDefence;
+    }
+
+    const Outcome run = find({ "--utf8" });
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 11u) << run.out;
+    EXPECT_EQ(lines[0], "該当 4 件 / 1 通り");
+    EXPECT_EQ(lines[2], "1. 防御力 14  4 件");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        { lines[3], { "頭", "×2", "兜" } },
+        { lines[4], { "胴", "×2", "鎧" } },
+        { lines[5], { "腕", "×1", "なし" } },
+        { lines[7], { "脚", "×1", "脛当" } },
+        { lines[8], { "武器", "空き 0" } },
+    };
+    for (const auto& [line, parts] : expected)
+        for (const std::string& part : parts)
+            EXPECT_TRUE(contains(line, part)) << line << " lacks " << part;
+}
+
+// The head and the body make the 10 points; the legs piece may be either one or none.
+TEST(CliFindOrder, ByResistanceListsTheSameSetsInTheElementsOrderWithTheirRealDefences)
+{
+    TempFolder work;
+    work.write(CatalogueFileName,
+        testing::catalogueFile({ piece(BodyPart::Head, "鉢金", 3).skill(31, 6),
+            piece(BodyPart::Body, "鎧", 7).skill(31, 4), piece(BodyPart::Legs, "脛当", 2).resistance(0, 5),
+            piece(BodyPart::Legs, "具足", 6).resistance(0, -1).resistance(1, 9) }));
+    auto find = [&](std::vector<std::string> args) {
+        for (const char* word : { "find", "31:10", "--level", "1", "--weapon-slots", "0", "--tsv" })
+            args.push_back(word);
+        return runCli(args, work.path());
+    };
+    struct Case {
+        const char* order;
+        std::string out;
+    };
+    for (const Case& c : {
+             Case { "defence",
+                 "sets\t3\n16\t1\t1\t0\t0\t2\t-\t-\t-\t-\t-\t-\n12\t1\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\n"
+                 "10\t1\t1\t0\t0\t0\t-\t-\t-\t-\t-\t-\n" },
+             Case { "resistance:火",
+                 "sets\t3\n12\t1\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\n10\t1\t1\t0\t0\t0\t-\t-\t-\t-\t-\t-\n"
+                 "16\t1\t1\t0\t0\t2\t-\t-\t-\t-\t-\t-\n" },
+             Case { "resistance:2",
+                 "sets\t3\n16\t1\t1\t0\t0\t2\t-\t-\t-\t-\t-\t-\n12\t1\t1\t0\t0\t1\t-\t-\t-\t-\t-\t-\n"
+                 "10\t1\t1\t0\t0\t0\t-\t-\t-\t-\t-\t-\n" },
+         }) {
+        const Outcome run = find({ "--order", c.order });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.order;
+    }
+    const Outcome people = runCli({ "find", "31:10", "--level", "1", "--weapon-slots", "0", "--order",
+                                      "resistance:1", "--limit", "1", "--utf8" },
+        work.path());
+    EXPECT_TRUE(contains(people.out, "1. 火耐性 5  防御力 12")) << people.out;
+}
+
 TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
 {
     TempFolder work;
@@ -383,6 +467,14 @@ TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
         { "search", "1", "--min-defence", "10" },
         { "find", "31:10", "--no-negative=yes" },
         { "report", "a.dat", "--no-negative" },
+        { "find", "31:10", "--group", "--closest" },
+        { "extra", "31:10", "--group" },
+        { "report", "a.dat", "--group" },
+        { "find", "31:10", "--order", "cost" },
+        { "find", "31:10", "--order", "resistance:6" },
+        { "find", "31:10", "--order", "resistance:1", "--min-defence", "5" },
+        { "find", "31:10", "--order", "resistance:1", "--group" },
+        { "extra", "31:10", "--order", "defence" },
     };
     expectUsageErrors(cases, work.path());
 }

@@ -18,10 +18,10 @@
 #include "catalogue/decorations.h"
 #include "finder/count/defence_count.h"
 #include "finder/count/dense_count.h"
-#include "finder/finder.h"
-#include "finder/space/search_space.h"
 #include "finder/count/set_count.h"
+#include "finder/finder.h"
 #include "finder/listing/set_listing.h"
+#include "finder/space/search_space.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
 #include "support/catalogue_builder.h"
@@ -285,8 +285,12 @@ TEST(FinderAgainstReference, ListingAgreesThroughFullWindowsAndMemosThatStartOve
             }
 
         const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+        // By prefixes always: a loaded machine could make the count give way to the count over
+        // sums, and this walk needs the prefixes' memos.
+        finder::SearchControl byPrefixes;
+        byPrefixes.countWay = CountWay::ByPrefixes;
         const auto counted = std::make_shared<const finder::detail::CountResult>(
-            finder::detail::countSets(*space, finder::SearchControl {}));
+            finder::detail::countSets(*space, byPrefixes));
         auto forgetful = std::make_shared<finder::detail::CountResult>(*counted);
         const auto& memos = dynamic_cast<const finder::detail::PrefixMemos&>(*counted->bounds);
         forgetful->bounds = std::make_shared<finder::detail::PrefixMemos>(nullptr, memos.upToWaist);

@@ -17,6 +17,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
+#include "finder/space/harmless_guards.h"
 #include "finder/space/search_space.h"
 #include "finder_checks.h"
 #include "reference_finder.h"
@@ -592,6 +593,81 @@ TEST(NoNegativeSkills, ClosestSetsNeverTradeANegativeSkillForShortfall)
     EXPECT_EQ(testing::ReferenceFinder(*catalogue, options).closest(expected), 2);
     // The most 31 reaches without a negative skill is the second piece's 3.
     EXPECT_EQ(finder::maxReachablePoints(*catalogue, options, 0), 3);
+}
+
+} // namespace
+} // namespace varn
+
+namespace varn {
+namespace {
+
+using testing::piece;
+
+// A system no negative skills would watch is left out only where no set that meets the targets
+// can come into its negative effect, its decorations' pull included; the count stays the
+// reference's either way.
+TEST(NoNegativeSkills, AWatchedSystemIsLeftOutOnlyWhereNoQualifyingSetCanTurnNegative)
+{
+    struct Case {
+        const char* what;
+        std::vector<CatalogueRow> pieces;
+        int weaponSlots;
+        bool leftOut; // 32 proved harmless
+    };
+    const Case cases[] = {
+        { "the head at 32 -10 meets 31 itself",
+            { piece(BodyPart::Head, "penalty", 5, 0).skill(31, 5).skill(32, -10),
+                piece(BodyPart::Head, "plain", 5, 0).skill(31, 5) },
+            0, false },
+        { "the head at 32 -10 can never meet 31",
+            { piece(BodyPart::Head, "penalty", 5, 0).skill(32, -10),
+                piece(BodyPart::Head, "plain", 5, 0).skill(31, 5) },
+            0, true },
+        { "the weapon's slots let the head at 32 -10 meet 31",
+            { piece(BodyPart::Head, "penalty", 5, 0).skill(32, -10),
+                piece(BodyPart::Head, "plain", 5, 0).skill(31, 5) },
+            3, false },
+        { "32 -9 is harmless, but the decorations for 31 can pull it lower",
+            { piece(BodyPart::Head, "penalty", 5, 3).skill(31, 2).skill(32, -9),
+                piece(BodyPart::Head, "plain", 5, 0).skill(31, 5) },
+            0, false },
+        { "32 -9 with 31 met by the pieces and no slot to pull it lower",
+            { piece(BodyPart::Head, "penalty", 5, 0).skill(31, 5).skill(32, -9),
+                piece(BodyPart::Head, "plain", 5, 3).skill(31, 2) },
+            0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto catalogue = testing::loadedCatalogue(c.pieces);
+        finder::SearchOptions options = testing::searchFor({ { 31, 5 } }, c.weaponSlots);
+        options.noNegativeSkills = true;
+        const std::vector<finder::Target> watched = finder::detail::negativeGuards(*catalogue, options, 0);
+        ASSERT_TRUE(std::any_of(
+            watched.begin(), watched.end(), [](const finder::Target& t) { return t.system == 32; }));
+        const finder::SearchOptions proved = finder::withHarmlessProven(*catalogue, options, {});
+        EXPECT_EQ(proved.provenHarmless[32], c.leftOut);
+        const std::vector<finder::FoundSet> found = testing::listAll(finder::findSets(*catalogue, options));
+        EXPECT_EQ(found.size(), testing::ReferenceFinder(*catalogue, options).find().size());
+    }
+}
+
+// The extra skills add a target, and with it decorations that may pull a system the targets alone
+// leave harmless: 65 at -9 on the only head that meets 31 is harmless until decorations for 2
+// (each taking a point of 65) are placed.
+TEST(NoNegativeSkills, ExtraSkillsWatchWhatTheirOwnDecorationsPull)
+{
+    const auto catalogue = testing::loadedCatalogue({
+        piece(BodyPart::Head, "meets 31 at 65 -9", 5, 3).skill(31, 5).skill(65, -9),
+        piece(BodyPart::Head, "65 -10 and never meets 31", 5, 0).skill(65, -10),
+    });
+    finder::SearchOptions options = testing::searchFor({ { 31, 5 } }, 0);
+    options.noNegativeSkills = true;
+    const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options);
+    testing::ReferenceFinder reference(*catalogue, options);
+    for (int system : { 2, 65 })
+        EXPECT_EQ(extra.most[static_cast<size_t>(system)],
+            reference.mostPoints(system).value_or(finder::ExtraSkills::Unknown))
+            << "system " << system;
 }
 
 } // namespace

@@ -609,6 +609,13 @@ struct ReferenceSet {
     std::string fault;
 };
 
+// Qualifying sets folded by the classes of their rows (see ReferenceFinder::groups).
+struct ReferenceGroup {
+    ReferenceSet best; // the first of its sets in the finder's order
+    std::uint64_t sets = 0;
+    std::array<int, PartCount> pieces {}; // per part, the rows of its class
+};
+
 class ReferenceFinder {
 public:
     // Derives the working catalogues of `catalogue` for the options' filters.
@@ -659,6 +666,79 @@ public:
             return x.defence != y.defence ? x.defence > y.defence : x.rows < y.rows;
         });
         return sets;
+    }
+
+    // The qualifying sets grouped by the classes of their rows, in the order of the groups' best
+    // sets. Rows of a part are in one class when they have the same points in `systems` (none for a
+    // marked piece but the body), the same usable slots, the same mark on the waist or legs and the
+    // same resistances in the elements asked for. Every tuple of a group's classes must qualify or
+    // none, the least defence aside; `fault` names a group where that fails.
+    std::vector<ReferenceGroup> groups(const std::vector<int>& systems, std::string& fault)
+    {
+        using Likeness = std::tuple<std::vector<int>, int, bool, std::array<int, ResistanceCount>>;
+        const std::array<std::vector<int>, PartCount> rows = allowedRows();
+        std::array<std::map<int, int>, PartCount> classOf; // by row
+        std::array<std::map<int, int>, PartCount> classSize;
+        for (size_t p = 0; p < PartCount; ++p) {
+            std::map<Likeness, int> known;
+            for (int row : rows[p]) {
+                const ArmorPiece& piece = working_.working[p].records[static_cast<size_t>(row)];
+                const bool silenced
+                    = piece.isBodyRepeat() && p != static_cast<size_t>(partSlot(BodyPart::Body));
+                Likeness likeness;
+                std::get<0>(likeness).assign(systems.size(), 0);
+                if (!silenced) {
+                    for (size_t t = 0; t < systems.size(); ++t)
+                        std::get<0>(likeness)[t] = piece.skillPoints[static_cast<size_t>(systems[t])];
+                    std::get<1>(likeness)
+                        = std::clamp(piece.slotCount[static_cast<size_t>(options_.level - 1)], 0, 3);
+                }
+                std::get<2>(likeness) = silenced && p >= static_cast<size_t>(partSlot(BodyPart::Waist));
+                for (size_t k = 0; k < ResistanceCount; ++k)
+                    if (options_.minResistance[k])
+                        std::get<3>(likeness)[k] = piece.resistance[k];
+                const int c = known.try_emplace(likeness, static_cast<int>(known.size())).first->second;
+                classOf[p][row] = c;
+                ++classSize[p][c];
+            }
+        }
+        auto classesOf = [&](const std::array<int, PartCount>& tuple) {
+            std::array<int, PartCount> classes {};
+            for (size_t p = 0; p < PartCount; ++p)
+                classes[p] = classOf[p].at(tuple[p]);
+            return classes;
+        };
+        finder::SearchOptions anyDefence = options_;
+        anyDefence.minDefence = 0;
+        const std::vector<ReferenceSet> qualifying = ReferenceFinder(working_, anyDefence).find();
+        std::map<std::array<int, PartCount>, std::uint64_t> qualifyingIn;
+        for (const ReferenceSet& set : qualifying)
+            ++qualifyingIn[classesOf(set.rows)];
+        for (const auto& [classes, count] : qualifyingIn) {
+            std::uint64_t tuples = 1;
+            for (size_t p = 0; p < PartCount; ++p)
+                tuples *= static_cast<std::uint64_t>(classSize[p][classes[p]]);
+            if (count != tuples)
+                fault = std::to_string(count) + " of the " + std::to_string(tuples)
+                    + " sets of a group qualify, starting at class " + std::to_string(classes[0]);
+        }
+        std::map<std::array<int, PartCount>, size_t> groupOf;
+        std::vector<ReferenceGroup> groups;
+        for (const ReferenceSet& set : qualifying) { // in the finder's order: the best come first
+            if (set.defence < options_.minDefence)
+                continue;
+            const std::array<int, PartCount> classes = classesOf(set.rows);
+            const auto [at, added] = groupOf.try_emplace(classes, groups.size());
+            if (added) {
+                ReferenceGroup group;
+                group.best = set;
+                for (size_t p = 0; p < PartCount; ++p)
+                    group.pieces[p] = classSize[p][classes[p]];
+                groups.push_back(group);
+            }
+            ++groups[at->second].sets;
+        }
+        return groups;
     }
 
     // The cheapest placement's cost for the tuple, if some placement meets every target (no

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "finder/support/flat_table.h"
 #include "finder/placement/placement.h"
 #include "finder/space/search_space.h"
+#include "finder/support/flat_table.h"
 
 #include "finder/support/width.h"
 

@@ -1,14 +1,17 @@
 // The closest sets, when no set meets every target: the least total shortfall B, then every row
 // tuple that keeps it, counted and listed as a search with B missing allowed.
 //
+// 0. With no negative skills, when the search without the condition has no set either: the least
+//    shortfall without it (steps 2 to 4 in the narrow build), which bounds B from below and most
+//    often is B (findClosestSets); the rest starts from there (closestSetsFrom, in the build with
+//    room for the guards).
 // 1. findSets: the search itself; when it has sets, they are the answer (B = 0).
 // 2. The conditions alone, no target: whether any set is possible at all.
 // 3. A lower bound on B (leastShortfallBound): what even the best rows and decorations leave
 //    each group of targets lacking together.
 // 4. The least B (leastShortfall): probes of anySetWithin, each a search with a shortfall allowed
-//    that ends at its first set, going up from the bound by steps that double until one meets,
-//    then halving the range left. With no negative skills, the least B without the condition
-//    first: it bounds B from below and most often is B. A probe that fails visits everything its
+//    that ends at its first set, going up from the bound with strides that grow while failing
+//    probes are quick, then halving the range left. A probe that fails visits everything its
 //    bounds leave; the slot search's bound on what the pools add to the targets together
 //    (placement.h, jointlyLeavesTooMuch) is what keeps that short where much shortfall is allowed.
 // 5. The count of the search with B allowed (SearchResult::countedIn), which lists the sets.
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -86,8 +90,12 @@ private:
 
 inline constexpr double SearchShare = 0.1;
 inline constexpr double ProbesShare = 0.6;
-// The step of the probes going up at which the bar stands halfway to where they end.
-inline constexpr int ProbeStepsHalfway = 16;
+// With no negative skills, the least shortfall without the condition first.
+inline constexpr double PlainShare = 0.3;
+// The probes going up after which the bar stands halfway to where they end.
+inline constexpr int ProbesHalfway = 8;
+// A failing probe quicker than this lets the next stride double.
+inline constexpr auto QuickProbe = std::chrono::milliseconds(20);
 
 // What a set lacks over some of the targets is at least what they ask together less the most
 // points any set holds in them together (pointsCeiling of their systems), since a target's
@@ -112,26 +120,33 @@ int leastShortfallBound(const GameCatalogue& catalogue, const SearchOptions& opt
     return static_cast<int>(std::clamp<std::int64_t>(least, 0, 1'000'000));
 }
 
-// The least shortfall, known to be `least` or more: probes going up from there by steps that
-// double until one meets, then halving the range left; nothing once stopped. The bar fills
-// [from, to): half of it while B is not yet known, nearing its middle as the step grows, then the
-// share of the range that is closed.
+// The least shortfall, known to be `least` or more (1 or more), when no set meets every target
+// but some set is possible: probes going up from there, with strides that grow only while the
+// probes that fail are quick (a probe with more slack than the least is the dear kind: its
+// bounds prune little and the sets it looks for are rare), then halving the range left; nothing
+// once stopped. The bar fills [from, to): half of it while B is not yet known, nearing its middle
+// as the probes go on, then the share of the range that is closed.
 std::optional<int> leastShortfall(const GameCatalogue& catalogue, const SearchOptions& options, int least,
     const SearchControl& quiet, ClosestProgress& progress, double from, double to)
 {
+    least = std::max(least, leastShortfallBound(catalogue, options));
+    using Clock = std::chrono::steady_clock;
     // Every shortfall up to `failed` is out of reach, `reached` is not.
     int failed = least - 1;
     int step = 1;
     int reached = least;
+    int probes = 0;
     const double halfway = (from + to) / 2;
     for (;;) {
-        progress.at(from, halfway, static_cast<double>(step - 1) / (step + ProbeStepsHalfway));
+        progress.at(from, halfway, static_cast<double>(probes) / (probes + ProbesHalfway));
+        ++probes;
+        const Clock::time_point begun = Clock::now();
         if (anySetWithin(catalogue, options, reached, quiet))
             break;
         if (raised(quiet))
             return std::nullopt;
         failed = reached;
-        step *= 2;
+        step = Clock::now() - begun < QuickProbe ? step * 2 : 1;
         reached = failed + step;
     }
     const int range = reached - failed;
@@ -148,65 +163,47 @@ std::optional<int> leastShortfall(const GameCatalogue& catalogue, const SearchOp
     return reached;
 }
 
-} // namespace
-
-ClosestSets findClosestSets(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+// Whether some set is possible at all: the conditions alone, no target.
+bool anySetAtAll(const GameCatalogue& catalogue, const SearchOptions& options, const SearchControl& quiet)
 {
-    detail::requireSearchable(options);
-#ifdef VARN_FINDER_WIDER
-    // Targets that may fall short may need guards of their own (negativeGuards).
-    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
-        const OtherBuildAnswer answer
-            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, control);
-        return ClosestSets { answer.shortfall, BuildBridge::fromOtherBuild(answer) };
-    }
-#endif
-    ClosestProgress progress(control);
-    ClosestSets closest;
-    closest.sets = findSets(catalogue, options, progress.within(control, 0, SearchShare));
-    if (closest.sets.count() > 0) {
-        closest.shortfall = 0;
-        progress.done();
-        return closest;
-    }
-    if (closest.sets.stopped())
-        return closest;
-
-    const SearchControl quiet { control.stop, {}, control.threads };
     SearchOptions anything = options;
     anything.targets.clear();
-    if (!anySetWithin(catalogue, anything, 0, quiet)) {
+    return anySetWithin(catalogue, anything, 0, quiet);
+}
+
+} // namespace
+
+// 0 for `atLeast` when nothing is known (then whether some set meets every target is not known
+// either).
+ClosestSets detail::closestSetsFrom(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+    ClosestProgress progress(control);
+    ClosestSets closest;
+    // With the search itself to do, it takes the start of the bar.
+    const double probesFrom = atLeast == 0 ? SearchShare : 0.0;
+    const double probesEnd = probesFrom + ProbesShare;
+    if (atLeast == 0) {
+        closest.sets = findSets(catalogue, options, progress.within(control, 0, SearchShare));
+        if (closest.sets.count() > 0) {
+            closest.shortfall = 0;
+            progress.done();
+            return closest;
+        }
+        if (closest.sets.stopped())
+            return closest;
+    }
+    const SearchControl quiet { control.stop, {}, control.threads };
+    if (!anySetAtAll(catalogue, options, quiet)) {
         if (!raised(control))
             progress.done();
         return closest;
     }
-
     // The search itself found no set, so nothing lacks less than 1.
-    int least = std::max(1, leastShortfallBound(catalogue, options));
-    const double probesEnd = SearchShare + ProbesShare;
-    double probesFrom = SearchShare;
-    if (options.noNegativeSkills) {
-        // No negative skills only takes sets away, so none lacks less than the least without the
-        // condition, which is far cheaper to find and most often the answer.
-        SearchOptions plain = options;
-        plain.noNegativeSkills = false;
-        probesFrom = SearchShare + ProbesShare / 2;
-        if (!anySetWithin(catalogue, plain, 0, quiet)) {
-            const std::optional<int> plainLeast
-                = leastShortfall(catalogue, plain, least, quiet, progress, SearchShare, probesFrom);
-            if (!plainLeast)
-                return closest;
-            least = std::max(least, *plainLeast);
-        } else if (raised(control)) {
-            return closest;
-        }
-    }
     const std::optional<int> reached
-        = leastShortfall(catalogue, options, least, quiet, progress, probesFrom, probesEnd);
+        = leastShortfall(catalogue, options, std::max(atLeast, 1), quiet, progress, probesFrom, probesEnd);
     if (!reached)
         return closest;
-
     closest.sets = SearchResult::countedIn(
         detail::buildSearchSpace(catalogue, options, *reached), progress.within(control, probesEnd, 1.0));
     closest.shortfall = closest.sets.stopped() ? -1 : *reached;
@@ -215,10 +212,57 @@ ClosestSets findClosestSets(
     return closest;
 }
 
-OtherBuildAnswer closestSetsForNarrower(
+ClosestSets findClosestSets(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
-    const ClosestSets closest = findClosestSets(catalogue, options, std::move(control));
+    detail::requireSearchable(options);
+    // No negative skills only takes sets away, so no set comes closer with it than the closest
+    // without it, which the narrow search finds far sooner. That first search keeps the caller's
+    // seams: it is the search's first count.
+    ClosestProgress progress(control);
+    int atLeast = 0;
+    if (noSetEvenWithNegativeSkills(catalogue, options, 0, control)) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        const SearchControl quiet { control.stop, {}, control.threads };
+        std::optional<int> least;
+        if (anySetAtAll(catalogue, plain, quiet))
+            least = leastShortfall(catalogue, plain, 1, quiet, progress, 0, PlainShare);
+        if (!least || raised(control)) {
+            ClosestSets none; // no set at all, or stopped
+            none.sets.stopped_ = raised(control);
+            if (!raised(control))
+                progress.done();
+            return none;
+        }
+        atLeast = *least;
+    }
+    // The rest of the bar, where the plain search took its start.
+    SearchControl rest = atLeast > 0 ? progress.within(control, PlainShare, 1.0) : control;
+#ifdef VARN_FINDER_WIDER
+    // Targets that may fall short may need guards of their own (negativeGuards).
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked) {
+        const OtherBuildAnswer answer
+            = VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, std::move(rest), atLeast);
+        if (atLeast > 0 && answer.shortfall >= 0 && !answer.stopped)
+            progress.done();
+        return ClosestSets { answer.shortfall, BuildBridge::fromOtherBuild(answer) };
+    }
+#endif
+    ClosestSets closest = detail::closestSetsFrom(catalogue, options, std::move(rest), atLeast);
+    if (atLeast > 0 && !closest.sets.stopped() && !raised(control))
+        progress.done();
+    return closest;
+}
+
+OtherBuildAnswer closestSetsForNarrower(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast)
+{
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, options, 1) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::closestSetsForNarrower(catalogue, options, std::move(control), atLeast);
+#endif
+    const ClosestSets closest = detail::closestSetsFrom(catalogue, options, std::move(control), atLeast);
     OtherBuildAnswer answer = BuildBridge::toOtherBuild(closest.sets);
     answer.shortfall = closest.shortfall;
     return answer;

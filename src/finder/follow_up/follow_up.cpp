@@ -11,10 +11,11 @@
 
 #include "catalogue/decorations.h"
 #include "finder/count/defence_count.h"
+#include "finder/count/set_count.h"
 #include "finder/finder.h"
 #include "finder/follow_up/follow_up.h"
+#include "finder/space/harmless_guards.h"
 #include "finder/space/search_space.h"
-#include "finder/count/set_count.h"
 
 #include "finder/support/build_bridge.h"
 #include "finder/support/threads.h"
@@ -35,6 +36,8 @@ bool raised(const SearchControl& control)
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
 {
+    if (noSetEvenWithNegativeSkills(catalogue, options, slack, control))
+        return false;
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, options, slack) > detail::MaxTracked)
         return VARN_FINDER_WIDER::anySetWithin(catalogue, options, slack, control);
@@ -171,19 +174,24 @@ std::array<int, SkillSystemCount> floorsOfFirstSets(const GameCatalogue& catalog
 // The most points `system` reaches in some qualifying set, searched up from `floor` (what a set is
 // known to reach); nothing once stopped. One probe alone is too short to gain from the count's
 // own threads, so it counts on one.
+// With no negative skills, `plainMost` (the answer without the condition, which no set passes with
+// it) is the ceiling and the first probe: a probe that meets ends at its first set, one that fails
+// counts everything, and it is most often the answer.
 std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOptions& options, int system,
-    int floor, const SearchControl& control)
+    int floor, int plainMost, const SearchControl& control)
 {
     SearchOptions asked = options;
     asked.targets.push_back(Target { system, 0 });
     const SearchControl single { control.stop, {}, 1 };
     // Between what a set reached and what none can pass.
     int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
-    int ceiling = std::min(pointsCeiling(catalogue, options, system), MaxTargetPoints);
+    int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
     // One point more than the floor first: for one set, or a system few pieces carry, the
     // floor is often the answer already.
     for (bool first = true; reached < ceiling; first = false) {
-        const int trial = first ? reached + 1 : reached + (ceiling - reached + 1) / 2;
+        const int trial = !first       ? reached + (ceiling - reached + 1) / 2
+            : options.noNegativeSkills ? ceiling
+                                       : reached + 1;
         asked.targets.back().points = trial;
         if (anySet(catalogue, asked, 0, single)) {
             reached = trial;
@@ -208,11 +216,32 @@ ExtraSkills findExtraSkills(
     extra.most.fill(ExtraSkills::Unknown);
 
     const SearchControl quiet { control.stop, {}, control.threads };
-    const SearchResult found = findSets(catalogue, options, quiet);
+    // What the condition need not watch holds for every probe, each of which asks one target more,
+    // as long as it holds for every decoration such a probe may place.
+    const SearchOptions searched = withHarmlessProven(catalogue, options, quiet, true);
+    const SearchResult found = findSets(catalogue, searched, quiet);
     extra.count = found.count();
     extra.stopped = found.stopped();
     if (extra.count == 0 || extra.stopped)
         return extra;
+
+    // No negative skills only takes sets away, so no system reaches more with it than without; the
+    // search without it is the far cheaper one.
+    std::array<int, SkillSystemCount> plainMost;
+    plainMost.fill(MaxTargetPoints);
+    if (options.noNegativeSkills) {
+        SearchOptions plain = options;
+        plain.noNegativeSkills = false;
+        const ExtraSkills without = findExtraSkills(catalogue, plain, quiet);
+        if (raised(control)) {
+            extra.stopped = true;
+            return extra;
+        }
+        if (!without.stopped)
+            for (size_t s = 0; s < SkillSystemCount; ++s)
+                if (without.most[s] != ExtraSkills::Unknown)
+                    plainMost[s] = without.most[s];
+    }
 
     const std::vector<int> systems = systemsBesides(options);
     const std::array<int, SkillSystemCount> floor = floorsOfFirstSets(catalogue, options, found, systems);
@@ -228,8 +257,8 @@ ExtraSkills findExtraSkills(
             if (at >= systems.size() || halted)
                 return;
             const int system = systems[at];
-            const std::optional<int> reached
-                = mostPoints(catalogue, options, system, floor[static_cast<size_t>(system)], control);
+            const std::optional<int> reached = mostPoints(catalogue, searched, system,
+                floor[static_cast<size_t>(system)], plainMost[static_cast<size_t>(system)], control);
             if (!reached) {
                 halted = true;
                 return;

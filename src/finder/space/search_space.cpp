@@ -349,7 +349,8 @@ int trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options,
         : targets;
 }
 
-std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack)
+std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack,
+    std::vector<double>* dragPerSlot, bool anyDecoration)
 {
     std::array<PartReach, PartCount> parts;
     for (BodyPart part : AllParts) {
@@ -428,7 +429,7 @@ std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchO
         for (int system = 0; system < SkillSystemCount; ++system) {
             const size_t s = static_cast<size_t>(system);
             const std::optional<int> harmless = lowestHarmlessTotal(system);
-            if (guarded[s] || !harmless)
+            if (guarded[s] || !harmless || options.provenHarmless[s])
                 continue;
             // A target that asks at least the harmless total keeps the system out, unless the
             // search lets targets fall short.
@@ -447,6 +448,28 @@ std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchO
     }
     std::sort(
         guards.begin(), guards.end(), [](const Target& a, const Target& b) { return a.system < b.system; });
+    if (dragPerSlot) {
+        // With every guard tracked, as the search places them.
+        dragPerSlot->assign(guards.size(), 0.0);
+        for (int row = 1; row < DecorationCount; ++row) {
+            const Decoration& decoration = table[static_cast<size_t>(row)];
+            if (decoration.slotSize < 1 || decoration.slotSize > MaxPool)
+                continue;
+            auto pointsIn = [&](int system) {
+                return (decoration.system1 == system ? decoration.points1 : 0)
+                    + (decoration.system2 == system ? decoration.points2 : 0);
+            };
+            auto addsToTracked = [&](int system) {
+                return system >= 0 && system < SkillSystemCount && tracked[static_cast<size_t>(system)]
+                    && pointsIn(system) > 0;
+            };
+            if (!anyDecoration && !addsToTracked(decoration.system1) && !addsToTracked(decoration.system2))
+                continue;
+            for (size_t g = 0; g < guards.size(); ++g)
+                (*dragPerSlot)[g] = std::max((*dragPerSlot)[g],
+                    -static_cast<double>(pointsIn(guards[g].system)) / decoration.slotSize);
+        }
+    }
     return guards;
 }
 

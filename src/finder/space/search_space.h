@@ -10,8 +10,11 @@
 // slots ask the slot search for a cheap enough placement; a least defence bounds the listing and
 // its count is worked out by defence; no negative skills tracks, beside the targets, every system
 // some set could bring into a negative effect (negativeGuards) as a target of its least harmless
-// total that may never fall short, so the decorations that lift it are placed where needed; a
-// prefix counts such a guard as kept out once the decorations the other systems still need cannot
+// total that may never fall short, so the decorations that lift it are placed where needed,
+// unless a search without the condition has proved that no set meeting the targets can come into
+// its negative effect (harmless_guards.cpp); the narrow build first asks whether any set meets the
+// targets without the condition at all (finder.cpp, noSetEvenWithNegativeSkills); a prefix counts
+// such a guard as kept out once the decorations the other systems still need cannot
 // drag it in (count/prefix.cpp, clampGuards); in the wider builds a prefix works out sums and
 // bounds only for the systems not yet capped (Prefix::capped). A search that tracks more systems
 // than its build has room for goes to a wider build (support/width.h), whose result the narrower
@@ -538,7 +541,11 @@ std::optional<int> lowestHarmlessTotal(int system);
 // their lowest and every slot holding the decoration that lowers the system most among those the
 // search may place (those adding to a target or to another such system), so none is missed; more
 // is only slower. A target asking at least that total needs none unless `slack` lets it fall short.
-std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack);
+// Systems in `options.provenHarmless` are left out, and so are the decorations only they would
+// place. `dragPerSlot`, when given, gets per guard the most a slot of those decorations takes from
+// it (0 or more), in the order of the guards; of any decoration at all with `anyDecoration`.
+std::vector<Target> negativeGuards(const GameCatalogue& catalogue, const SearchOptions& options, int slack,
+    std::vector<double>* dragPerSlot = nullptr, bool anyDecoration = false);
 
 // How many systems a search of the options tracks: the targets, and the guards when no negative
 // skill is asked for.

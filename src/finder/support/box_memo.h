@@ -25,9 +25,9 @@
 #include <optional>
 #include <vector>
 
-#include "finder/support/flat_table.h"
 #include "finder/count/prefix.h"
 #include "finder/space/search_space.h"
+#include "finder/support/flat_table.h"
 #include "finder/support/shared_memo.h"
 
 #include "finder/support/width.h"

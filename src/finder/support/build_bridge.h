@@ -45,12 +45,21 @@ struct BuildBridge {
 // What findSets and findClosestSets answer, for a narrower build that passes it on.
 OtherBuildAnswer findSetsForNarrower(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+// The closest sets knowing that no set keeps a shortfall below `atLeast` (0: nothing known, and
+// then whether some set meets every target is not known either).
 OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
 
 // Whether some set qualifies with at most `slack` missing over the targets (false once stopped), for
 // the follow-up searches of a narrower build.
 bool anySetWithin(
+    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
+
+// No negative skills only takes sets away, and a search of the targets alone is the cheaper one, so
+// it goes first, in the narrow build before any wider one is asked: true when even without the
+// condition no set qualifies with at most `slack` missing (false when the options do not ask for
+// the condition, or once stopped). It keeps the caller's seams: it is the search's first count.
+bool noSetEvenWithNegativeSkills(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 
 } // namespace varn::finder::VARN_FINDER_BUILD
@@ -61,7 +70,7 @@ namespace varn::finder::VARN_FINDER_WIDER {
 OtherBuildAnswer findSetsForNarrower(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
 OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 int maxReachablePoints(
