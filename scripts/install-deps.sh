@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev              # fuzzing (libFuzzer) and sanitizer runtimes
   fonts-ipafont-gothic                  # a Japanese font for the window
   xvfb xauth                            # a virtual display for screenshots
+  universal-ctags                       # the test that an indexer sees the finder's functions
   git ca-certificates
 )
 

@@ -172,13 +172,16 @@ Comparison compareSets(const std::vector<PinnedSet>& sets, GameCatalogue& scratc
     std::vector<std::pair<std::string, int>> materials(need.begin(), need.end());
     std::stable_sort(
         materials.begin(), materials.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (const auto& [name, count] : materials)
+    // A named reference, since clang 14 cannot capture a structured binding.
+    for (const auto& material : materials) {
+        const std::string& name = material.first;
         addRow(ComparisonRow::Kind::Material, "素材 " + text::toUtf8(name), [&name](const SetValues& set) {
             for (const MaterialNeed& material : set.materials)
                 if (material.name == name)
                     return std::to_string(material.count);
             return std::string(Nothing);
         });
+    }
 
     for (size_t i = 0; i < values.size(); ++i)
         if (!values[i].problem.empty())

@@ -9,8 +9,9 @@
 // classes by the rows' resistances and prefixes carry their sums, clamped like the points; free
 // slots ask the slot search for a cheap enough placement; a least defence bounds the listing and
 // its count is worked out by defence; no negative skills tracks, beside the targets, every system
-// some set could bring into a negative effect (negativeGuards) as a target of its least harmless
-// total that may never fall short, so the decorations that lift it are placed where needed,
+// some set could bring into a negative effect (negative_guards.cpp, negativeGuards) as a target
+// of its least harmless total that may never fall short, so the decorations that lift it are
+// placed where needed,
 // unless a search without the condition has proved that no set meeting the targets can come into
 // its negative effect (harmless_guards.cpp); the narrow build first asks whether any set meets the
 // targets without the condition at all (finder.cpp, noSetEvenWithNegativeSkills); a prefix counts
