@@ -24,7 +24,7 @@
 //                 defence and for jumps into a listing.
 // 4. listing/     ListingWalk::next (set_listing): the sets in order, window by window.
 // 5. placement/   SlotSearch (placement, with space/slot_stock): whether a set can be met,
-//                 and the placement shown, place.
+//                 and the placement shown, place (cheapest_placement).
 // 6. follow_up/   findClosestSets (closest_sets), findExtraSkills, maxReachablePoints (follow_up):
 //                 searches of the same kind.
 // 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.
