@@ -2,11 +2,14 @@
 # Builds in Release, runs every benchmark and writes the results with their goals into
 # docs/performance.md: each generated part, between its "<!-- generated: NAME -->" and
 # "<!-- end generated: NAME -->" lines, is written anew whole; the rest of the file stays as it is.
-# With --finder-queries only the finder's query benchmark runs, and only its part is rewritten.
+# With --finder-queries only the finder's query benchmark runs, and only its part is rewritten;
+# with --program only the program's own benchmarks run, and only their part is rewritten.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 only_queries=false
+only_program=false
 if [[ "${1:-}" == --finder-queries ]]; then only_queries=true; fi
+if [[ "${1:-}" == --program ]]; then only_program=true; fi
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
@@ -166,6 +169,8 @@ for path in sys.argv[1:]:
         if b.get("aggregate_name") not in ("median", None) or b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
             continue
         name = b["run_name"].split("/iterations")[0]
+        if name.startswith("finderFirstPage/"):
+            continue
         if name in finder or name in follow or name in spread or name in window or name.startswith(("smallBy", "streamToFile")):
             runs[name] = b
             continue
@@ -183,6 +188,19 @@ for name, (what, prefix) in window.items():
         rows.append(f'| {what} | median {b[prefix + "MedianMs"]:.0f} ms, 90% {b[prefix + "P90Ms"]:.0f} ms, '
                     f'slowest {b[prefix + "MaxMs"]:.0f} ms; longest GUI-thread event {worst:.1f} ms | '
                     f'event under 30 ms{verdict(worst < 30)} |')
+# The finder window's first page through its runner: per thread count, the time until the first
+# page is on show and until the count is exact.
+for b in json.load(open(sys.argv[2]))["benchmarks"]:
+    if not b["run_name"].startswith("finderFirstPage/") or b.get("aggregate_name") not in ("median", None):
+        continue
+    if b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
+        continue
+    query, threads = b["run_name"].split("/")[1:3]
+    what = {"targets3": "3 targets, 攻撃力UP【中】 心眼 体力+10", "loose4": "4 loose targets"}.get(query, query)
+    first = b["firstPageMedianMs"]
+    rows.append(f'| finder window: first page through its runner, {what}, {threads} threads, negative skills '
+                f'allowed | first page median {first:.0f} ms, slowest {b["firstPageMaxMs"]:.0f} ms; count '
+                f'median {b.get("countMedianMs", 0):.0f} ms | first page under 100 ms{verdict(first < 100)} |')
 for name, (what, goal) in finder.items():
     b = runs.get(name)
     if not b:
@@ -228,7 +246,7 @@ print("\n".join(rows))
 PY
 cp docs/performance.md "$out/performance.md"
 splice "$out/performance.md" benchmarks "$out/head.md"
-finder_queries "$out/performance.md"
+if ! $only_program; then finder_queries "$out/performance.md"; fi
 # Written only once every part is whole: a failed run keeps the last tables.
 cp "$out/performance.md" docs/performance.md
 cat docs/performance.md
