@@ -92,7 +92,8 @@ std::variant<std::vector<OwnedPiece>, std::string> readOwnedFile(const std::stri
         const std::string first = trimmedPieceName(line);
         if (first.empty() || first.starts_with("#"))
             continue;
-        const auto bad = [&](const std::string& what) { return where + what + "「" + line + "」"; };
+        const auto bad
+            = [&](const std::string& what) { return where + what + "「" + text::excerptUtf8(line) + "」"; };
         size_t at = 0;
         const std::optional<BodyPart> part = partNamed(nextWord(line, at));
         if (!part)

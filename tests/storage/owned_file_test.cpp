@@ -78,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, BrokenOwnedFile,
             Magic + "頭 4 5 兜\n胴 4 5 鎧\n頭 4 2 別の兜\n", "4 行目: 同じ部位の同じ行が二度あります" },
         BrokenCase { Magic + "頭 1 5 \x82\xA0\n", "2 行目: UTF-8 の文字ではない" }));
 
+TEST(OwnedFile, ABrokenLongLineIsNamedByAShortExcerpt)
+{
+    const std::string line = "頭 1 9 " + std::string(60000, 'x');
+    const auto read = readOwnedFile(Magic + line + "\n");
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    const std::string& message = std::get<std::string>(read);
+    EXPECT_TRUE(message.starts_with("2 行目: レベルは 1～7")) << message;
+    EXPECT_LT(message.size(), 300u);
+    EXPECT_NE(message.find("…"), std::string::npos) << message;
+}
+
 // Lines made of the file's own words, spaces, tabs, odd bytes and line ends, shuffled: whatever
 // the reader takes, it takes the same again from what is written for it.
 TEST(OwnedFile, WhateverIsTakenIsWrittenAndReadBackTheSame)
