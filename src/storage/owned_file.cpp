@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sstream>
 
 #include "text/cp932.h"
+#include "text/headed_lines.h"
 
 namespace varn {
 namespace {
@@ -69,52 +69,38 @@ std::string writeOwnedFile(const std::vector<OwnedPiece>& pieces)
 std::variant<std::vector<OwnedPiece>, std::string> readOwnedFile(const std::string& text)
 {
     std::vector<OwnedPiece> pieces;
-    std::istringstream in(text);
-    std::string line;
-    int lineNumber = 0;
-    bool headed = false;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3); // a byte order mark some editors write
-        const std::string where = std::to_string(lineNumber) + " 行目: ";
-        if (!headed) {
-            if (line != Magic)
-                return "所持防具のファイルではありません (1 行目が「" + std::string(Magic)
-                    + "」ではありません)";
-            headed = true;
-            continue;
-        }
-        if (text::scanUtf8(line).invalid > 0)
-            return where + "UTF-8 の文字ではないバイトがあります";
-        const std::string first = trimmedPieceName(line);
-        if (first.empty() || first.starts_with("#"))
-            continue;
-        const auto bad
-            = [&](const std::string& what) { return where + what + "「" + text::excerptUtf8(line) + "」"; };
-        size_t at = 0;
-        const std::optional<BodyPart> part = partNamed(nextWord(line, at));
-        if (!part)
-            return bad("部位 (頭・胴・腕・腰・脚) で始まる「頭 行番号 レベル 名前」の行ではありません: ");
-        const std::optional<int> row = number(nextWord(line, at), 1, CatalogueCapacity - 1);
-        if (!row)
-            return bad("行番号は 1～" + std::to_string(CatalogueCapacity - 1) + " です: ");
-        const std::optional<int> level = number(nextWord(line, at), 1, LevelCount);
-        if (!level)
-            return bad("レベルは 1～" + std::to_string(LevelCount) + " です: ");
-        const std::string name = trimmedPieceName(line.substr(at));
-        if (name.empty())
-            return bad("防具の名前がありません: ");
-        const bool twice = std::any_of(pieces.begin(), pieces.end(),
-            [&](const OwnedPiece& seen) { return seen.part == *part && seen.row == *row; });
-        if (twice)
-            return bad("同じ部位の同じ行が二度あります: ");
-        pieces.push_back({ *part, *row, *level, name });
-    }
-    if (!headed)
-        return "所持防具のファイルではありません (空です)";
+    const std::optional<std::string> refused = text::forEachHeadedLine(text, Magic, "所持防具",
+        [&](const std::string& where, std::string& line) -> std::optional<std::string> {
+            if (text::scanUtf8(line).invalid > 0)
+                return where + "UTF-8 の文字ではないバイトがあります";
+            const std::string first = trimmedPieceName(line);
+            if (first.empty() || first.starts_with("#"))
+                return std::nullopt;
+            const auto bad = [&](const std::string& what) {
+                return where + what + "「" + text::excerptUtf8(line) + "」";
+            };
+            size_t at = 0;
+            const std::optional<BodyPart> part = partNamed(nextWord(line, at));
+            if (!part)
+                return bad("部位 (頭・胴・腕・腰・脚) で始まる「頭 行番号 レベル 名前」の行ではありません: ");
+            const std::optional<int> row = number(nextWord(line, at), 1, CatalogueCapacity - 1);
+            if (!row)
+                return bad("行番号は 1～" + std::to_string(CatalogueCapacity - 1) + " です: ");
+            const std::optional<int> level = number(nextWord(line, at), 1, LevelCount);
+            if (!level)
+                return bad("レベルは 1～" + std::to_string(LevelCount) + " です: ");
+            const std::string name = trimmedPieceName(line.substr(at));
+            if (name.empty())
+                return bad("防具の名前がありません: ");
+            const bool twice = std::any_of(pieces.begin(), pieces.end(),
+                [&](const OwnedPiece& seen) { return seen.part == *part && seen.row == *row; });
+            if (twice)
+                return bad("同じ部位の同じ行が二度あります: ");
+            pieces.push_back({ *part, *row, *level, name });
+            return std::nullopt;
+        });
+    if (refused)
+        return *refused;
     return pieces;
 }
 

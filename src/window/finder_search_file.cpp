@@ -5,6 +5,7 @@
 
 #include "files/file_io.h"
 #include "text/cp932.h"
+#include "text/headed_lines.h"
 
 namespace varn {
 namespace {
@@ -277,120 +278,107 @@ std::variant<FinderConditions, std::string> readSearchFile(
     FinderConditions c;
     SkillTargets targets;
     std::vector<std::string> seen; // single items already given
-    std::istringstream in(text);
-    std::string line;
-    int lineNumber = 0;
-    bool headed = false;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3); // a byte order mark some editors write
-        const std::string where = std::to_string(lineNumber) + " 行目: ";
-        if (!headed) {
-            if (line != Magic)
-                return "セット検索のファイルではありません (1 行目が「" + std::string(Magic)
-                    + "」ではありません)";
-            headed = true;
-            continue;
-        }
-        const std::vector<std::string> w = words(line);
-        if (w.empty() || w[0].starts_with("#"))
-            continue;
-        const std::string& item = w[0];
-        const bool single = item != "目標" && item != "耐性" && item != "固定" && item != "除外";
-        if (single) {
-            if (std::find(seen.begin(), seen.end(), item) != seen.end())
-                return where + "「" + text::excerptUtf8(item) + "」が二度あります";
-            seen.push_back(item);
-        }
-        const auto bad
-            = [&](const std::string& what) { return where + what + "「" + text::excerptUtf8(line) + "」"; };
-        if (item == "目標") {
-            const std::variant<TargetLine, std::string> target = targetLine(line, catalogue);
-            if (const std::string* why = std::get_if<std::string>(&target))
-                return bad(*why);
-            const TargetLine& read = std::get<TargetLine>(target);
-            const std::optional<int> points = number(read.points, 1, finder::MaxTargetPoints);
-            if (!points)
-                return bad("ポイントは 1～99 です: ");
-            if (const std::optional<std::string> refusal
-                = targets.add({ read.system, *points }, catalogue.skillNames))
-                return where + *refusal;
-        } else if (item == "性別" || item == "職業") {
-            const int index = w.size() != 2 ? -1
-                : item == "性別"            ? wordIndex(GenderWords, w[1])
-                                            : wordIndex(ClassWords, w[1]);
-            if (index < 0)
-                return bad(item == "性別" ? "性別は 指定なし・男・女 のどれかです: "
-                                          : "職業は 指定なし・剣士・ガンナー のどれかです: ");
-            if (item == "性別")
-                c.gender = static_cast<GenderFilter>(index);
-            else
-                c.fightingClass = static_cast<ClassFilter>(index);
-        } else if (item == "レベル" || item == "武器スロット" || item == "防御力" || item == "空きスロット") {
-            const int high = item == "レベル" ? LevelCount
-                : item == "武器スロット"      ? SlotsPerPiece
-                : item == "防御力"            ? 100000
-                                              : 18;
-            const int low = item == "レベル" ? 1 : 0;
-            const std::optional<int> value = w.size() == 2 ? number(w[1], low, high) : std::nullopt;
-            if (!value)
-                return bad(item + "は " + std::to_string(low) + "～" + std::to_string(high) + " です: ");
-            (item == "レベル"                ? c.level
-                    : item == "武器スロット" ? c.weaponSlots
-                    : item == "防御力"       ? c.minDefence
-                                             : c.minFreeSlots)
-                = *value;
-        } else if (item == "マイナススキルなし") {
-            if (w.size() != 2 || (w[1] != "はい" && w[1] != "いいえ"))
-                return bad("マイナススキルなしは はい か いいえ です: ");
-            c.noNegativeSkills = w[1] == "はい";
-        } else if (item == "所持防具だけ") {
-            if (w.size() != 2 || (w[1] != "はい" && w[1] != "いいえ"))
-                return bad("所持防具だけは はい か いいえ です: ");
-            c.ownedOnly = w[1] == "はい";
-        } else if (item == "耐性") {
-            const int element = w.size() == 3 ? wordIndex(ElementWords, w[1]) : -1;
-            if (element < 0)
-                return bad("耐性は「耐性 火 10」のように 火・水・雷・龍・氷 で書きます: ");
-            if (c.minResistance[static_cast<size_t>(element)])
-                return bad("同じ属性の耐性が二度あります: ");
-            const std::optional<int> value = number(w[2], -999, 999);
-            if (!value)
-                return bad("耐性の下限は -999～999 です: ");
-            c.minResistance[static_cast<size_t>(element)] = value;
-        } else if (item == "固定" || item == "除外") {
-            int part = -1;
-            for (size_t p = 0; p < PartCount && w.size() >= 3; ++p)
-                if (w[1] == PartNamesUtf8[p])
-                    part = static_cast<int>(p);
-            if (part < 0 || w.size() < 4)
-                return bad(item + "は「" + item + " 頭 行番号 名前」と書きます: ");
-            const PartCatalogue& master = catalogue.master[static_cast<size_t>(part)];
-            const std::optional<int> row = number(w[2], 0, master.count - 1);
-            // The name may hold spaces: it is the rest of the line after the row.
-            const size_t nameAt = line.find(w[2], line.find(w[1]) + w[1].size()) + w[2].size();
-            std::string name = line.substr(nameAt);
-            name.erase(0, name.find_first_not_of(" \t"));
-            name.erase(name.find_last_not_of(" \t") + 1);
-            const BodyPart bodyPart = AllParts[static_cast<size_t>(part)];
-            if (!row || !sameName(name, pieceNameUtf8(catalogue, bodyPart, *row)))
-                return bad("この防具は今のカタログにありません: ");
-            if (item == "固定") {
-                if (c.pieces.fixed[static_cast<size_t>(part)])
-                    return bad("同じ部位の固定が二度あります: ");
-                c.pieces.fixed[static_cast<size_t>(part)] = *row;
-            } else if (!c.pieces.exclude(bodyPart, *row)) {
-                return bad("同じ防具の除外が二度あります: ");
+    const std::optional<std::string> refused = text::forEachHeadedLine(text, Magic, "セット検索",
+        [&](const std::string& where, std::string& line) -> std::optional<std::string> {
+            const std::vector<std::string> w = words(line);
+            if (w.empty() || w[0].starts_with("#"))
+                return std::nullopt;
+            const std::string& item = w[0];
+            const bool single = item != "目標" && item != "耐性" && item != "固定" && item != "除外";
+            if (single) {
+                if (std::find(seen.begin(), seen.end(), item) != seen.end())
+                    return where + "「" + text::excerptUtf8(item) + "」が二度あります";
+                seen.push_back(item);
             }
-        } else {
-            return bad("読めない行です: ");
-        }
-    }
-    if (!headed)
-        return "セット検索のファイルではありません (空です)";
+            const auto bad = [&](const std::string& what) {
+                return where + what + "「" + text::excerptUtf8(line) + "」";
+            };
+            if (item == "目標") {
+                const std::variant<TargetLine, std::string> target = targetLine(line, catalogue);
+                if (const std::string* why = std::get_if<std::string>(&target))
+                    return bad(*why);
+                const TargetLine& read = std::get<TargetLine>(target);
+                const std::optional<int> points = number(read.points, 1, finder::MaxTargetPoints);
+                if (!points)
+                    return bad("ポイントは 1～99 です: ");
+                if (const std::optional<std::string> refusal
+                    = targets.add({ read.system, *points }, catalogue.skillNames))
+                    return where + *refusal;
+            } else if (item == "性別" || item == "職業") {
+                const int index = w.size() != 2 ? -1
+                    : item == "性別"            ? wordIndex(GenderWords, w[1])
+                                                : wordIndex(ClassWords, w[1]);
+                if (index < 0)
+                    return bad(item == "性別" ? "性別は 指定なし・男・女 のどれかです: "
+                                              : "職業は 指定なし・剣士・ガンナー のどれかです: ");
+                if (item == "性別")
+                    c.gender = static_cast<GenderFilter>(index);
+                else
+                    c.fightingClass = static_cast<ClassFilter>(index);
+            } else if (item == "レベル" || item == "武器スロット" || item == "防御力"
+                || item == "空きスロット") {
+                const int high = item == "レベル" ? LevelCount
+                    : item == "武器スロット"      ? SlotsPerPiece
+                    : item == "防御力"            ? 100000
+                                                  : 18;
+                const int low = item == "レベル" ? 1 : 0;
+                const std::optional<int> value = w.size() == 2 ? number(w[1], low, high) : std::nullopt;
+                if (!value)
+                    return bad(item + "は " + std::to_string(low) + "～" + std::to_string(high) + " です: ");
+                (item == "レベル"                ? c.level
+                        : item == "武器スロット" ? c.weaponSlots
+                        : item == "防御力"       ? c.minDefence
+                                                 : c.minFreeSlots)
+                    = *value;
+            } else if (item == "マイナススキルなし") {
+                if (w.size() != 2 || (w[1] != "はい" && w[1] != "いいえ"))
+                    return bad("マイナススキルなしは はい か いいえ です: ");
+                c.noNegativeSkills = w[1] == "はい";
+            } else if (item == "所持防具だけ") {
+                if (w.size() != 2 || (w[1] != "はい" && w[1] != "いいえ"))
+                    return bad("所持防具だけは はい か いいえ です: ");
+                c.ownedOnly = w[1] == "はい";
+            } else if (item == "耐性") {
+                const int element = w.size() == 3 ? wordIndex(ElementWords, w[1]) : -1;
+                if (element < 0)
+                    return bad("耐性は「耐性 火 10」のように 火・水・雷・龍・氷 で書きます: ");
+                if (c.minResistance[static_cast<size_t>(element)])
+                    return bad("同じ属性の耐性が二度あります: ");
+                const std::optional<int> value = number(w[2], -999, 999);
+                if (!value)
+                    return bad("耐性の下限は -999～999 です: ");
+                c.minResistance[static_cast<size_t>(element)] = value;
+            } else if (item == "固定" || item == "除外") {
+                int part = -1;
+                for (size_t p = 0; p < PartCount && w.size() >= 3; ++p)
+                    if (w[1] == PartNamesUtf8[p])
+                        part = static_cast<int>(p);
+                if (part < 0 || w.size() < 4)
+                    return bad(item + "は「" + item + " 頭 行番号 名前」と書きます: ");
+                const PartCatalogue& master = catalogue.master[static_cast<size_t>(part)];
+                const std::optional<int> row = number(w[2], 0, master.count - 1);
+                // The name may hold spaces: it is the rest of the line after the row.
+                const size_t nameAt = line.find(w[2], line.find(w[1]) + w[1].size()) + w[2].size();
+                std::string name = line.substr(nameAt);
+                name.erase(0, name.find_first_not_of(" \t"));
+                name.erase(name.find_last_not_of(" \t") + 1);
+                const BodyPart bodyPart = AllParts[static_cast<size_t>(part)];
+                if (!row || !sameName(name, pieceNameUtf8(catalogue, bodyPart, *row)))
+                    return bad("この防具は今のカタログにありません: ");
+                if (item == "固定") {
+                    if (c.pieces.fixed[static_cast<size_t>(part)])
+                        return bad("同じ部位の固定が二度あります: ");
+                    c.pieces.fixed[static_cast<size_t>(part)] = *row;
+                } else if (!c.pieces.exclude(bodyPart, *row)) {
+                    return bad("同じ防具の除外が二度あります: ");
+                }
+            } else {
+                return bad("読めない行です: ");
+            }
+            return std::nullopt;
+        });
+    if (refused)
+        return *refused;
     c.targets = targets.list();
     return c;
 }
