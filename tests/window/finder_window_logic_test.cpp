@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
+#include "support/sample_catalogue.h"
 #include "window/finder_search.h"
 #include "window/finder_search_runner.h"
 #include "window/latest_job.h"
@@ -26,18 +27,7 @@ constexpr int Attack = 31; // 攻撃
 constexpr int Insight = 11; // 見切り
 constexpr int Evasion = 58; // 回避性能
 
-const GameCatalogue& sample()
-{
-    static const std::unique_ptr<GameCatalogue> catalogue = [] {
-        std::ifstream file(std::string(VARN_DATA_DIR) + "/varn_all_s.csv", std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        auto loaded = std::make_unique<GameCatalogue>();
-        loadCatalogueBytes(bytes.str(), *loaded);
-        return loaded;
-    }();
-    return *catalogue;
-}
+const GameCatalogue& sample() { return testing::sampleCatalogue(); }
 
 finder::SearchOptions optionsFor(std::vector<finder::Target> targets, bool noNegative = false)
 {

@@ -16,6 +16,7 @@
 #include "finder/finder.h"
 #include "finder/listing/groups.h"
 #include "finder/listing/orders.h"
+#include "support/sample_catalogue.h"
 #include "window/finder_search.h"
 #include "window/finder_search_runner.h"
 #include "window/set_groups.h"
@@ -27,18 +28,7 @@ constexpr int Attack = 31; // 攻撃
 constexpr int Insight = 11; // 見切り
 constexpr int Evasion = 58; // 回避性能
 
-const GameCatalogue& sample()
-{
-    static const std::unique_ptr<GameCatalogue> catalogue = [] {
-        std::ifstream file(std::string(VARN_DATA_DIR) + "/varn_all_s.csv", std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        auto loaded = std::make_unique<GameCatalogue>();
-        loadCatalogueBytes(bytes.str(), *loaded);
-        return loaded;
-    }();
-    return *catalogue;
-}
+const GameCatalogue& sample() { return testing::sampleCatalogue(); }
 
 TEST(FoldedAnswerTexts, CountsKeepTheirThousandsApartAndAGroupOfOneAddsNoCount)
 {
