@@ -27,7 +27,10 @@ constexpr int Attack = 31; // 攻撃
 constexpr int Insight = 11; // 見切り
 constexpr int Evasion = 58; // 回避性能
 
-const GameCatalogue& sample() { return testing::sampleCatalogue(); }
+const GameCatalogue& sample()
+{
+    return testing::sampleCatalogue();
+}
 
 finder::SearchOptions optionsFor(std::vector<finder::Target> targets, bool noNegative = false)
 {
