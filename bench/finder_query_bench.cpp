@@ -187,7 +187,7 @@ struct Outcome {
     double countMilliseconds = 0; // of which the search before the listing
     double ownMilliseconds = 0; // of a reading's own search and listing
     std::uint64_t sets = 0;
-    std::uint64_t groups = 0; // folded
+    std::uint64_t groups = 0; // how many, folded
     int listed = 0;
     int shortfall = 0; // of the closest sets
     bool capped = false;
@@ -460,7 +460,7 @@ void print(const char* catalogue, const RunSettings& settings, const Query& quer
 {
     const bool unrun = skipped != Skipped::No;
     std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"reading\":\"%s\",\"group\":\"%s\",\"query\":\"%s\","
-                "\"ms\":%.2f,\"countMs\":%.2f,\"ownMs\":%.2f,\"sets\":%llu,\"groups\":%llu,\"listed\":%d,"
+                "\"ms\":%.2f,\"countMs\":%.2f,\"ownMs\":%.2f,\"sets\":%llu,\"groupCount\":%llu,\"listed\":%d,"
                 "\"shortfall\":%d,\"capped\":%s,\"skipped\":%s,\"baseCapped\":%s,\"cap\":%.0f,"
                 "\"noNegative\":%s}\n",
         catalogue, settings.threads, ReadingNames[static_cast<int>(settings.reading)], query.group.c_str(),
