@@ -27,10 +27,10 @@
 // the defence order, each as a player gets it: folded, as `varn-cli find --group` does (the sets
 // counted, then the groups, and the first 200 groups with their counts, described); fire, by fire
 // resistance (findSetsByResistance, element 0: the count and the first 200 sets, described); slots,
-// by free slots. Each line then also gives the time of the reading's own search and listing
-// (ownMs; the fold's without the sets counted before it). --baseline names the defence order's run
-// of the same queries: a query that reached the cap there is left unrun (reported as skipped, with
-// baseCapped), since its ratio to the defence order cannot be known.
+// by free slots (findSetsByFreeSlots, likewise). Each line then also gives the time of the reading's own
+// search and listing (ownMs; the fold's without the sets counted before it). --baseline names the defence
+// order's run of the same queries: a query that reached the cap there is left unrun (reported as skipped,
+// with baseCapped), since its ratio to the defence order cannot be known.
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue, thread count and condition a process, so that the peak is theirs).
@@ -322,16 +322,29 @@ Outcome byFireAndList(const GameCatalogue& catalogue, const Query& query, const 
     return outcome;
 }
 
-// By free slots: the count and the first 200 sets, as the window's free-slot order lists them. The
-// order is not in this build yet; its reading goes here, shaped as byFireAndList.
-std::optional<Outcome> byFreeSlotsAndList(const GameCatalogue&, const Query&, const RunSettings&)
+// The count and the first 200 sets by the free slots their placement leaves, most first.
+Outcome byFreeSlotsAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
 {
-    return std::nullopt;
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Watchdog watchdog(stop, settings.cap);
+        const finder::FreeSlotOrderedSets ordered
+            = finder::findSetsByFreeSlots(catalogue, options, controlWith(settings, stop));
+        outcome.countMilliseconds = millisecondsSince(start);
+        outcome.listed = listFirst200(
+            catalogue, options, ordered.stream(), stop, [](const finder::FoundSet&) { return 0; });
+        outcome.sets = ordered.count();
+        outcome.capped = stop.load() || ordered.stopped();
+    }
+    outcome.milliseconds = outcome.ownMilliseconds = millisecondsSince(start);
+    return outcome;
 }
 
-// The query read as the run asks; nothing when that reading is not in this build.
-std::optional<Outcome> readAndList(
-    const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+// The query read as the run asks.
+Outcome readAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
 {
     switch (settings.reading) {
     case Reading::Folded:
@@ -640,19 +653,13 @@ int main(int argc, char** argv)
         } else if (query.group == "closest") {
             outcome = closestSets(catalogue, query, settings);
         } else {
-            std::optional<Outcome> read;
             try {
-                read = readAndList(catalogue, query, settings);
+                outcome = readAndList(catalogue, query, settings);
             } catch (const std::invalid_argument& error) {
                 std::fprintf(stderr, "varn_finder_query_bench: the query %s cannot be read so: %s\n",
                     describeTargets(query.targets).c_str(), error.what());
                 return 1;
             }
-            if (!read) {
-                std::fputs("varn_finder_query_bench: the free-slot order is not in this build\n", stderr);
-                return 2;
-            }
-            outcome = *read;
         }
         if (outcome.capped)
             ++capped(query.group);

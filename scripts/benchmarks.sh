@@ -38,7 +38,7 @@ PY
 # order's run of the same queries in the same line of runs, so that both meet the same load, and
 # leave unrun what reached the cap there (--baseline: no ratio to show). Three lines of runs side by
 # side: the rest on 4 threads, the readings' runs on 4, and everything on 2 (10 threads busy at most).
-readings=(folded fire) # and slots once the free-slot order is built
+readings=(folded fire slots)
 finder_queries() {
   local doc="$1" started=$SECONDS bench=build/bench/bench/varn_finder_query_bench
   query() { # catalogue threads name options...
