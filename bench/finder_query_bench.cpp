@@ -27,10 +27,12 @@
 // the defence order, each as a player gets it: folded, as `varn-cli find --group` does (the sets
 // counted, then the groups, and the first 200 groups with their counts, described); fire, by fire
 // resistance (findSetsByResistance, element 0: the count and the first 200 sets, described); slots,
-// by free slots (findSetsByFreeSlots, likewise). Each line then also gives the time of the reading's own
-// search and listing (ownMs; the fold's without the sets counted before it). --baseline names the defence
-// order's run of the same queries: a query that reached the cap there is left unrun (reported as skipped,
-// with baseCapped), since its ratio to the defence order cannot be known.
+// by free slots (findSetsByFreeSlots, likewise). Each query is first searched in the defence order
+// in the same process (baseMs), so that both times meet the same moment of a shared machine; a
+// query whose defence order reaches the cap has no ratio and is not read (skipped, baseCapped).
+// Each line also gives the time of the reading's own search and listing (ownMs; the fold's without
+// the sets counted before it). --baseline names the defence order's run of the same queries: a
+// query that reached the cap there is left unrun at once (skipped, baseCapped).
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue, thread count and condition a process, so that the peak is theirs).
@@ -186,6 +188,7 @@ struct Outcome {
     double milliseconds = 0;
     double countMilliseconds = 0; // of which the search before the listing
     double ownMilliseconds = 0; // of a reading's own search and listing
+    double baseMilliseconds = 0; // of the same query in the defence order, just before a reading
     std::uint64_t sets = 0;
     std::uint64_t groups = 0; // how many, folded
     int listed = 0;
@@ -473,12 +476,13 @@ void print(const char* catalogue, const RunSettings& settings, const Query& quer
 {
     const bool unrun = skipped != Skipped::No;
     std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"reading\":\"%s\",\"group\":\"%s\",\"query\":\"%s\","
-                "\"ms\":%.2f,\"countMs\":%.2f,\"ownMs\":%.2f,\"sets\":%llu,\"groupCount\":%llu,\"listed\":%d,"
+                "\"ms\":%.2f,\"countMs\":%.2f,\"ownMs\":%.2f,\"baseMs\":%.2f,\"sets\":%llu,\"groupCount\":%"
+                "llu,\"listed\":%d,"
                 "\"shortfall\":%d,\"capped\":%s,\"skipped\":%s,\"baseCapped\":%s,\"cap\":%.0f,"
                 "\"noNegative\":%s}\n",
         catalogue, settings.threads, ReadingNames[static_cast<int>(settings.reading)], query.group.c_str(),
         describeTargets(query.targets).c_str(), outcome.milliseconds, outcome.countMilliseconds,
-        outcome.ownMilliseconds, static_cast<unsigned long long>(outcome.sets),
+        outcome.ownMilliseconds, outcome.baseMilliseconds, static_cast<unsigned long long>(outcome.sets),
         static_cast<unsigned long long>(outcome.groups), outcome.listed, outcome.shortfall,
         outcome.capped || unrun ? "true" : "false", unrun ? "true" : "false",
         skipped == Skipped::BaseCapped ? "true" : "false", settings.cap,
@@ -652,9 +656,17 @@ int main(int argc, char** argv)
             outcome = *one;
         } else if (query.group == "closest") {
             outcome = closestSets(catalogue, query, settings);
+        } else if (settings.reading == Reading::Defence) {
+            outcome = findAndList(catalogue, query, settings);
         } else {
+            const Outcome base = findAndList(catalogue, query, settings);
+            if (base.capped) {
+                print(named->name, settings, query, Outcome {}, Skipped::BaseCapped);
+                continue;
+            }
             try {
                 outcome = readAndList(catalogue, query, settings);
+                outcome.baseMilliseconds = base.milliseconds;
             } catch (const std::invalid_argument& error) {
                 std::fprintf(stderr, "varn_finder_query_bench: the query %s cannot be read so: %s\n",
                     describeTargets(query.targets).c_str(), error.what());

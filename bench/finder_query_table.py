@@ -101,18 +101,19 @@ def times_shown(value):
 
 
 def reading_ratios(base, read, key, goal):
-    """A reading's time (`key` of its lines) against the defence order's on the same query:
+    """A reading's time (`key` of its lines) against the defence order's on the same query, as the
+    reading's run timed it just before (baseMs), else from the defence order's own run `base`:
     median / 90 % / slowest ratio and how many queries exceed `goal`, missed when any does. A query
     capped in the defence order has no ratio and is left out (the reading's run leaves it unrun,
-    --baseline); one capped in the reading gives a least ratio, one left unrun (--give-up) none."""
-    by_query = {r["query"]: r for r in base if not r["capped"]}
+    baseCapped); one capped in the reading gives a least ratio, one left unrun (--give-up) none."""
+    by_query = {r["query"]: r["ms"] for r in base if not r["capped"]}
     lows, highs, took, unrun = [], [], [], False  # took: the reading's own time, for the misses
     cap = read[0]["cap"] if read else 10
     for r in read:
-        p = by_query.get(r["query"])
-        if p is None:
+        p = r.get("baseMs") or by_query.get(r["query"])
+        if r.get("baseCapped") or p is None:
             continue
-        b = max(p["ms"], 0.01)
+        b = max(p, 0.01)
         took.append(INF if r["capped"] else r[key])
         if r["skipped"]:
             lows.append(0.0)

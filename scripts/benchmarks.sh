@@ -34,10 +34,11 @@ PY
 # The finder on four catalogues as a player meets it: each catalogue, thread count and condition in a
 # process of its own, so that the peak memory is theirs; each query under a cap of 10 s, and a group
 # of queries left once enough of them reached it that its row's figure is known to be over the cap
-# (--give-up). The other readings of the random queries with no negative skills follow the defence
-# order's run of the same queries in the same line of runs, so that both meet the same load, and
-# leave unrun what reached the cap there (--baseline: no ratio to show). Three lines of runs side by
-# side: the rest on 4 threads, the readings' runs on 4, and everything on 2 (10 threads busy at most).
+# (--give-up). The other readings of the random queries with no negative skills search each query in
+# the defence order just before reading it, and follow the defence order's run of the same queries,
+# whose capped queries they leave unrun (--baseline: no ratio to show, and the cap not spent again).
+# Three lines of runs side by side: the rest on 4 threads, the readings' runs on 4, and everything on
+# 2 (10 threads busy at most).
 readings=(folded fire slots)
 finder_queries() {
   local doc="$1" started=$SECONDS bench=build/bench/bench/varn_finder_query_bench
