@@ -26,13 +26,13 @@
 // --reading reads the answers of the random, loose, eight and single queries in another way than
 // the defence order, each as a player gets it: folded, as `varn-cli find --group` does (the sets
 // counted, then the groups, and the first 200 groups with their counts, described); fire, by fire
-// resistance (findSetsByResistance, element 0: the count and the first 200 sets, described); slots,
-// by free slots (findSetsByFreeSlots, likewise). Each query is first searched in the defence order
-// in the same process (baseMs), so that both times meet the same moment of a shared machine; a
-// query whose defence order reaches the cap has no ratio and is not read (skipped, baseCapped).
-// Each line also gives the time of the reading's own search and listing (ownMs; the fold's without
-// the sets counted before it). --baseline names the defence order's run of the same queries: a
-// query that reached the cap there is left unrun at once (skipped, baseCapped).
+// resistance as `--order resistance:0` does (the count and the first 200 sets, described); slots,
+// by free slots as `--order slots` does. Each query is first searched in the defence order in the
+// same process (baseMs), so that both times meet the same moment of a shared machine; a query whose
+// defence order reaches the cap has no ratio and is not read (skipped, baseCapped). Each line also
+// gives the time of the reading's own search and listing (ownMs; the fold's without the sets
+// counted before it). --baseline names the defence order's run of the same queries: a query that
+// reached the cap there is left unrun at once (skipped, baseCapped).
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue, thread count and condition a process, so that the peak is theirs).
