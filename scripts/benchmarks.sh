@@ -39,7 +39,8 @@ PY
 # whose capped queries they leave unrun (--baseline: no ratio to show, and the cap not spent again).
 # Three lines of runs side by side: the rest on 4 threads, the readings' runs on 4, and everything on
 # 2 (10 threads busy at most).
-readings=(folded fire slots)
+readings_four=(folded fire slots)
+readings_two=(folded fire) # the free-slot order's searches are long: on 4 threads only
 finder_queries() {
   local doc="$1" started=$SECONDS bench=build/bench/bench/varn_finder_query_bench
   query() { # catalogue threads name options...
@@ -47,9 +48,10 @@ finder_queries() {
     shift 3
     "$bench" --catalogue "$catalogue" --threads "$threads" --cap 10 "$@" >"$out/q-$catalogue-$threads-$name.jsonl"
   }
-  read_each() { # catalogue threads: the readings of the random queries with no negative skills
-    local catalogue="$1" threads="$2"
-    for reading in "${readings[@]}"; do
+  read_each() { # catalogue threads readings...: of the random queries with no negative skills
+    local catalogue="$1" threads="$2" reading
+    shift 2
+    for reading in "$@"; do
       query "$catalogue" "$threads" "random-nn-$reading" --queries random --no-negative --reading "$reading" \
         --baseline "$out/q-$catalogue-$threads-random-nn.jsonl" --give-up 10
     done
@@ -67,24 +69,24 @@ finder_queries() {
   readings_on_four() {
     for catalogue in general series crowded penalised; do
       query "$catalogue" 4 random-nn --queries random --no-negative
-      read_each "$catalogue" 4
+      read_each "$catalogue" 4 "${readings_four[@]}"
     done
   }
   on_two() {
     for catalogue in general series crowded penalised; do
       query "$catalogue" 2 random --queries random
       query "$catalogue" 2 random-nn --queries random --no-negative
-      read_each "$catalogue" 2
+      read_each "$catalogue" 2 "${readings_two[@]}"
     done
   }
   on_four &
   local four=$!
   readings_on_four &
-  local readings_four=$!
+  local read_four=$!
   on_two &
   local two=$!
   wait "$four"
-  wait "$readings_four"
+  wait "$read_four"
   wait "$two"
   python3 bench/finder_query_table.py $((SECONDS - started)) "$out"/q-*.jsonl >"$out/queries.md"
   splice "$doc" finder-queries "$out/queries.md"
