@@ -476,10 +476,9 @@ void print(const char* catalogue, const RunSettings& settings, const Query& quer
 {
     const bool unrun = skipped != Skipped::No;
     std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"reading\":\"%s\",\"group\":\"%s\",\"query\":\"%s\","
-                "\"ms\":%.2f,\"countMs\":%.2f,\"ownMs\":%.2f,\"baseMs\":%.2f,\"sets\":%llu,\"groupCount\":%"
-                "llu,\"listed\":%d,"
-                "\"shortfall\":%d,\"capped\":%s,\"skipped\":%s,\"baseCapped\":%s,\"cap\":%.0f,"
-                "\"noNegative\":%s}\n",
+                "\"ms\":%.2f,\"countMs\":%.2f,\"ownMs\":%.2f,\"baseMs\":%.2f,\"sets\":%llu,"
+                "\"groupCount\":%llu,\"listed\":%d,\"shortfall\":%d,\"capped\":%s,\"skipped\":%s,"
+                "\"baseCapped\":%s,\"cap\":%.0f,\"noNegative\":%s}\n",
         catalogue, settings.threads, ReadingNames[static_cast<int>(settings.reading)], query.group.c_str(),
         describeTargets(query.targets).c_str(), outcome.milliseconds, outcome.countMilliseconds,
         outcome.ownMilliseconds, outcome.baseMilliseconds, static_cast<unsigned long long>(outcome.sets),
