@@ -202,9 +202,10 @@ namespace VARN_FINDER_BUILD {
 struct ClosestSets;
 
 namespace detail {
-// findClosestSets, knowing that no set keeps a shortfall below `atLeast` (follow_up.cpp).
-ClosestSets closestSetsFrom(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
+// findClosestSets, knowing that no set keeps a shortfall below `atLeast` (closest_sets.cpp); with
+// `onlyThere`, the sets that keep `atLeast` alone (none when none does).
+ClosestSets closestSetsFrom(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, int atLeast, bool onlyThere = false);
 struct SearchSpace;
 struct CountResult;
 class ListingWalk;
@@ -257,7 +258,8 @@ public:
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
-    friend ClosestSets detail::closestSetsFrom(const GameCatalogue&, const SearchOptions&, SearchControl, int);
+    friend ClosestSets detail::closestSetsFrom(
+        const GameCatalogue&, const SearchOptions&, SearchControl, int, bool);
     // Counts the sets of `space` (those at or above its least defence) and keeps what listing needs.
     static SearchResult countedIn(
         std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control);
