@@ -147,6 +147,11 @@ struct SearchControl {
     // over every sum at once for a few targets); the finder chooses unless told.
     enum class CountWay { Chosen, ByPrefixes, OverSums };
     CountWay countWay = CountWay::Chosen;
+    // With no negative skills the closest sets are searched over the rows of those without the
+    // condition, for at most this many shortfalls in turn while those sets are at most this many,
+    // then over every row; tests make them small to reach the rest.
+    int closestAmongSteps = 8;
+    std::uint64_t closestAmongSets = 20000;
 };
 
 // The search could not go on: memory ran out, or the count itself failed. Nothing of the search is

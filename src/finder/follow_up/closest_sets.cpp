@@ -13,10 +13,11 @@
 // 3. A lower bound on B (leastShortfallBound): what even the best rows and decorations leave
 //    each group of targets lacking together.
 // 4. The least B (leastShortfall): probes of anySetWithin, each a search with a shortfall allowed
-//    that ends at its first set, going up from the bound with strides that grow while failing
-//    probes are quick, then halving the range left. A probe that fails visits everything its
-//    bounds leave; the slot search's bound on what the pools add to the targets together
-//    (placement.h, jointlyLeavesTooMuch) is what keeps that short where much shortfall is allowed.
+//    that ends at its first set, going up from the bound with strides that grow (with no
+//    negative skills while failing probes are quick), then halving the range left. A probe that
+//    fails visits everything its bounds leave; the slot search's bound on what the pools add to
+//    the targets together (placement.h, jointlyLeavesTooMuch) is what keeps that short where much
+//    shortfall is allowed.
 // 5. The count of the search with B allowed (SearchResult::countedIn), which lists the sets; a
 //    shortfall one past one out of reach is counted in step 4 rather than probed, so that where
 //    it is B its count is this one.
@@ -104,10 +105,6 @@ inline constexpr double PlainShare = 0.3;
 inline constexpr int ProbesHalfway = 8;
 // A failing probe quicker than this lets the next stride double.
 inline constexpr auto QuickProbe = std::chrono::milliseconds(20);
-// With no negative skills, the searches over the rows of the closest sets without the condition:
-// at most this many shortfalls in turn, while those sets are at most this many.
-inline constexpr int AmongPlainSteps = 8;
-inline constexpr std::uint64_t AmongPlainSets = 20000;
 
 // What a set lacks over some of the targets is at least what they ask together less the most
 // points any set holds in them together (pointsCeiling of their systems), since a target's
@@ -137,8 +134,8 @@ using CountWithin = std::function<SearchResult(int slack)>;
 
 // The least shortfall, known to be `least` or more (1 or more), with its sets counted, when no set
 // meets every target but some set is possible: probes going up from there, with strides that grow
-// only while the probes that fail are quick (a probe with more slack than the least is the dear
-// kind: its bounds prune little and the sets it looks for are rare), then halving the range left;
+// (with no negative skills only while the probes that fail are quick: there a probe with more
+// slack than the least is the dear kind, its bounds pruning little), then halving the range left;
 // nothing once stopped. A shortfall one past one out of reach is counted rather than probed: where
 // it is reached its count is the answer, where not the count cost what a probe would. The bar fills
 // [from, to): half of it while B is not yet known, nearing its middle as the probes go on, then the
@@ -155,6 +152,9 @@ std::optional<ClosestSets> leastShortfall(const GameCatalogue& catalogue, const 
     int reached = least;
     int probes = 0;
     const double halfway = (from + to) / 2;
+    // Without guards a probe past the least ends soon at its first set, and the dearer it grows
+    // the nearer the least it is: the strides keep growing.
+    const bool gallops = !options.noNegativeSkills;
     ClosestSets closest;
     bool counted = false; // closest holds the sets of `reached`
     auto reaches = [&](int trial) {
@@ -175,7 +175,7 @@ std::optional<ClosestSets> leastShortfall(const GameCatalogue& catalogue, const 
         if (raised(quiet))
             return std::nullopt;
         failed = reached;
-        step = Clock::now() - begun < QuickProbe ? step * 2 : 1;
+        step = gallops || Clock::now() - begun < QuickProbe ? step * 2 : 1;
         reached = failed + step;
     }
     const int range = reached - failed;
@@ -329,8 +329,9 @@ ClosestSets findClosestSets(
         SearchResult plainSets = std::move(least->sets);
         detail::ListingLimits rowsOnly;
         rowsOnly.placements = false;
-        for (int steps = 0; steps < AmongPlainSteps && plainSets.count() <= AmongPlainSets; ++steps) {
-            progress.at(PlainShare, 1.0, static_cast<double>(steps) / AmongPlainSteps);
+        const int mostSteps = std::max(control.closestAmongSteps, 0);
+        for (int steps = 0; steps < mostSteps && plainSets.count() <= control.closestAmongSets; ++steps) {
+            progress.at(PlainShare, 1.0, static_cast<double>(steps) / mostSteps);
             SearchOptions among;
             {
                 detail::ListingWalk walk(plainSets.space_, plainSets.counted_, INT64_MAX, plainSets.count_,
