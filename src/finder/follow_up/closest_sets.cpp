@@ -48,8 +48,8 @@ bool raised(const SearchControl& control)
     return control.stop && control.stop->load(std::memory_order_relaxed);
 }
 
-// The phases' share of the bar: the search itself, the bounds and probes, the count of the closest
-// sets. Within the probes the bar shows how much of the range of B is closed.
+// The phases' share of the bar: the search itself, then the bounds, the probes and the counts. Within
+// the probes the bar shows how much of the range of B is closed.
 class ClosestProgress {
 public:
     explicit ClosestProgress(const SearchControl& control)
@@ -98,7 +98,6 @@ private:
 };
 
 inline constexpr double SearchShare = 0.1;
-inline constexpr double ProbesShare = 0.6;
 // With no negative skills, the least shortfall without the condition first.
 inline constexpr double PlainShare = 0.3;
 // The probes going up after which the bar stands halfway to where they end.
