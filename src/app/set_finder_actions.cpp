@@ -454,8 +454,7 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
         if (outcome->groups)
             model_->setResult(catalogue_, outcome->options, outcome->groups->bestSets(), outcome->groups);
         else if (outcome->byResistance)
-            model_->setResult(
-                catalogue_, outcome->options, outcome->byResistance->keyed(), nullptr, outcome->byResistance);
+            model_->setResult(catalogue_, outcome->options, OrderedAnswer(outcome->byResistance));
         else
             model_->setResult(catalogue_, outcome->options, outcome->result);
     }

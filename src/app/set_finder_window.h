@@ -8,7 +8,7 @@
 // (window/finder_search.h) and hands them with a copy of the catalogue to SetSearchRunner, which
 // passes on what window/finder_search_runner.h finds off this thread: an early first page, the
 // progress that window/search_progress.h tells, and the answer. The answer fills FoundSetModel,
-// which pages it by rank on a worker of its own (window/rank_pager.h). After a first search every change of a condition searches again (typing waits a
+// which pages it by rank on a worker of its own (window/ordered_answer.h). After a first search every change of a condition searches again (typing waits a
 // moment), and the rows on show turn grey and cannot be taken until the new answer is in. The
 // table shows a window of the answer under a scroll bar of ranks, so any rank of an answer of
 // billions of sets can be shown. Taking a set goes back to the main window through the callback
