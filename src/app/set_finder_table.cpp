@@ -84,6 +84,18 @@ void SetFinderWindow::jump()
         showFromRank(*currentRank_);
         return;
     }
+    if (model_->ordered().order() == AnswerOrder::FreeSlots) {
+        // The first set that leaves at most that many slots free.
+        const std::optional<std::uint64_t> slots = typedNumber(jumpField_->text());
+        if (!slots || *slots > static_cast<std::uint64_t>(finder::MaxFreeSlots)) {
+            setStatus(
+                QStringLiteral("空きスロットは 0～%1 の整数で指定してください").arg(finder::MaxFreeSlots),
+                true);
+            return;
+        }
+        model_->findKey(static_cast<std::int64_t>(*slots));
+        return;
+    }
     if (model_->byResistance()) {
         // The first set whose resistance sum is at most the value.
         bool ok = false;

@@ -159,6 +159,7 @@ private:
     void conditionsChanged(bool typing = false);
     void showProgress(double fraction);
     void showReaching(int done, int of);
+    void showOrdering(std::uint64_t total, double fraction);
     void showElapsed();
     void showFirstPage(const std::shared_ptr<const finder::SearchResult>& first);
     void showExtraProgress();
@@ -224,7 +225,10 @@ private:
     QSpinBox* weaponSlotSpin_ = nullptr;
     QCheckBox* noNegativeBox_ = nullptr;
     QCheckBox* groupBox_ = nullptr; // まとめて表示: the answer folded into groups of look-alikes
-    QComboBox* orderCombo_ = nullptr; // 並び順: by defence, or by one element's resistance
+    // 並び順: by defence, by one element's resistance (the next ResistanceCount items), or by free
+    // slots (the item after those).
+    QComboBox* orderCombo_ = nullptr;
+    static constexpr int FreeSlotOrderItem = 1 + ResistanceCount;
     bool orderRefused_ = false; // the answer on show was asked by resistance but a least defence
                                 // keeps it in the order by defence
     std::uint64_t answerSets_ = 0; // the sets of the answer on show, however its rows are folded

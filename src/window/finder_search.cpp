@@ -36,7 +36,8 @@ PreparedSearch prepareSearch(const GameCatalogue& catalogue, const FinderConditi
 
 SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
     const SearchPolicy& policy, const finder::SearchControl& control,
-    const std::function<void(size_t done, size_t of)>& reaching, const AnswerReading& reading)
+    const std::function<void(size_t done, size_t of)>& reaching, const AnswerReading& reading,
+    const std::function<void(std::uint64_t total, double fraction)>& ordering)
 {
     SearchAnswer answer;
     const auto stopped = [&] { return control.stop && *control.stop; };
@@ -59,6 +60,20 @@ SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOp
                 finder::findSetsByResistance(catalogue, options, *reading.resistanceOrder, quiet));
             if (!ordered->stopped() && !stopped())
                 answer.byResistance = std::move(ordered);
+        }
+        if (reading.freeSlotOrder && !stopped()) {
+            finder::SearchControl told = control;
+            const std::uint64_t total = answer.result.count();
+            told.progress = [&](double fraction) {
+                if (ordering)
+                    ordering(total, fraction);
+            };
+            if (ordering)
+                ordering(total, 0);
+            auto ordered = std::make_shared<const finder::FreeSlotOrderedSets>(
+                finder::findSetsByFreeSlots(catalogue, options, std::move(told)));
+            if (!ordered->stopped() && !stopped())
+                answer.byFreeSlots = std::move(ordered);
         }
     };
     if (!policy.closest) {

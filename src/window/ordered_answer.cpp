@@ -1,5 +1,7 @@
 #include "window/ordered_answer.h"
 
+#include <algorithm>
+
 #include "window/rank_pager.h"
 
 namespace varn {
@@ -36,6 +38,68 @@ private:
     RankPager keyed_;
 };
 
+// The order's streams, started at a far rank or one behind and walked to a near one; a stream cut
+// short by a stop is dropped, since where it stands is not known.
+class FreeSlotPager final : public AnswerPager {
+public:
+    explicit FreeSlotPager(std::shared_ptr<const finder::FreeSlotOrderedSets> ordered)
+        : ordered_(std::move(ordered))
+        , stream_(ordered_->stream())
+    {
+    }
+    bool moveTo(std::uint64_t rank, bool& atEnd, const std::atomic<bool>& stop) override
+    {
+        if (rank >= ordered_->count()) {
+            atEnd = true;
+            return false;
+        }
+        if (!stream_ || rank < position_ || rank - position_ > RankPager::WalkLimit) {
+            stream_.reset();
+            finder::SearchControl control;
+            control.stop = &stop;
+            finder::FreeSlotOrderedSets::Stream there = ordered_->streamAt(rank, control);
+            if (stop)
+                return false;
+            stream_.emplace(std::move(there));
+            position_ = rank;
+        }
+        while (position_ < rank) {
+            if (stop)
+                return false;
+            const std::uint64_t passed = stream_->skip(std::min(rank - position_, RankPager::SkipSlice));
+            if (passed == 0) {
+                atEnd = true;
+                return false;
+            }
+            position_ += passed;
+        }
+        return true;
+    }
+    bool next(finder::FoundSet& set) override
+    {
+        if (!stream_ || !stream_->next(set))
+            return false;
+        ++position_;
+        return true;
+    }
+    std::uint64_t position() const override { return position_; }
+    std::optional<std::uint64_t> firstRankAtMost(std::int64_t freeSlots, const std::atomic<bool>&) override
+    {
+        // The sets with more free slots come first. The first count of a number is a search of
+        // its own, which the order gives no way to stop; later ones come from memory.
+        if (freeSlots >= ordered_->mostFreeSlots())
+            return 0;
+        if (freeSlots < 0)
+            return ordered_->count();
+        return ordered_->countAtLeast(static_cast<int>(freeSlots) + 1);
+    }
+
+private:
+    std::shared_ptr<const finder::FreeSlotOrderedSets> ordered_;
+    std::optional<finder::FreeSlotOrderedSets::Stream> stream_;
+    std::uint64_t position_ = 0; // rank of the set the stream gives next
+};
+
 } // namespace
 
 OrderedAnswer::OrderedAnswer(finder::SearchResult byDefence)
@@ -49,11 +113,19 @@ OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::ResistanceOrderedSets
 {
 }
 
+OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots)
+    : order_(AnswerOrder::FreeSlots)
+    , byFreeSlots_(std::move(byFreeSlots))
+{
+}
+
 std::uint64_t OrderedAnswer::count() const
 {
     switch (order_) {
     case AnswerOrder::Resistance:
         return byResistance_->count();
+    case AnswerOrder::FreeSlots:
+        return byFreeSlots_->count();
     case AnswerOrder::Defence:
         break;
     }
@@ -65,6 +137,8 @@ std::unique_ptr<AnswerPager> OrderedAnswer::pager() const
     switch (order_) {
     case AnswerOrder::Resistance:
         return std::make_unique<ResistancePager>(byResistance_);
+    case AnswerOrder::FreeSlots:
+        return std::make_unique<FreeSlotPager>(byFreeSlots_);
     case AnswerOrder::Defence:
         break;
     }
@@ -76,6 +150,8 @@ std::int64_t OrderedAnswer::keyOf(const finder::FoundSet& set) const
     switch (order_) {
     case AnswerOrder::Resistance:
         return byResistance_->resistanceOf(set);
+    case AnswerOrder::FreeSlots:
+        return byFreeSlots_->freeSlotsOf(set);
     case AnswerOrder::Defence:
         break;
     }

@@ -53,7 +53,11 @@ std::vector<OrderCase> orderCases()
     const finder::SearchResult byDefence = finder::findSets(sample(), attackTen());
     const auto byFire = std::make_shared<const finder::ResistanceOrderedSets>(
         finder::findSetsByResistance(sample(), attackTen(), 0));
+    const auto byFreeSlots = std::make_shared<const finder::FreeSlotOrderedSets>(
+        finder::findSetsByFreeSlots(sample(), attackTen()));
     return {
+        { "by free slots", AnswerOrder::FreeSlots, [=] { return OrderedAnswer(byFreeSlots); },
+            [=](size_t count) { return firstOf(byFreeSlots->stream(), count); } },
         { "by defence", AnswerOrder::Defence, [=] { return OrderedAnswer(byDefence); },
             [=](size_t count) { return firstOf(byDefence.stream(), count); } },
         { "by fire resistance", AnswerOrder::Resistance, [=] { return OrderedAnswer(byFire); },
