@@ -1409,6 +1409,34 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     EXPECT_EQ(status(), u("該当 %1 件").arg(model().total()));
 }
 
+// 中止 while the order's searches run ends them; the rows before stay, in their own order.
+TEST_F(SetFinder, AStopWhileTheOrderByFreeSlotsIsMadeEndsItsSearches)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const std::uint64_t sets = model().total();
+    int told = 0;
+    const QMetaObject::Connection stopping
+        = QObject::connect(&finder->runner(), &app::SetSearchRunner::ordering, finder, [&] {
+              if (++told == 1) {
+                  EXPECT_TRUE(part<QPushButton>("stopButton")->isEnabled());
+                  QTest::mouseClick(part<QPushButton>("stopButton"), Qt::LeftButton);
+              }
+          });
+    part<QComboBox>("order")->setCurrentIndex(6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told > 0; }, LongPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
+    QTest::qWait(20); // anything the stopped search still queued has run by now
+    QObject::disconnect(stopping);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(finder->busy());
+    EXPECT_EQ(status(), u("中止しました"));
+    EXPECT_FALSE(part<QPushButton>("stopButton")->isEnabled());
+    EXPECT_EQ(part<QProgressBar>("progress")->value(), 0);
+    EXPECT_EQ(model().ordered().order(), AnswerOrder::Defence);
+    EXPECT_EQ(model().total(), sets);
+}
+
 // The largest catalogue the reader takes, where an easy search runs long.
 class SetFinderOnTheLargestCatalogue : public ::testing::Test {
 protected:

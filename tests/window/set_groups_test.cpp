@@ -188,6 +188,31 @@ TEST(OrderChoice, TheOrderByFreeSlotsComesBesideTheSetsWithALeastDefenceToo)
     }
 }
 
+// A stop while the order's searches run ends them there: no order comes, and their progress never
+// reaches its end.
+TEST(OrderChoice, AStopDuringTheOrdersSearchesEndsThem)
+{
+    finder::SearchOptions options;
+    options.targets = { { Attack, 10 } };
+    AnswerReading reading;
+    reading.freeSlotOrder = true;
+    for (const double stopAt : { 0.0, 0.01 }) {
+        SCOPED_TRACE(stopAt);
+        std::atomic<bool> stop { false };
+        std::vector<double> told;
+        const SearchAnswer answer = searchAnswer(sample(), options, { true, false }, { &stop, {} }, {},
+            reading, [&](std::uint64_t, double fraction) {
+                told.push_back(fraction);
+                if (fraction >= stopAt)
+                    stop = true;
+            });
+        EXPECT_EQ(answer.byFreeSlots, nullptr);
+        EXPECT_EQ(answer.result.count(), finder::findSets(sample(), options).count());
+        ASSERT_FALSE(told.empty());
+        EXPECT_LT(told.back(), 1.0);
+    }
+}
+
 TEST(FoldChoice, TheRunnerFoldsWhenAskedAndTellsTheSetsBesideTheGroups)
 {
     std::mutex mutex;
