@@ -14,13 +14,16 @@
 //                           [--queries random,loose,eight,eight5,extra,extraone,closest]
 //                           [--threads N] [--cap SECONDS] [--give-up N] [--query "31:10 11:15"]
 //                           [--random N] [--no-negative] [--count chosen|prefixes|sums]
+//                           [--order defence|slots]
 //
 // --threads is passed to every search (0, the default, lets the finder choose); --random sets how
 // many random queries run (100); --no-negative asks every query for no negative skills, as the window
 // does unless the player turns it off; --give-up N leaves the rest of a group unrun once N of its
 // queries reached the cap (reported as skipped: a row's slowest, or its 90th percentile, is then
 // known to be over the cap); --count has every search that can take either count take the one named
-// (by default the finder chooses).
+// (by default the finder chooses); --order slots lists the random, loose and eight queries by the
+// free slots of their placements instead of by defence (the count, then the first 200 in that
+// order), to be set against the same queries by defence.
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue, thread count and condition a process, so that the peak is theirs).
@@ -45,6 +48,7 @@
 #include "bench/finder_catalogues.h"
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
+#include "finder/listing/orders.h"
 #include "support/dice.h"
 
 namespace {
@@ -185,6 +189,7 @@ struct RunSettings {
     double cap = 10;
     bool noNegative = false;
     CountWay countWay = CountWay::Chosen;
+    bool byFreeSlots = false; // --order slots
 };
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
@@ -226,8 +231,39 @@ int listFirst200(const GameCatalogue& catalogue, const finder::SearchOptions& op
     return listed;
 }
 
+// The same by free slots: the count, then the first 200 in that order.
+Outcome findAndListByFreeSlots(
+    const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+{
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Watchdog watchdog(stop, settings.cap);
+        const finder::FreeSlotOrderedSets ordered
+            = finder::findSetsByFreeSlots(catalogue, options, controlWith(settings, stop));
+        outcome.countMilliseconds = millisecondsSince(start);
+        finder::SetDescriber describer(catalogue, options);
+        finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+        finder::FoundSet set;
+        std::size_t names = 0;
+        while (outcome.listed < 200 && !stop && stream.next(set)) {
+            names += describer.describe(set).pieceNames[0].size();
+            ++outcome.listed;
+        }
+        descriptionSink = names;
+        outcome.sets = ordered.count();
+        outcome.capped = stop.load() || ordered.stopped();
+    }
+    outcome.milliseconds = millisecondsSince(start);
+    return outcome;
+}
+
 Outcome findAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
 {
+    if (settings.byFreeSlots)
+        return findAndListByFreeSlots(catalogue, query, settings);
     const finder::SearchOptions options = optionsOf(query, settings.noNegative);
     std::atomic<bool> stop { false };
     Outcome outcome;
@@ -344,7 +380,7 @@ int usage()
         "usage: varn_finder_query_bench --catalogue general|series|crowded|penalised\n"
         "       [--queries random,loose,eight,eight5,extra,extraone,closest] [--threads N] [--cap SECONDS]\n"
         "       [--give-up N] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n"
-        "       [--count chosen|prefixes|sums]\n",
+        "       [--count chosen|prefixes|sums] [--order defence|slots]\n",
         stderr);
     return 2;
 }
@@ -354,11 +390,12 @@ void print(const char* catalogue, const RunSettings& settings, const Query& quer
 {
     std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
                 "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"shortfall\":%d,\"capped\":%s,"
-                "\"skipped\":%s,\"cap\":%.0f,\"noNegative\":%s}\n",
+                "\"skipped\":%s,\"cap\":%.0f,\"noNegative\":%s,\"order\":\"%s\"}\n",
         catalogue, settings.threads, query.group.c_str(), describeTargets(query.targets).c_str(),
         outcome.milliseconds, outcome.countMilliseconds, static_cast<unsigned long long>(outcome.sets),
         outcome.listed, outcome.shortfall, outcome.capped || skipped ? "true" : "false",
-        skipped ? "true" : "false", settings.cap, settings.noNegative ? "true" : "false");
+        skipped ? "true" : "false", settings.cap, settings.noNegative ? "true" : "false",
+        settings.byFreeSlots ? "slots" : "defence");
     std::fflush(stdout);
 }
 
@@ -401,6 +438,8 @@ int main(int argc, char** argv)
             settings.countWay = CountWay::ByPrefixes;
         else if (option == "--count" && std::strcmp(value, "sums") == 0)
             settings.countWay = CountWay::OverSums;
+        else if (option == "--order" && (std::strcmp(value, "defence") == 0 || std::strcmp(value, "slots") == 0))
+            settings.byFreeSlots = std::strcmp(value, "slots") == 0;
         else
             return usage();
     }

@@ -30,7 +30,8 @@
 // 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.
 // 8. listing/     Other readings of an answer, each an ordinary search of other options:
 //                 foldSets (groups), look-alike sets folded into groups, and
-//                 findSetsByResistance (orders), the sets by an element's resistance sum.
+//                 findSetsByResistance (orders), the sets by an element's resistance sum, and
+//                 findSetsByFreeSlots (free_slot_order), by the free slots their placement leaves.
 //    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
 //                 (width, build_bridge), the tuned constants (tuning.h).
 //

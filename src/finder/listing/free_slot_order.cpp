@@ -8,6 +8,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/filters.h"
 #include "finder/listing/orders.h"
+#include "finder/support/build_bridge.h"
 #include "finder/support/tuning.h"
 
 namespace varn::finder::VARN_FINDER_BUILD {
@@ -461,7 +462,7 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
     FreeSlotOrderedSets ordered;
     ordered.blocks_ = blocks;
 
-    detail::SearchSteps steps(control, 4);
+    detail::SearchSteps steps(control, 7); // the plain search, about five probes, one more
     const SearchResult plain = findSets(catalogue, options, steps.next());
     blocks->counts[static_cast<size_t>(blocks->least)] = plain.count();
     blocks->most = MaxFreeSlots; // until known, every count is asked of a search
@@ -480,36 +481,39 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
             blocks->stopped = true;
         return done();
     }
-    // Upward from the most free slots the first sets of the latest search leave, until a search
-    // finds nothing or few enough to take whole.
-    const int usable = mostUsable(*blocks);
+    // The first block: the most free slots a set leaves, at least what the plain search's first
+    // sets leave, by bisection over whether any set leaves so many (a probe that ends at the first
+    // set it finds), then its search, which the first sets come from.
     int most = blocks->least;
-    SearchResult latest = plain;
-    for (;;) {
-        if (!mostFreeAmongFirst(*blocks, latest, most, control.stop)) {
+    if (!mostFreeAmongFirst(*blocks, plain, most, control.stop)) {
+        blocks->stopped = true;
+        return ordered;
+    }
+    int beyond = mostUsable(*blocks) + 1; // no set leaves this many
+    while (beyond - most > 1) {
+        const int middle = most + (beyond - most) / 2;
+        SearchOptions asked = options;
+        asked.minFreeSlots = middle;
+        const bool any = anySetWithin(catalogue, asked, 0, steps.next());
+        if (raised(control.stop)) {
             blocks->stopped = true;
             return ordered;
         }
-        if (most >= usable)
-            break;
-        const std::optional<SearchResult> searched = blocks->search(most + 1, steps.next());
-        if (!searched) {
-            blocks->stopped = true;
-            return ordered;
-        }
-        if (searched->count() == 0)
-            break;
-        if (searched->count() <= tuning.headSets) {
-            if (!takeHead(*blocks, *searched, most + 1, control.stop))
-                blocks->stopped = true;
-            return done();
-        }
-        latest = *searched;
-        most += 1;
+        (any ? most : beyond) = middle;
     }
     blocks->most = most;
     for (int f = most + 1; f <= MaxFreeSlots + 1; ++f)
         blocks->counts[static_cast<size_t>(f)] = 0;
+    // The search of the block below the first holds the first block too: few enough sets, it is
+    // taken whole and answers both; else it is one the streams need anyway.
+    if (most > blocks->least) {
+        const std::optional<SearchResult> below = blocks->search(most - 1, steps.next());
+        if (!below
+            || (below->count() <= tuning.headSets && !takeHead(*blocks, *below, most - 1, control.stop))) {
+            blocks->stopped = true;
+            return ordered;
+        }
+    }
     return done();
 }
 

@@ -76,8 +76,10 @@ ResistanceOrderedSets findSetsByResistance(
 // counted as the difference. Each S(f) lists in the finder's order and carries the same placement
 // as the plain search (the budget a least asks does not change which placement is cheapest), so
 // a block is S(f)'s listing with the sets of higher blocks passed over.
-// 1. findSetsByFreeSlots: the plain search (the count), then searches upward from the most free
-//    slots its first sets leave, until one finds nothing: the first block (mostFreeSlots).
+// 1. findSetsByFreeSlots (free_slot_order): the plain search (the count); the first block by
+//    bisection over whether any set leaves so many free (anySetWithin, which ends at the first set
+//    it finds), from the most that the plain search's first sets leave; then the search of the
+//    block below it, which holds both. A search of few enough sets is listed whole (the head).
 // 2. Other counts |S(f)| as they are needed, each once (FreeSlotBlocks::atLeast).
 // 3. A stream walks a block's S(f) and stops when the block's count is handed out; then the next
 //    block down, until the whole count is.
@@ -95,7 +97,7 @@ struct FreeSlotBlocks; // the counts of the searches, the results kept, how to s
 // small catalogues would otherwise always be taken whole. None of them changes an answer.
 struct FreeSlotTuning {
     std::uint64_t headSets; // a search of at most this many sets is listed whole
-    std::size_t sampleSets; // the first sets of a search that say where to search next
+    std::size_t sampleSets; // the plain search's first sets that bound the first block
     std::uint64_t walkAtMost; // a skip of more is a jump by rank
     std::size_t searchesKept; // results kept, 1 or more
     static FreeSlotTuning chosen();

@@ -103,7 +103,7 @@ inline constexpr double WorthMargin = 1e-6;
 // How many results of the searches by free slots stay kept; each holds its memos (tens of
 // megabytes on a large catalogue), and a stream holds the one it walks besides.
 inline constexpr std::size_t FreeSlotSearchesKept = 2;
-// The first sets of a search whose free slots say where to search next for the first block.
+// The first sets of the plain search, whose free slots bound the first block from below.
 inline constexpr std::size_t FreeSlotSampleSets = 200;
 // A search of at most this many sets is listed whole into memory (a set costs about as much as a
 // search's hundredth) and answers every rank and count above it.
