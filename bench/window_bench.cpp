@@ -1,8 +1,9 @@
 // Speed of the real Qt window (offscreen): start-up on a maximal catalogue up to the first shown
 // frame, one piece change including the widget updates, and the set finder window travelling an
 // answer of more than 10^9 sets: the longest GUI-thread event while scrolling and jumping, and the
-// time until a page far down is on show. Then the finder window's runner alone: the time until
-// the first page of a search can show, early page or whole answer, beside the time to the count.
+// time until a page far down is on show, in the order by defence and in 空きスロット順. Then the
+// finder window's runner alone: the time until the first page of a search can show, early page or
+// whole answer, beside the time to the count.
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +21,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,6 +250,66 @@ void finderJumpToRank(benchmark::State& state)
     state.counters["jumpMaxMs"] = percentile(waits, 1.0);
 }
 BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same answer in 空きスロット順: the time its searches take once the choice is made, then jumps
+// to random ranks and to random numbers of free slots, each until its rows are on show.
+void finderJumpByFreeSlots(benchmark::State& state)
+{
+    HugeAnswer huge;
+    if (!huge.open()) {
+        state.SkipWithError("the answer was not shown");
+        return;
+    }
+    auto* order = huge.finder->findChild<QComboBox*>(QStringLiteral("order"));
+    auto* kind = huge.finder->findChild<QComboBox*>(QStringLiteral("jumpKind"));
+    auto* field = huge.finder->findChild<QLineEdit*>(QStringLiteral("jumpField"));
+    if (order == nullptr || kind == nullptr || field == nullptr) {
+        state.SkipWithError("no order or jump controls");
+        return;
+    }
+    timing()->resetWorst();
+    Clock::time_point start = Clock::now();
+    order->setCurrentIndex(order->count() - 1);
+    if (!huge.settle() || huge.finder->results().ordered().order() != AnswerOrder::FreeSlots) {
+        state.SkipWithError("the order was not shown");
+        return;
+    }
+    const double orderMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The choice starts a search as any condition does; the travelling is what is measured.
+    const double choiceWorstMs = timing()->worstMs();
+    double worst = 0;
+    std::mt19937_64 random(3);
+    std::vector<double> waits;
+    for (auto _ : state) {
+        timing()->resetWorst();
+        start = Clock::now();
+        if (waits.size() % 2 == 0) {
+            huge.finder->showFromRank(random() % huge.finder->results().total());
+        } else {
+            QSignalSpy found(&huge.finder->results(), &app::FoundSetModel::rankFound);
+            kind->setCurrentIndex(1);
+            field->setText(QString::number(random() % (finder::MaxFreeSlots + 1)));
+            QMetaObject::invokeMethod(field, &QLineEdit::returnPressed);
+            if (found.isEmpty() && !found.wait(1'800'000)) {
+                state.SkipWithError("the jump never landed");
+                return;
+            }
+        }
+        if (!huge.settle()) {
+            state.SkipWithError("the rows never came");
+            return;
+        }
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        worst = std::max(worst, timing()->worstMs());
+    }
+    state.counters["orderMs"] = orderMs;
+    state.counters["choiceWorstEventMs"] = choiceWorstMs;
+    state.counters["worstEventMs"] = worst;
+    state.counters["jumpMedianMs"] = percentile(waits, 0.5);
+    state.counters["jumpP90Ms"] = percentile(waits, 0.9);
+    state.counters["jumpMaxMs"] = percentile(waits, 1.0);
+}
+BENCHMARK(finderJumpByFreeSlots)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The first page through the window's runner, as the window starts a search (a page of 30 rows
 // looked for beside the count), with no negative skills as the window starts: the time until

@@ -126,6 +126,8 @@ targets = {
 window = {
     "finderScrollHugeAnswer": ("finder window: scrolling a huge answer, a new place's rows on show", "page"),
     "finderJumpToRank": ("finder window: a jump to a rank, its rows on show", "jump"),
+    "finderJumpByFreeSlots": ("finder window: in 空きスロット順, a jump to a rank or a number of free slots, "
+                              "its rows on show", "jump"),
 }
 # The set finder: what each benchmark asks, and its goal in milliseconds (None: no goal).
 finder = {
