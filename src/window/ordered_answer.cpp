@@ -91,7 +91,13 @@ public:
             return 0;
         if (freeSlots < 0)
             return ordered_->count();
-        return ordered_->countAtLeast(static_cast<int>(freeSlots) + 1);
+        const std::uint64_t rank = ordered_->countAtLeast(static_cast<int>(freeSlots) + 1);
+        // The rank is where a stream from the value starts: moving there next takes no search for
+        // the place of a rank.
+        stream_.reset();
+        stream_.emplace(ordered_->streamFrom(static_cast<int>(freeSlots)));
+        position_ = rank;
+        return rank;
     }
 
 private:
