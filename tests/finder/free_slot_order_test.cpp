@@ -59,7 +59,8 @@ finder::FreeSlotTuning tuningFor(Dice& dice)
     constexpr std::uint64_t HeadSets[] = { 0, 0, 2, 40 };
     constexpr std::size_t SampleSets[] = { 0, 1, 6 };
     constexpr std::uint64_t WalkAtMost[] = { 0, 2 };
-    return { dice.pick(HeadSets), dice.pick(SampleSets), dice.pick(WalkAtMost),
+    constexpr std::uint64_t PageSets[] = { 0, 4, 200 };
+    return { dice.pick(HeadSets), dice.pick(SampleSets), dice.pick(WalkAtMost), dice.pick(PageSets),
         static_cast<std::size_t>(dice.between(1, 3)) };
 }
 
@@ -230,7 +231,7 @@ TEST(FreeSlotOrder, AStoppedSearchListsNothingAndProgressStaysBelowTheEnd)
     finder::SearchControl watched;
     watched.progress = [&](double part) { seen.push_back(part); };
     const finder::FreeSlotOrderedSets ordered
-        = finder::findSetsByFreeSlots(*catalogue, options, watched, { 0, 0, 0, 1 });
+        = finder::findSetsByFreeSlots(*catalogue, options, watched, { 0, 0, 0, 0, 1 });
     ASSERT_FALSE(ordered.stopped());
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -120,6 +121,9 @@ struct FreeSlotBlocks {
                 return result;
         SearchOptions asked = options;
         asked.minFreeSlots = f;
+        // Room first: a search and the results kept would be alive together.
+        while (!kept.empty() && kept.size() >= std::max<std::size_t>(tuning.searchesKept, 1))
+            kept.erase(kept.begin());
         SearchResult result = findSets(*catalogue, asked, control);
         if (result.stopped())
             return std::nullopt;
@@ -427,7 +431,7 @@ FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamAt(std::uint64_t rank, Se
 FreeSlotTuning FreeSlotTuning::chosen()
 {
     return { detail::FreeSlotHeadSets, detail::FreeSlotSampleSets, detail::FreeSlotWalkAtMost,
-        detail::FreeSlotSearchesKept };
+        detail::FreeSlotPageSets, detail::FreeSlotSearchesKept };
 }
 
 FreeSlotOrderedSets findSetsByFreeSlots(
@@ -463,7 +467,7 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
     ordered.blocks_ = blocks;
 
     detail::SearchSteps steps(control, 7); // the plain search, about five probes, one more
-    const SearchResult plain = findSets(catalogue, options, steps.next());
+    SearchResult plain = findSets(catalogue, options, steps.next());
     blocks->counts[static_cast<size_t>(blocks->least)] = plain.count();
     blocks->most = MaxFreeSlots; // until known, every count is asked of a search
     if (plain.stopped()) {
@@ -489,6 +493,17 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
         blocks->stopped = true;
         return ordered;
     }
+    const std::uint64_t total = plain.count();
+    // The plain search only serves the lowest block, and each result kept holds its memos: it is
+    // let go as soon as it cannot be the first block's.
+    auto letGoOfPlain = [&] {
+        if (most == blocks->least)
+            return;
+        plain = SearchResult();
+        std::lock_guard lock(blocks->mutex);
+        blocks->kept.clear();
+    };
+    letGoOfPlain();
     int beyond = mostUsable(*blocks) + 1; // no set leaves this many
     while (beyond - most > 1) {
         const int middle = most + (beyond - most) / 2;
@@ -504,12 +519,30 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
     blocks->most = most;
     for (int f = most + 1; f <= MaxFreeSlots + 1; ++f)
         blocks->counts[static_cast<size_t>(f)] = 0;
-    // The search of the block below the first holds the first block too: few enough sets, it is
-    // taken whole and answers both; else it is one the streams need anyway.
-    if (most > blocks->least) {
-        const std::optional<SearchResult> below = blocks->search(most - 1, steps.next());
-        if (!below
-            || (below->count() <= tuning.headSets && !takeHead(*blocks, *below, most - 1, control.stop))) {
+    letGoOfPlain();
+    // The first block's search, which the first sets come from.
+    std::optional<SearchResult> first = blocks->search(most, steps.next());
+    if (!first) {
+        blocks->stopped = true;
+        return ordered;
+    }
+    // A first block too small for a page: the search of a block further down holds the blocks
+    // above it as well, and taken whole it spares their searches. How far down is guessed from how
+    // fast the counts grow on the way from the first block to the plain search.
+    const std::uint64_t firstCount = first->count();
+    first.reset();
+    if (firstCount < tuning.pageSets && most > blocks->least + 1) {
+        const double growth = std::pow(
+            static_cast<double>(total) / static_cast<double>(firstCount), 1.0 / (most - blocks->least));
+        const int step = growth > 1.0001
+            ? std::max(1,
+                static_cast<int>(std::floor(
+                    std::log(static_cast<double>(tuning.pageSets) / firstCount) / std::log(growth))))
+            : 1;
+        const int below = std::max(most - step, blocks->least + 1);
+        const std::optional<SearchResult> holding = blocks->search(below, steps.next());
+        if (!holding
+            || (holding->count() <= tuning.headSets && !takeHead(*blocks, *holding, below, control.stop))) {
             blocks->stopped = true;
             return ordered;
         }

@@ -78,8 +78,9 @@ ResistanceOrderedSets findSetsByResistance(
 // a block is S(f)'s listing with the sets of higher blocks passed over.
 // 1. findSetsByFreeSlots (free_slot_order): the plain search (the count); the first block by
 //    bisection over whether any set leaves so many free (anySetWithin, which ends at the first set
-//    it finds), from the most that the plain search's first sets leave; then the search of the
-//    block below it, which holds both. A search of few enough sets is listed whole (the head).
+//    it finds), from the most that the plain search's first sets leave; then its search, and when
+//    it has fewer sets than a page, the search of a block further down, which holds the blocks
+//    above it too. A search of few enough sets is listed whole (the head).
 // 2. Other counts |S(f)| as they are needed, each once (FreeSlotBlocks::atLeast).
 // 3. A stream walks a block's S(f) and stops when the block's count is handed out; then the next
 //    block down, until the whole count is.
@@ -99,6 +100,7 @@ struct FreeSlotTuning {
     std::uint64_t headSets; // a search of at most this many sets is listed whole
     std::size_t sampleSets; // the plain search's first sets that bound the first block
     std::uint64_t walkAtMost; // a skip of more is a jump by rank
+    std::uint64_t pageSets; // a smaller first block has a search further down run at once
     std::size_t searchesKept; // results kept, 1 or more
     static FreeSlotTuning chosen();
 };
@@ -131,7 +133,7 @@ public:
 
     FreeSlotOrderedSets();
     std::uint64_t count() const; // the whole answer's count (= findSets(...).count())
-    // True when a search was stopped: the count is then too small and the streams list nothing.
+    // True when a search was stopped: the count may then be too small, and the streams list nothing.
     bool stopped() const;
     Stream stream() const; // from the first set
     // From the first set with at most `freeSlots` free.
