@@ -486,6 +486,8 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
         jumpKind_->setItemText(1, QStringLiteral("空きスロット"));
         break;
     }
+    jumpKind_->setToolTip(QStringLiteral("順位: その番目のセットへ / %1: その値以下で最初のセットへ")
+                              .arg(jumpKind_->itemText(1)));
     shortfall_ = outcome->shortfall;
     resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, shortfall_ <= 0);
     resultView_->setColumnHidden(FoundSetModel::GroupSetsColumn, !outcome->groups);

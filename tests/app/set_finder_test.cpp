@@ -1343,6 +1343,8 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     EXPECT_EQ(model().byResistance(), nullptr);
     EXPECT_EQ(model().total(), ordered.count());
     EXPECT_EQ(part<QComboBox>("jumpKind")->itemText(1), u("空きスロット"));
+    EXPECT_TRUE(
+        part<QComboBox>("jumpKind")->toolTip().endsWith(u("空きスロット: その値以下で最初のセットへ")));
     // The rows in the library's order, each showing the free slots that order it.
     finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
     finder::FoundSet set;
