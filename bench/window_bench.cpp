@@ -280,10 +280,13 @@ void finderJumpByFreeSlots(benchmark::State& state)
     double worst = 0;
     std::mt19937_64 random(3);
     std::vector<double> waits;
+    std::vector<double> byRank;
+    std::vector<double> byValue;
     for (auto _ : state) {
         timing()->resetWorst();
         start = Clock::now();
-        if (waits.size() % 2 == 0) {
+        const bool rank = waits.size() % 2 == 0;
+        if (rank) {
             huge.finder->showFromRank(random() % huge.finder->results().total());
         } else {
             QSignalSpy found(&huge.finder->results(), &app::FoundSetModel::rankFound);
@@ -300,9 +303,12 @@ void finderJumpByFreeSlots(benchmark::State& state)
             return;
         }
         waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        (rank ? byRank : byValue).push_back(waits.back());
         worst = std::max(worst, timing()->worstMs());
     }
     state.counters["orderMs"] = orderMs;
+    state.counters["rankJumpMedianMs"] = percentile(byRank, 0.5);
+    state.counters["valueJumpMedianMs"] = percentile(byValue, 0.5);
     state.counters["choiceWorstEventMs"] = choiceWorstMs;
     state.counters["worstEventMs"] = worst;
     state.counters["jumpMedianMs"] = percentile(waits, 0.5);

@@ -411,9 +411,12 @@ void SetFinderWindow::showReaching(int done, int of)
 
 void SetFinderWindow::showOrdering(std::uint64_t total, double fraction)
 {
+    const bool begins = phases_.phase() != SearchProgress::Phase::Ordering;
     phases_.ordering(total, fraction);
     progress_->setValue(phases_.percent() * progress_->maximum() / 100);
-    showElapsed();
+    // The status says the phase at once; the clock keeps it up to date, as during the count.
+    if (begins)
+        showElapsed();
 }
 
 void SetFinderWindow::showElapsed()
