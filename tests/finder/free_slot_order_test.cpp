@@ -205,10 +205,10 @@ TEST(FreeSlotOrderAgainstReference, CountOrderPlacementsCountsAndJumpsAgree)
         if (::testing::Test::HasFailure())
             return;
     }
-    EXPECT_GT(withSets, 60);
-    EXPECT_GT(empty, 5);
-    EXPECT_GT(reordered, 30);
-    EXPECT_GT(searchedBlocks, 30);
+    EXPECT_GT(withSets, 100);
+    EXPECT_GT(empty, 3);
+    EXPECT_GT(reordered, 90);
+    EXPECT_GT(searchedBlocks, 60);
 }
 
 TEST(FreeSlotOrder, AStoppedSearchListsNothingAndProgressStaysBelowTheEnd)

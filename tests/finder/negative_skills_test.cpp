@@ -17,6 +17,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
+#include "finder/listing/orders.h"
 #include "finder/space/harmless_guards.h"
 #include "finder/space/search_space.h"
 #include "finder_checks.h"
@@ -194,6 +195,38 @@ struct Tally {
     int overSixteen = 0;
 };
 
+// The same sets by the free slots their placement leaves, blocks searched one by one (nothing taken
+// whole), in whichever build the searches need.
+void compareFreeSlotOrder(
+    const GameCatalogue& catalogue, const finder::SearchOptions& options, testing::ReferenceFinder& reference)
+{
+    const std::vector<testing::ReferenceSet> expected = reference.findByFreeSlots();
+    const finder::FreeSlotOrderedSets ordered
+        = finder::findSetsByFreeSlots(catalogue, options, {}, { 0, 1, 0, 4, 1 });
+    EXPECT_EQ(ordered.count(), expected.size());
+    std::vector<finder::FoundSet> found;
+    finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+    for (finder::FoundSet set; stream.next(set);)
+        found.push_back(set);
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].rows, expected[i].rows) << "by free slots, set " << i;
+        EXPECT_EQ(ordered.freeSlotsOf(found[i]), expected[i].freeSlots) << "set " << i;
+        EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows)) << "set " << i;
+    }
+    for (int f = 0; f <= finder::MaxFreeSlots; ++f)
+        EXPECT_EQ(ordered.countAtLeast(f),
+            static_cast<std::uint64_t>(std::count_if(expected.begin(), expected.end(),
+                [&](const testing::ReferenceSet& set) { return set.freeSlots >= f; })))
+            << f;
+    if (!found.empty()) {
+        const size_t middle = found.size() / 2;
+        finder::FoundSet set;
+        ASSERT_TRUE(ordered.streamAt(middle).next(set));
+        EXPECT_EQ(set.rows, found[middle].rows);
+    }
+}
+
 void compareWithReference(
     std::uint64_t first, std::uint64_t last, bool conditions, Tally& tally, const Penalties& spread = {})
 {
@@ -277,6 +310,28 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
     EXPECT_GT(tally.excluded, 30);
     EXPECT_GT(tally.overEight, 25);
     EXPECT_GT(tally.overSixteen, 0);
+}
+
+// The order by free slots on the same catalogues, whose searches go to the wider builds too.
+TEST(NoNegativeSkillsAgainstReference, TheOrderByFreeSlotsAgreesWithPenaltiesInManySystems)
+{
+    int withSets = 0;
+    int overEight = 0;
+    for (std::uint64_t seed = 6001; seed <= 6060; ++seed) {
+        Dice dice(seed);
+        const auto catalogue
+            = testing::loadedCatalogue(penaltyCatalogue(dice, false, Penalties { 12, 18, 60, 8, -9 }));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, false);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        overEight += finder::detail::trackedSystems(*catalogue, options) > 8 ? 1 : 0;
+        testing::ReferenceFinder reference(*catalogue, options);
+        compareFreeSlotOrder(*catalogue, options, reference);
+        withSets += finder::findSets(*catalogue, options).count() > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 15);
+    EXPECT_GT(overEight, 15);
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)

@@ -136,11 +136,12 @@ public:
     // True when a search was stopped: the count may then be too small, and the streams list nothing.
     bool stopped() const;
     Stream stream() const; // from the first set
-    // From the first set with at most `freeSlots` free.
+    // From the first set with at most `freeSlots` free; may run a search, as countAtLeast does.
     Stream streamFrom(int freeSlots) const;
     // From the set at `rank` (an empty stream past the end, or when `control` stops it).
     Stream streamAt(std::uint64_t rank, SearchControl control = {}) const;
-    // Sets with at least `freeSlots` free (exact); a search of its own the first time it is asked.
+    // Sets with at least `freeSlots` free (exact); a search of its own the first time it is asked
+    // (not on the GUI thread, then), unless the answer was small enough to be taken whole.
     std::uint64_t countAtLeast(int freeSlots) const;
     // The free slots the set's shown placement leaves over the pieces and the weapon; a marked
     // head, arms, waist or legs piece has none.
