@@ -88,7 +88,7 @@ public:
     void stopProducing();
     bool producing() const { return producing_; }
     // Finds the rank of the first set whose key is at most `key` (the value the order goes by:
-    // defence, or the resistance sum), off the GUI thread; rankFound() tells it.
+    // defence, the resistance sum or the free slots), off the GUI thread; rankFound() tells it.
     void findKey(std::int64_t key);
 
     // Marks the rows as out of date: they show greyed until a new answer is set.
