@@ -471,8 +471,9 @@ struct ClosestTally {
     int none = 0;
     int large = 0;
 };
-void compareClosestWithoutNegatives(
-    std::uint64_t first, std::uint64_t last, int raisedBy, ClosestTally& tally)
+// Each search is asked with each of `controls`, against the one reference.
+void compareClosestWithoutNegatives(std::uint64_t first, std::uint64_t last, int raisedBy,
+    ClosestTally& tally, const std::vector<finder::SearchControl>& controls = { {} })
 {
     int& withShortfall = tally.withShortfall;
     int& none = tally.none;
@@ -488,33 +489,36 @@ void compareClosestWithoutNegatives(
         testing::ReferenceFinder reference(*catalogue, options);
         std::vector<testing::ReferenceSet> expected;
         const int least = reference.closest(expected);
-        const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options);
-        ASSERT_EQ(closest.shortfall, least);
-        EXPECT_EQ(closest.sets.count(), expected.size());
-        const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
-        ASSERT_EQ(found.size(), expected.size());
-        finder::SetDescriber describer(*catalogue, options);
-        for (size_t i = 0; i < found.size(); ++i) {
-            SCOPED_TRACE("set " + std::to_string(i));
-            EXPECT_EQ(found[i].rows, expected[i].rows);
-            EXPECT_EQ(found[i].defence, expected[i].defence);
-            EXPECT_EQ(expected[i].fault, "") << "the reference's own placement";
-            const finder::SetDescription description = describer.describe(found[i]);
-            EXPECT_EQ(negativesOf(description), "");
-            int total = 0;
-            for (int lacking : description.shortfall)
-                total += lacking;
-            EXPECT_EQ(total, least);
-            int slots = 0;
-            int decorations = 0;
-            for (const std::vector<int>& pool : found[i].decorations) {
-                decorations += static_cast<int>(pool.size());
-                for (int row : pool)
-                    slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+        for (size_t asked = 0; asked < controls.size(); ++asked) {
+            SCOPED_TRACE("control " + std::to_string(asked));
+            const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options, controls[asked]);
+            ASSERT_EQ(closest.shortfall, least);
+            EXPECT_EQ(closest.sets.count(), expected.size());
+            const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
+            ASSERT_EQ(found.size(), expected.size());
+            finder::SetDescriber describer(*catalogue, options);
+            for (size_t i = 0; i < found.size(); ++i) {
+                SCOPED_TRACE("set " + std::to_string(i));
+                EXPECT_EQ(found[i].rows, expected[i].rows);
+                EXPECT_EQ(found[i].defence, expected[i].defence);
+                EXPECT_EQ(expected[i].fault, "") << "the reference's own placement";
+                const finder::SetDescription description = describer.describe(found[i]);
+                EXPECT_EQ(negativesOf(description), "");
+                int total = 0;
+                for (int lacking : description.shortfall)
+                    total += lacking;
+                EXPECT_EQ(total, least);
+                int slots = 0;
+                int decorations = 0;
+                for (const std::vector<int>& pool : found[i].decorations) {
+                    decorations += static_cast<int>(pool.size());
+                    for (int row : pool)
+                        slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+                }
+                EXPECT_EQ(slots, expected[i].slots);
+                EXPECT_EQ(decorations, expected[i].decorations);
+                EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows, least));
             }
-            EXPECT_EQ(slots, expected[i].slots);
-            EXPECT_EQ(decorations, expected[i].decorations);
-            EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows, least));
         }
         withShortfall += least > 0 ? 1 : 0;
         none += least < 0 ? 1 : 0;
@@ -538,6 +542,20 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgreeWhereTheLeastShortfallIsL
     ClosestTally tally;
     compareClosestWithoutNegatives(2201, 2230, 40, tally);
     EXPECT_GT(tally.large, 8);
+}
+
+// The closest sets are first searched over the rows of those without the condition, one shortfall
+// after another while those sets are few, then over every row from the shortfall reached: every
+// row at once, after one shortfall, and once those sets are more than three answer the same.
+TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgreeHoweverFarTheRowsOfThoseWithoutTheConditionServe)
+{
+    std::vector<finder::SearchControl> controls(3);
+    controls[0].closestAmongSteps = 0;
+    controls[1].closestAmongSteps = 1;
+    controls[2].closestAmongSets = 3;
+    ClosestTally tally;
+    compareClosestWithoutNegatives(2001, 2060, 12, tally, controls);
+    EXPECT_GT(tally.withShortfall, 15);
 }
 
 // The most a target reaches with the other targets met and nothing negative, against a binary
