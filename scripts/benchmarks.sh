@@ -196,11 +196,17 @@ for b in json.load(open(sys.argv[2]))["benchmarks"]:
     if b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
         continue
     query, threads = b["run_name"].split("/")[1:3]
+    condition = "no negative skills" if query.endswith("NoNegative") else "negative skills allowed"
+    query = query.removesuffix("NoNegative")
     what = {"targets3": "3 targets, 攻撃力UP【中】 心眼 体力+10", "loose4": "4 loose targets"}.get(query, query)
     first = b["firstPageMedianMs"]
-    rows.append(f'| finder window: first page through its runner, {what}, {threads} threads, negative skills '
-                f'allowed | first page median {first:.0f} ms, slowest {b["firstPageMaxMs"]:.0f} ms; count '
-                f'median {b.get("countMedianMs", 0):.0f} ms | first page under 100 ms{verdict(first < 100)} |')
+    # With no negative skills the count takes minutes on this catalogue: it is stopped once the
+    # page is in.
+    count = (f'count median {b["countMedianMs"]:.0f} ms' if "countMedianMs" in b
+             else "count stopped once the page is in")
+    rows.append(f'| finder window: first page through its runner, {what}, {threads} threads, {condition} | '
+                f'first page median {first:.0f} ms, slowest {b["firstPageMaxMs"]:.0f} ms; {count} | '
+                f'first page under 100 ms{verdict(first < 100)} |')
 for name, (what, goal) in finder.items():
     b = runs.get(name)
     if not b:
