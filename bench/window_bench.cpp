@@ -253,13 +253,15 @@ BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One search through the window's runner, as the window starts it (a page of 30 rows looked for
 // beside the count): when the early page or the whole answer is in, whichever comes first, and
-// when the count is, unless it is stopped once the first page is in.
+// when the count is, unless it is stopped once the first page is in. A first page later than the
+// cap counts as the cap.
 struct FirstPageTimes {
     double firstMs = 0;
     std::optional<double> countMs;
     bool early = false;
     std::uint64_t sets = 0;
 };
+constexpr std::chrono::seconds FirstPageCap { 10 };
 FirstPageTimes firstPageThroughRunner(const std::shared_ptr<const GameCatalogue>& catalogue,
     const finder::SearchOptions& options, int threads, bool stopAtFirstPage)
 {
@@ -292,7 +294,15 @@ FirstPageTimes firstPageThroughRunner(const std::shared_ptr<const GameCatalogue>
     const Clock::time_point start = Clock::now();
     runner.start(catalogue, options, 30);
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return firstAt.has_value(); });
+    if (!changed.wait_for(lock, FirstPageCap, [&] { return firstAt.has_value(); })) {
+        // Counted as the cap: the search is stopped, and what it finally says is not waited for.
+        lock.unlock();
+        runner.stop();
+        lock.lock();
+        changed.wait(lock, [&] { return countedAt.has_value(); });
+        times.firstMs = std::chrono::duration<double, std::milli>(FirstPageCap).count();
+        return times;
+    }
     if (stopAtFirstPage && !countedAt) {
         lock.unlock();
         runner.stop();
@@ -341,7 +351,8 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
 
 // The first page of random queries (1 to 8 commonly wanted systems) on each generated catalogue,
 // no negative skills, as the window starts: median, 90th percentile and slowest, the count stopped
-// once the page is in.
+// once the page is in. Queries that no set meets even with negative skills are left out: the
+// window asks the closest sets for them, which the query benchmark times.
 void finderFirstPageRandom(benchmark::State& state, size_t which)
 {
     const bench::NamedCatalogue& named = bench::benchmarkCatalogues()[which];
@@ -349,19 +360,32 @@ void finderFirstPageRandom(benchmark::State& state, size_t which)
     loadCatalogueBytes(named.bytes(1202), *loaded);
     const std::shared_ptr<const GameCatalogue> catalogue = std::move(loaded);
     std::vector<double> firsts;
+    int early = 0;
+    int noSet = 0;
     for (auto _ : state) {
         testing::Dice dice(4104);
-        for (int q = 0; q < 30; ++q) {
+        // 30 queries that some set meets.
+        for (int asked = 0; asked < 30;) {
             finder::SearchOptions options;
             options.targets = bench::randomTargets(dice, dice.between(1, 8));
+            if (finder::findSets(*catalogue, options, { nullptr, {}, 1 }).count() == 0) {
+                ++noSet; // the window asks the closest sets here, which have a row of their own
+                continue;
+            }
             options.noNegativeSkills = true;
-            firsts.push_back(
-                firstPageThroughRunner(catalogue, options, static_cast<int>(state.range(0)), true).firstMs);
+            ++asked;
+            const FirstPageTimes times
+                = firstPageThroughRunner(catalogue, options, static_cast<int>(state.range(0)), true);
+            firsts.push_back(times.firstMs);
+            early += times.early ? 1 : 0;
         }
     }
     state.counters["firstPageMedianMs"] = percentile(firsts, 0.5);
     state.counters["firstPageP90Ms"] = percentile(firsts, 0.9);
     state.counters["firstPageMaxMs"] = percentile(firsts, 1.0);
+    state.counters["queries"] = static_cast<double>(firsts.size());
+    state.counters["earlyPages"] = early;
+    state.counters["noSet"] = noSet;
 }
 BENCHMARK_CAPTURE(finderFirstPageRandom, general, 0)
     ->Arg(4)
