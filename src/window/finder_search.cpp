@@ -1,6 +1,9 @@
 #include "window/finder_search.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "finder/listing/first_sets.h"
 
 namespace varn {
 
@@ -137,6 +140,15 @@ std::optional<finder::SearchResult> earlyFirstPage(const GameCatalogue& catalogu
     if (highest <= floor || rows == 0)
         return std::nullopt;
     const finder::SearchControl quiet { control.stop, {}, control.threads };
+    if (options.noNegativeSkills) {
+        // A probe with the condition costs about what the count does; the search allowing
+        // negative skills gives its first sets far sooner.
+        if (std::optional<finder::SearchResult> first
+            = finder::firstSetsWithoutNegativeSkills(catalogue, options, rows, quiet))
+            return first;
+        if (control.stop && control.stop->load(std::memory_order_relaxed))
+            return std::nullopt;
+    }
     finder::SearchOptions probe = options;
     for (std::int64_t gap = std::max<std::int64_t>(1, (highest - floor) / FirstGapShare);; gap *= 2) {
         const std::int64_t least = highest - gap;

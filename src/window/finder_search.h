@@ -75,8 +75,9 @@ std::string searchFailureText(const finder::SearchFailed& failure);
 // are the whole answer's first ones, in the same order and with the same placements, since the
 // answer is ordered by defence and a least defence only drops sets below it. Nothing when even
 // the lowest probe worth making finds too few (the whole answer then comes about as soon) or when
-// stopped. With no negative skills asked, the same search allowing them bounds the probes from
-// above. `control` gives the threads; its progress is not told.
+// stopped. With no negative skills asked, the first sets come from the same search allowing them
+// (finder/listing/first_sets.h), and the probes only where those hold too few. `control` gives
+// the threads; its progress is not told.
 std::optional<finder::SearchResult> earlyFirstPage(const GameCatalogue& catalogue,
     const finder::SearchOptions& options, std::uint64_t rows, const finder::SearchControl& control);
 
