@@ -73,19 +73,6 @@ struct Query {
     std::vector<Target> targets;
 };
 
-// `targets` distinct commonly wanted systems at 10, 15 or 20 points.
-std::vector<Target> randomTargets(testing::Dice& dice, int targets)
-{
-    const std::vector<int> wanted = bench::commonlyWantedSystems();
-    std::vector<Target> chosen;
-    while (static_cast<int>(chosen.size()) < targets) {
-        const int system = wanted[static_cast<size_t>(dice.between(0, static_cast<int>(wanted.size()) - 1))];
-        if (std::none_of(chosen.begin(), chosen.end(), [&](const Target& t) { return t.system == system; }))
-            chosen.push_back({ system, 5 * dice.between(2, 4) });
-    }
-    return chosen;
-}
-
 // 1 to 8 targets each.
 std::vector<Query> randomQueries(int count)
 {
@@ -93,7 +80,7 @@ std::vector<Query> randomQueries(int count)
     std::vector<Query> queries;
     for (int q = 0; q < count; ++q) {
         const int targets = dice.between(1, 8);
-        queries.push_back({ "random", randomTargets(dice, targets) });
+        queries.push_back({ "random", bench::randomTargets(dice, targets) });
     }
     return queries;
 }
@@ -104,7 +91,7 @@ std::vector<Query> extraSkillQueries(const std::string& group)
     testing::Dice dice(3636);
     std::vector<Query> queries;
     for (int q = 0; q < 20; ++q)
-        queries.push_back({ group, randomTargets(dice, 3) });
+        queries.push_back({ group, bench::randomTargets(dice, 3) });
     return queries;
 }
 
@@ -430,7 +417,7 @@ std::vector<Query> closestSetQueries(const GameCatalogue& catalogue, const RunSe
     testing::Dice dice(4646);
     std::vector<Query> queries;
     for (int tried = 0; tried < 1000 && queries.size() < 20; ++tried) {
-        Query query { "closest", randomTargets(dice, dice.between(4, 6)) };
+        Query query { "closest", bench::randomTargets(dice, dice.between(4, 6)) };
         std::atomic<bool> stop { false };
         Watchdog watchdog(stop, 60);
         const finder::SearchResult result

@@ -18,6 +18,7 @@
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
 #include "finder/listing/orders.h"
+#include "finder/listing/first_sets.h"
 #include "finder/space/harmless_guards.h"
 #include "finder/space/search_space.h"
 #include "finder_checks.h"
@@ -193,6 +194,7 @@ struct Tally {
     int rerouted = 0; // dearer ones whose placement adds to the targets only (another way, no lift)
     int overEight = 0; // searches that watch more systems than the narrowest build holds
     int overSixteen = 0;
+    int early = 0; // first sets found before the count, short of the whole answer
 };
 
 // The same sets by the free slots their placement leaves, blocks searched one by one (nothing taken
@@ -224,6 +226,47 @@ void compareFreeSlotOrder(
         finder::FoundSet set;
         ASSERT_TRUE(ordered.streamAt(middle).next(set));
         EXPECT_EQ(set.rows, found[middle].rows);
+    }
+}
+
+// The first sets found from the search allowing negative skills are the answer's own first sets,
+// with its placements; asked for pages of one and of a few sets, walking few loose sets or enough
+// for all of them (the whole answer then comes).
+void expectFirstSetsOfAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    const std::vector<finder::FoundSet>& whole, std::uint64_t loose, Tally& tally)
+{
+    struct Ask {
+        std::uint64_t rows;
+        std::uint64_t mostWalked;
+    };
+    for (const Ask ask : { Ask { 1, 4 }, Ask { 5, 16 }, Ask { 3, loose + 1 } }) {
+        SCOPED_TRACE("first " + std::to_string(ask.rows) + ", walking " + std::to_string(ask.mostWalked));
+        const std::optional<finder::SearchResult> first
+            = finder::firstSetsWithoutNegativeSkills(catalogue, options, ask.rows, {}, ask.mostWalked);
+        if (ask.mostWalked > loose) {
+            EXPECT_EQ(first.has_value(), !whole.empty()) << "every loose set walked holds the whole answer";
+        }
+        if (!first)
+            continue;
+        const std::vector<finder::FoundSet> sets = testing::listAll(*first);
+        ASSERT_EQ(sets.size(), first->count());
+        ASSERT_LE(sets.size(), whole.size());
+        EXPECT_TRUE(sets.size() >= ask.rows || sets.size() == whole.size());
+        tally.early += sets.size() < whole.size() ? 1 : 0;
+        for (size_t i = 0; i < sets.size(); ++i) {
+            EXPECT_EQ(sets[i].rows, whole[i].rows) << "set " << i;
+            EXPECT_EQ(sets[i].defence, whole[i].defence) << "set " << i;
+            EXPECT_EQ(sets[i].decorations, whole[i].decorations) << "set " << i;
+        }
+        if (!sets.empty()) {
+            const std::int64_t last = sets.back().defence;
+            EXPECT_EQ(first->countAtLeast(last + 1),
+                static_cast<std::uint64_t>(std::count_if(
+                    sets.begin(), sets.end(), [&](const auto& s) { return s.defence > last; })));
+            finder::FoundSet from;
+            ASSERT_TRUE(first->streamFrom(last).next(from));
+            EXPECT_EQ(from.defence, last);
+        }
     }
 }
 
@@ -283,6 +326,7 @@ void compareWithReference(
             // The very placement: among the cheapest, the one each piece in turn prefers.
             EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows));
         }
+        expectFirstSetsOfAnswer(*catalogue, options, found, plain.size(), tally);
         if (::testing::Test::HasFailure())
             return;
     }
@@ -299,6 +343,7 @@ TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatal
     EXPECT_GT(tally.lifted, 20);
     EXPECT_GT(tally.dearer, 20);
     EXPECT_GT(tally.rerouted, 3);
+    EXPECT_GT(tally.early, 40);
 }
 
 // Penalties in many systems at once: the search watches more systems than the narrower builds hold.
@@ -310,6 +355,7 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
     EXPECT_GT(tally.excluded, 30);
     EXPECT_GT(tally.overEight, 25);
     EXPECT_GT(tally.overSixteen, 0);
+    EXPECT_GT(tally.early, 20);
 }
 
 // The order by free slots on the same catalogues, whose searches go to the wider builds too.
