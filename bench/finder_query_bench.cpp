@@ -291,8 +291,11 @@ Outcome foldAndList(const GameCatalogue& catalogue, const Query& query, const Ru
     return outcome;
 }
 
-// As `varn-cli find --order resistance:0`: the count and the first 200 sets by fire resistance.
-Outcome byFireAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+// As `varn-cli find --order KEY`: the count and the first 200 sets in the order `search` makes
+// (by fire resistance, or by the free slots their placement leaves).
+template <typename Search>
+Outcome orderedAndList(
+    const GameCatalogue& catalogue, const Query& query, const RunSettings& settings, Search search)
 {
     const finder::SearchOptions options = optionsOf(query, settings.noNegative);
     std::atomic<bool> stop { false };
@@ -300,29 +303,7 @@ Outcome byFireAndList(const GameCatalogue& catalogue, const Query& query, const 
     const auto start = std::chrono::steady_clock::now();
     {
         Watchdog watchdog(stop, settings.cap);
-        const finder::ResistanceOrderedSets ordered
-            = finder::findSetsByResistance(catalogue, options, 0, controlWith(settings, stop));
-        outcome.countMilliseconds = millisecondsSince(start);
-        outcome.listed = listFirst200(
-            catalogue, options, ordered.stream(), stop, [](const finder::FoundSet&) { return 0; });
-        outcome.sets = ordered.count();
-        outcome.capped = stop.load() || ordered.stopped();
-    }
-    outcome.milliseconds = outcome.ownMilliseconds = millisecondsSince(start);
-    return outcome;
-}
-
-// The count and the first 200 sets by the free slots their placement leaves, most first.
-Outcome byFreeSlotsAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
-{
-    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
-    std::atomic<bool> stop { false };
-    Outcome outcome;
-    const auto start = std::chrono::steady_clock::now();
-    {
-        Watchdog watchdog(stop, settings.cap);
-        const finder::FreeSlotOrderedSets ordered
-            = finder::findSetsByFreeSlots(catalogue, options, controlWith(settings, stop));
+        const auto ordered = search(options, controlWith(settings, stop));
         outcome.countMilliseconds = millisecondsSince(start);
         outcome.listed = listFirst200(
             catalogue, options, ordered.stream(), stop, [](const finder::FoundSet&) { return 0; });
@@ -340,9 +321,15 @@ Outcome readAndList(const GameCatalogue& catalogue, const Query& query, const Ru
     case Reading::Folded:
         return foldAndList(catalogue, query, settings);
     case Reading::Fire:
-        return byFireAndList(catalogue, query, settings);
+        return orderedAndList(catalogue, query, settings,
+            [&](const finder::SearchOptions& options, const finder::SearchControl& control) {
+                return finder::findSetsByResistance(catalogue, options, 0, control);
+            });
     case Reading::Slots:
-        return byFreeSlotsAndList(catalogue, query, settings);
+        return orderedAndList(catalogue, query, settings,
+            [&](const finder::SearchOptions& options, const finder::SearchControl& control) {
+                return finder::findSetsByFreeSlots(catalogue, options, control);
+            });
     case Reading::Defence:
         break;
     }
