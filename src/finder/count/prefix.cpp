@@ -442,6 +442,35 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
         for (size_t t = 0; t < targets(); ++t)
             toCome.decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
+    if (space_.clampsGuardsByLowering)
+        measureTaken(to, poolTimes, bodyPool, toCome);
+}
+
+// What the decorations of the pools known so far and of the largest pools to come can take away
+// at most, system by system: every filling of a pool fits the largest pool of its part, and one of
+// fewer slots fits a larger pool too, so a pool's filling takes no more than the most one of the
+// largest pool takes (DecorationChoice::lowest only falls as pools grow).
+inline void PrefixRules::measureTaken(const Prefix& to, int poolTimes, int bodyPool, ToCome& toCome) const
+{
+    const DecorationChoice& decorations = space_.decorations;
+    auto takenBy = [&](int size, size_t t) {
+        return -std::int64_t { std::min(0, decorations.lowest[static_cast<size_t>(size)][t]) };
+    };
+    for (size_t t = 0; t < targets(); ++t)
+        toCome.taken[t] = takenBy(space_.weaponPool, t) + std::int64_t { poolTimes } * takenBy(bodyPool, t);
+    for (int after = to.depth + 1; after <= LegsDepth; ++after) {
+        if (after == BodyDepth)
+            continue;
+        const int largest = largestPool_[kind(to)][static_cast<size_t>(after)];
+        for (size_t t = 0; t < targets(); ++t)
+            toCome.taken[t] += takenBy(largest, t);
+    }
+    for (int size = 1; size <= MaxPool; ++size) {
+        const std::int64_t pools = to.poolsOfSize[static_cast<size_t>(size)];
+        if (pools > 0)
+            for (size_t t = 0; t < targets(); ++t)
+                toCome.taken[t] += pools * takenBy(size, t);
+    }
 }
 
 // What the decorations must make up even when the body and the parts to come bring their best.
@@ -521,7 +550,7 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Syste
     WidePoints lowered;
     for (const size_t t : systemsOf(open)) {
         rest[t] = restLowest_[kind(to)][at][t] + toCome.bodyLowest[t];
-        lowered[t] = mostLowered(space_, t);
+        lowered[t] = std::min(mostLowered(space_, t), toCome.taken[t]);
     }
     // Narrowed in place: each new value is a bound again whichever of the others are new already.
     constexpr int Rounds = 3;

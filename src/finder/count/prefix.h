@@ -185,6 +185,9 @@ private:
         WidePoints bodyLowest; // the body's points, with the multipliers still possible
         WidePoints bodyHighest;
         WidePoints decorated; // the most decorations can add per target
+        // The most they can take away per tracked system (0 or more), where the guards are
+        // clamped by lowering (clampGuards): a set of few slots drags a guard less than any can.
+        WidePoints taken;
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
@@ -209,6 +212,7 @@ private:
     void pointsWith(const Points& before, const Prefix& to, const PieceClass& piece, const Systems& open,
         WidePoints& sum) const;
     void toComeAfter(const Prefix& to, ToCome& toCome) const;
+    void measureTaken(const Prefix& to, int poolTimes, int bodyPool, ToCome& toCome) const;
     template <typename Systems>
     void missingWithBestToCome(const WidePoints& sum, const Prefix& to, const ToCome& toCome,
         const Systems& open, WidePoints& missing) const;
