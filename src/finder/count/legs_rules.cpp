@@ -103,14 +103,16 @@ const LegsRules::LegsGroup& LegsRules::narrowed(size_t g, std::uint64_t open) co
     const std::uint64_t telling = group.varying & open;
     if (telling == group.varying)
         return group;
-    // Kept per thread, for the rules that made them; a few thousand at most.
+    // Kept per thread, for the rules that made them, in a few megabytes at most.
     struct Narrowed {
         std::uint64_t owner = 0;
+        size_t bytes = 0; // about, of the groups' rows and members
         std::unordered_map<std::uint64_t, std::unique_ptr<LegsGroup>> groups;
     };
     thread_local Narrowed kept;
-    if (kept.owner != id_ || kept.groups.size() > MostNarrowedGroups) {
-        kept.groups.clear();
+    if (kept.owner != id_ || kept.bytes > MostNarrowedBytes) {
+        decltype(kept.groups)().swap(kept.groups);
+        kept.bytes = 0;
         kept.owner = id_;
     }
     static_assert(MaxTracked <= 48, "a set of systems and a group fit one word");
@@ -143,6 +145,8 @@ const LegsRules::LegsGroup& LegsRules::narrowed(size_t g, std::uint64_t open) co
         narrow.members[found->second].push_back(c);
     }
     settleOrder(narrow, telling, narrow.members);
+    kept.bytes += sizeof(LegsGroup) + 2 * narrow.atLeast.size() * sizeof(std::uint64_t)
+        + narrow.classes.size() * (sizeof(std::vector<int>) + 16) + group.classes.size() * sizeof(int);
     known = std::move(made);
     return *known;
 }

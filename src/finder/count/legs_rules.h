@@ -66,9 +66,10 @@ private:
         LegsGroup& group, std::uint64_t systems, const std::vector<std::vector<int>>& members) const;
     // Group `g` as a prefix up to the waist whose systems outside `open` are capped sees it: one
     // class for the classes alike in the open systems it varies in (answers differ only there).
-    // Made when first asked, kept per thread; `g` itself where every system it varies in is open.
+    // Made when first asked, kept per thread (MostNarrowedBytes); `g` itself where every system it
+    // varies in is open.
     const LegsGroup& narrowed(size_t g, std::uint64_t open) const;
-    static constexpr size_t MostNarrowedGroups = 4096;
+    static constexpr size_t MostNarrowedBytes = size_t { 4 } << 20;
     // The least a legs class's points must be worth for a set to be met with it, given the points
     // before the legs and the set's pools: a class lowers what the missing points are worth by no
     // more than its own points are worth, and decorations make up no more than the stock is worth
