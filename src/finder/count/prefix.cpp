@@ -638,7 +638,9 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Syste
     }
     // Narrowed in place: each new value is a bound again whichever of the others are new already.
     constexpr int Rounds = 3;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0, narrowed = 1; round < Rounds && narrowed > 0; ++round) {
+        // A round that narrows nothing leaves the next one nothing new to narrow by.
+        narrowed = 0;
         for (const size_t x : systemsOf(open)) {
             if (lowered[x] == 0 || isCapped(x))
                 continue;
@@ -656,8 +658,13 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Syste
                 }
                 most += lowering.most[static_cast<size_t>(lack)];
             }
-            // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down.
-            lowered[x] = std::min(lowered[x], static_cast<std::int64_t>(std::floor(most + WorthMargin)));
+            // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down
+            // (a cast rounds down, as the sum is not negative).
+            const auto whole = static_cast<std::int64_t>(most + WorthMargin);
+            if (whole < lowered[x]) {
+                lowered[x] = whole;
+                ++narrowed;
+            }
         }
     }
     int capped = 0;
