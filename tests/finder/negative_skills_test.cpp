@@ -48,6 +48,8 @@ struct Penalties {
     int anySystem = 15; // per cent
     int perPiece = 2; // at most
     int deepest = -6; // the lowest penalty
+    int fewestPerPiece = 0;
+    int mostPieces = 3; // per part
 };
 
 std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const Penalties& spread = {})
@@ -63,7 +65,7 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const P
     }
     std::vector<CatalogueRow> rows;
     for (BodyPart part : AllParts) {
-        const int pieces = dice.between(1, 3);
+        const int pieces = dice.between(1, spread.mostPieces);
         for (int i = 0; i < pieces; ++i) {
             CatalogueRow row = CatalogueRow::piece(partNameUtf8(part), "p");
             for (int level = 0; level < LevelCount; ++level) {
@@ -84,7 +86,7 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const P
             };
             for (int k = dice.between(0, 2); k > 0; --k)
                 add(dice.pick(TargetSystems), dice.between(-2, 6));
-            for (int k = dice.between(0, spread.perPiece); k > 0; --k)
+            for (int k = dice.between(spread.fewestPerPiece, spread.perPiece); k > 0; --k)
                 add(penalties[static_cast<size_t>(dice.between(0, count - 1))],
                     dice.chance(80) ? dice.between(spread.deepest, -2) : dice.between(1, 3));
             if (dice.chance(75))
@@ -378,6 +380,24 @@ TEST(NoNegativeSkillsAgainstReference, TheOrderByFreeSlotsAgreesWithPenaltiesInM
     }
     EXPECT_GT(withSets, 15);
     EXPECT_GT(overEight, 15);
+}
+
+// Nearly every piece with penalties in two or three of a few systems, which the targets'
+// decorations drag down too: guards that many pieces share, kept out by the set's own slots or
+// not, and prefixes whose children mostly fall to the bound of what the decorations can add.
+TEST(NoNegativeSkillsAgainstReference, AgreeWhereMostPiecesCarryPenaltiesInTwoOrThreeSystems)
+{
+    Tally tally;
+    Penalties crowded;
+    crowded.fewest = 3;
+    crowded.most = 5;
+    crowded.anySystem = 10;
+    crowded.perPiece = 3;
+    crowded.fewestPerPiece = 2;
+    compareWithReference(8001, 8060, false, tally, crowded);
+    EXPECT_GT(tally.withSets, 30);
+    EXPECT_GT(tally.excluded, 25);
+    EXPECT_GT(tally.lifted, 300);
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)

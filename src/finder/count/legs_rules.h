@@ -2,7 +2,8 @@
 
 // The last step of a set: which legs classes complete a prefix up to the waist, asked of the slot
 // search class by class, group by group. The count, the counts by defence and the listing ask it
-// through PrefixRules::legs().
+// through PrefixRules::legs(). With no negative skills a group is first narrowed to the systems
+// the prefix has not capped, so that classes alike there are asked about once.
 
 #include <array>
 #include <cstdint>
@@ -53,7 +54,22 @@ private:
         // rising; a group has at least one class.
         std::vector<double> orderWorth;
         double mostWorth() const { return orderWorth.back(); }
+        // Bit t: the classes do not all have the same points in tracked system t.
+        std::uint64_t varying = 0;
+        // In a group narrowed to some systems (narrowed), each class stands for the classes alike
+        // in those, listed here by position; empty in a group of the rules.
+        std::vector<std::vector<int>> members;
     };
+    // The group's dominance rows, order and worths, comparing points in `systems` (bit t for
+    // tracked system t) only, each class counted as worth the most of its `members` where given.
+    void settleOrder(
+        LegsGroup& group, std::uint64_t systems, const std::vector<std::vector<int>>& members) const;
+    // Group `g` as a prefix up to the waist whose systems outside `open` are capped sees it: one
+    // class for the classes alike in the open systems it varies in (answers differ only there).
+    // Made when first asked, kept per thread (MostNarrowedBytes); `g` itself where every system it
+    // varies in is open.
+    const LegsGroup& narrowed(size_t g, std::uint64_t open) const;
+    static constexpr size_t MostNarrowedBytes = size_t { 4 } << 20;
     // The least a legs class's points must be worth for a set to be met with it, given the points
     // before the legs and the set's pools: a class lowers what the missing points are worth by no
     // more than its own points are worth, and decorations make up no more than the stock is worth
@@ -66,7 +82,7 @@ private:
     void settleGroup(
         const LegsGroup& group, double least, CanMeet&& canMeet, std::vector<std::uint64_t>& met) const;
     // The legs groups a prefix up to the waist can go on with, and which of their classes meet:
-    // all(group) where every class does, else one(group, i) for each class at position i that does.
+    // all(group) where every class does, else one(c) for each class c that does.
     template <typename All, typename One>
     void forMeetingLegs(const Prefix& upToWaist, SlotSearch& slotSearch, All&& all, One&& one) const;
     // Whether no placement in `pools` can make up `missing`, by the decorations' bounds.
@@ -88,6 +104,10 @@ private:
 
     const SearchSpace& space_;
     std::vector<LegsGroup> groups_;
+    // Whether groups are narrowed to a prefix's open systems: with no negative skills, where most
+    // guards are capped by the waist and the legs classes differ in many of them.
+    bool narrows_ = false;
+    std::uint64_t id_ = 0; // tells these rules' narrowed groups from those of others
 };
 
 } // namespace varn::finder::VARN_FINDER_BUILD::detail

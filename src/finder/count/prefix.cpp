@@ -117,6 +117,10 @@ PrefixRules::PrefixRules(const SearchSpace& space)
     for (int depth = HeadDepth; depth <= LegsDepth; ++depth)
         for (size_t c = 0; c < part(depth).classes.size(); ++c)
             classesOf_[static_cast<size_t>(depth)].push_back(static_cast<int>(c));
+    if (space_.clampsGuardsByLowering && space_.slack == 0) {
+        measureAtLeast(ArmsDepth);
+        measureAtLeast(WaistDepth);
+    }
     const PartSpace& body = part(BodyDepth);
     for (const PieceClass& piece : body.classes) {
         bodyWorth_.push_back(worthOf(piece));
@@ -127,6 +131,38 @@ PrefixRules::PrefixRules(const SearchSpace& space)
         const std::int64_t high = body.highestPoints[t];
         anyBodyLowest_[t] = std::min(low, MostBodyMultiplier * low);
         anyBodyHighest_[t] = std::max(high, MostBodyMultiplier * high);
+    }
+}
+
+void PrefixRules::measureAtLeast(int depth)
+{
+    const std::vector<PieceClass>& classes = part(depth).classes;
+    static_assert(CatalogueCapacity <= 64 * std::tuple_size_v<ClassBits>, "a part's classes fit the bits");
+    std::vector<ChoiceClasses>& choices = choiceClasses_[static_cast<size_t>(depth)];
+    for (size_t c = 0; c < classes.size(); ++c) {
+        const size_t choice = Siblings::choiceOf(classes[c]);
+        auto found = std::find_if(choices.begin(), choices.end(),
+            [&](const ChoiceClasses& known) { return known.choice == choice; });
+        if (found == choices.end())
+            found = choices.insert(choices.end(), ChoiceClasses { choice, static_cast<int>(c), {} });
+        found->classes[c / 64] |= std::uint64_t { 1 } << (c % 64);
+    }
+    for (size_t t = 0; t < targets(); ++t) {
+        AtLeast& atLeast = atLeast_[static_cast<size_t>(depth)][t];
+        if (classes.empty())
+            continue;
+        std::int32_t highest = classes.front().points[t];
+        atLeast.lowest = highest;
+        for (const PieceClass& piece : classes) {
+            atLeast.lowest = std::min(atLeast.lowest, piece.points[t]);
+            highest = std::max(highest, piece.points[t]);
+        }
+        // One entry a point from the lowest to the highest; the classes of at least that many.
+        atLeast.classes.assign(static_cast<size_t>(highest - atLeast.lowest + 1), ClassBits {});
+        for (size_t c = 0; c < classes.size(); ++c)
+            for (std::int32_t points = atLeast.lowest; points <= classes[c].points[t]; ++points)
+                atLeast.classes[static_cast<size_t>(points - atLeast.lowest)][c / 64] |= std::uint64_t { 1 }
+                    << (c % 64);
     }
 }
 
@@ -232,6 +268,54 @@ void PrefixRules::shapeOf(Siblings& siblings, int pieceClass, ChildShape& shape)
     const ToCome& toCome = siblings.shared_[Siblings::choiceOf(piece)].toCome;
     for (size_t t = 0; t < targets(); ++t)
         shape.cap[t] = capAt(child, child.depth, toCome, t);
+}
+
+void PrefixRules::childrenKept(Siblings& siblings, ClassBits& kept) const
+{
+    const Prefix& from = siblings.from_;
+    const int depth = from.depth + 1;
+    const size_t at = static_cast<size_t>(depth);
+    kept.fill(0);
+    for (const ChoiceClasses& choice : choiceClasses_[at]) {
+        // What a child of this pool and mark has to come, as extendOver shares it among them.
+        Siblings::ChoiceToCome& known = siblings.shared_[choice.choice];
+        if (!siblings.known_[choice.choice]) {
+            const PieceClass& piece = part(depth).classes[static_cast<size_t>(choice.first)];
+            Prefix to;
+            recordChoice(from, depth, choice.first, piece, BodyKind::Open, to);
+            toComeAfter(to, known.toCome);
+            known.worthToCome = worthToCome(to);
+            siblings.known_[choice.choice] = true;
+        }
+        const ToCome& toCome = known.toCome;
+        // mostAddedLeavesTooMuch with no slack: a child is dropped where some system the prefix
+        // has not capped lacks more than the most the decorations add, with the parts after it
+        // and the body at their best. Past the body a child's sum adds the piece's points once,
+        // so that is the piece having fewer points than `least` in the system.
+        ClassBits keep = choice.classes;
+        for (size_t t = 0; t < targets(); ++t) {
+            if ((from.capped >> t & 1) != 0)
+                continue;
+            const AtLeast& atLeast = atLeast_[at][t];
+            const std::int64_t least = std::int64_t { space_.need[t] } - from.sum[t]
+                - restHighest_[kind(from)][at][t] - toCome.bodyHighest[t] - toCome.decorated[t];
+            if (least <= atLeast.lowest)
+                continue;
+            const std::int64_t above = least - atLeast.lowest;
+            if (above >= static_cast<std::int64_t>(atLeast.classes.size())) {
+                keep.fill(0);
+                break;
+            }
+            const ClassBits& with = atLeast.classes[static_cast<size_t>(above)];
+            std::uint64_t any = 0;
+            for (size_t w = 0; w < keep.size(); ++w)
+                any |= keep[w] &= with[w];
+            if (any == 0)
+                break;
+        }
+        for (size_t w = 0; w < kept.size(); ++w)
+            kept[w] |= keep[w];
+    }
 }
 
 bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const
@@ -442,6 +526,35 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
         for (size_t t = 0; t < targets(); ++t)
             toCome.decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
+    if (space_.clampsGuardsByLowering)
+        measureTaken(to, poolTimes, bodyPool, toCome);
+}
+
+// What the decorations of the pools known so far and of the largest pools to come can take away
+// at most, system by system: every filling of a pool fits the largest pool of its part, and one of
+// fewer slots fits a larger pool too, so a pool's filling takes no more than the most one of the
+// largest pool takes (DecorationChoice::lowest only falls as pools grow).
+inline void PrefixRules::measureTaken(const Prefix& to, int poolTimes, int bodyPool, ToCome& toCome) const
+{
+    const DecorationChoice& decorations = space_.decorations;
+    auto takenBy = [&](int size, size_t t) {
+        return -std::int64_t { std::min(0, decorations.lowest[static_cast<size_t>(size)][t]) };
+    };
+    for (size_t t = 0; t < targets(); ++t)
+        toCome.taken[t] = takenBy(space_.weaponPool, t) + std::int64_t { poolTimes } * takenBy(bodyPool, t);
+    for (int after = to.depth + 1; after <= LegsDepth; ++after) {
+        if (after == BodyDepth)
+            continue;
+        const int largest = largestPool_[kind(to)][static_cast<size_t>(after)];
+        for (size_t t = 0; t < targets(); ++t)
+            toCome.taken[t] += takenBy(largest, t);
+    }
+    for (int size = 1; size <= MaxPool; ++size) {
+        const std::int64_t pools = to.poolsOfSize[static_cast<size_t>(size)];
+        if (pools > 0)
+            for (size_t t = 0; t < targets(); ++t)
+                toCome.taken[t] += pools * takenBy(size, t);
+    }
 }
 
 // What the decorations must make up even when the body and the parts to come bring their best.
@@ -521,11 +634,13 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Syste
     WidePoints lowered;
     for (const size_t t : systemsOf(open)) {
         rest[t] = restLowest_[kind(to)][at][t] + toCome.bodyLowest[t];
-        lowered[t] = mostLowered(space_, t);
+        lowered[t] = std::min(mostLowered(space_, t), toCome.taken[t]);
     }
     // Narrowed in place: each new value is a bound again whichever of the others are new already.
     constexpr int Rounds = 3;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0, narrowed = 1; round < Rounds && narrowed > 0; ++round) {
+        // A round that narrows nothing leaves the next one nothing new to narrow by.
+        narrowed = 0;
         for (const size_t x : systemsOf(open)) {
             if (lowered[x] == 0 || isCapped(x))
                 continue;
@@ -543,8 +658,13 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Syste
                 }
                 most += lowering.most[static_cast<size_t>(lack)];
             }
-            // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down.
-            lowered[x] = std::min(lowered[x], static_cast<std::int64_t>(std::floor(most + WorthMargin)));
+            // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down
+            // (a cast rounds down, as the sum is not negative).
+            const auto whole = static_cast<std::int64_t>(most + WorthMargin);
+            if (whole < lowered[x]) {
+                lowered[x] = whole;
+                ++narrowed;
+            }
         }
     }
     int capped = 0;

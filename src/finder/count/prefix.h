@@ -147,6 +147,20 @@ public:
         packPoints(clamped, key.data(), targets());
         return !allCapped;
     }
+    // Where the bound that even the most the decorations add leaves a system short drops most
+    // children of a prefix (no negative skills: a guard or a target lacks what no piece of the
+    // part brings), it is asked of all of them at once, by bits per class of the next part, and
+    // only the children it keeps are extended. It drops only children that extend drops, so
+    // skipping them changes no count.
+    using ClassBits = std::array<std::uint64_t, (CatalogueCapacity + 63) / 64>;
+    bool boundsChildrenAtOnce(const Prefix& from) const
+    {
+        return space_.clampsGuardsByLowering && space_.slack == 0 && !from.allCompletionsMeet
+            && (from.depth + 1 == ArmsDepth || from.depth + 1 == WaistDepth);
+    }
+    // The classes of the next part whose child of `siblings`' prefix that bound keeps (bit c for
+    // class c).
+    void childrenKept(Siblings& siblings, ClassBits& kept) const;
     // Whether any set of the kind can be made at all.
     bool anySet(BodyKind times) const { return allAfterBody_[static_cast<size_t>(times)].count > 0; }
     PrefixKey key(const Prefix& prefix) const;
@@ -185,6 +199,9 @@ private:
         WidePoints bodyLowest; // the body's points, with the multipliers still possible
         WidePoints bodyHighest;
         WidePoints decorated; // the most decorations can add per target
+        // The most they can take away per tracked system (0 or more), where the guards are
+        // clamped by lowering (clampGuards): a set of few slots drags a guard less than any can.
+        WidePoints taken;
         double worth = 0; // the most decorations can be worth (DecorationChoice::worth)
         int slots = 0; // their slots, the body's counted as often as it may count
     };
@@ -209,6 +226,7 @@ private:
     void pointsWith(const Points& before, const Prefix& to, const PieceClass& piece, const Systems& open,
         WidePoints& sum) const;
     void toComeAfter(const Prefix& to, ToCome& toCome) const;
+    void measureTaken(const Prefix& to, int poolTimes, int bodyPool, ToCome& toCome) const;
     template <typename Systems>
     void missingWithBestToCome(const WidePoints& sum, const Prefix& to, const ToCome& toCome,
         const Systems& open, WidePoints& missing) const;
@@ -254,6 +272,21 @@ private:
     std::array<std::vector<int>, PartCount> classesOf_;
     std::array<std::vector<int>, BodyKindCount> waistClasses_;
     std::vector<double> bodyWorth_; // by body class
+    // By part and tracked system, for each number of points from the least of the part's classes
+    // up to the most, the classes that have at least that many (for childrenKept).
+    struct AtLeast {
+        std::int32_t lowest = 0;
+        std::vector<ClassBits> classes;
+    };
+    std::array<std::array<AtLeast, MaxTracked>, PartCount> atLeast_;
+    // By part, its classes by pool and mark (Siblings::choiceOf), with the first of each.
+    struct ChoiceClasses {
+        size_t choice = 0;
+        int first = 0;
+        ClassBits classes {};
+    };
+    std::array<std::vector<ChoiceClasses>, PartCount> choiceClasses_;
+    void measureAtLeast(int depth);
     double anyBodyWorth_ = 0;
     std::shared_ptr<const LegsRules> legsRules_;
     double worthToCome(const Prefix& prefix, double bodyWorth) const;

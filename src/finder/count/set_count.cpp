@@ -158,9 +158,21 @@ private:
         const bool byShape = deferBounds && rules_.keysByShape();
         std::array<PrefixRules::ChildShape, PrefixRules::Siblings::Choices> shapes;
         std::array<bool, PrefixRules::Siblings::Choices> shaped {};
+        // Most children may fall to one bound, asked of all of them at once.
+        AtOnce& atOnce = atOnce_[static_cast<size_t>(prefix.depth)];
+        const bool boundAtOnce = rules_.boundsChildrenAtOnce(prefix) && atOnce.pays();
+        PrefixRules::ClassBits kept;
+        if (boundAtOnce) {
+            rules_.childrenKept(siblings, kept);
+            atOnce.asked += classes.size();
+        }
         for (const int c : classes) {
             if (raised(&stopCounting_))
                 break;
+            if (boundAtOnce && (kept[static_cast<size_t>(c) / 64] >> (c % 64) & 1) == 0) {
+                ++atOnce.dropped;
+                continue;
+            }
             Child& child = children[made];
             child.bounds.asked = true;
             child.pieceClass = c;
@@ -231,6 +243,16 @@ private:
     std::function<void()> tick_;
     // By the depth of the prefix they go on from; a walk holds one prefix per depth at a time.
     std::array<std::vector<Child>, PartCount> children_;
+    // How many children the bound asked at once has seen and dropped, by the depth they go on
+    // from: where it drops few, asking it costs more than the extensions it saves, and the first
+    // children tell.
+    struct AtOnce {
+        std::uint64_t asked = 0;
+        std::uint64_t dropped = 0;
+        bool pays() const { return asked < AtOnceTrial || dropped * 2 >= asked; }
+    };
+    static constexpr std::uint64_t AtOnceTrial = 1 << 16;
+    std::array<AtOnce, PartCount> atOnce_ {};
 };
 
 } // namespace

@@ -8,12 +8,13 @@
 // A prefix's sums are clamped, so prefixes that look alike merge and are counted once, in memos
 // laid out by their sums (support/box_memo.h; hash tables alone for more than four systems or
 // least resistances); a prefix is dropped only where a named bound proves that no completion
-// meets the targets. Whether decorations can make up what the pieces miss is a memoised search
-// over the set's slots taken as one stock, decoration by decoration (space/slot_stock.h,
-// placement/placement.h). From the body on, the sets are counted in four kinds apart (prefix.h,
-// BodyKind), so prefixes with different bodies merge. Up to CountingThreadsCap (support/tuning.h)
-// threads take the bodies in turn, a few heads at a time; the count also learns the best defence
-// each prefix can still reach.
+// meets the targets (with no negative skills, the bound most children fall to is asked of all
+// the children of a prefix at once: PrefixRules::childrenKept). Whether decorations can make up
+// what the pieces miss is a memoised search over the set's slots taken as one stock, decoration
+// by decoration (space/slot_stock.h, placement/placement.h). From the body on, the sets are
+// counted in four kinds apart (prefix.h, BodyKind), so prefixes with different bodies merge. Up to
+// CountingThreadsCap (support/tuning.h) threads take the bodies in turn, a few heads at a time;
+// the count also learns the best defence each prefix can still reach.
 //
 // Or the count goes over every sum at once (dense_count.h), for at most four systems met in full:
 // on a loose search that is far less work than visiting its prefixes, so the count by prefixes

@@ -15,11 +15,11 @@
 // unless a search without the condition has proved that no set meeting the targets can come into
 // its negative effect (harmless_guards.cpp); the narrow build first asks whether any set meets the
 // targets without the condition at all (finder.cpp, noSetEvenWithNegativeSkills); a prefix counts
-// such a guard as kept out once the decorations the other systems still need cannot
-// drag it in (count/prefix.cpp, clampGuards); in the wider builds a prefix works out sums and
-// bounds only for the systems not yet capped (Prefix::capped). A search that tracks more systems
-// than its build has room for goes to a wider build (support/width.h), whose result the narrower
-// one passes on (support/build_bridge.h).
+// such a guard as kept out once the decorations the other systems still need, or the set's own
+// slots at most, cannot drag it in (count/prefix.cpp, clampGuards); in the wider builds a prefix
+// works out sums and bounds only for the systems not yet capped (Prefix::capped). A search that
+// tracks more systems than its build has room for goes to a wider build (support/width.h), whose
+// result the narrower one passes on (support/build_bridge.h).
 
 #include <algorithm>
 #include <array>
