@@ -50,13 +50,56 @@ bool anySetWithin(
 
 namespace {
 
-bool anySet(
-    const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control)
+bool sameGuards(const std::vector<Target>& a, const std::vector<Target>& b)
 {
-    return anySetWithin(catalogue, options, slack, control);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const Target& x, const Target& y) { return x.system == y.system && x.points == y.points; });
 }
 
 } // namespace
+
+// The probes of one system share one space while they track the same systems (the guards change
+// only where a low probe lets the system itself into its negative effect): between probes only
+// what the system asks changes. The plain search's answer bounds every probe, so none needs the
+// count without the condition that anySetWithin asks first.
+std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
+    int ceiling, bool ceilingFirst, const SearchControl& control)
+{
+    // The least probe tracks the most guards.
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, asked) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::mostPointsWithin(catalogue, asked, reached, ceiling, ceilingFirst, control);
+#endif
+    const size_t system = asked.targets.size() - 1;
+    SearchOptions probe = asked;
+    std::shared_ptr<detail::SearchSpace> space;
+    std::vector<Target> spaceGuards;
+    // Without the ceiling first, one point more than the floor first: for one set, or a system few
+    // pieces carry, the floor is often the answer already.
+    for (bool first = true; reached < ceiling; first = false) {
+        const int trial = !first ? reached + (ceiling - reached + 1) / 2
+            : ceilingFirst       ? ceiling
+                                 : reached + 1;
+        probe.targets[system].points = trial;
+        std::vector<Target> guards;
+        if (probe.noNegativeSkills)
+            guards = detail::negativeGuards(catalogue, probe, 0);
+        if (space && sameGuards(guards, spaceGuards)) {
+            detail::retargetSearchSpace(*space, system, trial);
+        } else {
+            space = detail::buildSearchSpace(catalogue, probe);
+            spaceGuards = std::move(guards);
+        }
+        const detail::CountResult counted = detail::countSets(*space, control, true);
+        if (counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped)
+            reached = trial;
+        else if (raised(control))
+            return std::nullopt;
+        else
+            ceiling = trial - 1;
+    }
+    return reached;
+}
 
 namespace detail {
 
@@ -172,36 +215,25 @@ std::array<int, SkillSystemCount> floorsOfFirstSets(const GameCatalogue& catalog
 }
 
 // The most points `system` reaches in some qualifying set, searched up from `floor` (what a set is
-// known to reach); nothing once stopped. One probe alone is too short to gain from the count's
-// own threads, so it counts on one.
+// known to reach); nothing once stopped. One probe alone is too short to gain from the count's own
+// threads, so it counts on one.
 // With no negative skills, `plainMost` (the answer without the condition, which no set passes with
 // it) is the ceiling and the first probe: a probe that meets ends at its first set, one that fails
-// counts everything, and it is most often the answer.
+// counts everything, and it is most often the answer. Every probe asks at least one point more than
+// the floor, so the guards that no set reaching that needs are left out of all of them: fewer
+// guards, far fewer prefixes kept apart.
 std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOptions& options, int system,
     int floor, int plainMost, const SearchControl& control)
 {
-    SearchOptions asked = options;
-    asked.targets.push_back(Target { system, 0 });
+    const int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
+    const int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
+    if (reached >= ceiling)
+        return reached;
     const SearchControl single { control.stop, {}, 1 };
-    // Between what a set reached and what none can pass.
-    int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
-    int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
-    // One point more than the floor first: for one set, or a system few pieces carry, the
-    // floor is often the answer already.
-    for (bool first = true; reached < ceiling; first = false) {
-        const int trial = !first       ? reached + (ceiling - reached + 1) / 2
-            : options.noNegativeSkills ? ceiling
-                                       : reached + 1;
-        asked.targets.back().points = trial;
-        if (anySet(catalogue, asked, 0, single)) {
-            reached = trial;
-        } else if (raised(control)) {
-            return std::nullopt;
-        } else {
-            ceiling = trial - 1;
-        }
-    }
-    return reached;
+    SearchOptions asked = options;
+    asked.targets.push_back(Target { system, reached + 1 });
+    asked = withHarmlessProven(catalogue, asked, single);
+    return mostPointsWithin(catalogue, asked, reached, ceiling, options.noNegativeSkills, single);
 }
 
 } // namespace
