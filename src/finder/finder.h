@@ -147,6 +147,9 @@ struct SearchControl {
     // over every sum at once for a few targets); the finder chooses unless told.
     enum class CountWay { Chosen, ByPrefixes, OverSums };
     CountWay countWay = CountWay::Chosen;
+    // How many searches run side by side and share the memory one search takes (the extra skills
+    // probe one per thread): each count takes that share of its memos' budgets.
+    unsigned memoShare = 1;
 };
 
 // The search could not go on: memory ran out, or the count itself failed. Nothing of the search is

@@ -85,6 +85,12 @@ inline constexpr auto GiveWayWhenLonger = std::chrono::seconds(3);
 // The extra skills first describe this many of the sets listed first: what they reach is a floor
 // for every system, and often the answer.
 inline constexpr int ExtraFloorSets = 32;
+// With no negative skills, the extra skills look at this many of the first sets without the
+// condition that reach a system's points, for one that keeps out of every negative effect as
+// placed (follow_up.cpp, plainSetReaching), at the answer without the condition and this many
+// points below it before any probe with the condition.
+inline constexpr int ExtraWitnessSets = 16;
+inline constexpr int ExtraWitnessSteps = 4;
 
 // --- Slack of the bounds drawn from worths (sums of doubles: slots per point of a decoration).
 
