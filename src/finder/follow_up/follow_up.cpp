@@ -52,93 +52,6 @@ bool anySetWithin(
     return counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped;
 }
 
-namespace {
-
-bool sameGuards(const std::vector<Target>& a, const std::vector<Target>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](const Target& x, const Target& y) { return x.system == y.system && x.points == y.points; });
-}
-
-} // namespace
-
-// The classes of each part ordered by their points in tracked system `t`, most first: a probe that
-// meets ends at its first set, which the count, walking classes in order, then meets sooner. Nothing
-// else of the space refers to a class by its place.
-void preferPointsIn(detail::SearchSpace& space, size_t t)
-{
-    for (detail::PartSpace& part : space.parts) {
-        std::vector<int> order(part.classes.size());
-        for (size_t c = 0; c < order.size(); ++c)
-            order[c] = static_cast<int>(c);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return part.classes[static_cast<size_t>(a)].points[t]
-                > part.classes[static_cast<size_t>(b)].points[t];
-        });
-        std::vector<int> placeOf(order.size());
-        std::vector<detail::PieceClass> classes;
-        for (size_t i = 0; i < order.size(); ++i) {
-            placeOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
-            classes.push_back(part.classes[static_cast<size_t>(order[i])]);
-        }
-        part.classes = std::move(classes);
-        for (detail::PieceRow& row : part.rows)
-            row.pieceClass = placeOf[static_cast<size_t>(row.pieceClass)];
-        for (int& pieceClass : part.classOfRow)
-            if (pieceClass >= 0)
-                pieceClass = placeOf[static_cast<size_t>(pieceClass)];
-    }
-}
-
-// The probes of one system share one space while they track the same systems (the guards change
-// only where a low probe lets the system itself into its negative effect): between probes only
-// what the system asks changes. The plain search's answer bounds every probe, so none needs the
-// count without the condition that anySetWithin asks first.
-std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
-    int ceiling, bool ceilingFirst, const std::function<int(int)>& witness, const SearchControl& control)
-{
-    // The least probe tracks the most guards.
-#ifdef VARN_FINDER_WIDER
-    if (detail::trackedSystems(catalogue, asked) > detail::MaxTracked)
-        return VARN_FINDER_WIDER::mostPointsWithin(
-            catalogue, asked, reached, ceiling, ceilingFirst, witness, control);
-#endif
-    const size_t system = asked.targets.size() - 1;
-    SearchOptions probe = asked;
-    std::shared_ptr<detail::SearchSpace> space;
-    std::vector<Target> spaceGuards;
-    // Without the ceiling first, one point more than the floor first: for one set, or a system few
-    // pieces carry, the floor is often the answer already.
-    for (bool first = true; reached < ceiling; first = false) {
-        const int trial = !first ? reached + (ceiling - reached + 1) / 2
-            : ceilingFirst       ? ceiling
-                                 : reached + 1;
-        if (const int known = witness ? witness(trial) : INT_MIN; known >= trial) {
-            reached = std::min(known, ceiling);
-            continue;
-        }
-        probe.targets[system].points = trial;
-        std::vector<Target> guards;
-        if (probe.noNegativeSkills)
-            guards = detail::negativeGuards(catalogue, probe, 0);
-        if (space && sameGuards(guards, spaceGuards)) {
-            detail::retargetSearchSpace(*space, system, trial);
-        } else {
-            space = detail::buildSearchSpace(catalogue, probe);
-            preferPointsIn(*space, system);
-            spaceGuards = std::move(guards);
-        }
-        const detail::CountResult counted = detail::countSets(*space, control, true);
-        if (counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped)
-            reached = trial;
-        else if (raised(control))
-            return std::nullopt;
-        else
-            ceiling = trial - 1;
-    }
-    return reached;
-}
-
 namespace detail {
 
 // The most points of `system` any allowed set can hold: per part the best allowed row with its
@@ -293,106 +206,131 @@ FillingsBySystem fillingsBySystem(const std::vector<int>& systems)
     return fillings;
 }
 
-// What the first sets listed reach: a floor for every system, and often the answer, since the
-// ceiling below is then met. Each set's placement shown uses the fewest slots, so each system's
-// floor also counts what the set's free slots add when filled for that system, pool by pool, where
-// the set still qualifies with them: every target met, no system brought into a negative effect
-// when none may be, the free slots asked for still free.
+// What a found set reaches in a system: its points with the placement shown, and what its free
+// slots add when filled for the system, pool by pool, where the set still qualifies with them:
+// every target met, no system brought into a negative effect when none may be, the free slots asked
+// for still free (the placement shown uses the fewest slots, so it often leaves some).
+class SetReach {
+public:
+    SetReach(const GameCatalogue& catalogue, const SearchOptions& options, const std::vector<int>& systems)
+        : options_(options)
+        , describer_(catalogue, options)
+        , fillings_(fillingsBySystem(systems))
+    {
+        least_.fill(INT_MIN);
+        for (const Target& target : options.targets)
+            least_[static_cast<size_t>(target.system)] = target.points;
+        if (options.noNegativeSkills)
+            for (int system = 0; system < SkillSystemCount; ++system)
+                if (const std::optional<int> harmless = detail::lowestHarmlessTotal(system))
+                    least_[static_cast<size_t>(system)]
+                        = std::max(least_[static_cast<size_t>(system)], *harmless);
+        // Working rows by part, for the marks of the pieces.
+        for (size_t p = 0; p < PartCount; ++p) {
+            const PartCatalogue& master = catalogue.master[p];
+            for (int m = 0; m < master.count; ++m)
+                if (keptByFilters(
+                        master.records[static_cast<size_t>(m)], options.gender, options.fightingClass))
+                    pieceOfRow_[p].push_back(&master.records[static_cast<size_t>(m)]);
+        }
+    }
+
+    // Takes `set` for the questions below.
+    void look(const FoundSet& set)
+    {
+        const SetDescription description = describer_.describe(set);
+        totals_ = description.skillTotals;
+        auto marked = [&](BodyPart part) {
+            const size_t p = static_cast<size_t>(partSlot(part));
+            return part != BodyPart::Body
+                && pieceOfRow_[p].at(static_cast<size_t>(set.rows[p]))->isBodyRepeat();
+        };
+        freeSlots_ = 0;
+        for (BodyPart part : AllParts) {
+            const size_t p = static_cast<size_t>(partSlot(part));
+            pools_[p] = Pool { marked(part) ? 0 : description.freeSlots[p], 1 };
+            freeSlots_ += pools_[p].free;
+        }
+        pools_[static_cast<size_t>(partSlot(BodyPart::Body))].times
+            = detail::bodyMultiplier(marked(BodyPart::Waist), marked(BodyPart::Legs));
+        pools_[PartCount] = Pool { description.freeSlots[PartCount], 1 };
+        freeSlots_ += pools_[PartCount].free;
+    }
+
+    // What the set taken reaches in `system` (one of those given).
+    int reach(int system) const
+    {
+        const DecorationTable& table = decorationTable();
+        std::array<int, SkillSystemCount> totals = totals_;
+        int left = freeSlots_;
+        for (const Pool& pool : pools_) {
+            if (pool.free <= 0 || pool.free > detail::MaxPool)
+                continue;
+            for (const Filling& filling :
+                fillings_[static_cast<size_t>(system)][static_cast<size_t>(pool.free)]) {
+                if (left - filling.slots < options_.minFreeSlots)
+                    continue;
+                std::array<int, SkillSystemCount> filled = totals;
+                for (int i = 0; i < filling.count; ++i) {
+                    const Decoration& decoration
+                        = table[static_cast<size_t>(filling.rows[static_cast<size_t>(i)])];
+                    for (auto [other, points] : { std::pair { decoration.system1, decoration.points1 },
+                             std::pair { decoration.system2, decoration.points2 } })
+                        if (other >= 0 && other < SkillSystemCount)
+                            filled[static_cast<size_t>(other)] += pool.times * points;
+                }
+                // Only systems the filling lowers can fall below what they must keep.
+                bool qualifies = true;
+                for (int i = 0; i < filling.count && qualifies; ++i) {
+                    const Decoration& decoration
+                        = table[static_cast<size_t>(filling.rows[static_cast<size_t>(i)])];
+                    for (int other : { decoration.system1, decoration.system2 })
+                        if (other >= 0 && other < SkillSystemCount
+                            && filled[static_cast<size_t>(other)] < totals[static_cast<size_t>(other)]
+                            && filled[static_cast<size_t>(other)] < least_[static_cast<size_t>(other)])
+                            qualifies = false;
+                }
+                if (!qualifies)
+                    continue;
+                totals = filled;
+                left -= filling.slots;
+                break;
+            }
+        }
+        return totals[static_cast<size_t>(system)];
+    }
+
+private:
+    // A pool's free slots and how often what it holds counts.
+    struct Pool {
+        int free = 0;
+        int times = 1;
+    };
+    const SearchOptions& options_;
+    SetDescriber describer_;
+    FillingsBySystem fillings_;
+    std::array<int, SkillSystemCount> least_; // what each system must keep
+    std::array<std::vector<const ArmorPiece*>, PartCount> pieceOfRow_;
+    std::array<int, SkillSystemCount> totals_ {};
+    std::array<Pool, PartCount + 1> pools_ {};
+    int freeSlots_ = 0;
+};
+
+// What the first sets listed reach (SetReach): a floor for every system, and often the answer,
+// since the ceiling below is then met.
 std::array<int, SkillSystemCount> floorsOfFirstSets(const GameCatalogue& catalogue,
     const SearchOptions& options, const SearchResult& found, const std::vector<int>& systems)
 {
     std::array<int, SkillSystemCount> floor;
     floor.fill(INT_MIN);
-    std::array<std::optional<int>, SkillSystemCount> harmless;
-    if (options.noNegativeSkills)
-        for (int system = 0; system < SkillSystemCount; ++system)
-            harmless[static_cast<size_t>(system)] = detail::lowestHarmlessTotal(system);
-    std::array<int, SkillSystemCount> least;
-    least.fill(INT_MIN);
-    for (const Target& target : options.targets)
-        least[static_cast<size_t>(target.system)] = target.points;
-    for (int system = 0; system < SkillSystemCount; ++system)
-        if (harmless[static_cast<size_t>(system)])
-            least[static_cast<size_t>(system)]
-                = std::max(least[static_cast<size_t>(system)], *harmless[static_cast<size_t>(system)]);
-    // Working rows by part, for the marks of the pieces.
-    std::array<std::vector<const ArmorPiece*>, PartCount> pieceOfRow;
-    for (size_t p = 0; p < PartCount; ++p) {
-        const PartCatalogue& master = catalogue.master[p];
-        for (int m = 0; m < master.count; ++m)
-            if (keptByFilters(master.records[static_cast<size_t>(m)], options.gender, options.fightingClass))
-                pieceOfRow[p].push_back(&master.records[static_cast<size_t>(m)]);
-    }
-    const FillingsBySystem fillings = fillingsBySystem(systems);
-    const DecorationTable& table = decorationTable();
-
-    SetDescriber describer(catalogue, options);
+    SetReach reach(catalogue, options, systems);
     SearchResult::Stream stream = found.stream();
     FoundSet set;
     for (int taken = 0; taken < detail::ExtraFloorSets && stream.next(set); ++taken) {
-        const SetDescription description = describer.describe(set);
-        // Each pool's free slots and how often what it holds counts.
-        struct Pool {
-            int free = 0;
-            int times = 1;
-        };
-        std::array<Pool, PartCount + 1> pools {};
-        auto marked = [&](BodyPart part) {
-            const size_t p = static_cast<size_t>(partSlot(part));
-            return part != BodyPart::Body
-                && pieceOfRow[p].at(static_cast<size_t>(set.rows[p]))->isBodyRepeat();
-        };
-        int freeSlots = 0;
-        for (BodyPart part : AllParts) {
-            const size_t p = static_cast<size_t>(partSlot(part));
-            pools[p].free = marked(part) ? 0 : description.freeSlots[p];
-            freeSlots += pools[p].free;
-        }
-        pools[static_cast<size_t>(partSlot(BodyPart::Body))].times
-            = detail::bodyMultiplier(marked(BodyPart::Waist), marked(BodyPart::Legs));
-        pools[PartCount].free = description.freeSlots[PartCount];
-        freeSlots += pools[PartCount].free;
-
-        for (int system : systems) {
-            std::array<int, SkillSystemCount> totals = description.skillTotals;
-            int left = freeSlots;
-            for (const Pool& pool : pools) {
-                if (pool.free <= 0 || pool.free > detail::MaxPool)
-                    continue;
-                for (const Filling& filling :
-                    fillings[static_cast<size_t>(system)][static_cast<size_t>(pool.free)]) {
-                    if (left - filling.slots < options.minFreeSlots)
-                        continue;
-                    std::array<int, SkillSystemCount> filled = totals;
-                    for (int i = 0; i < filling.count; ++i) {
-                        const Decoration& decoration
-                            = table[static_cast<size_t>(filling.rows[static_cast<size_t>(i)])];
-                        for (auto [other, points] : { std::pair { decoration.system1, decoration.points1 },
-                                 std::pair { decoration.system2, decoration.points2 } })
-                            if (other >= 0 && other < SkillSystemCount)
-                                filled[static_cast<size_t>(other)] += pool.times * points;
-                    }
-                    // Only systems the filling lowers can fall below what they must keep.
-                    bool qualifies = true;
-                    for (int i = 0; i < filling.count && qualifies; ++i) {
-                        const Decoration& decoration
-                            = table[static_cast<size_t>(filling.rows[static_cast<size_t>(i)])];
-                        for (int other : { decoration.system1, decoration.system2 })
-                            if (other >= 0 && other < SkillSystemCount
-                                && filled[static_cast<size_t>(other)] < totals[static_cast<size_t>(other)]
-                                && filled[static_cast<size_t>(other)] < least[static_cast<size_t>(other)])
-                                qualifies = false;
-                    }
-                    if (!qualifies)
-                        continue;
-                    totals = filled;
-                    left -= filling.slots;
-                    break;
-                }
-            }
+        reach.look(set);
+        for (int system : systems)
             floor[static_cast<size_t>(system)]
-                = std::max(floor[static_cast<size_t>(system)], totals[static_cast<size_t>(system)]);
-        }
+                = std::max(floor[static_cast<size_t>(system)], reach.reach(system));
     }
     return floor;
 }
@@ -549,6 +487,93 @@ ExtraSkills findExtraSkills(
     if (control.progress && !extra.stopped)
         control.progress(1.0);
     return extra;
+}
+
+namespace {
+
+bool sameGuards(const std::vector<Target>& a, const std::vector<Target>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const Target& x, const Target& y) { return x.system == y.system && x.points == y.points; });
+}
+
+// The classes of each part ordered by their points in tracked system `t`, most first: a probe that
+// meets ends at its first set, which the count, walking classes in order, then meets sooner. Nothing
+// else of the space refers to a class by its place.
+void preferPointsIn(detail::SearchSpace& space, size_t t)
+{
+    for (detail::PartSpace& part : space.parts) {
+        std::vector<int> order(part.classes.size());
+        for (size_t c = 0; c < order.size(); ++c)
+            order[c] = static_cast<int>(c);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return part.classes[static_cast<size_t>(a)].points[t]
+                > part.classes[static_cast<size_t>(b)].points[t];
+        });
+        std::vector<int> placeOf(order.size());
+        std::vector<detail::PieceClass> classes;
+        for (size_t i = 0; i < order.size(); ++i) {
+            placeOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+            classes.push_back(part.classes[static_cast<size_t>(order[i])]);
+        }
+        part.classes = std::move(classes);
+        for (detail::PieceRow& row : part.rows)
+            row.pieceClass = placeOf[static_cast<size_t>(row.pieceClass)];
+        for (int& pieceClass : part.classOfRow)
+            if (pieceClass >= 0)
+                pieceClass = placeOf[static_cast<size_t>(pieceClass)];
+    }
+}
+
+} // namespace
+
+// The probes of one system share one space while they track the same systems (the guards change
+// only where a low probe lets the system itself into its negative effect): between probes only
+// what the system asks changes. The plain search's answer bounds every probe, so none needs the
+// count without the condition that anySetWithin asks first.
+std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
+    int ceiling, bool ceilingFirst, const std::function<int(int)>& witness, const SearchControl& control)
+{
+    // The least probe tracks the most guards.
+#ifdef VARN_FINDER_WIDER
+    if (detail::trackedSystems(catalogue, asked) > detail::MaxTracked)
+        return VARN_FINDER_WIDER::mostPointsWithin(
+            catalogue, asked, reached, ceiling, ceilingFirst, witness, control);
+#endif
+    const size_t system = asked.targets.size() - 1;
+    SearchOptions probe = asked;
+    std::shared_ptr<detail::SearchSpace> space;
+    std::vector<Target> spaceGuards;
+    // Without the ceiling first, one point more than the floor first: for one set, or a system few
+    // pieces carry, the floor is often the answer already.
+    for (bool first = true; reached < ceiling; first = false) {
+        const int trial = !first ? reached + (ceiling - reached + 1) / 2
+            : ceilingFirst       ? ceiling
+                                 : reached + 1;
+        if (const int known = witness ? witness(trial) : INT_MIN; known >= trial) {
+            reached = std::min(known, ceiling);
+            continue;
+        }
+        probe.targets[system].points = trial;
+        std::vector<Target> guards;
+        if (probe.noNegativeSkills)
+            guards = detail::negativeGuards(catalogue, probe, 0);
+        if (space && sameGuards(guards, spaceGuards)) {
+            detail::retargetSearchSpace(*space, system, trial);
+        } else {
+            space = detail::buildSearchSpace(catalogue, probe);
+            preferPointsIn(*space, system);
+            spaceGuards = std::move(guards);
+        }
+        const detail::CountResult counted = detail::countSets(*space, control, true);
+        if (counted.count > 0 && counted.bestDefence >= space->minDefence && !counted.stopped)
+            reached = trial;
+        else if (raised(control))
+            return std::nullopt;
+        else
+            ceiling = trial - 1;
+    }
+    return reached;
 }
 
 } // namespace varn::finder::VARN_FINDER_BUILD

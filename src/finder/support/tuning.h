@@ -24,8 +24,8 @@ inline constexpr unsigned CountingThreadsCap = 16;
 // As many as count the sets: the helpers' tables share one budget, so more of them take no more
 // memory.
 inline constexpr unsigned DefenceThreadsCap = 16;
-// Each thread of the extra skills probes a search of its own, space and memos, so every thread
-// more takes that much more memory; four keep the answer's peak within the count's.
+// Each thread of the extra skills probes a search of its own; their memos share one budget
+// (SearchControl::memoShare), but each keeps its space, the widest build's a dozen megabytes.
 inline constexpr unsigned ExtraSkillThreadsCap = 4;
 // Most searches are over within a few milliseconds on one core, sooner than more threads could
 // start and set up: unless their number is asked for, the others join only once the caller's
