@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -407,6 +408,49 @@ std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOption
     return mostPointsWithin(catalogue, asked, reached, ceiling, options.noNegativeSkills, witness, single);
 }
 
+// Into `extra`, the most each system reaches over the found sets, each asked alone (onlySet, every
+// part fixed) on a thread of its own; every system Unknown and `extra.stopped` once stopped.
+// Progress goes by sets.
+void mostOverEachSet(const GameCatalogue& catalogue, const SearchOptions& options, const SearchResult& found,
+    const SearchControl& control, ExtraSkills& extra)
+{
+    std::vector<FoundSet> sets;
+    SearchResult::Stream stream = found.stream();
+    for (FoundSet set; stream.next(set);)
+        sets.push_back(set);
+    const unsigned threads = detail::threadsFor(control.threads, detail::ExtraSkillThreadsCap);
+    SearchControl single { control.stop, {}, 1 };
+    single.memoShare = std::max(control.memoShare, 1u) * threads;
+    std::vector<ExtraSkills> each(sets.size());
+    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> done { 0 };
+    std::atomic<bool> halted { false };
+    auto ask = [&](bool reports) {
+        for (size_t at = next++; at < sets.size() && !halted; at = next++) {
+            each[at] = findExtraSkills(catalogue, onlySet(options, sets[at]), single);
+            if (each[at].stopped)
+                halted = true;
+            const size_t finished = ++done;
+            if (reports && control.progress)
+                control.progress(static_cast<double>(finished) / static_cast<double>(sets.size()));
+        }
+    };
+    if (control.progress)
+        control.progress(0.0);
+    const detail::FanOut plan { threads, true, "for the search", control.beforeThread, control.threadStarted,
+        [&] { halted = true; } };
+    detail::fanOut(plan, {}, [&](unsigned thread, const std::function<void()>&) { ask(thread == 0); });
+    if (halted || raised(control) || done < sets.size()) {
+        extra.stopped = true;
+        return;
+    }
+    for (const ExtraSkills& one : each)
+        for (size_t s = 0; s < SkillSystemCount; ++s)
+            extra.most[s] = std::max(extra.most[s], one.most[s]); // Unknown is the least
+    if (control.progress)
+        control.progress(1.0);
+}
+
 } // namespace
 
 ExtraSkills findExtraSkills(
@@ -427,6 +471,15 @@ ExtraSkills findExtraSkills(
     extra.stopped = found.stopped();
     if (extra.count == 0 || extra.stopped)
         return extra;
+    // A search of few sets asks each of them alone: a search of one set is over in milliseconds,
+    // where the probes of the whole search walk its prefixes, guards and all, system by system. A
+    // search of one set goes on below.
+    static_assert(ExtraSkills::Unknown == INT_MIN, "the most over the sets takes Unknown as the least");
+    if (control.extraWay == SearchControl::ExtraWay::Chosen && extra.count > 1
+        && extra.count <= detail::ExtraFewSets) {
+        mostOverEachSet(catalogue, searched, found, control, extra);
+        return extra;
+    }
 
     // No negative skills only takes sets away, so no system reaches more with it than without; the
     // search without it is the far cheaper one.
@@ -435,7 +488,10 @@ ExtraSkills findExtraSkills(
     if (options.noNegativeSkills) {
         SearchOptions plain = options;
         plain.noNegativeSkills = false;
-        const ExtraSkills without = findExtraSkills(catalogue, plain, quiet);
+        SearchControl alike = quiet;
+        alike.memoShare = control.memoShare;
+        alike.extraWay = control.extraWay;
+        const ExtraSkills without = findExtraSkills(catalogue, plain, alike);
         if (raised(control)) {
             extra.stopped = true;
             return extra;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 #include "finder/support/width.h"
 
@@ -91,6 +92,9 @@ inline constexpr int ExtraFloorSets = 32;
 // points below it before any probe with the condition.
 inline constexpr int ExtraWitnessSets = 16;
 inline constexpr int ExtraWitnessSteps = 4;
+// The extra skills of a search of at most this many sets ask each set alone (follow_up.cpp,
+// mostOverEachSet), which takes a few milliseconds a set.
+inline constexpr std::uint64_t ExtraFewSets = 64;
 
 // --- Slack of the bounds drawn from worths (sums of doubles: slots per point of a decoration).
 
