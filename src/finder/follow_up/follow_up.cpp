@@ -380,8 +380,10 @@ int plainSetReaching(const GameCatalogue& catalogue, const SearchOptions& option
 // probes then ask the ceiling first. A probe that meets ends at its first set, one that fails
 // counts everything. Every probe asks at least one point more than the floor, so the guards that no
 // set reaching that needs are left out of all of them: fewer guards, far fewer prefixes kept apart.
+// Both only for a search of many sets (`many`): a search of one set probes in a few milliseconds,
+// less than the sets looked at and the guards proved would take.
 std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOptions& options, int system,
-    int floor, int plainMost, const SearchControl& control)
+    int floor, int plainMost, bool many, const SearchControl& control)
 {
     int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
     const int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
@@ -390,7 +392,7 @@ std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOption
     SearchControl single { control.stop, {}, 1 };
     single.memoShare = control.memoShare;
     std::function<int(int)> witness;
-    if (options.noNegativeSkills) {
+    if (options.noNegativeSkills && many) {
         witness = [&](int points) { return plainSetReaching(catalogue, options, system, points, single); };
         for (int points = ceiling; points > reached && points > ceiling - detail::ExtraWitnessSteps; --points)
             if (const int known = witness(points); known >= points) {
@@ -404,7 +406,8 @@ std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOption
     }
     SearchOptions asked = options;
     asked.targets.push_back(Target { system, reached + 1 });
-    asked = withHarmlessProven(catalogue, asked, single);
+    if (many)
+        asked = withHarmlessProven(catalogue, asked, single);
     return mostPointsWithin(catalogue, asked, reached, ceiling, options.noNegativeSkills, witness, single);
 }
 
@@ -502,6 +505,8 @@ ExtraSkills findExtraSkills(
                     plainMost[s] = without.most[s];
     }
 
+    const bool many
+        = extra.count > detail::ExtraFewSets || control.extraWay == SearchControl::ExtraWay::ByProbes;
     const std::vector<int> systems = systemsBesides(options);
     const std::array<int, SkillSystemCount> floor = floorsOfFirstSets(catalogue, options, found, systems);
     found = SearchResult(); // its memos go before the probes' come
@@ -522,7 +527,7 @@ ExtraSkills findExtraSkills(
                 return;
             const int system = systems[at];
             const std::optional<int> reached = mostPoints(catalogue, searched, system,
-                floor[static_cast<size_t>(system)], plainMost[static_cast<size_t>(system)], probing);
+                floor[static_cast<size_t>(system)], plainMost[static_cast<size_t>(system)], many, probing);
             if (!reached) {
                 halted = true;
                 return;
