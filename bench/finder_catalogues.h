@@ -18,6 +18,7 @@
 
 #include "bench/finder_catalogue.h"
 #include "bench/maximal_catalogue.h"
+#include "finder/finder.h"
 #include "support/dice.h"
 #include "text/cp932.h"
 
@@ -207,6 +208,20 @@ inline std::string penalisedCatalogue(int rows = 1202)
         out += catalogueLine(dice, piece);
     }
     return out;
+}
+
+// `targets` distinct commonly wanted systems at 10, 15 or 20 points, as a player asks for them.
+inline std::vector<finder::Target> randomTargets(Dice& dice, int targets)
+{
+    const std::vector<int> wanted = commonlyWantedSystems();
+    std::vector<finder::Target> chosen;
+    while (static_cast<int>(chosen.size()) < targets) {
+        const int system = wanted[static_cast<size_t>(dice.between(0, static_cast<int>(wanted.size()) - 1))];
+        if (std::none_of(
+                chosen.begin(), chosen.end(), [&](const finder::Target& t) { return t.system == system; }))
+            chosen.push_back({ system, 5 * dice.between(2, 4) });
+    }
+    return chosen;
 }
 
 struct NamedCatalogue {

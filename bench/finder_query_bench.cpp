@@ -14,13 +14,16 @@
 //                           [--queries random,loose,eight,eight5,extra,extraone,closest]
 //                           [--threads N] [--cap SECONDS] [--give-up N] [--query "31:10 11:15"]
 //                           [--random N] [--no-negative] [--count chosen|prefixes|sums]
+//                           [--order defence|slots]
 //
 // --threads is passed to every search (0, the default, lets the finder choose); --random sets how
 // many random queries run (100); --no-negative asks every query for no negative skills, as the window
 // does unless the player turns it off; --give-up N leaves the rest of a group unrun once N of its
 // queries reached the cap (reported as skipped: a row's slowest, or its 90th percentile, is then
 // known to be over the cap); --count has every search that can take either count take the one named
-// (by default the finder chooses).
+// (by default the finder chooses); --order slots lists the random, loose and eight queries by the
+// free slots of their placements instead of by defence (the count, then the first 200 in that
+// order), to be set against the same queries by defence.
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue, thread count and condition a process, so that the peak is theirs).
@@ -45,6 +48,7 @@
 #include "bench/finder_catalogues.h"
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
+#include "finder/listing/orders.h"
 #include "support/dice.h"
 
 namespace {
@@ -57,19 +61,6 @@ struct Query {
     std::vector<Target> targets;
 };
 
-// `targets` distinct commonly wanted systems at 10, 15 or 20 points.
-std::vector<Target> randomTargets(testing::Dice& dice, int targets)
-{
-    const std::vector<int> wanted = bench::commonlyWantedSystems();
-    std::vector<Target> chosen;
-    while (static_cast<int>(chosen.size()) < targets) {
-        const int system = wanted[static_cast<size_t>(dice.between(0, static_cast<int>(wanted.size()) - 1))];
-        if (std::none_of(chosen.begin(), chosen.end(), [&](const Target& t) { return t.system == system; }))
-            chosen.push_back({ system, 5 * dice.between(2, 4) });
-    }
-    return chosen;
-}
-
 // 1 to 8 targets each.
 std::vector<Query> randomQueries(int count)
 {
@@ -77,7 +68,7 @@ std::vector<Query> randomQueries(int count)
     std::vector<Query> queries;
     for (int q = 0; q < count; ++q) {
         const int targets = dice.between(1, 8);
-        queries.push_back({ "random", randomTargets(dice, targets) });
+        queries.push_back({ "random", bench::randomTargets(dice, targets) });
     }
     return queries;
 }
@@ -88,7 +79,7 @@ std::vector<Query> extraSkillQueries(const std::string& group)
     testing::Dice dice(3636);
     std::vector<Query> queries;
     for (int q = 0; q < 20; ++q)
-        queries.push_back({ group, randomTargets(dice, 3) });
+        queries.push_back({ group, bench::randomTargets(dice, 3) });
     return queries;
 }
 
@@ -185,6 +176,7 @@ struct RunSettings {
     double cap = 10;
     bool noNegative = false;
     CountWay countWay = CountWay::Chosen;
+    bool byFreeSlots = false; // --order slots
 };
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
@@ -226,8 +218,39 @@ int listFirst200(const GameCatalogue& catalogue, const finder::SearchOptions& op
     return listed;
 }
 
+// The same by free slots: the count, then the first 200 in that order.
+Outcome findAndListByFreeSlots(
+    const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+{
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Watchdog watchdog(stop, settings.cap);
+        const finder::FreeSlotOrderedSets ordered
+            = finder::findSetsByFreeSlots(catalogue, options, controlWith(settings, stop));
+        outcome.countMilliseconds = millisecondsSince(start);
+        finder::SetDescriber describer(catalogue, options);
+        finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+        finder::FoundSet set;
+        std::size_t names = 0;
+        while (outcome.listed < 200 && !stop && stream.next(set)) {
+            names += describer.describe(set).pieceNames[0].size();
+            ++outcome.listed;
+        }
+        descriptionSink = names;
+        outcome.sets = ordered.count();
+        outcome.capped = stop.load() || ordered.stopped();
+    }
+    outcome.milliseconds = millisecondsSince(start);
+    return outcome;
+}
+
 Outcome findAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
 {
+    if (settings.byFreeSlots)
+        return findAndListByFreeSlots(catalogue, query, settings);
     const finder::SearchOptions options = optionsOf(query, settings.noNegative);
     std::atomic<bool> stop { false };
     Outcome outcome;
@@ -312,7 +335,7 @@ std::vector<Query> closestSetQueries(const GameCatalogue& catalogue, const RunSe
     testing::Dice dice(4646);
     std::vector<Query> queries;
     for (int tried = 0; tried < 1000 && queries.size() < 20; ++tried) {
-        Query query { "closest", randomTargets(dice, dice.between(4, 6)) };
+        Query query { "closest", bench::randomTargets(dice, dice.between(4, 6)) };
         std::atomic<bool> stop { false };
         Watchdog watchdog(stop, 60);
         const finder::SearchResult result
@@ -344,7 +367,7 @@ int usage()
         "usage: varn_finder_query_bench --catalogue general|series|crowded|penalised\n"
         "       [--queries random,loose,eight,eight5,extra,extraone,closest] [--threads N] [--cap SECONDS]\n"
         "       [--give-up N] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n"
-        "       [--count chosen|prefixes|sums]\n",
+        "       [--count chosen|prefixes|sums] [--order defence|slots]\n",
         stderr);
     return 2;
 }
@@ -354,11 +377,12 @@ void print(const char* catalogue, const RunSettings& settings, const Query& quer
 {
     std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
                 "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"shortfall\":%d,\"capped\":%s,"
-                "\"skipped\":%s,\"cap\":%.0f,\"noNegative\":%s}\n",
+                "\"skipped\":%s,\"cap\":%.0f,\"noNegative\":%s,\"order\":\"%s\"}\n",
         catalogue, settings.threads, query.group.c_str(), describeTargets(query.targets).c_str(),
         outcome.milliseconds, outcome.countMilliseconds, static_cast<unsigned long long>(outcome.sets),
         outcome.listed, outcome.shortfall, outcome.capped || skipped ? "true" : "false",
-        skipped ? "true" : "false", settings.cap, settings.noNegative ? "true" : "false");
+        skipped ? "true" : "false", settings.cap, settings.noNegative ? "true" : "false",
+        settings.byFreeSlots ? "slots" : "defence");
     std::fflush(stdout);
 }
 
@@ -401,6 +425,8 @@ int main(int argc, char** argv)
             settings.countWay = CountWay::ByPrefixes;
         else if (option == "--count" && std::strcmp(value, "sums") == 0)
             settings.countWay = CountWay::OverSums;
+        else if (option == "--order" && (std::strcmp(value, "defence") == 0 || std::strcmp(value, "slots") == 0))
+            settings.byFreeSlots = std::strcmp(value, "slots") == 0;
         else
             return usage();
     }

@@ -1,8 +1,9 @@
 // Speed of the real Qt window (offscreen): start-up on a maximal catalogue up to the first shown
 // frame, one piece change including the widget updates, and the set finder window travelling an
 // answer of more than 10^9 sets: the longest GUI-thread event while scrolling and jumping, and the
-// time until a page far down is on show. Then the finder window's runner alone: the time until
-// the first page of a search can show, early page or whole answer, beside the time to the count.
+// time until a page far down is on show, in the order by defence and in 空きスロット順. Then the
+// finder window's runner alone: the time until the first page of a search can show, early page or
+// whole answer, beside the time to the count.
 
 #include <benchmark/benchmark.h>
 
@@ -14,14 +15,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +34,7 @@
 #include "app/found_set_model.h"
 #include "app/set_finder_window.h"
 #include "app/simulator_window.h"
+#include "bench/finder_catalogues.h"
 #include "bench/maximal_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "window/finder_search_runner.h"
@@ -248,29 +254,97 @@ void finderJumpToRank(benchmark::State& state)
 }
 BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The first page through the window's runner, as the window starts a search (a page of 30 rows
-// looked for beside the count), with no negative skills as the window starts: the time until
-// the early page or the whole answer is in, whichever comes first, and until the count is.
-void finderFirstPage(benchmark::State& state, std::vector<finder::Target> targets, bool noNegative)
+// The same answer in 空きスロット順: the time its searches take once the choice is made, then jumps
+// to random ranks and to random numbers of free slots, each until its rows are on show.
+void finderJumpByFreeSlots(benchmark::State& state)
 {
-    const bool firstPageOnly = noNegative;
-    static const std::shared_ptr<const GameCatalogue> catalogue = [] {
-        auto loaded = std::make_shared<GameCatalogue>();
-        loadCatalogueBytes(bench::maximalCatalogue(), *loaded);
-        return loaded;
-    }();
+    HugeAnswer huge;
+    if (!huge.open()) {
+        state.SkipWithError("the answer was not shown");
+        return;
+    }
+    auto* order = huge.finder->findChild<QComboBox*>(QStringLiteral("order"));
+    auto* kind = huge.finder->findChild<QComboBox*>(QStringLiteral("jumpKind"));
+    auto* field = huge.finder->findChild<QLineEdit*>(QStringLiteral("jumpField"));
+    if (order == nullptr || kind == nullptr || field == nullptr) {
+        state.SkipWithError("no order or jump controls");
+        return;
+    }
+    timing()->resetWorst();
+    Clock::time_point start = Clock::now();
+    order->setCurrentIndex(order->count() - 1);
+    if (!huge.settle() || huge.finder->results().ordered().order() != AnswerOrder::FreeSlots) {
+        state.SkipWithError("the order was not shown");
+        return;
+    }
+    const double orderMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The choice starts a search as any condition does; the travelling is what is measured.
+    const double choiceWorstMs = timing()->worstMs();
+    double worst = 0;
+    std::mt19937_64 random(3);
+    std::vector<double> waits;
+    std::vector<double> byRank;
+    std::vector<double> byValue;
+    for (auto _ : state) {
+        timing()->resetWorst();
+        start = Clock::now();
+        const bool rank = waits.size() % 2 == 0;
+        if (rank) {
+            huge.finder->showFromRank(random() % huge.finder->results().total());
+        } else {
+            QSignalSpy found(&huge.finder->results(), &app::FoundSetModel::rankFound);
+            kind->setCurrentIndex(1);
+            field->setText(QString::number(random() % (finder::MaxFreeSlots + 1)));
+            QMetaObject::invokeMethod(field, &QLineEdit::returnPressed);
+            if (found.isEmpty() && !found.wait(1'800'000)) {
+                state.SkipWithError("the jump never landed");
+                return;
+            }
+        }
+        if (!huge.settle()) {
+            state.SkipWithError("the rows never came");
+            return;
+        }
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        (rank ? byRank : byValue).push_back(waits.back());
+        worst = std::max(worst, timing()->worstMs());
+    }
+    state.counters["orderMs"] = orderMs;
+    state.counters["rankJumpMedianMs"] = percentile(byRank, 0.5);
+    state.counters["valueJumpMedianMs"] = percentile(byValue, 0.5);
+    state.counters["choiceWorstEventMs"] = choiceWorstMs;
+    state.counters["worstEventMs"] = worst;
+    state.counters["jumpMedianMs"] = percentile(waits, 0.5);
+    state.counters["jumpP90Ms"] = percentile(waits, 0.9);
+    state.counters["jumpMaxMs"] = percentile(waits, 1.0);
+}
+BENCHMARK(finderJumpByFreeSlots)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// One search through the window's runner, as the window starts it (a page of 30 rows looked for
+// beside the count): when the early page or the whole answer is in, whichever comes first, and
+// when the count is, unless it is stopped once the first page is in. A first page later than the
+// cap counts as the cap.
+struct FirstPageTimes {
+    double firstMs = 0;
+    std::optional<double> countMs;
+    bool early = false;
+    std::uint64_t sets = 0;
+};
+constexpr std::chrono::seconds FirstPageCap { 10 };
+FirstPageTimes firstPageThroughRunner(const std::shared_ptr<const GameCatalogue>& catalogue,
+    const finder::SearchOptions& options, int threads, bool stopAtFirstPage)
+{
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<Clock::time_point> firstAt;
     std::optional<Clock::time_point> countedAt;
-    bool early = false;
-    std::uint64_t sets = 0;
+    FirstPageTimes times;
     SearchEvents events;
     events.firstPage = [&](std::uint64_t, std::shared_ptr<const finder::SearchResult>) {
         const std::lock_guard lock(mutex);
         if (!firstAt) {
             firstAt = Clock::now();
-            early = true;
+            times.early = true;
         }
         changed.notify_all();
     };
@@ -279,41 +353,62 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
         countedAt = Clock::now();
         if (!firstAt)
             firstAt = countedAt;
-        sets = outcome->result.count();
+        times.sets = outcome->result.count();
         changed.notify_all();
     };
     FinderSearchRunner runner(std::move(events));
     finder::SearchControl counting;
-    counting.threads = static_cast<int>(state.range(0));
+    counting.threads = threads;
     runner.setCounting(counting);
+    const Clock::time_point start = Clock::now();
+    runner.start(catalogue, options, 30);
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, FirstPageCap, [&] { return firstAt.has_value(); })) {
+        // Counted as the cap: the search is stopped, and what it finally says is not waited for.
+        lock.unlock();
+        runner.stop();
+        lock.lock();
+        changed.wait(lock, [&] { return countedAt.has_value(); });
+        times.firstMs = std::chrono::duration<double, std::milli>(FirstPageCap).count();
+        return times;
+    }
+    if (stopAtFirstPage && !countedAt) {
+        lock.unlock();
+        runner.stop();
+        lock.lock();
+    } else {
+        changed.wait(lock, [&] { return countedAt.has_value(); });
+        times.countMs = std::chrono::duration<double, std::milli>(*countedAt - start).count();
+    }
+    changed.wait(lock, [&] { return countedAt.has_value(); });
+    times.firstMs = std::chrono::duration<double, std::milli>(*firstAt - start).count();
+    return times;
+}
+
+// The first page on the maximal catalogue, with negative skills allowed or, as the window starts,
+// not (there the count takes minutes and is stopped once the first page is in).
+void finderFirstPage(benchmark::State& state, std::vector<finder::Target> targets, bool noNegative)
+{
+    static const std::shared_ptr<const GameCatalogue> catalogue = [] {
+        auto loaded = std::make_shared<GameCatalogue>();
+        loadCatalogueBytes(bench::maximalCatalogue(), *loaded);
+        return loaded;
+    }();
     finder::SearchOptions options;
     options.targets = std::move(targets);
     options.noNegativeSkills = noNegative;
     std::vector<double> firsts;
     std::vector<double> counts;
     int earlyWon = 0;
+    std::uint64_t sets = 0;
     for (auto _ : state) {
-        std::unique_lock lock(mutex);
-        firstAt.reset();
-        countedAt.reset();
-        early = false;
-        const Clock::time_point start = Clock::now();
-        lock.unlock();
-        runner.start(catalogue, options, 30);
-        lock.lock();
-        if (firstPageOnly) {
-            // The count of these runs for minutes: it is stopped once the first page is in.
-            changed.wait(lock, [&] { return firstAt.has_value(); });
-            lock.unlock();
-            runner.stop();
-            lock.lock();
-            changed.wait(lock, [&] { return countedAt.has_value(); });
-        } else {
-            changed.wait(lock, [&] { return countedAt.has_value(); });
-            counts.push_back(std::chrono::duration<double, std::milli>(*countedAt - start).count());
-        }
-        firsts.push_back(std::chrono::duration<double, std::milli>(*firstAt - start).count());
-        earlyWon += early ? 1 : 0;
+        const FirstPageTimes times
+            = firstPageThroughRunner(catalogue, options, static_cast<int>(state.range(0)), noNegative);
+        firsts.push_back(times.firstMs);
+        if (times.countMs)
+            counts.push_back(*times.countMs);
+        earlyWon += times.early ? 1 : 0;
+        sets = times.sets;
     }
     state.counters["sets"] = static_cast<double>(sets);
     state.counters["firstPageMedianMs"] = percentile(firsts, 0.5);
@@ -322,15 +417,85 @@ void finderFirstPage(benchmark::State& state, std::vector<finder::Target> target
         state.counters["countMedianMs"] = percentile(counts, 0.5);
     state.counters["earlyShare"] = static_cast<double>(earlyWon) / static_cast<double>(firsts.size());
 }
-// 攻撃力UP【中】 心眼 体力+10, and a loose search of four targets, with negative skills allowed. The
-// same without them (the window's first state) has no row: on this catalogue its count, and every
-// probe of the early page, take minutes.
+
+// The first page of random queries (1 to 8 commonly wanted systems) on each generated catalogue,
+// no negative skills, as the window starts: median, 90th percentile and slowest, the count stopped
+// once the page is in. Queries that no set meets even with negative skills are left out: the
+// window asks the closest sets for them, which the query benchmark times.
+void finderFirstPageRandom(benchmark::State& state, size_t which)
+{
+    const bench::NamedCatalogue& named = bench::benchmarkCatalogues()[which];
+    auto loaded = std::make_shared<GameCatalogue>();
+    loadCatalogueBytes(named.bytes(1202), *loaded);
+    const std::shared_ptr<const GameCatalogue> catalogue = std::move(loaded);
+    std::vector<double> firsts;
+    int early = 0;
+    int noSet = 0;
+    for (auto _ : state) {
+        testing::Dice dice(4104);
+        // 30 queries that some set meets.
+        for (int asked = 0; asked < 30;) {
+            finder::SearchOptions options;
+            options.targets = bench::randomTargets(dice, dice.between(1, 8));
+            if (finder::findSets(*catalogue, options, { nullptr, {}, 1 }).count() == 0) {
+                ++noSet; // the window asks the closest sets here, which have a row of their own
+                continue;
+            }
+            options.noNegativeSkills = true;
+            ++asked;
+            const FirstPageTimes times
+                = firstPageThroughRunner(catalogue, options, static_cast<int>(state.range(0)), true);
+            firsts.push_back(times.firstMs);
+            early += times.early ? 1 : 0;
+        }
+    }
+    state.counters["firstPageMedianMs"] = percentile(firsts, 0.5);
+    state.counters["firstPageP90Ms"] = percentile(firsts, 0.9);
+    state.counters["firstPageMaxMs"] = percentile(firsts, 1.0);
+    state.counters["queries"] = static_cast<double>(firsts.size());
+    state.counters["earlyPages"] = early;
+    state.counters["noSet"] = noSet;
+}
+BENCHMARK_CAPTURE(finderFirstPageRandom, general, 0)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(finderFirstPageRandom, series, 1)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(finderFirstPageRandom, crowded, 2)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(finderFirstPageRandom, penalised, 3)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 攻撃力UP【中】 心眼 体力+10, and a loose search of four targets, with negative skills allowed and
+// without them (the window's first state; there the count takes minutes on this catalogue and is
+// stopped once the first page is in).
 BENCHMARK_CAPTURE(finderFirstPage, targets3, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, false)
     ->Arg(4)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(finderFirstPage, loose4, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, false)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(finderFirstPage, targets3NoNegative, { { 31, 15 }, { 11, 10 }, { 7, 10 } }, true)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(finderFirstPage, loose4NoNegative, { { 31, 10 }, { 11, 10 }, { 13, 10 }, { 48, 10 } }, true)
     ->Arg(4)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)

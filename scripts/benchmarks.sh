@@ -126,6 +126,8 @@ targets = {
 window = {
     "finderScrollHugeAnswer": ("finder window: scrolling a huge answer, a new place's rows on show", "page"),
     "finderJumpToRank": ("finder window: a jump to a rank, its rows on show", "jump"),
+    "finderJumpByFreeSlots": ("finder window: in 空きスロット順, a jump to a rank or a number of free slots, "
+                              "its rows on show", "jump"),
 }
 # The set finder: what each benchmark asks, and its goal in milliseconds (None: no goal).
 finder = {
@@ -196,11 +198,30 @@ for b in json.load(open(sys.argv[2]))["benchmarks"]:
     if b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
         continue
     query, threads = b["run_name"].split("/")[1:3]
+    condition = "no negative skills" if query.endswith("NoNegative") else "negative skills allowed"
+    query = query.removesuffix("NoNegative")
     what = {"targets3": "3 targets, 攻撃力UP【中】 心眼 体力+10", "loose4": "4 loose targets"}.get(query, query)
     first = b["firstPageMedianMs"]
-    rows.append(f'| finder window: first page through its runner, {what}, {threads} threads, negative skills '
-                f'allowed | first page median {first:.0f} ms, slowest {b["firstPageMaxMs"]:.0f} ms; count '
-                f'median {b.get("countMedianMs", 0):.0f} ms | first page under 100 ms{verdict(first < 100)} |')
+    # With no negative skills the count takes minutes on this catalogue: it is stopped once the
+    # page is in.
+    count = (f'count median {b["countMedianMs"]:.0f} ms' if "countMedianMs" in b
+             else "count stopped once the page is in")
+    rows.append(f'| finder window: first page through its runner, {what}, {threads} threads, {condition} | '
+                f'first page median {first:.0f} ms, slowest {b["firstPageMaxMs"]:.0f} ms; {count} | '
+                f'first page under 100 ms{verdict(first < 100)} |')
+# The same for 30 random queries that some set meets on each generated catalogue, with no
+# negative skills as the window starts.
+for b in json.load(open(sys.argv[2]))["benchmarks"]:
+    if not b["run_name"].startswith("finderFirstPageRandom/") or b.get("aggregate_name") not in ("median", None):
+        continue
+    if b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
+        continue
+    catalogue, threads = b["run_name"].split("/")[1:3]
+    p90 = b["firstPageP90Ms"]
+    rows.append(f'| finder window: first page through its runner, 30 random queries on *{catalogue}*, '
+                f'{threads} threads, no negative skills | median {b["firstPageMedianMs"]:.0f} ms, 90% '
+                f'{p90:.0f} ms, slowest {b["firstPageMaxMs"]:.0f} ms ({b["earlyPages"]:.0f} early pages) | '
+                f'90% under 100 ms{verdict(p90 < 100)} |')
 for name, (what, goal) in finder.items():
     b = runs.get(name)
     if not b:

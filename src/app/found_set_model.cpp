@@ -10,7 +10,6 @@
 #include "app/qt_text.h"
 #include "text/cp932.h"
 #include "window/latest_job.h"
-#include "window/rank_pager.h"
 #include "window/result_ranks.h"
 #include "window/set_groups.h"
 
@@ -26,11 +25,8 @@ constexpr auto PostEvery = std::chrono::milliseconds(15);
 
 // `groups`, when the rows are groups, gives each one's count and sizes.
 FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::SearchOptions& options,
-    finder::SetDescriber& describer, const finder::FoldedSets* groups,
-    const finder::ResistanceOrderedSets* byResistance, finder::FoundSet set)
+    finder::SetDescriber& describer, const finder::FoldedSets* groups, finder::FoundSet set)
 {
-    if (byResistance)
-        set.defence = byResistance->realDefence(set);
     const std::optional<finder::SetGroup> group
         = groups ? std::optional<finder::SetGroup>(groups->group(set)) : std::nullopt;
     const finder::SetDescription description = describer.describe(set);
@@ -68,23 +64,20 @@ FoundSetModel::Row describeRow(const GameCatalogue& catalogue, const finder::Sea
 struct FoundSetModel::Answer {
     std::shared_ptr<const GameCatalogue> catalogue;
     finder::SearchOptions options;
-    finder::SearchResult result;
+    OrderedAnswer sets;
     std::shared_ptr<const finder::FoldedSets> groups;
-    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance;
     std::optional<finder::SetDescriber> describer;
-    std::optional<RankPager> pager;
+    std::unique_ptr<AnswerPager> pager;
 };
 
 std::shared_ptr<FoundSetModel::Answer> FoundSetModel::makeAnswer(
-    std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options,
-    const finder::SearchResult& result, std::shared_ptr<const finder::FoldedSets> groups,
-    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance)
+    std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options, OrderedAnswer sets,
+    std::shared_ptr<const finder::FoldedSets> groups)
 {
     auto answer = std::make_shared<Answer>();
-    answer->byResistance = std::move(byResistance);
     answer->catalogue = std::move(catalogue);
     answer->options = options;
-    answer->result = result;
+    answer->sets = std::move(sets);
     answer->groups = std::move(groups);
     return answer;
 }
@@ -118,11 +111,11 @@ void FoundSetModel::produce(
 {
     if (!answer.pager) {
         answer.describer.emplace(*answer.catalogue, answer.options);
-        answer.pager.emplace(answer.result);
+        answer.pager = answer.sets.pager();
     }
-    RankPager& pager = *answer.pager;
-    if (request.defence) {
-        const std::optional<std::uint64_t> rank = pager.firstRankAtMost(*request.defence, stop);
+    AnswerPager& pager = *answer.pager;
+    if (request.key) {
+        const std::optional<std::uint64_t> rank = pager.firstRankAtMost(*request.key, stop);
         if (rank && !stop)
             QMetaObject::invokeMethod(
                 this,
@@ -154,8 +147,8 @@ void FoundSetModel::produce(
             ended = true;
             break;
         }
-        batch->push_back(describeRow(*answer.catalogue, answer.options, *answer.describer,
-            answer.groups.get(), answer.byResistance.get(), std::move(set)));
+        batch->push_back(describeRow(
+            *answer.catalogue, answer.options, *answer.describer, answer.groups.get(), std::move(set)));
         ++produced;
         if (std::chrono::steady_clock::now() - posted >= PostEvery) {
             post(false);
@@ -216,9 +209,8 @@ FoundSetModel::~FoundSetModel()
 }
 
 void FoundSetModel::setResult(std::shared_ptr<const GameCatalogue> catalogue,
-    const finder::SearchOptions& options, const finder::SearchResult& result,
-    std::shared_ptr<const finder::FoldedSets> groups,
-    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance)
+    const finder::SearchOptions& options, OrderedAnswer sets,
+    std::shared_ptr<const finder::FoldedSets> groups)
 {
     beginResetModel();
     forgetAnswer();
@@ -226,11 +218,11 @@ void FoundSetModel::setResult(std::shared_ptr<const GameCatalogue> catalogue,
     catalogue_ = std::move(catalogue);
     options_ = options;
     groups_ = std::move(groups);
-    byResistance_ = std::move(byResistance);
-    total_ = result.count();
+    ordered_ = std::move(sets);
+    total_ = ordered_.count();
     top_ = 0;
     stale_ = false;
-    answer_ = makeAnswer(catalogue_, options, result, groups_, byResistance_);
+    answer_ = makeAnswer(catalogue_, options, ordered_, groups_);
     endResetModel();
     requestMissing();
 }
@@ -241,9 +233,10 @@ void FoundSetModel::growResult(const finder::SearchResult& whole)
         return;
     const int oldCount = rowCount();
     forgetAnswer();
-    total_ = whole.count();
+    ordered_ = whole;
+    total_ = ordered_.count();
     top_ = std::min(top_, RankScroll(total_, visible_).lastTop());
-    answer_ = makeAnswer(catalogue_, *options_, whole, groups_, byResistance_);
+    answer_ = makeAnswer(catalogue_, *options_, ordered_, groups_);
     shownChanged(oldCount);
     requestMissing();
 }
@@ -255,7 +248,7 @@ void FoundSetModel::forgetAnswer()
     answer_.reset();
     failed_ = false;
     asked_.reset();
-    lookingUpDefence_ = false;
+    lookingUpKey_ = false;
     producing_ = false;
 }
 
@@ -266,7 +259,7 @@ void FoundSetModel::clear()
     rows_.clear();
     options_.reset();
     groups_.reset();
-    byResistance_.reset();
+    ordered_ = {};
     catalogue_.reset();
     total_ = 0;
     top_ = 0;
@@ -279,9 +272,9 @@ void FoundSetModel::setTop(std::uint64_t top)
     top = std::min(top, RankScroll(total_, visible_).lastTop());
     if (top == top_)
         return;
-    if (lookingUpDefence_) {
-        // Moved elsewhere meanwhile: the rank of the defence no longer matters.
-        lookingUpDefence_ = false;
+    if (lookingUpKey_) {
+        // Moved elsewhere meanwhile: the rank of the key no longer matters.
+        lookingUpKey_ = false;
         ++generation_;
     }
     const int oldCount = rowCount();
@@ -329,8 +322,8 @@ void FoundSetModel::dropFarRows()
 
 void FoundSetModel::requestMissing()
 {
-    // A page asked now would take the producer off the defence it is looking up.
-    if (!answer_ || failed_ || lookingUpDefence_)
+    // A page asked now would take the producer off the key it is looking up.
+    if (!answer_ || failed_ || lookingUpKey_)
         return;
     const std::uint64_t end = std::min(total_, top_ + static_cast<std::uint64_t>(visible_ + PageSize));
     std::uint64_t first = top_;
@@ -351,18 +344,18 @@ void FoundSetModel::stopProducing()
     worker_->cancel();
     ++generation_;
     producing_ = false;
-    lookingUpDefence_ = false;
+    lookingUpKey_ = false;
     asked_.reset();
 }
 
-void FoundSetModel::findDefence(std::int64_t defence)
+void FoundSetModel::findKey(std::int64_t key)
 {
     if (!answer_ || failed_)
         return;
     producing_ = false;
     asked_.reset();
-    lookingUpDefence_ = true;
-    ask({ ++generation_, 0, 0, defence });
+    lookingUpKey_ = true;
+    ask({ ++generation_, 0, 0, key });
 }
 
 void FoundSetModel::receive(
@@ -398,7 +391,7 @@ void FoundSetModel::receiveRank(std::uint64_t generation, std::uint64_t rank)
 {
     if (generation != generation_)
         return;
-    lookingUpDefence_ = false;
+    lookingUpKey_ = false;
     Q_EMIT rankFound(rank);
     requestMissing();
 }

@@ -5,10 +5,10 @@
 // window (setTop) and a scroll bar of its own maps onto the rank (window/result_ranks.h).
 //
 // Rows are produced and described on a worker of the model's own (window/latest_job.h, paged by
-// window/rank_pager.h), never on the GUI thread: a row not produced yet shows "…" until its page
+// window/ordered_answer.h), never on the GUI thread: a row not produced yet shows "…" until its page
 // arrives. A newer request, a model reset or stopProducing() abandons the page under way between
 // two sets; what it had produced stays valid, since a rank always holds the same set. Rank k is
-// reached from counts per defence value, without listing the sets before it.
+// reached from counts per value of the order's key, without listing the sets before it.
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "finder/listing/groups.h"
 #include "finder/listing/orders.h"
 #include "window/latest_job.h"
+#include "window/ordered_answer.h"
 
 namespace varn::app {
 
@@ -47,17 +48,20 @@ public:
     explicit FoundSetModel(QObject* parent = nullptr);
     ~FoundSetModel() override;
 
-    // Shows the sets of `result`, found on `catalogue` with `options`, from the first. With
-    // `groups`, `result` is its best sets, and each row shows its group: the number of sets and,
+    // Shows the sets of `sets`, found on `catalogue` with `options`, from the first. With
+    // `groups`, `sets` is its best sets, and each row shows its group: the number of sets and,
     // beside each piece's name, how many pieces can take the place (" ×3").
-    // With `byResistance`, `result` is its keyed() sets, and each row shows its real defence.
     void setResult(std::shared_ptr<const GameCatalogue> catalogue, const finder::SearchOptions& options,
-        const finder::SearchResult& result, std::shared_ptr<const finder::FoldedSets> groups = nullptr,
-        std::shared_ptr<const finder::ResistanceOrderedSets> byResistance = nullptr);
+        OrderedAnswer sets, std::shared_ptr<const finder::FoldedSets> groups = nullptr);
     // The groups on show, or nullptr when the rows are sets.
     const std::shared_ptr<const finder::FoldedSets>& groups() const { return groups_; }
-    // The order by resistance on show, or nullptr for the order by defence.
-    const std::shared_ptr<const finder::ResistanceOrderedSets>& byResistance() const { return byResistance_; }
+    // The answer on show, in its order.
+    const OrderedAnswer& ordered() const { return ordered_; }
+    // The order by resistance on show, or nullptr for another order.
+    const std::shared_ptr<const finder::ResistanceOrderedSets>& byResistance() const
+    {
+        return ordered_.byResistance();
+    }
     // The answer on show, of which only the first sets were known, as a whole: the rows made stay,
     // since the same ranks hold the same sets.
     void growResult(const finder::SearchResult& whole);
@@ -83,9 +87,9 @@ public:
     // Abandons the page under way; rows produced so far stay.
     void stopProducing();
     bool producing() const { return producing_; }
-    // Finds the rank of the first set whose defence is at most `defence`, off the GUI thread;
-    // rankFound() tells it.
-    void findDefence(std::int64_t defence);
+    // Finds the rank of the first set whose key is at most `key` (the value the order goes by:
+    // defence, the resistance sum or the free slots), off the GUI thread; rankFound() tells it.
+    void findKey(std::int64_t key);
 
     // Marks the rows as out of date: they show greyed until a new answer is set.
     void setStale(bool stale);
@@ -104,7 +108,7 @@ public:
 Q_SIGNALS:
     // Rows arrived (some may be off the window).
     void rowsProduced();
-    // The first set at or below the asked defence is at `rank` (total() when there is none).
+    // The first set at or below the asked key is at `rank` (total() when there is none).
     void rankFound(std::uint64_t rank);
     // Listing could not go on (memory ran out, say): the rows made so far stay, no more come.
     void listingFailed(const QString& why);
@@ -122,12 +126,11 @@ private:
         std::uint64_t generation = 0;
         std::uint64_t first = 0;
         std::uint64_t count = 0;
-        std::optional<std::int64_t> defence; // asks for the rank of this defence instead of rows
+        std::optional<std::int64_t> key; // asks for the rank of this key instead of rows
     };
     static std::shared_ptr<Answer> makeAnswer(std::shared_ptr<const GameCatalogue> catalogue,
-        const finder::SearchOptions& options, const finder::SearchResult& result,
-        std::shared_ptr<const finder::FoldedSets> groups,
-        std::shared_ptr<const finder::ResistanceOrderedSets> byResistance);
+        const finder::SearchOptions& options, OrderedAnswer sets,
+        std::shared_ptr<const finder::FoldedSets> groups);
     void ask(Request request);
     void produce(Answer& answer, std::uint64_t serial, const Request& request, const std::atomic<bool>& stop);
     void forgetAnswer();
@@ -140,7 +143,7 @@ private:
     std::shared_ptr<const GameCatalogue> catalogue_;
     std::optional<finder::SearchOptions> options_;
     std::shared_ptr<const finder::FoldedSets> groups_;
-    std::shared_ptr<const finder::ResistanceOrderedSets> byResistance_;
+    OrderedAnswer ordered_;
     std::uint64_t total_ = 0;
     std::uint64_t top_ = 0;
     int visible_ = 30;
@@ -153,7 +156,7 @@ private:
     std::uint64_t answerSerial_ = 0; // pages of an answer no longer on show are dropped
     bool failed_ = false; // a page of the answer could not be made; no more are asked
     std::uint64_t generation_ = 0; // of the newest request; older pages are dropped
-    bool lookingUpDefence_ = false; // pages wait until the rank of an asked defence is in
+    bool lookingUpKey_ = false; // pages wait until the rank of an asked key is in
     std::optional<std::pair<std::uint64_t, std::uint64_t>> asked_; // ranks first..end under way
     bool producing_ = false;
 };

@@ -325,18 +325,21 @@ void SetFinderWindow::launchSearch(
     searching_ = now;
     searchOpensGroup_ = oneGroup;
     searchingOptions_ = options;
+    AnswerReading reading;
+    reading.fold = fold;
+    const int order = orderCombo_->currentIndex();
+    if (!fold && !oneGroup && order == FreeSlotOrderItem)
+        reading.freeSlotOrder = true;
+    else if (!fold && !oneGroup && order > 0)
+        reading.resistanceOrder = order - 1;
     stopButton_->setEnabled(true);
-    phases_.start();
+    phases_.start(reading.freeSlotOrder);
     elapsed_.start();
     clock_->start();
     showElapsed();
-    AnswerReading reading;
-    reading.fold = fold;
-    if (!fold && !oneGroup && orderCombo_->currentIndex() > 0)
-        reading.resistanceOrder = orderCombo_->currentIndex() - 1;
     // A first page is looked for beside the count, as many sets as the table shows; a folded or
     // reordered answer shows rows that page has not.
-    const bool early = !reading.fold && !reading.resistanceOrder;
+    const bool early = !reading.fold && !reading.resistanceOrder && !reading.freeSlotOrder;
     runner_->start(catalogue_, std::move(options),
         early ? static_cast<std::uint64_t>(model_->visibleRows()) : 0, std::move(reading));
 }
@@ -406,6 +409,16 @@ void SetFinderWindow::showReaching(int done, int of)
     showElapsed();
 }
 
+void SetFinderWindow::showOrdering(std::uint64_t total, double fraction)
+{
+    const bool begins = phases_.phase() != SearchProgress::Phase::Ordering;
+    phases_.ordering(total, fraction);
+    progress_->setValue(phases_.percent() * progress_->maximum() / 100);
+    // The status says the phase at once; the clock keeps it up to date, as during the count.
+    if (begins)
+        showElapsed();
+}
+
 void SetFinderWindow::showElapsed()
 {
     if (phases_.busy())
@@ -454,16 +467,30 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
         if (outcome->groups)
             model_->setResult(catalogue_, outcome->options, outcome->groups->bestSets(), outcome->groups);
         else if (outcome->byResistance)
-            model_->setResult(
-                catalogue_, outcome->options, outcome->byResistance->keyed(), nullptr, outcome->byResistance);
+            model_->setResult(catalogue_, outcome->options, OrderedAnswer(outcome->byResistance));
+        else if (outcome->byFreeSlots)
+            model_->setResult(catalogue_, outcome->options, OrderedAnswer(outcome->byFreeSlots));
         else
             model_->setResult(catalogue_, outcome->options, outcome->result);
     }
     answerSets_ = outcome->result.count();
     groupOpened_ = searchOpensGroup_;
-    orderRefused_ = !outcome->groups && !searchOpensGroup_ && orderCombo_->currentIndex() > 0
+    const int order = orderCombo_->currentIndex();
+    orderRefused_ = !outcome->groups && !searchOpensGroup_ && order > 0 && order != FreeSlotOrderItem
         && !outcome->byResistance && outcome->shortfall == 0 && outcome->result.count() > 0;
-    jumpKind_->setItemText(1, model_->byResistance() ? QStringLiteral("耐性") : QStringLiteral("防御力"));
+    switch (model_->ordered().order()) {
+    case AnswerOrder::Defence:
+        jumpKind_->setItemText(1, QStringLiteral("防御力"));
+        break;
+    case AnswerOrder::Resistance:
+        jumpKind_->setItemText(1, QStringLiteral("耐性"));
+        break;
+    case AnswerOrder::FreeSlots:
+        jumpKind_->setItemText(1, QStringLiteral("空きスロット"));
+        break;
+    }
+    jumpKind_->setToolTip(QStringLiteral("順位: その番目のセットへ / %1: その値以下で最初のセットへ")
+                              .arg(jumpKind_->itemText(1)));
     shortfall_ = outcome->shortfall;
     resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, shortfall_ <= 0);
     resultView_->setColumnHidden(FoundSetModel::GroupSetsColumn, !outcome->groups);

@@ -84,8 +84,20 @@ void SetFinderWindow::jump()
         showFromRank(*currentRank_);
         return;
     }
-    if (const auto& ordered = model_->byResistance()) {
-        // The first set whose resistance sum is at most the value, as the order's keys put it.
+    if (model_->ordered().order() == AnswerOrder::FreeSlots) {
+        // The first set that leaves at most that many slots free.
+        const std::optional<std::uint64_t> slots = typedNumber(jumpField_->text());
+        if (!slots || *slots > static_cast<std::uint64_t>(finder::MaxFreeSlots)) {
+            setStatus(
+                QStringLiteral("空きスロットは 0～%1 の整数で指定してください").arg(finder::MaxFreeSlots),
+                true);
+            return;
+        }
+        model_->findKey(static_cast<std::int64_t>(*slots));
+        return;
+    }
+    if (model_->byResistance()) {
+        // The first set whose resistance sum is at most the value.
         bool ok = false;
         const int resistance
             = jumpField_->text().normalized(QString::NormalizationForm_KC).trimmed().toInt(&ok);
@@ -94,7 +106,7 @@ void SetFinderWindow::jump()
             setStatus(QStringLiteral("耐性は整数で指定してください"), true);
             return;
         }
-        model_->findDefence(ordered->keyFor(resistance));
+        model_->findKey(resistance);
         return;
     }
     if (!value || *value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -102,7 +114,7 @@ void SetFinderWindow::jump()
         return;
     }
     // The rank of a defence comes from counts off the GUI thread; rankFound() brings it.
-    model_->findDefence(static_cast<std::int64_t>(*value));
+    model_->findKey(static_cast<std::int64_t>(*value));
 }
 
 QString SetFinderWindow::selectedRowsText() const

@@ -417,10 +417,12 @@ QWidget* SetFinderWindow::createResultArea()
         "この検索で違いのない防具だけが入れ替わるセットを 1 行にまとめます（右クリックで開けます）"));
     bottom->addWidget(groupBox_);
     orderCombo_ = filterCombo(
-        { "防御力順", "火耐性順", "水耐性順", "雷耐性順", "龍耐性順", "氷耐性順" }, "order", area);
+        { "防御力順", "火耐性順", "水耐性順", "雷耐性順", "龍耐性順", "氷耐性順", "空きスロット順" }, "order",
+        area);
     orderCombo_->setToolTip(
         QStringLiteral("並び順: 耐性はその属性の防具 5 "
-                       "つの合計の高い順、同じなら防御力の高い順（防御力の下限とは一緒に使えません）"));
+                       "つの合計の高い順、同じなら防御力の高い順（防御力の下限とは一緒に使えません）\n"
+                       "空きスロットは表示の装飾品の配置で残るスロットの多い順、同じなら防御力の高い順"));
     bottom->addWidget(orderCombo_);
     bottom->addStretch(1);
     bottom->addWidget(foldButton_);
@@ -518,6 +520,7 @@ void SetFinderWindow::wireSignals()
     connect(stopButton_, &QPushButton::clicked, this, &SetFinderWindow::stopSearch);
     connect(runner_, &SetSearchRunner::progressed, this, &SetFinderWindow::showProgress);
     connect(runner_, &SetSearchRunner::reaching, this, &SetFinderWindow::showReaching);
+    connect(runner_, &SetSearchRunner::ordering, this, &SetFinderWindow::showOrdering);
     connect(runner_, &SetSearchRunner::firstPage, this, &SetFinderWindow::showFirstPage);
     connect(runner_, &SetSearchRunner::finished, this, &SetFinderWindow::showOutcome);
     connect(extraButton_, &QPushButton::clicked, this, [this] { startExtraSearch(); });
@@ -544,7 +547,10 @@ void SetFinderWindow::wireSignals()
         [this](const QString& why) { setStatus(QStringLiteral("一覧を続けられません: ") + why, true); });
     connect(model_, &FoundSetModel::rankFound, this, [this](std::uint64_t rank) {
         if (rank >= model_->total()) {
-            setStatus(QStringLiteral("その防御力以下のセットはありません"), true);
+            setStatus(model_->ordered().order() == AnswerOrder::FreeSlots
+                    ? QStringLiteral("空きスロットがその数以下のセットはありません")
+                    : QStringLiteral("その防御力以下のセットはありません"),
+                true);
             return;
         }
         currentRank_ = rank;

@@ -8,7 +8,7 @@
 // (window/finder_search.h) and hands them with a copy of the catalogue to SetSearchRunner, which
 // passes on what window/finder_search_runner.h finds off this thread: an early first page, the
 // progress that window/search_progress.h tells, and the answer. The answer fills FoundSetModel,
-// which pages it by rank on a worker of its own (window/rank_pager.h). After a first search every change of a condition searches again (typing waits a
+// which pages it by rank on a worker of its own (window/ordered_answer.h). After a first search every change of a condition searches again (typing waits a
 // moment), and the rows on show turn grey and cannot be taken until the new answer is in. The
 // table shows a window of the answer under a scroll bar of ranks, so any rank of an answer of
 // billions of sets can be shown. Taking a set goes back to the main window through the callback
@@ -159,6 +159,7 @@ private:
     void conditionsChanged(bool typing = false);
     void showProgress(double fraction);
     void showReaching(int done, int of);
+    void showOrdering(std::uint64_t total, double fraction);
     void showElapsed();
     void showFirstPage(const std::shared_ptr<const finder::SearchResult>& first);
     void showExtraProgress();
@@ -224,7 +225,10 @@ private:
     QSpinBox* weaponSlotSpin_ = nullptr;
     QCheckBox* noNegativeBox_ = nullptr;
     QCheckBox* groupBox_ = nullptr; // まとめて表示: the answer folded into groups of look-alikes
-    QComboBox* orderCombo_ = nullptr; // 並び順: by defence, or by one element's resistance
+    // 並び順: by defence, by one element's resistance (the next ResistanceCount items), or by free
+    // slots (the item after those).
+    QComboBox* orderCombo_ = nullptr;
+    static constexpr int FreeSlotOrderItem = 1 + ResistanceCount;
     bool orderRefused_ = false; // the answer on show was asked by resistance but a least defence
                                 // keeps it in the order by defence
     std::uint64_t answerSets_ = 0; // the sets of the answer on show, however its rows are folded

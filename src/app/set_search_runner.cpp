@@ -26,6 +26,15 @@ SetSearchRunner::SetSearchRunner(QObject* parent)
             },
             Qt::QueuedConnection);
     };
+    events.ordering = [this](std::uint64_t serial, std::uint64_t total, double fraction) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, total, fraction] {
+                if (serial == current_)
+                    Q_EMIT ordering(total, fraction);
+            },
+            Qt::QueuedConnection);
+    };
     events.firstPage = [this](std::uint64_t serial, std::shared_ptr<const finder::SearchResult> first) {
         QMetaObject::invokeMethod(
             this,

@@ -24,7 +24,7 @@ public:
 
     // Stops the search under way, if any, and starts this one on the catalogue, which nobody
     // changes while searches use it; with `earlyRows` a first page of that many sets is looked
-    // for beside the count (firstPage()); `reading` asks it folded or ordered by a resistance too.
+    // for beside the count (firstPage()); `reading` asks it folded or in another order too.
     void start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
         std::uint64_t earlyRows = 0, AnswerReading reading = {});
     // The same for the question which other skills the options' sets can carry.
@@ -42,6 +42,8 @@ Q_SIGNALS:
     void progressed(double fraction);
     // Target `done` of `of` is being asked how far it gets (no set meets them all).
     void reaching(int done, int of);
+    // The searches of the order by free slots are `fraction` done, the `total` sets counted.
+    void ordering(std::uint64_t total, double fraction);
     void firstPage(std::shared_ptr<const finder::SearchResult> first);
     void finished(std::shared_ptr<const SearchOutcome> outcome);
 

@@ -142,12 +142,16 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
         std::optional<int> element;
         if (value.compare(0, prefix.size(), prefix) == 0)
             element = elementNumber(value.substr(prefix.size()));
-        if (value != "defence" && !element)
+        const bool freeSlots
+            = value == "slots" || value == "空きスロット" || value == text::cp932("空きスロット");
+        if (value != "defence" && !element && !freeSlots)
             return UsageError {
-                "--order must be defence or resistance:E with E 1 to 5 or 火 水 雷 龍 氷, not \"" + value
-                + "\""
+                "--order must be defence, slots (or 空きスロット) or resistance:E with E 1 to "
+                "5 or 火 水 雷 龍 氷, not \""
+                + value + "\""
             };
         find.orderElement = element ? std::optional<int>(*element - 1) : std::nullopt;
+        find.orderFreeSlots = freeSlots;
         if (parsed.listingOption.empty())
             parsed.listingOption = name;
     } else if (name == "--owned") {
@@ -352,6 +356,8 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         return UsageError { "--group and --closest do not go together" };
     if (invocation.find.orderElement && (invocation.find.group || invocation.find.closest))
         return UsageError { "--order resistance goes neither with --group nor with --closest" };
+    if (invocation.find.orderFreeSlots && (invocation.find.group || invocation.find.closest))
+        return UsageError { "--order slots goes neither with --group nor with --closest" };
     if (invocation.find.orderElement && invocation.find.minDefence > 0)
         return UsageError { "--order resistance does not go with --min-defence" };
     return std::nullopt;
@@ -476,9 +482,11 @@ const std::string& usageText()
           "                    --tsv: sets<TAB>N and groups<TAB>G, then per group its best set's\n"
           "                    fields as above and the group's count\n"
           "  --order KEY       find: list the sets by KEY: defence (the default: highest first, then by\n"
-          "                    rows), or resistance:E (E as for --min-resist): the five pieces'\n"
-          "                    resistance to E highest first, then defence, then rows; the count and\n"
-          "                    the --tsv fields stay. Not with --min-defence, --group or --closest\n"
+          "                    rows); resistance:E (E as for --min-resist): the five pieces'\n"
+          "                    resistance to E highest first, then defence, then rows (not with\n"
+          "                    --min-defence); or slots (or 空きスロット): the slots the placement shown\n"
+          "                    leaves free, most first, then defence, then rows. The count and the\n"
+          "                    --tsv fields stay. Neither goes with --group or --closest\n"
           "  --help            print this help and exit\n"
           "\n"
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"

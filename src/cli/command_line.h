@@ -40,6 +40,7 @@ struct FindRequest {
     bool closest = false; // when no set meets the targets, list those that come closest
     bool group = false; // list groups of look-alike sets, each with its count, instead of sets
     std::optional<int> orderElement; // list by this element's resistance (0 fire..4 ice), not defence
+    bool orderFreeSlots = false; // list by the free slots of the placement shown, not defence
     std::string ownedFile; // when given, only the pieces this owned-pieces file names (or none)
 };
 

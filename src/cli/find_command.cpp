@@ -271,10 +271,13 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         return runFindGroups(catalogue, invocation, options, out, control);
     finder::SearchResult result;
     std::optional<finder::ResistanceOrderedSets> byResistance; // with --order resistance:E
+    std::optional<finder::FreeSlotOrderedSets> byFreeSlots; // with --order slots
     std::optional<int> shortfall; // with --closest when no set meets every target
     try {
         if (request.orderElement) {
             byResistance = finder::findSetsByResistance(catalogue, options, *request.orderElement, control);
+        } else if (request.orderFreeSlots) {
+            byFreeSlots = finder::findSetsByFreeSlots(catalogue, options, control);
         } else {
             SearchAnswer answer = searchAnswer(catalogue, options, { request.closest, false }, control);
             if (answer.shortfall != 0)
@@ -287,7 +290,9 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         return searchFailed(failure);
     }
 
-    const std::uint64_t count = byResistance ? byResistance->count() : result.count();
+    const std::uint64_t count = byResistance ? byResistance->count()
+        : byFreeSlots                        ? byFreeSlots->count()
+                                             : result.count();
     Writer writer(out, invocation.utf8 && !request.tsv);
     std::string& buffer = writer.buffer();
     if (shortfall && request.tsv) {
@@ -315,12 +320,18 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         describer.emplace(catalogue, options);
     std::optional<finder::SearchResult::Stream> stream;
     std::optional<finder::ResistanceOrderedSets::Stream> resistanceStream;
+    std::optional<finder::FreeSlotOrderedSets::Stream> freeSlotStream;
     if (byResistance)
         resistanceStream = byResistance->stream();
+    else if (byFreeSlots)
+        freeSlotStream = byFreeSlots->stream();
     else
         stream = result.stream();
-    auto next
-        = [&](finder::FoundSet& set) { return stream ? stream->next(set) : resistanceStream->next(set); };
+    auto next = [&](finder::FoundSet& set) {
+        return stream          ? stream->next(set)
+            : resistanceStream ? resistanceStream->next(set)
+                               : freeSlotStream->next(set);
+    };
     finder::FoundSet set;
     CommandOutput output;
     try {
@@ -337,6 +348,10 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
                 static const char* const Elements[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
                 const std::string key = text::cp932(Elements[*request.orderElement]) + text::cp932("耐性 ")
                     + std::to_string(byResistance->resistanceOf(set)) + "  ";
+                appendSet(buffer, rank, set, describer->describe(set), nullptr, key);
+            } else if (byFreeSlots) {
+                const std::string key
+                    = text::cp932("空きスロット ") + std::to_string(byFreeSlots->freeSlotsOf(set)) + "  ";
                 appendSet(buffer, rank, set, describer->describe(set), nullptr, key);
             } else {
                 appendSet(buffer, rank, set, describer->describe(set));

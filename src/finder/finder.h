@@ -30,7 +30,8 @@
 // 7. listing/     SetDescriber::describe (set_description): a found set through the evaluation.
 // 8. listing/     Other readings of an answer, each an ordinary search of other options:
 //                 foldSets (groups), look-alike sets folded into groups, and
-//                 findSetsByResistance (orders), the sets by an element's resistance sum.
+//                 findSetsByResistance (orders), the sets by an element's resistance sum, and
+//                 findSetsByFreeSlots (free_slot_order), by the free slots their placement leaves.
 //    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
 //                 (width, build_bridge), the tuned constants (tuning.h).
 //
@@ -147,6 +148,11 @@ struct SearchControl {
     // over every sum at once for a few targets); the finder chooses unless told.
     enum class CountWay { Chosen, ByPrefixes, OverSums };
     CountWay countWay = CountWay::Chosen;
+    // With no negative skills the closest sets are searched over the rows of those without the
+    // condition, for at most this many shortfalls in turn while those sets are at most this many,
+    // then over every row; tests make them small to reach the rest.
+    int closestAmongSteps = 8;
+    std::uint64_t closestAmongSets = 20000;
     // How many searches run side by side and share the memory one search takes (the extra skills
     // probe one per thread): each count takes that share of its memos' budgets.
     unsigned memoShare = 1;
@@ -209,9 +215,10 @@ namespace VARN_FINDER_BUILD {
 struct ClosestSets;
 
 namespace detail {
-// findClosestSets, knowing that no set keeps a shortfall below `atLeast` (follow_up.cpp).
-ClosestSets closestSetsFrom(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
+// findClosestSets, knowing that no set keeps a shortfall below `atLeast` (closest_sets.cpp); with
+// `onlyThere`, the sets that keep `atLeast` alone (none when none does).
+ClosestSets closestSetsFrom(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, int atLeast, bool onlyThere = false);
 struct SearchSpace;
 struct CountResult;
 class ListingWalk;
@@ -264,7 +271,8 @@ public:
 private:
     friend SearchResult findSets(const GameCatalogue&, const SearchOptions&, SearchControl);
     friend ClosestSets findClosestSets(const GameCatalogue&, const SearchOptions&, SearchControl);
-    friend ClosestSets detail::closestSetsFrom(const GameCatalogue&, const SearchOptions&, SearchControl, int);
+    friend ClosestSets detail::closestSetsFrom(
+        const GameCatalogue&, const SearchOptions&, SearchControl, int, bool);
     // Counts the sets of `space` (those at or above its least defence) and keeps what listing needs.
     static SearchResult countedIn(
         std::shared_ptr<const detail::SearchSpace> space, const SearchControl& control);

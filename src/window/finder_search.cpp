@@ -1,6 +1,9 @@
 #include "window/finder_search.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "finder/listing/first_sets.h"
 
 namespace varn {
 
@@ -36,7 +39,8 @@ PreparedSearch prepareSearch(const GameCatalogue& catalogue, const FinderConditi
 
 SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
     const SearchPolicy& policy, const finder::SearchControl& control,
-    const std::function<void(size_t done, size_t of)>& reaching, const AnswerReading& reading)
+    const std::function<void(size_t done, size_t of)>& reaching, const AnswerReading& reading,
+    const std::function<void(std::uint64_t total, double fraction)>& ordering)
 {
     SearchAnswer answer;
     const auto stopped = [&] { return control.stop && *control.stop; };
@@ -59,6 +63,20 @@ SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOp
                 finder::findSetsByResistance(catalogue, options, *reading.resistanceOrder, quiet));
             if (!ordered->stopped() && !stopped())
                 answer.byResistance = std::move(ordered);
+        }
+        if (reading.freeSlotOrder && !stopped()) {
+            finder::SearchControl told = control;
+            const std::uint64_t total = answer.result.count();
+            told.progress = [&](double fraction) {
+                if (ordering)
+                    ordering(total, fraction);
+            };
+            if (ordering)
+                ordering(total, 0);
+            auto ordered = std::make_shared<const finder::FreeSlotOrderedSets>(
+                finder::findSetsByFreeSlots(catalogue, options, std::move(told)));
+            if (!ordered->stopped() && !stopped())
+                answer.byFreeSlots = std::move(ordered);
         }
     };
     if (!policy.closest) {
@@ -122,6 +140,15 @@ std::optional<finder::SearchResult> earlyFirstPage(const GameCatalogue& catalogu
     if (highest <= floor || rows == 0)
         return std::nullopt;
     const finder::SearchControl quiet { control.stop, {}, control.threads };
+    if (options.noNegativeSkills) {
+        // A probe with the condition costs about what the count does; the search allowing
+        // negative skills gives its first sets far sooner.
+        if (std::optional<finder::SearchResult> first
+            = finder::firstSetsWithoutNegativeSkills(catalogue, options, rows, quiet))
+            return first;
+        if (control.stop && control.stop->load(std::memory_order_relaxed))
+            return std::nullopt;
+    }
     finder::SearchOptions probe = options;
     for (std::int64_t gap = std::max<std::int64_t>(1, (highest - floor) / FirstGapShare);; gap *= 2) {
         const std::int64_t least = highest - gap;

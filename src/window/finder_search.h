@@ -41,26 +41,31 @@ struct SearchPolicy {
 struct AnswerReading {
     bool fold = false; // the sets folded into groups of look-alikes (finder/listing/groups.h)
     std::optional<int> resistanceOrder; // the sets by this element's resistance sum (0 fire..4 ice)
+    bool freeSlotOrder = false; // the sets by the free slots their placement leaves, most first
 };
 
 // The sets found; when none meets the targets under `closest`, the closest sets with their
 // shortfall (see finder::ClosestSets) and, under `reach`, per target the most points it reaches
 // (see finder::maxReachablePoints; cut short when stopped).
-// The readings asked (AnswerReading) fill `groups` and `byResistance`, unless no set meets the
-// targets, a least defence leaves the resistance order out (its keys would misread it), or the
-// search was stopped.
+// The readings asked (AnswerReading) fill `groups`, `byResistance` and `byFreeSlots`, unless no
+// set meets the targets, a least defence leaves the resistance order out (its keys would misread
+// it), or the search was stopped. The order by free slots is searches of its own as long as
+// several counts: `ordering(total, fraction)` tells how far they are, the answer's `total` sets
+// being counted.
 struct SearchAnswer {
     finder::SearchResult result;
     int shortfall = 0;
     std::vector<int> reachable;
     std::shared_ptr<const finder::FoldedSets> groups;
     std::shared_ptr<const finder::ResistanceOrderedSets> byResistance;
+    std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots;
 };
 
 // `reaching(done, of)` is told before each target's reach is asked and once they are all done.
 SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
     const SearchPolicy& policy, const finder::SearchControl& control,
-    const std::function<void(size_t done, size_t of)>& reaching = {}, const AnswerReading& reading = {});
+    const std::function<void(size_t done, size_t of)>& reaching = {}, const AnswerReading& reading = {},
+    const std::function<void(std::uint64_t total, double fraction)>& ordering = {});
 
 // Why a search could not go on, in UTF-8 for the player.
 std::string searchFailureText(const finder::SearchFailed& failure);
@@ -70,8 +75,9 @@ std::string searchFailureText(const finder::SearchFailed& failure);
 // are the whole answer's first ones, in the same order and with the same placements, since the
 // answer is ordered by defence and a least defence only drops sets below it. Nothing when even
 // the lowest probe worth making finds too few (the whole answer then comes about as soon) or when
-// stopped. With no negative skills asked, the same search allowing them bounds the probes from
-// above. `control` gives the threads; its progress is not told.
+// stopped. With no negative skills asked, the first sets come from the same search allowing them
+// (finder/listing/first_sets.h), and the probes only where those hold too few. `control` gives
+// the threads; its progress is not told.
 std::optional<finder::SearchResult> earlyFirstPage(const GameCatalogue& catalogue,
     const finder::SearchOptions& options, std::uint64_t rows, const finder::SearchControl& control);
 

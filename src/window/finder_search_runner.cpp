@@ -94,12 +94,17 @@ std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> ca
                         if (events_.reaching)
                             events_.reaching(serial, done, of);
                     },
-                    reading);
+                    reading,
+                    [this, serial](std::uint64_t total, double fraction) {
+                        if (events_.ordering)
+                            events_.ordering(serial, total, fraction);
+                    });
                 outcome->result = std::move(answer.result);
                 outcome->shortfall = answer.shortfall;
                 outcome->reachable = std::move(answer.reachable);
                 outcome->groups = std::move(answer.groups);
                 outcome->byResistance = std::move(answer.byResistance);
+                outcome->byFreeSlots = std::move(answer.byFreeSlots);
             }
         } catch (const finder::SearchFailed& failure) {
             outcome->error = searchFailureText(failure);

@@ -29,6 +29,7 @@ struct SearchOutcome {
     int shortfall = 0;
     std::shared_ptr<const finder::FoldedSets> groups; // when folding was asked and sets qualify
     std::shared_ptr<const finder::ResistanceOrderedSets> byResistance; // likewise for that order
+    std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots; // and for this one
     std::optional<finder::ExtraSkills> extra;
     std::string error; // why the search could not run, in UTF-8; empty when it ran
 };
@@ -36,6 +37,8 @@ struct SearchOutcome {
 struct SearchEvents {
     std::function<void(std::uint64_t serial, double fraction)> counted; // the count's own fraction
     std::function<void(std::uint64_t serial, size_t done, size_t of)> reaching;
+    // How far the searches of the order by free slots are, the `total` sets being counted.
+    std::function<void(std::uint64_t serial, std::uint64_t total, double fraction)> ordering;
     // The first sets of the answer, before it is counted.
     std::function<void(std::uint64_t serial, std::shared_ptr<const finder::SearchResult> first)> firstPage;
     std::function<void(std::uint64_t serial, std::shared_ptr<const SearchOutcome> outcome)> done;
@@ -48,7 +51,7 @@ public:
 
     // Stops the search under way and starts this one on the catalogue, which nobody changes while
     // searches use it; with `earlyRows` above 0 a first page of that many sets is looked for too.
-    // Returns the search's serial. `reading` asks the answer folded or ordered by a resistance too.
+    // Returns the search's serial. `reading` asks the answer folded or in another order too.
     std::uint64_t start(std::shared_ptr<const GameCatalogue> catalogue, finder::SearchOptions options,
         std::uint64_t earlyRows = 0, AnswerReading reading = {});
     // The same for the question which other skills the options' sets can carry.

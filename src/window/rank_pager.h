@@ -10,11 +10,12 @@
 #include <optional>
 
 #include "finder/finder.h"
+#include "window/ordered_answer.h"
 #include "window/result_ranks.h"
 
 namespace varn {
 
-class RankPager {
+class RankPager final : public AnswerPager {
 public:
     // A rank this far ahead of the stream is walked to; further, or behind, it is located by counts.
     static constexpr std::uint64_t WalkLimit = 2000;
@@ -28,13 +29,14 @@ public:
     RankPager& operator=(const RankPager&) = delete;
 
     // Brings the stream to `rank`; false when stopped or past the end (then `atEnd`).
-    bool moveTo(std::uint64_t rank, bool& atEnd, const std::atomic<bool>& stop);
+    bool moveTo(std::uint64_t rank, bool& atEnd, const std::atomic<bool>& stop) override;
     // The set at the stream's rank, moving on by one; false at the end.
-    bool next(finder::FoundSet& set);
-    std::uint64_t position() const { return position_; }
+    bool next(finder::FoundSet& set) override;
+    std::uint64_t position() const override { return position_; }
     // The rank of the first set whose defence is at most `defence` (the count when none is);
     // nothing when stopped.
-    std::optional<std::uint64_t> firstRankAtMost(std::int64_t defence, const std::atomic<bool>& stop);
+    std::optional<std::uint64_t> firstRankAtMost(
+        std::int64_t defence, const std::atomic<bool>& stop) override;
     const finder::SearchResult& result() const { return result_; }
 
 private:

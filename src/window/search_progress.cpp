@@ -21,10 +21,11 @@ std::string secondsText(double seconds)
     return text;
 }
 
-void SearchProgress::start()
+void SearchProgress::start(bool ordered)
 {
     *this = SearchProgress();
     phase_ = Phase::Counting;
+    ordered_ = ordered;
 }
 
 void SearchProgress::counted(double fraction)
@@ -38,9 +39,21 @@ void SearchProgress::reaching(size_t done, size_t of)
     if (phase_ != Phase::Counting && phase_ != Phase::Reaching)
         return;
     phase_ = Phase::Reaching;
+    ordered_ = false; // no set meets the targets: there is nothing to order
     counted_ = 1;
     reached_ = std::min(done, of);
     targets_ = of;
+}
+
+void SearchProgress::ordering(std::uint64_t total, double fraction)
+{
+    if (phase_ != Phase::Counting && phase_ != Phase::Ordering)
+        return;
+    phase_ = Phase::Ordering;
+    counted_ = 1;
+    total_ = total;
+    // The order's searches may tell their own fractions out of step; the bar never goes back.
+    orderedPart_ = std::max(orderedPart_, std::clamp(fraction, 0.0, 1.0));
 }
 
 void SearchProgress::earlyPage(std::uint64_t sets)
@@ -71,7 +84,9 @@ int SearchProgress::percent() const
 {
     if (phase_ == Phase::Idle)
         return done_ ? 100 : 0;
-    double whole = counted_ * CountingShare;
+    double whole = counted_ * (ordered_ ? OrderedCountingShare : CountingShare);
+    if (phase_ == Phase::Ordering) // from the end, so that a whole order is the whole share
+        whole = CountingShare - (1 - orderedPart_) * (CountingShare - OrderedCountingShare);
     if (phase_ == Phase::Reaching && targets_ > 0)
         whole += ReachingShare * static_cast<double>(reached_) / static_cast<double>(targets_);
     if (phase_ == Phase::Listing)
@@ -89,6 +104,9 @@ std::string SearchProgress::status(double seconds) const
             return "該当 " + number(*early_) + " 件以上 (数えています… " + std::to_string(percent()) + "%、"
                 + time + ")";
         return "検索中… 数え上げ " + std::to_string(percent()) + "% (" + time + ")";
+    case Phase::Ordering:
+        return "該当 " + number(total_) + " 件 — 空きスロット順に並べています… " + std::to_string(percent())
+            + "% (" + time + ")";
     case Phase::Reaching:
         return "検索中… 条件を満たすセットがないため、各目標の届く最大ポイントを調べています "
             + number(reached_) + "/" + number(targets_) + " (" + time + ")";

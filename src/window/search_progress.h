@@ -1,7 +1,8 @@
 #pragma once
 
 // The phases of a set search as the finder window tells them: counting, then (when no set meets
-// the targets) how far each target gets, then making the first rows. The bar and the status text
+// the targets) how far each target gets, or (when sets meet them) the searches of an order that
+// takes searches of its own, then making the first rows. The bar and the status text
 // come from the same numbers, and the bar reaches 100 % only when nothing remains. A first page
 // found before the count is told with the least it shows ("該当 N 件以上 (数えています…)"). No
 // toolkit; texts are UTF-8.
@@ -15,17 +16,24 @@ namespace varn {
 
 class SearchProgress {
 public:
-    enum class Phase { Idle, Counting, Reaching, Listing };
+    enum class Phase { Idle, Counting, Reaching, Ordering, Listing };
 
     // Shares of the bar: the count, then the targets' reach; the rest is the first rows.
     static constexpr double CountingShare = 0.9;
     static constexpr double ReachingShare = 0.08;
+    // With an order of its own, the count takes this much of CountingShare and the order's
+    // searches, several counts of their own, the rest.
+    static constexpr double OrderedCountingShare = 0.2;
 
-    void start();
+    // `ordered`: sets that meet the targets are to be put in an order of searches of its own.
+    void start(bool ordered = false);
     // The count's own fraction, 0..1.
     void counted(double fraction);
     // Before target `done` of `of` is asked how far it gets.
     void reaching(size_t done, size_t of);
+    // The `total` sets are counted and `fraction` (0..1) of their order's searches are done. The
+    // order by free slots is the one order of such searches, and the status names it.
+    void ordering(std::uint64_t total, double fraction);
     // A first page of at least `sets` sets is on show while the count goes on.
     void earlyPage(std::uint64_t sets);
     // The answer is counted; its first rows are being made.
@@ -44,7 +52,9 @@ public:
 private:
     Phase phase_ = Phase::Idle;
     bool done_ = false; // finished with every step
+    bool ordered_ = false; // an order's searches follow the count
     double counted_ = 0;
+    double orderedPart_ = 0;
     size_t reached_ = 0;
     size_t targets_ = 0;
     std::optional<std::uint64_t> early_;

@@ -50,6 +50,8 @@
 #include "maximal_catalogue.h"
 #include "support/small_disk.h"
 #include "text/cp932.h"
+#include "window/ordered_answer.h"
+#include "window/rank_pager.h"
 #include "window/result_ranks.h"
 #include "window/set_groups.h"
 #include "window_fixture.h"
@@ -1302,6 +1304,139 @@ TEST_F(SetFinder, TheOrderByAResistanceListsTheSameSetsByItsSumWithRealDefencesA
     waitUntilShown();
     EXPECT_EQ(model().byResistance(), nullptr);
     EXPECT_TRUE(status().endsWith(u("(防御力の下限があるため防御力順)"))) << status().toStdString();
+}
+
+TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRankAndByAValue)
+{
+    part<QCheckBox>("noNegative")->setChecked(false);
+    ASSERT_TRUE(finder->addTarget({ Attack, 20 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 20 }));
+    search();
+    const QString counted = status();
+    finder::SearchOptions options = optionsFor({ { Attack, 20 }, { Insight, 20 } });
+    options.noNegativeSkills = false;
+    const finder::FreeSlotOrderedSets ordered = finder::findSetsByFreeSlots(*w.catalogue, options);
+    ASSERT_GT(ordered.count(), 3 * RankPager::WalkLimit);
+    // The set at `rank` as the library's stream lists it from the first.
+    const auto setAt = [&](std::uint64_t rank) {
+        finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+        EXPECT_EQ(stream.skip(rank), rank);
+        finder::FoundSet set;
+        EXPECT_TRUE(stream.next(set));
+        return set;
+    };
+
+    // While the order's searches run, the bar and the status say so.
+    QStringList toldWhileOrdering;
+    const QMetaObject::Connection watching = QObject::connect(
+        &finder->runner(), &app::SetSearchRunner::ordering, finder, [&] { toldWhileOrdering << status(); });
+    ASSERT_EQ(part<QComboBox>("order")->itemText(6), u("空きスロット順"));
+    part<QComboBox>("order")->setCurrentIndex(6);
+    waitUntilShown();
+    QObject::disconnect(watching);
+    ASSERT_FALSE(toldWhileOrdering.isEmpty());
+    EXPECT_TRUE(toldWhileOrdering.back().contains(u("空きスロット順に並べています")))
+        << toldWhileOrdering.back().toStdString();
+    EXPECT_EQ(status(), counted);
+    EXPECT_EQ(part<QProgressBar>("progress")->value(), part<QProgressBar>("progress")->maximum());
+    EXPECT_EQ(model().ordered().order(), AnswerOrder::FreeSlots);
+    EXPECT_EQ(model().byResistance(), nullptr);
+    EXPECT_EQ(model().total(), ordered.count());
+    EXPECT_EQ(part<QComboBox>("jumpKind")->itemText(1), u("空きスロット"));
+    EXPECT_TRUE(
+        part<QComboBox>("jumpKind")->toolTip().endsWith(u("空きスロット: その値以下で最初のセットへ")));
+    // The rows in the library's order, each showing the free slots that order it.
+    finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+    finder::FoundSet set;
+    for (int row = 0; row < std::min(model().rowCount(), 8) && stream.next(set); ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(shownSet(row).rows, set.rows);
+        ASSERT_EQ(shownSet(row).decorations, set.decorations);
+        EXPECT_TRUE(cell(row, FoundSetModel::DefenceColumn).startsWith(QString::number(set.defence)));
+        EXPECT_TRUE(
+            cell(row, FoundSetModel::FreeSlotsColumn).endsWith(u("(計%1)").arg(ordered.freeSlotsOf(set))))
+            << cell(row, FoundSetModel::FreeSlotsColumn).toStdString();
+    }
+
+    const auto jumpTo = [&](int kind, const QString& value) {
+        part<QComboBox>("jumpKind")->setCurrentIndex(kind);
+        part<QLineEdit>("jumpField")->setText(value);
+        QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
+    };
+    // By rank, far ahead and then back near the start.
+    for (const std::uint64_t rank :
+        { ordered.count() - 2, 2 * RankPager::WalkLimit + 17, std::uint64_t { 40 } }) {
+        SCOPED_TRACE(rank);
+        jumpTo(0, QString::number(rank + 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model().shownRowsReady(); }, LongPatience));
+        const std::uint64_t row = rank - model().top();
+        ASSERT_LT(row, static_cast<std::uint64_t>(model().rowCount()));
+        EXPECT_EQ(table()->currentIndex().row(), static_cast<int>(row));
+        const finder::FoundSet expected = setAt(rank);
+        EXPECT_EQ(shownSet(static_cast<int>(row)).rows, expected.rows);
+        EXPECT_EQ(shownSet(static_cast<int>(row)).decorations, expected.decorations);
+    }
+
+    // By a value: the first set that leaves at most that many slots free.
+    const int most = ordered.mostFreeSlots();
+    ASSERT_GT(ordered.countAtLeast(most), 0u);
+    ASSERT_LT(ordered.countAtLeast(most), ordered.count()) << "sets with fewer to jump to";
+    QSignalSpy found(&model(), &FoundSetModel::rankFound);
+    jumpTo(1, QString::number(most - 1));
+    ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
+    EXPECT_EQ(model().top(), ordered.countAtLeast(most));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().foundSetAt(model().top()) != nullptr; }, LongPatience));
+    const finder::FoundSet expected = setAt(model().top());
+    EXPECT_EQ(model().foundSetAt(model().top())->rows, expected.rows);
+    EXPECT_LE(ordered.freeSlotsOf(expected), most - 1);
+    EXPECT_EQ(model().rankOf(table()->currentIndex().row()), model().top());
+    jumpTo(1, u("19"));
+    EXPECT_EQ(status(), u("空きスロットは 0～18 の整数で指定してください"));
+
+    // Folded, the groups come in their own order and the choice waits.
+    QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
+    waitUntilShown();
+    EXPECT_FALSE(part<QComboBox>("order")->isEnabled());
+    EXPECT_EQ(model().ordered().order(), AnswerOrder::Defence);
+    QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
+    waitUntilShown();
+    EXPECT_EQ(model().ordered().order(), AnswerOrder::FreeSlots);
+
+    // A least defence keeps this order: its key is no defence.
+    part<QSpinBox>("minDefence")->setValue(200);
+    waitUntilShown();
+    options.minDefence = 200;
+    EXPECT_EQ(model().ordered().order(), AnswerOrder::FreeSlots);
+    EXPECT_EQ(model().total(), finder::findSets(*w.catalogue, options).count());
+    EXPECT_EQ(status(), u("該当 %1 件").arg(model().total()));
+}
+
+// 中止 while the order's searches run ends them; the rows before stay, in their own order.
+TEST_F(SetFinder, AStopWhileTheOrderByFreeSlotsIsMadeEndsItsSearches)
+{
+    ASSERT_TRUE(finder->addTarget({ Attack, 15 }));
+    search();
+    const std::uint64_t sets = model().total();
+    int told = 0;
+    const QMetaObject::Connection stopping
+        = QObject::connect(&finder->runner(), &app::SetSearchRunner::ordering, finder, [&] {
+              if (++told == 1) {
+                  EXPECT_TRUE(part<QPushButton>("stopButton")->isEnabled());
+                  QTest::mouseClick(part<QPushButton>("stopButton"), Qt::LeftButton);
+              }
+          });
+    part<QComboBox>("order")->setCurrentIndex(6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told > 0; }, LongPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder->runner().threadCount() == 0; }, LongPatience));
+    QTest::qWait(20); // anything the stopped search still queued has run by now
+    QObject::disconnect(stopping);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(finder->busy());
+    EXPECT_EQ(status(), u("中止しました"));
+    EXPECT_FALSE(part<QPushButton>("stopButton")->isEnabled());
+    EXPECT_EQ(part<QProgressBar>("progress")->value(), 0);
+    EXPECT_EQ(model().ordered().order(), AnswerOrder::Defence);
+    EXPECT_EQ(model().total(), sets);
 }
 
 // The largest catalogue the reader takes, where an easy search runs long.

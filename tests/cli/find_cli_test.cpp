@@ -421,6 +421,61 @@ TEST(CliFindOrder, ByResistanceListsTheSameSetsInTheElementsOrderWithTheirRealDe
     EXPECT_TRUE(contains(people.out, "1. 火耐性 5  防御力 12")) << people.out;
 }
 
+// The head and either body make the 10 points, and their slots stay free; two more sets need
+// decorations and leave less.
+TEST(CliFindOrder, BySlotsListsTheSameSetsByTheSlotsTheirPlacementLeavesFree)
+{
+    TempFolder work;
+    work.write(CatalogueFileName,
+        testing::catalogueFile({ piece(BodyPart::Head, "鉢金", 3, 1).skill(31, 6),
+            piece(BodyPart::Body, "鎧", 7).skill(31, 4), piece(BodyPart::Body, "胴着", 2, 3).skill(31, 4),
+            piece(BodyPart::Legs, "脛当", 5), piece(BodyPart::Legs, "具足", 1, 2) }));
+    auto find = [&](std::vector<std::string> args) {
+        for (const char* word : { "find", "31:10", "--level", "1", "--weapon-slots", "0", "--tsv" })
+            args.push_back(word);
+        return runCli(args, work.path());
+    };
+    auto line = [](int defence, int body, int legs) {
+        return std::to_string(defence) + "\t1\t" + std::to_string(body) + "\t0\t0\t" + std::to_string(legs)
+            + "\t-\t-\t-\t-\t-\t-\n";
+    };
+    // Free slots: body 2 leaves 4 (and 2 more with legs 2), body 1 only the head's 1 (and legs 2's);
+    // the sets with decorations leave 1 (no head) and none.
+    const std::string decorated[]
+        = { "4\t1\t0\t0\t0\t2\t1\t-\t-\t-\t2\t-\n", "3\t0\t2\t0\t0\t2\t-\t3\t-\t-\t1\t-\n" };
+    const std::string bySlots = "sets\t8\n" + line(6, 2, 2) + line(10, 2, 1) + line(5, 2, 0) + line(11, 1, 2)
+        + line(15, 1, 1) + line(10, 1, 0) + decorated[1] + decorated[0];
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    for (const Case& c : {
+             Case { { "--order", "defence" },
+                 "sets\t8\n" + line(15, 1, 1) + line(11, 1, 2) + line(10, 1, 0) + line(10, 2, 1)
+                     + line(6, 2, 2) + line(5, 2, 0) + decorated[0] + decorated[1] },
+             Case { { "--order", "slots" }, bySlots },
+             Case { { "--order", "空きスロット" }, bySlots },
+             Case { { "--order", text::cp932("空きスロット") }, bySlots },
+             Case { { "--order", "slots", "--min-free-slots", "4" },
+                 "sets\t3\n" + line(6, 2, 2) + line(10, 2, 1) + line(5, 2, 0) },
+             Case { { "--order", "slots", "--min-defence", "10" },
+                 "sets\t4\n" + line(10, 2, 1) + line(11, 1, 2) + line(15, 1, 1) + line(10, 1, 0) },
+             Case { { "--order", "slots", "--fix", "2:1", "--fix", "5:0" }, "sets\t1\n" + line(10, 1, 0) },
+             Case { { "--order", "slots", "--min-free-slots", "7" }, "sets\t0\n" },
+         }) {
+        const Outcome run = find(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[1] << " " << c.args.size();
+    }
+    const Outcome people = runCli({ "find", "31:10", "--level", "1", "--weapon-slots", "0", "--order",
+                                      "slots", "--limit", "2", "--utf8" },
+        work.path());
+    EXPECT_TRUE(contains(people.out, "該当 8 件")) << people.out;
+    EXPECT_TRUE(contains(people.out, "1. 空きスロット 6  防御力 6")) << people.out;
+    EXPECT_TRUE(contains(people.out, "2. 空きスロット 4  防御力 10")) << people.out;
+    EXPECT_FALSE(contains(people.out, "3. ")) << people.out;
+}
+
 TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
 {
     TempFolder work;
@@ -475,6 +530,10 @@ TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
         { "find", "31:10", "--order", "resistance:1", "--min-defence", "5" },
         { "find", "31:10", "--order", "resistance:1", "--group" },
         { "extra", "31:10", "--order", "defence" },
+        { "find", "31:10", "--order", "slot" },
+        { "find", "31:10", "--order", "slots", "--group" },
+        { "find", "31:10", "--order", "空きスロット", "--closest" },
+        { "extra", "31:10", "--order", "slots" },
     };
     expectUsageErrors(cases, work.path());
 }

@@ -480,7 +480,8 @@ TEST(FinderDescription, AgreesWithTheWindowLoadingTheSetAsASetFile)
             EXPECT_EQ(description.decorationNames[pool][i],
                 decorationTable()[static_cast<size_t>(set.decorations[pool][i])].name);
     }
-    const std::array<int, PartCount + 1> slots { 2, 1, 3, 1, 2, 3 };
+    // The marked waist gives its slot nothing, so it has none to leave.
+    const std::array<int, PartCount + 1> slots { 2, 1, 3, 0, 2, 3 };
     for (size_t pool = 0; pool <= PartCount; ++pool) {
         int used = 0;
         for (int row : set.decorations[pool])

@@ -17,6 +17,8 @@
 #include "catalogue/decorations.h"
 #include "catalogue/skill_effects.h"
 #include "finder/finder.h"
+#include "finder/listing/orders.h"
+#include "finder/listing/first_sets.h"
 #include "finder/space/harmless_guards.h"
 #include "finder/space/search_space.h"
 #include "finder_checks.h"
@@ -192,7 +194,81 @@ struct Tally {
     int rerouted = 0; // dearer ones whose placement adds to the targets only (another way, no lift)
     int overEight = 0; // searches that watch more systems than the narrowest build holds
     int overSixteen = 0;
+    int early = 0; // first sets found before the count, short of the whole answer
 };
+
+// The same sets by the free slots their placement leaves, blocks searched one by one (nothing taken
+// whole), in whichever build the searches need.
+void compareFreeSlotOrder(
+    const GameCatalogue& catalogue, const finder::SearchOptions& options, testing::ReferenceFinder& reference)
+{
+    const std::vector<testing::ReferenceSet> expected = reference.findByFreeSlots();
+    const finder::FreeSlotOrderedSets ordered
+        = finder::findSetsByFreeSlots(catalogue, options, {}, { 0, 1, 0, 4, 1 });
+    EXPECT_EQ(ordered.count(), expected.size());
+    std::vector<finder::FoundSet> found;
+    finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+    for (finder::FoundSet set; stream.next(set);)
+        found.push_back(set);
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].rows, expected[i].rows) << "by free slots, set " << i;
+        EXPECT_EQ(ordered.freeSlotsOf(found[i]), expected[i].freeSlots) << "set " << i;
+        EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows)) << "set " << i;
+    }
+    for (int f = 0; f <= finder::MaxFreeSlots; ++f)
+        EXPECT_EQ(ordered.countAtLeast(f),
+            static_cast<std::uint64_t>(std::count_if(expected.begin(), expected.end(),
+                [&](const testing::ReferenceSet& set) { return set.freeSlots >= f; })))
+            << f;
+    if (!found.empty()) {
+        const size_t middle = found.size() / 2;
+        finder::FoundSet set;
+        ASSERT_TRUE(ordered.streamAt(middle).next(set));
+        EXPECT_EQ(set.rows, found[middle].rows);
+    }
+}
+
+// The first sets found from the search allowing negative skills are the answer's own first sets,
+// with its placements; asked for pages of one and of a few sets, walking few loose sets or enough
+// for all of them (the whole answer then comes).
+void expectFirstSetsOfAnswer(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    const std::vector<finder::FoundSet>& whole, std::uint64_t loose, Tally& tally)
+{
+    struct Ask {
+        std::uint64_t rows;
+        std::uint64_t mostWalked;
+    };
+    for (const Ask ask : { Ask { 1, 4 }, Ask { 5, 16 }, Ask { 3, loose + 1 } }) {
+        SCOPED_TRACE("first " + std::to_string(ask.rows) + ", walking " + std::to_string(ask.mostWalked));
+        const std::optional<finder::SearchResult> first
+            = finder::firstSetsWithoutNegativeSkills(catalogue, options, ask.rows, {}, ask.mostWalked);
+        if (ask.mostWalked > loose) {
+            EXPECT_EQ(first.has_value(), !whole.empty()) << "every loose set walked holds the whole answer";
+        }
+        if (!first)
+            continue;
+        const std::vector<finder::FoundSet> sets = testing::listAll(*first);
+        ASSERT_EQ(sets.size(), first->count());
+        ASSERT_LE(sets.size(), whole.size());
+        EXPECT_TRUE(sets.size() >= ask.rows || sets.size() == whole.size());
+        tally.early += sets.size() < whole.size() ? 1 : 0;
+        for (size_t i = 0; i < sets.size(); ++i) {
+            EXPECT_EQ(sets[i].rows, whole[i].rows) << "set " << i;
+            EXPECT_EQ(sets[i].defence, whole[i].defence) << "set " << i;
+            EXPECT_EQ(sets[i].decorations, whole[i].decorations) << "set " << i;
+        }
+        if (!sets.empty()) {
+            const std::int64_t last = sets.back().defence;
+            EXPECT_EQ(first->countAtLeast(last + 1),
+                static_cast<std::uint64_t>(std::count_if(
+                    sets.begin(), sets.end(), [&](const auto& s) { return s.defence > last; })));
+            finder::FoundSet from;
+            ASSERT_TRUE(first->streamFrom(last).next(from));
+            EXPECT_EQ(from.defence, last);
+        }
+    }
+}
 
 void compareWithReference(
     std::uint64_t first, std::uint64_t last, bool conditions, Tally& tally, const Penalties& spread = {})
@@ -250,6 +326,7 @@ void compareWithReference(
             // The very placement: among the cheapest, the one each piece in turn prefers.
             EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows));
         }
+        expectFirstSetsOfAnswer(*catalogue, options, found, plain.size(), tally);
         if (::testing::Test::HasFailure())
             return;
     }
@@ -266,6 +343,7 @@ TEST(NoNegativeSkillsAgainstReference, CountOrderAndPlacementsAgreeOnRandomCatal
     EXPECT_GT(tally.lifted, 20);
     EXPECT_GT(tally.dearer, 20);
     EXPECT_GT(tally.rerouted, 3);
+    EXPECT_GT(tally.early, 40);
 }
 
 // Penalties in many systems at once: the search watches more systems than the narrower builds hold.
@@ -277,6 +355,29 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
     EXPECT_GT(tally.excluded, 30);
     EXPECT_GT(tally.overEight, 25);
     EXPECT_GT(tally.overSixteen, 0);
+    EXPECT_GT(tally.early, 20);
+}
+
+// The order by free slots on the same catalogues, whose searches go to the wider builds too.
+TEST(NoNegativeSkillsAgainstReference, TheOrderByFreeSlotsAgreesWithPenaltiesInManySystems)
+{
+    int withSets = 0;
+    int overEight = 0;
+    for (std::uint64_t seed = 6001; seed <= 6060; ++seed) {
+        Dice dice(seed);
+        const auto catalogue
+            = testing::loadedCatalogue(penaltyCatalogue(dice, false, Penalties { 12, 18, 60, 8, -9 }));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, false);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        overEight += finder::detail::trackedSystems(*catalogue, options) > 8 ? 1 : 0;
+        testing::ReferenceFinder reference(*catalogue, options);
+        compareFreeSlotOrder(*catalogue, options, reference);
+        withSets += finder::findSets(*catalogue, options).count() > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 15);
+    EXPECT_GT(overEight, 15);
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
@@ -416,8 +517,9 @@ struct ClosestTally {
     int none = 0;
     int large = 0;
 };
-void compareClosestWithoutNegatives(
-    std::uint64_t first, std::uint64_t last, int raisedBy, ClosestTally& tally)
+// Each search is asked with each of `controls`, against the one reference.
+void compareClosestWithoutNegatives(std::uint64_t first, std::uint64_t last, int raisedBy,
+    ClosestTally& tally, const std::vector<finder::SearchControl>& controls = { {} })
 {
     int& withShortfall = tally.withShortfall;
     int& none = tally.none;
@@ -433,33 +535,36 @@ void compareClosestWithoutNegatives(
         testing::ReferenceFinder reference(*catalogue, options);
         std::vector<testing::ReferenceSet> expected;
         const int least = reference.closest(expected);
-        const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options);
-        ASSERT_EQ(closest.shortfall, least);
-        EXPECT_EQ(closest.sets.count(), expected.size());
-        const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
-        ASSERT_EQ(found.size(), expected.size());
-        finder::SetDescriber describer(*catalogue, options);
-        for (size_t i = 0; i < found.size(); ++i) {
-            SCOPED_TRACE("set " + std::to_string(i));
-            EXPECT_EQ(found[i].rows, expected[i].rows);
-            EXPECT_EQ(found[i].defence, expected[i].defence);
-            EXPECT_EQ(expected[i].fault, "") << "the reference's own placement";
-            const finder::SetDescription description = describer.describe(found[i]);
-            EXPECT_EQ(negativesOf(description), "");
-            int total = 0;
-            for (int lacking : description.shortfall)
-                total += lacking;
-            EXPECT_EQ(total, least);
-            int slots = 0;
-            int decorations = 0;
-            for (const std::vector<int>& pool : found[i].decorations) {
-                decorations += static_cast<int>(pool.size());
-                for (int row : pool)
-                    slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+        for (size_t asked = 0; asked < controls.size(); ++asked) {
+            SCOPED_TRACE("control " + std::to_string(asked));
+            const finder::ClosestSets closest = finder::findClosestSets(*catalogue, options, controls[asked]);
+            ASSERT_EQ(closest.shortfall, least);
+            EXPECT_EQ(closest.sets.count(), expected.size());
+            const std::vector<finder::FoundSet> found = testing::listAll(closest.sets);
+            ASSERT_EQ(found.size(), expected.size());
+            finder::SetDescriber describer(*catalogue, options);
+            for (size_t i = 0; i < found.size(); ++i) {
+                SCOPED_TRACE("set " + std::to_string(i));
+                EXPECT_EQ(found[i].rows, expected[i].rows);
+                EXPECT_EQ(found[i].defence, expected[i].defence);
+                EXPECT_EQ(expected[i].fault, "") << "the reference's own placement";
+                const finder::SetDescription description = describer.describe(found[i]);
+                EXPECT_EQ(negativesOf(description), "");
+                int total = 0;
+                for (int lacking : description.shortfall)
+                    total += lacking;
+                EXPECT_EQ(total, least);
+                int slots = 0;
+                int decorations = 0;
+                for (const std::vector<int>& pool : found[i].decorations) {
+                    decorations += static_cast<int>(pool.size());
+                    for (int row : pool)
+                        slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+                }
+                EXPECT_EQ(slots, expected[i].slots);
+                EXPECT_EQ(decorations, expected[i].decorations);
+                EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows, least));
             }
-            EXPECT_EQ(slots, expected[i].slots);
-            EXPECT_EQ(decorations, expected[i].decorations);
-            EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows, least));
         }
         withShortfall += least > 0 ? 1 : 0;
         none += least < 0 ? 1 : 0;
@@ -483,6 +588,20 @@ TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgreeWhereTheLeastShortfallIsL
     ClosestTally tally;
     compareClosestWithoutNegatives(2201, 2230, 40, tally);
     EXPECT_GT(tally.large, 8);
+}
+
+// The closest sets are first searched over the rows of those without the condition, one shortfall
+// after another while those sets are few, then over every row from the shortfall reached: every
+// row at once, after one shortfall, and once those sets are more than three answer the same.
+TEST(NoNegativeSkillsAgainstReference, ClosestSetsAgreeHoweverFarTheRowsOfThoseWithoutTheConditionServe)
+{
+    std::vector<finder::SearchControl> controls(3);
+    controls[0].closestAmongSteps = 0;
+    controls[1].closestAmongSteps = 1;
+    controls[2].closestAmongSets = 3;
+    ClosestTally tally;
+    compareClosestWithoutNegatives(2001, 2060, 12, tally, controls);
+    EXPECT_GT(tally.withShortfall, 15);
 }
 
 // The most a target reaches with the other targets met and nothing negative, against a binary

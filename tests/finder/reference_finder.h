@@ -607,6 +607,7 @@ struct ReferenceSet {
     // with it (empty when nothing).
     ReferencePlacement placement {};
     std::string fault;
+    int freeSlots = 0; // of the usable slots (a marked piece but the body has none), what it leaves
 };
 
 // Qualifying sets folded by the classes of their rows (see ReferenceFinder::groups).
@@ -665,6 +666,16 @@ public:
         std::sort(sets.begin(), sets.end(), [](const ReferenceSet& x, const ReferenceSet& y) {
             return x.defence != y.defence ? x.defence > y.defence : x.rows < y.rows;
         });
+        return sets;
+    }
+
+    // Every set that can meet the targets, by the slots its cheapest placement leaves free (most
+    // first), then in the finder's order.
+    std::vector<ReferenceSet> findByFreeSlots()
+    {
+        std::vector<ReferenceSet> sets = find();
+        std::stable_sort(sets.begin(), sets.end(),
+            [](const ReferenceSet& x, const ReferenceSet& y) { return x.freeSlots > y.freeSlots; });
         return sets;
     }
 
@@ -784,6 +795,7 @@ public:
             return std::nullopt;
         set.slots = best.slots;
         set.decorations = best.count;
+        set.freeSlots = usable - best.slots;
         return set;
     }
 
@@ -959,6 +971,9 @@ private:
         ReferenceSet set { tuple.defence, tuple.rows, placed->first.slots, placed->first.count,
             placed->second, {} };
         set.fault = faultOf(tuple, set.placement, slack);
+        for (int pool : tuple.pools)
+            set.freeSlots += pool;
+        set.freeSlots -= set.slots;
         return set;
     }
 

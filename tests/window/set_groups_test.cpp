@@ -1,5 +1,6 @@
-// The finder window's folded answer without a window: its texts, and the answer a folding search
-// gives (the groups beside the sets, only when sets meet the targets), through the runner too.
+// The finder window's folded and reordered answers without a window: the fold's texts, and the
+// answer a folding or reordering search gives (the groups or the order beside the sets, only when
+// sets meet the targets), through the runner too.
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,86 @@ TEST(OrderChoice, TheOrderByAResistanceComesOnlyWhereItIsExact)
     }
 }
 
+// The order by free slots comes beside the sets when asked and sets meet the targets, a least
+// defence included (its key is no defence), and it is the core's own order of the same sets; its
+// searches tell how far they are against the answer's count.
+TEST(OrderChoice, TheOrderByFreeSlotsComesBesideTheSetsWithALeastDefenceToo)
+{
+    struct Case {
+        const char* what;
+        std::vector<finder::Target> targets;
+        int minDefence;
+        bool ordered;
+    };
+    const Case cases[] = {
+        { "met", { { Attack, 20 }, { Insight, 20 } }, 0, true },
+        { "met, with a least defence", { { Attack, 20 }, { Insight, 20 } }, 150, true },
+        { "beyond", { { Attack, 25 }, { Insight, 25 }, { Evasion, 15 } }, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finder::SearchOptions options;
+        options.targets = c.targets;
+        options.minDefence = c.minDefence;
+        AnswerReading reading;
+        reading.freeSlotOrder = true;
+        std::vector<std::pair<std::uint64_t, double>> told;
+        const SearchAnswer answer = searchAnswer(sample(), options, { true, false }, {}, {}, reading,
+            [&](std::uint64_t total, double fraction) { told.emplace_back(total, fraction); });
+        ASSERT_EQ(answer.byFreeSlots != nullptr, c.ordered);
+        EXPECT_EQ(answer.byResistance, nullptr);
+        if (!c.ordered) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_GT(answer.result.count(), 100u);
+        EXPECT_EQ(answer.byFreeSlots->count(), answer.result.count());
+        const finder::FreeSlotOrderedSets core = finder::findSetsByFreeSlots(sample(), options);
+        finder::FreeSlotOrderedSets::Stream got = answer.byFreeSlots->stream();
+        finder::FreeSlotOrderedSets::Stream expected = core.stream();
+        std::uint64_t listed = 0;
+        for (finder::FoundSet set, same; got.next(set); ++listed) {
+            ASSERT_TRUE(expected.next(same)) << listed;
+            ASSERT_EQ(set.rows, same.rows) << listed;
+            ASSERT_EQ(set.decorations, same.decorations) << listed;
+            ASSERT_GE(set.defence, c.minDefence);
+        }
+        EXPECT_EQ(listed, answer.result.count());
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), std::make_pair(answer.result.count(), 0.0));
+        for (const auto& [total, fraction] : told) {
+            EXPECT_EQ(total, answer.result.count());
+            EXPECT_GE(fraction, 0.0);
+            EXPECT_LE(fraction, 1.0);
+        }
+    }
+}
+
+// A stop while the order's searches run ends them there: no order comes, and their progress never
+// reaches its end.
+TEST(OrderChoice, AStopDuringTheOrdersSearchesEndsThem)
+{
+    finder::SearchOptions options;
+    options.targets = { { Attack, 10 } };
+    AnswerReading reading;
+    reading.freeSlotOrder = true;
+    for (const double stopAt : { 0.0, 0.01 }) {
+        SCOPED_TRACE(stopAt);
+        std::atomic<bool> stop { false };
+        std::vector<double> told;
+        const SearchAnswer answer = searchAnswer(sample(), options, { true, false }, { &stop, {} }, {},
+            reading, [&](std::uint64_t, double fraction) {
+                told.push_back(fraction);
+                if (fraction >= stopAt)
+                    stop = true;
+            });
+        EXPECT_EQ(answer.byFreeSlots, nullptr);
+        EXPECT_EQ(answer.result.count(), finder::findSets(sample(), options).count());
+        ASSERT_FALSE(told.empty());
+        EXPECT_LT(told.back(), 1.0);
+    }
+}
+
 TEST(FoldChoice, TheRunnerFoldsWhenAskedAndTellsTheSetsBesideTheGroups)
 {
     std::mutex mutex;
@@ -162,6 +243,42 @@ TEST(FoldChoice, TheRunnerFoldsWhenAskedAndTellsTheSetsBesideTheGroups)
         if (fold) {
             EXPECT_EQ(outcome->groups->groupCount(), finder::foldSets(sample(), options).groupCount());
         }
+    }
+}
+
+TEST(OrderChoice, TheRunnerTellsTheOrdersSearchesUnderTheSearchsSerialAndHandsTheOrderOn)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::shared_ptr<const SearchOutcome> outcome;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told; // serial, total
+    SearchEvents events;
+    events.ordering = [&](std::uint64_t serial, std::uint64_t total, double) {
+        const std::lock_guard lock(mutex);
+        told.emplace_back(serial, total);
+    };
+    events.done = [&](std::uint64_t, std::shared_ptr<const SearchOutcome> done) {
+        const std::lock_guard lock(mutex);
+        outcome = std::move(done);
+        changed.notify_all();
+    };
+    FinderSearchRunner runner(events);
+    finder::SearchOptions options;
+    options.targets = { { Attack, 15 }, { Insight, 10 } };
+    AnswerReading reading;
+    reading.freeSlotOrder = true;
+    const std::uint64_t serial
+        = runner.start(std::make_shared<const GameCatalogue>(sample()), options, 0, reading);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return outcome != nullptr; }));
+    ASSERT_TRUE(outcome->error.empty()) << outcome->error;
+    ASSERT_NE(outcome->byFreeSlots, nullptr);
+    const std::uint64_t sets = finder::findSets(sample(), options).count();
+    EXPECT_EQ(outcome->byFreeSlots->count(), sets);
+    ASSERT_FALSE(told.empty());
+    for (const auto& [from, total] : told) {
+        EXPECT_EQ(from, serial);
+        EXPECT_EQ(total, sets);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-// The sets in another order than by defence: by an element's resistance sum, then by defence,
+// The sets in other orders than by defence.
+//
+// By resistance: by an element's resistance sum, then by defence,
 // then by rows as the finder breaks ties. A set's resistance to an element is a sum over its
 // pieces, as its defence is, so one number per piece carries both: the resistance in the high
 // digits, the defence in the low ones (keyedCatalogue). The ordinary search on a catalogue whose
@@ -10,8 +12,10 @@
 // pass the count over sums' bound of 8000, which leaves it to the other count); a least defence
 // cannot be asked together with this order, since the search's defence is then the key.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "finder/finder.h"
 
@@ -64,5 +68,98 @@ private:
 // are spread too far for the keys to fit.
 ResistanceOrderedSets findSetsByResistance(
     const GameCatalogue& catalogue, const SearchOptions& options, int element, SearchControl control = {});
+
+// By free slots: the slots a set's shown placement leaves free, most first. The placement shown
+// takes the fewest slots a qualifying one can, so a set leaves f or more free exactly when it
+// qualifies with a least of f free slots: the sets leaving at least f are an ordinary search
+// S(f) (the least raised to f), and those leaving exactly f, block f, are S(f) without S(f+1),
+// counted as the difference. Each S(f) lists in the finder's order and carries the same placement
+// as the plain search (the budget a least asks does not change which placement is cheapest), so
+// a block is S(f)'s listing with the sets of higher blocks passed over.
+// 1. findSetsByFreeSlots (free_slot_order): the plain search (the count); the first block by
+//    bisection over whether any set leaves so many free (anySetWithin, which ends at the first set
+//    it finds), from the most that the plain search's first sets leave; then its search, and when
+//    it has fewer sets than a page, the search of a block further down, which holds the blocks
+//    above it too. A search of few enough sets is listed whole (the head).
+// 2. Other counts |S(f)| as they are needed, each once (FreeSlotBlocks::atLeast).
+// 3. A stream walks a block's S(f) and stops when the block's count is handed out; then the next
+//    block down, until the whole count is.
+// 4. A rank: the block from the counts, in it the defence by bisection over both searches' counts
+//    at a defence, and among the sets of that defence the position by bisection over their rows
+//    (streamAt).
+// Only a couple of searches' results are kept at a time (each holds its memos); a block whose
+// search was let go is searched again when a stream reaches it.
+
+namespace detail {
+struct FreeSlotBlocks; // the counts of the searches, the results kept, how to search again
+}
+
+// The order's tuned numbers (support/tuning.h holds the ones it runs with); a seam for tests, whose
+// small catalogues would otherwise always be taken whole. None of them changes an answer.
+struct FreeSlotTuning {
+    std::uint64_t headSets; // a search of at most this many sets is listed whole
+    std::size_t sampleSets; // the plain search's first sets that bound the first block
+    std::uint64_t walkAtMost; // a skip of more is a jump by rank
+    std::uint64_t pageSets; // a smaller first block has a search further down run at once
+    std::size_t searchesKept; // results kept, 1 or more
+    static FreeSlotTuning chosen();
+};
+
+class FreeSlotOrderedSets {
+public:
+    class Stream {
+    public:
+        Stream(Stream&&) noexcept;
+        Stream& operator=(Stream&&) noexcept;
+        ~Stream();
+        // The next set in the order; false after the last. May search a block anew (SearchFailed
+        // as findSets throws it).
+        bool next(FoundSet& set);
+        // Passes over up to `count` sets; returns how many, fewer only at the end.
+        std::uint64_t skip(std::uint64_t count);
+
+    private:
+        friend class FreeSlotOrderedSets;
+        explicit Stream(std::shared_ptr<detail::FreeSlotBlocks> blocks);
+        // Walks block `block` from its first set, whose rank is `rank`.
+        void openBlock(int block, std::uint64_t rank);
+        std::shared_ptr<detail::FreeSlotBlocks> blocks_;
+        int block_ = -1; // the block walked; below the least when the stream is done
+        std::uint64_t rank_ = 0; // of the next set handed out
+        std::uint64_t blockEnd_ = 0; // the rank after the block's last set
+        SearchResult within_; // S(block_)
+        std::optional<SearchResult::Stream> walk_;
+    };
+
+    FreeSlotOrderedSets();
+    std::uint64_t count() const; // the whole answer's count (= findSets(...).count())
+    // True when a search was stopped: the count may then be too small, and the streams list nothing.
+    bool stopped() const;
+    Stream stream() const; // from the first set
+    // From the first set with at most `freeSlots` free; may run a search, as countAtLeast does.
+    Stream streamFrom(int freeSlots) const;
+    // From the set at `rank` (an empty stream past the end, or when `control` stops it).
+    Stream streamAt(std::uint64_t rank, SearchControl control = {}) const;
+    // Sets with at least `freeSlots` free (exact); a search of its own the first time it is asked
+    // (not on the GUI thread, then), unless the answer was small enough to be taken whole.
+    std::uint64_t countAtLeast(int freeSlots) const;
+    // The free slots the set's shown placement leaves over the pieces and the weapon; a marked
+    // head, arms, waist or legs piece has none.
+    int freeSlotsOf(const FoundSet& set) const;
+    int mostFreeSlots() const; // the first set's; 0 when there is no set
+
+private:
+    friend FreeSlotOrderedSets findSetsByFreeSlots(
+        const GameCatalogue&, const SearchOptions&, SearchControl, const FreeSlotTuning&);
+    std::shared_ptr<detail::FreeSlotBlocks> blocks_;
+};
+
+// The sets of findSets(catalogue, options) ordered by the free slots their shown placement leaves
+// (pieces and weapon; most first), then in the finder's order. Keeps a copy of the catalogue for
+// the searches it runs later. Throws as findSets does.
+FreeSlotOrderedSets findSetsByFreeSlots(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
+FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, const FreeSlotTuning& tuning);
 
 } // namespace varn::finder::VARN_FINDER_BUILD

@@ -58,7 +58,9 @@ SetDescription SetDescriber::describe(const FoundSet& set)
         for (size_t slot = 0; slot < decorations.size() && slot < SlotsPerPiece; ++slot)
             selection.slotChoice[slot] = decorations[slot];
         description.pieceNames[at] = set.rows[at] == 0 ? std::string() : piece.name;
-        description.freeSlots[at] = usableSlots(piece, options_.level) - slotsTaken(decorations);
+        // A marked piece other than the body gives its slots nothing, so it has none to leave.
+        const bool marked = piece.isBodyRepeat() && p != partSlot(BodyPart::Body);
+        description.freeSlots[at] = (marked ? 0 : usableSlots(piece, options_.level)) - slotsTaken(decorations);
     }
     const std::vector<int>& weapon = set.decorations[PartCount];
     for (size_t slot = 0; slot < weapon.size() && slot < SlotsPerPiece; ++slot)

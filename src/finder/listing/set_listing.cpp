@@ -9,6 +9,7 @@ ListingWalk::ListingWalk(std::shared_ptr<const SearchSpace> space, std::shared_p
     : space_(std::move(space))
     , counted_(std::move(counted))
     , windowCapacity_(limits.windowCapacity)
+    , placements_(limits.placements)
     , rules_(*space_)
     , slotSearch_(*space_, limits.memoLimit, counted_->answers)
     , bestLegs_(limits.memoLimit)
@@ -387,6 +388,13 @@ void ListingWalk::emit(const WindowSet& found, FoundSet& set)
 {
     ++emitted_;
     set.defence = found.defence;
+    if (!placements_) {
+        for (int p = 0; p < PartCount; ++p)
+            set.rows[static_cast<size_t>(p)] = found.row(p);
+        for (std::vector<int>& pool : set.decorations)
+            pool.clear();
+        return;
+    }
     std::array<const PieceClass*, PartCount> chosen {};
     PoolSizes sizes {};
     for (int p = 0; p < PartCount; ++p) {

@@ -27,6 +27,7 @@ namespace varn::finder::VARN_FINDER_BUILD::detail {
 struct ListingLimits {
     size_t windowCapacity = ListingWindowSets;
     size_t memoLimit = ListingSlotSearchMemo / KeyWidthScale;
+    bool placements = true; // false: the sets' rows and defences only, no decoration placed
 };
 
 class ListingWalk {
@@ -76,6 +77,7 @@ private:
     std::shared_ptr<const SearchSpace> space_;
     std::shared_ptr<const CountResult> counted_;
     size_t windowCapacity_;
+    bool placements_;
     PrefixRules rules_;
     SlotSearch slotSearch_;
     std::vector<PieceRow> legsByDefence_; // sorted by defence, then row

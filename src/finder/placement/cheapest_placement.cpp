@@ -24,6 +24,16 @@ int orderedPoolsKey(const PoolSizes& sizes, int multiplier)
     return key;
 }
 
+// What the plan's pools cost with every slot holding a decoration of its own: no placement costs
+// more.
+int mostCost(const PoolPlan& plan)
+{
+    int most = 0;
+    for (int at = 0; at < plan.poolCount; ++at)
+        most += placementCost(plan.size[static_cast<size_t>(at)], plan.size[static_cast<size_t>(at)]);
+    return most;
+}
+
 } // namespace
 
 Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int multiplier)
@@ -47,12 +57,13 @@ Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int m
         // A placement found greedily bounds the search, which then only looks for cheaper ones.
         best = std::min(best, cheapestFrom(all, 0, missing, best));
     } else {
-        best = leastCost(all, 0, missing);
-        for (int bound = best + 1;; bound += placementCost(1, 0)) {
-            best = cheapestFrom(all, 0, missing, bound);
-            if (best < bound || best >= Unplaceable)
-                break;
-        }
+        // One search under a bound every placement meets, tightened by each placement it finds: a
+        // closest set far from its targets often fills every slot, which a bound raised a slot at a
+        // time reaches only after searching everything below each step anew.
+        const int most = mostCost(all);
+        best = cheapestFrom(all, 0, missing, most + 1);
+        if (best > most)
+            best = Unplaceable;
     }
     // Then piece by piece in the finder's order, the first filling it prefers that the pools still
     // open can complete at the least cost.

@@ -48,9 +48,10 @@ struct BuildBridge {
 OtherBuildAnswer findSetsForNarrower(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
 // The closest sets knowing that no set keeps a shortfall below `atLeast` (0: nothing known, and
-// then whether some set meets every target is not known either).
-OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
+// then whether some set meets every target is not known either); with `onlyThere`, those that
+// keep `atLeast` alone.
+OtherBuildAnswer closestSetsForNarrower(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, int atLeast, bool onlyThere);
 
 // Whether some set qualifies with at most `slack` missing over the targets (false once stopped), for
 // the follow-up searches of a narrower build.
@@ -80,8 +81,8 @@ bool noSetEvenWithNegativeSkills(
 namespace varn::finder::VARN_FINDER_WIDER {
 OtherBuildAnswer findSetsForNarrower(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control);
-OtherBuildAnswer closestSetsForNarrower(
-    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control, int atLeast);
+OtherBuildAnswer closestSetsForNarrower(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, int atLeast, bool onlyThere);
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,

@@ -1,0 +1,553 @@
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "catalogue/decorations.h"
+#include "catalogue/filters.h"
+#include "finder/listing/orders.h"
+#include "finder/support/build_bridge.h"
+#include "finder/support/tuning.h"
+
+namespace varn::finder::VARN_FINDER_BUILD {
+namespace {
+
+int slotsTaken(const std::vector<int>& decorations)
+{
+    int taken = 0;
+    for (int row : decorations)
+        taken += decorationTable()[static_cast<size_t>(row)].slotSize;
+    return taken;
+}
+
+bool raised(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+namespace detail {
+
+// Progress over a run of searches whose number is only guessed: each search takes its share of
+// what is left, and one more than guessed takes half of the rest, so the bar only moves on and
+// never reaches the end before the work does.
+class SearchSteps {
+public:
+    SearchSteps(const SearchControl& control, int guessed)
+        : control_(control)
+        , left_(std::max(guessed, 1))
+    {
+    }
+    // The control for the next search.
+    SearchControl next()
+    {
+        SearchControl step = control_;
+        if (control_.progress) {
+            const double base = base_;
+            const double share = (1.0 - base_) / std::max(left_, 2);
+            base_ += share;
+            --left_;
+            step.progress = [this, base, share](double part) {
+                control_.progress(base + share * std::clamp(part, 0.0, 1.0));
+            };
+        }
+        return step;
+    }
+
+private:
+    const SearchControl& control_;
+    double base_ = 0;
+    int left_;
+};
+
+struct FreeSlotBlocks {
+    std::unique_ptr<const GameCatalogue> catalogue;
+    SearchOptions options; // with the caller's least free slots: the lowest block
+    FreeSlotTuning tuning = FreeSlotTuning::chosen();
+    int least = 0;
+    int most = 0;
+    bool stopped = false;
+    // By part and working row: the slots a piece there has to leave.
+    std::array<std::vector<std::uint8_t>, PartCount> usable;
+
+    // The sets leaving `headFrom` or more free slots, all of them in the order, when their search
+    // was small enough to walk whole (headFrom above the most otherwise).
+    int headFrom = MaxFreeSlots + 1;
+    std::vector<FoundSet> head;
+
+    std::mutex mutex; // guards what follows, and runs one search at a time
+    std::array<std::optional<std::uint64_t>, MaxFreeSlots + 2> counts {}; // |S(f)|
+    std::vector<std::pair<int, SearchResult>> kept; // the latest searched last
+
+    std::uint64_t total() const { return *counts[static_cast<size_t>(least)]; }
+
+    int freeSlotsOf(const FoundSet& set) const
+    {
+        int free = options.weaponSlots - slotsTaken(set.decorations[PartCount]);
+        for (size_t p = 0; p < PartCount; ++p)
+            free += usable[p][static_cast<size_t>(set.rows[p])] - slotsTaken(set.decorations[p]);
+        return free;
+    }
+
+    // S(f), searched unless kept; nullopt when the search was stopped.
+    std::optional<SearchResult> search(int f, const SearchControl& control)
+    {
+        std::lock_guard lock(mutex);
+        return searchLocked(std::max(f, least), control);
+    }
+
+    // |S(f)|; nullopt when its search was stopped.
+    std::optional<std::uint64_t> atLeast(int f, const SearchControl& control)
+    {
+        if (f <= least)
+            return total();
+        if (f > most)
+            return 0;
+        std::lock_guard lock(mutex);
+        if (const std::optional<std::uint64_t> known = counts[static_cast<size_t>(f)])
+            return known;
+        const std::optional<SearchResult> searched = searchLocked(f, control);
+        return searched ? std::optional(searched->count()) : std::nullopt;
+    }
+
+    std::optional<SearchResult> searchLocked(int f, const SearchControl& control)
+    {
+        for (auto& [free, result] : kept)
+            if (free == f)
+                return result;
+        SearchOptions asked = options;
+        asked.minFreeSlots = f;
+        // Room first: a search and the results kept would be alive together.
+        while (!kept.empty() && kept.size() >= std::max<std::size_t>(tuning.searchesKept, 1))
+            kept.erase(kept.begin());
+        SearchResult result = findSets(*catalogue, asked, control);
+        if (result.stopped())
+            return std::nullopt;
+        counts[static_cast<size_t>(f)] = result.count();
+        keep(f, result);
+        return result;
+    }
+
+    // Each kept result holds its search's memos, so only the latest few stay.
+    void keep(int f, const SearchResult& result)
+    {
+        if (kept.size() >= std::max<std::size_t>(tuning.searchesKept, 1))
+            kept.erase(kept.begin());
+        kept.emplace_back(f, result);
+    }
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::FreeSlotBlocks;
+
+// The most free slots among the first sets of `result`, below `floor` when it has none; false
+// when stopped.
+bool mostFreeAmongFirst(
+    const FreeSlotBlocks& blocks, const SearchResult& result, int& most, const std::atomic<bool>* stop)
+{
+    SearchResult::Stream stream = result.stream();
+    FoundSet set;
+    for (std::size_t seen = 0; seen < blocks.tuning.sampleSets && stream.next(set); ++seen) {
+        if (raised(stop))
+            return false;
+        most = std::max(most, blocks.freeSlotsOf(set));
+    }
+    return true;
+}
+
+// Lists all of `result` (the sets leaving `from` or more) in the order, as the head of the answer;
+// false when stopped.
+bool takeHead(FreeSlotBlocks& blocks, const SearchResult& result, int from, const std::atomic<bool>* stop)
+{
+    std::vector<std::pair<int, FoundSet>> sets;
+    sets.reserve(static_cast<size_t>(result.count()));
+    SearchResult::Stream stream = result.stream();
+    for (FoundSet set; stream.next(set);) {
+        if (raised(stop))
+            return false;
+        sets.emplace_back(blocks.freeSlotsOf(set), std::move(set));
+    }
+    std::stable_sort(
+        sets.begin(), sets.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    blocks.headFrom = from;
+    blocks.most = sets.empty() ? 0 : sets.front().first;
+    std::array<std::uint64_t, MaxFreeSlots + 2> leaving {};
+    for (auto& [free, set] : sets) {
+        ++leaving[static_cast<size_t>(std::min(free, MaxFreeSlots))];
+        blocks.head.push_back(std::move(set));
+    }
+    std::uint64_t atLeast = 0;
+    for (int f = MaxFreeSlots + 1; f-- > from;) {
+        atLeast += leaving[static_cast<size_t>(f)];
+        blocks.counts[static_cast<size_t>(f)] = atLeast;
+    }
+    return true;
+}
+
+// The most slots any allowed set can have to leave.
+int mostUsable(const FreeSlotBlocks& blocks)
+{
+    int most = blocks.options.weaponSlots;
+    for (size_t p = 0; p < PartCount; ++p) {
+        int part = 0;
+        const std::vector<bool>& allowed = blocks.options.allowedRows[p];
+        for (size_t row = 0; row < blocks.usable[p].size(); ++row)
+            if (allowed.empty() || (row < allowed.size() && allowed[row]))
+                part = std::max<int>(part, blocks.usable[p][row]);
+        most += part;
+    }
+    return std::min(most, MaxFreeSlots);
+}
+
+// The rows of the set at `position` of `result`'s sets of defence `defence`.
+std::array<int, PartCount> rowsAt(const SearchResult& result, std::int64_t defence, std::uint64_t position)
+{
+    SearchResult::Stream stream = result.streamFrom(defence);
+    stream.skip(position);
+    FoundSet set;
+    stream.next(set);
+    return set.rows;
+}
+
+} // namespace
+
+FreeSlotOrderedSets::Stream::Stream(std::shared_ptr<detail::FreeSlotBlocks> blocks)
+    : blocks_(std::move(blocks))
+{
+}
+FreeSlotOrderedSets::Stream::Stream(Stream&&) noexcept = default;
+FreeSlotOrderedSets::Stream& FreeSlotOrderedSets::Stream::operator=(Stream&&) noexcept = default;
+FreeSlotOrderedSets::Stream::~Stream() = default;
+
+void FreeSlotOrderedSets::Stream::openBlock(int block, std::uint64_t rank)
+{
+    block_ = block;
+    rank_ = rank;
+    walk_.reset();
+    within_ = SearchResult();
+}
+
+bool FreeSlotOrderedSets::Stream::next(FoundSet& set)
+{
+    FreeSlotBlocks* blocks = blocks_.get();
+    if (!blocks || blocks->stopped)
+        return false;
+    while (block_ >= blocks->least && rank_ < blocks->total()) {
+        if (rank_ < blocks->head.size()) {
+            set = blocks->head[static_cast<size_t>(rank_++)];
+            return true;
+        }
+        if (!walk_) {
+            blockEnd_ = *blocks->atLeast(block_, {});
+            if (blockEnd_ > rank_) {
+                within_ = *blocks->search(block_, {});
+                walk_ = within_.stream();
+            }
+        }
+        if (walk_ && rank_ < blockEnd_)
+            while (walk_->next(set))
+                if (blocks->freeSlotsOf(set) == block_) {
+                    ++rank_;
+                    return true;
+                }
+        openBlock(block_ - 1, rank_);
+    }
+    openBlock(-1, rank_);
+    return false;
+}
+
+std::uint64_t FreeSlotOrderedSets::Stream::skip(std::uint64_t count)
+{
+    if (!blocks_ || blocks_->stopped || block_ < blocks_->least)
+        return 0;
+    const std::uint64_t from = rank_;
+    if (count <= blocks_->tuning.walkAtMost) {
+        FoundSet set;
+        while (rank_ - from < count && next(set)) { }
+        return rank_ - from;
+    }
+    const std::uint64_t to = std::min(blocks_->total(), from + std::min(count, blocks_->total()));
+    FreeSlotOrderedSets whole;
+    whole.blocks_ = blocks_;
+    *this = whole.streamAt(to);
+    if (block_ < blocks_->least)
+        rank_ = to; // past the end
+    return to - from;
+}
+
+FreeSlotOrderedSets::FreeSlotOrderedSets() = default;
+
+std::uint64_t FreeSlotOrderedSets::count() const
+{
+    return blocks_ ? blocks_->total() : 0;
+}
+
+bool FreeSlotOrderedSets::stopped() const
+{
+    return blocks_ && blocks_->stopped;
+}
+
+int FreeSlotOrderedSets::mostFreeSlots() const
+{
+    return blocks_ && blocks_->total() > 0 ? blocks_->most : 0;
+}
+
+int FreeSlotOrderedSets::freeSlotsOf(const FoundSet& set) const
+{
+    return blocks_ ? blocks_->freeSlotsOf(set) : 0;
+}
+
+std::uint64_t FreeSlotOrderedSets::countAtLeast(int freeSlots) const
+{
+    if (!blocks_ || blocks_->stopped)
+        return 0;
+    return blocks_->atLeast(freeSlots, {}).value_or(0);
+}
+
+FreeSlotOrderedSets::Stream FreeSlotOrderedSets::stream() const
+{
+    return streamFrom(MaxFreeSlots);
+}
+
+FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamFrom(int freeSlots) const
+{
+    Stream stream(blocks_);
+    if (!blocks_ || blocks_->stopped)
+        return stream;
+    const int block = std::min(freeSlots, blocks_->most);
+    stream.openBlock(block, block < blocks_->least ? 0 : *blocks_->atLeast(block + 1, {}));
+    return stream;
+}
+
+FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamAt(std::uint64_t rank, SearchControl control) const
+{
+    Stream stream(blocks_);
+    if (!blocks_ || blocks_->stopped || rank >= blocks_->total())
+        return stream;
+    FreeSlotBlocks& blocks = *blocks_;
+    if (rank < blocks.head.size()) {
+        stream.openBlock(blocks.freeSlotsOf(blocks.head[static_cast<size_t>(rank)]), rank);
+        return stream;
+    }
+    detail::SearchSteps steps(control, 6);
+    // The block: the most free slots f with more than `rank` sets leaving f or more.
+    int inside = blocks.least; // |S(inside)| > rank
+    int above = std::min(blocks.most, blocks.headFrom - 1) + 1; // |S(above)| <= rank
+    while (above - inside > 1) {
+        const int middle = (inside + above) / 2;
+        const std::optional<std::uint64_t> count = blocks.atLeast(middle, steps.next());
+        if (!count)
+            return stream;
+        (*count > rank ? inside : above) = middle;
+    }
+    const int block = inside;
+    const std::optional<std::uint64_t> start = blocks.atLeast(block + 1, steps.next());
+    if (!start)
+        return stream;
+    const std::uint64_t blockStart = *start;
+    const std::optional<SearchResult> leaving = blocks.search(block, steps.next());
+    std::optional<SearchResult> higher; // S(block + 1), when it has sets
+    if (blockStart > 0)
+        higher = blocks.search(block + 1, steps.next());
+    if (!leaving || (blockStart > 0 && !higher))
+        return stream;
+
+    // The defence of the set: the highest one that more than `inBlock` sets of the block reach.
+    const std::uint64_t inBlock = rank - blockStart;
+    auto blockAtLeast = [&](std::int64_t defence) {
+        return leaving->countAtLeast(defence, control)
+            - (higher ? higher->countAtLeast(defence, control) : 0);
+    };
+    FoundSet first, last;
+    {
+        SearchResult::Stream ends = leaving->stream();
+        ends.next(first);
+        SearchResult::Stream tail = leaving->stream();
+        tail.skip(leaving->count() - 1);
+        tail.next(last);
+    }
+    std::int64_t reached = last.defence; // more than inBlock reach it
+    std::int64_t beyond = first.defence + 1; // at most inBlock reach it
+    while (beyond - reached > 1) {
+        const std::int64_t middle = reached + (beyond - reached) / 2;
+        (blockAtLeast(middle) > inBlock ? reached : beyond) = middle;
+        if (raised(control.stop))
+            return stream;
+    }
+    const std::int64_t defence = reached;
+
+    // Among the sets of that defence (rows ascending), the set's place in `leaving`'s: the first
+    // position p where the block's sets up to p are one more than those before the set.
+    const std::uint64_t wanted = inBlock - blockAtLeast(defence + 1); // block sets of the defence before it
+    const std::uint64_t leavingThere
+        = leaving->countAtLeast(defence, control) - leaving->countAtLeast(defence + 1, control);
+    const std::uint64_t higherThere
+        = higher ? higher->countAtLeast(defence, control) - higher->countAtLeast(defence + 1, control) : 0;
+    // How many of `higher`'s sets of the defence come up to rows `rows`.
+    auto higherUpTo = [&](const std::array<int, PartCount>& rows) {
+        std::uint64_t low = 0, high = higherThere; // rowsAt(low - 1) <= rows < rowsAt(high)
+        while (low < high) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (rowsAt(*higher, defence, middle) <= rows)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    std::uint64_t position = wanted;
+    if (higherThere > 0) {
+        std::uint64_t low = wanted, high = std::min(leavingThere - 1, wanted + higherThere);
+        while (low < high) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (middle + 1 - higherUpTo(rowsAt(*leaving, defence, middle)) >= wanted + 1)
+                high = middle;
+            else
+                low = middle + 1;
+            if (raised(control.stop))
+                return stream;
+        }
+        position = low;
+    }
+    if (raised(control.stop))
+        return stream;
+    stream.openBlock(block, rank);
+    stream.blockEnd_ = *blocks.atLeast(block, {});
+    stream.within_ = *leaving;
+    stream.walk_ = leaving->streamFrom(defence);
+    stream.walk_->skip(position);
+    if (control.progress)
+        control.progress(1.0);
+    return stream;
+}
+
+FreeSlotTuning FreeSlotTuning::chosen()
+{
+    return { detail::FreeSlotHeadSets, detail::FreeSlotSampleSets, detail::FreeSlotWalkAtMost,
+        detail::FreeSlotPageSets, detail::FreeSlotSearchesKept };
+}
+
+FreeSlotOrderedSets findSetsByFreeSlots(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    return findSetsByFreeSlots(catalogue, options, std::move(control), FreeSlotTuning::chosen());
+}
+
+FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, const FreeSlotTuning& tuning)
+{
+    if (const std::string reason = checkOptions(options); !reason.empty())
+        throw std::invalid_argument(reason);
+    auto blocks = std::make_shared<FreeSlotBlocks>();
+    blocks->catalogue = std::make_unique<const GameCatalogue>(catalogue);
+    blocks->options = options;
+    blocks->least = options.minFreeSlots;
+    blocks->tuning = tuning;
+    const size_t level = static_cast<size_t>(options.level - 1);
+    for (BodyPart part : AllParts) {
+        const size_t p = static_cast<size_t>(partSlot(part));
+        const PartCatalogue& master = catalogue.master[p];
+        for (int m = 0; m < master.count; ++m) {
+            const ArmorPiece& piece = master.records[static_cast<size_t>(m)];
+            if (!keptByFilters(piece, options.gender, options.fightingClass))
+                continue;
+            const bool holds = part == BodyPart::Body || !piece.isBodyRepeat();
+            blocks->usable[p].push_back(
+                static_cast<std::uint8_t>(holds ? std::clamp(piece.slotCount[level], 0, SlotsPerPiece) : 0));
+        }
+    }
+    FreeSlotOrderedSets ordered;
+    ordered.blocks_ = blocks;
+
+    detail::SearchSteps steps(control, 7); // the plain search, about five probes, one more
+    SearchResult plain = findSets(catalogue, options, steps.next());
+    blocks->counts[static_cast<size_t>(blocks->least)] = plain.count();
+    blocks->most = MaxFreeSlots; // until known, every count is asked of a search
+    if (plain.stopped()) {
+        blocks->stopped = true;
+        return ordered;
+    }
+    blocks->keep(blocks->least, plain);
+    auto done = [&] {
+        if (control.progress && !blocks->stopped)
+            control.progress(1.0);
+        return ordered;
+    };
+    if (plain.count() <= tuning.headSets) {
+        if (!takeHead(*blocks, plain, blocks->least, control.stop))
+            blocks->stopped = true;
+        return done();
+    }
+    // The first block: the most free slots a set leaves, at least what the plain search's first
+    // sets leave, by bisection over whether any set leaves so many (a probe that ends at the first
+    // set it finds), then its search, which the first sets come from.
+    int most = blocks->least;
+    if (!mostFreeAmongFirst(*blocks, plain, most, control.stop)) {
+        blocks->stopped = true;
+        return ordered;
+    }
+    const std::uint64_t total = plain.count();
+    // The plain search only serves the lowest block, and each result kept holds its memos: it is
+    // let go as soon as it cannot be the first block's.
+    auto letGoOfPlain = [&] {
+        if (most == blocks->least)
+            return;
+        plain = SearchResult();
+        std::lock_guard lock(blocks->mutex);
+        blocks->kept.clear();
+    };
+    letGoOfPlain();
+    int beyond = mostUsable(*blocks) + 1; // no set leaves this many
+    while (beyond - most > 1) {
+        const int middle = most + (beyond - most) / 2;
+        SearchOptions asked = options;
+        asked.minFreeSlots = middle;
+        const bool any = anySetWithin(catalogue, asked, 0, steps.next());
+        if (raised(control.stop)) {
+            blocks->stopped = true;
+            return ordered;
+        }
+        (any ? most : beyond) = middle;
+    }
+    blocks->most = most;
+    for (int f = most + 1; f <= MaxFreeSlots + 1; ++f)
+        blocks->counts[static_cast<size_t>(f)] = 0;
+    letGoOfPlain();
+    // The first block's search, which the first sets come from.
+    std::optional<SearchResult> first = blocks->search(most, steps.next());
+    if (!first) {
+        blocks->stopped = true;
+        return ordered;
+    }
+    // A first block too small for a page: the search of a block further down holds the blocks
+    // above it as well, and taken whole it spares their searches. How far down is guessed from how
+    // fast the counts grow on the way from the first block to the plain search.
+    const std::uint64_t firstCount = first->count();
+    first.reset();
+    if (firstCount < tuning.pageSets && most > blocks->least + 1) {
+        const double growth = std::pow(
+            static_cast<double>(total) / static_cast<double>(firstCount), 1.0 / (most - blocks->least));
+        const int step = growth > 1.0001
+            ? std::max(1,
+                static_cast<int>(std::floor(
+                    std::log(static_cast<double>(tuning.pageSets) / firstCount) / std::log(growth))))
+            : 1;
+        const int below = std::max(most - step, blocks->least + 1);
+        const std::optional<SearchResult> holding = blocks->search(below, steps.next());
+        if (!holding
+            || (holding->count() <= tuning.headSets && !takeHead(*blocks, *holding, below, control.stop))) {
+            blocks->stopped = true;
+            return ordered;
+        }
+    }
+    return done();
+}
+
+} // namespace varn::finder::VARN_FINDER_BUILD

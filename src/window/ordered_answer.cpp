@@ -1,0 +1,167 @@
+#include "window/ordered_answer.h"
+
+#include <algorithm>
+
+#include "window/rank_pager.h"
+
+namespace varn {
+namespace {
+
+// The keyed sets paged by their keys; a key of a resistance sum is the highest such a sum can have.
+class ResistancePager final : public AnswerPager {
+public:
+    explicit ResistancePager(std::shared_ptr<const finder::ResistanceOrderedSets> ordered)
+        : ordered_(std::move(ordered))
+        , keyed_(ordered_->keyed())
+    {
+    }
+    bool moveTo(std::uint64_t rank, bool& atEnd, const std::atomic<bool>& stop) override
+    {
+        return keyed_.moveTo(rank, atEnd, stop);
+    }
+    bool next(finder::FoundSet& set) override
+    {
+        if (!keyed_.next(set))
+            return false;
+        set.defence = ordered_->realDefence(set);
+        return true;
+    }
+    std::uint64_t position() const override { return keyed_.position(); }
+    std::optional<std::uint64_t> firstRankAtMost(
+        std::int64_t resistance, const std::atomic<bool>& stop) override
+    {
+        return keyed_.firstRankAtMost(ordered_->keyFor(resistance), stop);
+    }
+
+private:
+    std::shared_ptr<const finder::ResistanceOrderedSets> ordered_;
+    RankPager keyed_;
+};
+
+// The order's streams, started at a far rank or one behind and walked to a near one; a stream cut
+// short by a stop is dropped, since where it stands is not known.
+class FreeSlotPager final : public AnswerPager {
+public:
+    explicit FreeSlotPager(std::shared_ptr<const finder::FreeSlotOrderedSets> ordered)
+        : ordered_(std::move(ordered))
+        , stream_(ordered_->stream())
+    {
+    }
+    bool moveTo(std::uint64_t rank, bool& atEnd, const std::atomic<bool>& stop) override
+    {
+        if (rank >= ordered_->count()) {
+            atEnd = true;
+            return false;
+        }
+        if (!stream_ || rank < position_ || rank - position_ > RankPager::WalkLimit) {
+            stream_.reset();
+            finder::SearchControl control;
+            control.stop = &stop;
+            finder::FreeSlotOrderedSets::Stream there = ordered_->streamAt(rank, control);
+            if (stop)
+                return false;
+            stream_.emplace(std::move(there));
+            position_ = rank;
+        }
+        while (position_ < rank) {
+            if (stop)
+                return false;
+            const std::uint64_t passed = stream_->skip(std::min(rank - position_, RankPager::SkipSlice));
+            if (passed == 0) {
+                atEnd = true;
+                return false;
+            }
+            position_ += passed;
+        }
+        return true;
+    }
+    bool next(finder::FoundSet& set) override
+    {
+        if (!stream_ || !stream_->next(set))
+            return false;
+        ++position_;
+        return true;
+    }
+    std::uint64_t position() const override { return position_; }
+    std::optional<std::uint64_t> firstRankAtMost(std::int64_t freeSlots, const std::atomic<bool>&) override
+    {
+        // The sets with more free slots come first. The first count of a number is a search of
+        // its own, which the order gives no way to stop; later ones come from memory.
+        if (freeSlots >= ordered_->mostFreeSlots())
+            return 0;
+        if (freeSlots < 0)
+            return ordered_->count();
+        const std::uint64_t rank = ordered_->countAtLeast(static_cast<int>(freeSlots) + 1);
+        // The rank is where a stream from the value starts: moving there next takes no search for
+        // the place of a rank.
+        stream_.reset();
+        stream_.emplace(ordered_->streamFrom(static_cast<int>(freeSlots)));
+        position_ = rank;
+        return rank;
+    }
+
+private:
+    std::shared_ptr<const finder::FreeSlotOrderedSets> ordered_;
+    std::optional<finder::FreeSlotOrderedSets::Stream> stream_;
+    std::uint64_t position_ = 0; // rank of the set the stream gives next
+};
+
+} // namespace
+
+OrderedAnswer::OrderedAnswer(finder::SearchResult byDefence)
+    : byDefence_(std::move(byDefence))
+{
+}
+
+OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::ResistanceOrderedSets> byResistance)
+    : order_(AnswerOrder::Resistance)
+    , byResistance_(std::move(byResistance))
+{
+}
+
+OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots)
+    : order_(AnswerOrder::FreeSlots)
+    , byFreeSlots_(std::move(byFreeSlots))
+{
+}
+
+std::uint64_t OrderedAnswer::count() const
+{
+    switch (order_) {
+    case AnswerOrder::Resistance:
+        return byResistance_->count();
+    case AnswerOrder::FreeSlots:
+        return byFreeSlots_->count();
+    case AnswerOrder::Defence:
+        break;
+    }
+    return byDefence_.count();
+}
+
+std::unique_ptr<AnswerPager> OrderedAnswer::pager() const
+{
+    switch (order_) {
+    case AnswerOrder::Resistance:
+        return std::make_unique<ResistancePager>(byResistance_);
+    case AnswerOrder::FreeSlots:
+        return std::make_unique<FreeSlotPager>(byFreeSlots_);
+    case AnswerOrder::Defence:
+        break;
+    }
+    return std::make_unique<RankPager>(byDefence_);
+}
+
+std::int64_t OrderedAnswer::keyOf(const finder::FoundSet& set) const
+{
+    switch (order_) {
+    case AnswerOrder::Resistance:
+        return byResistance_->resistanceOf(set);
+    case AnswerOrder::FreeSlots:
+        return byFreeSlots_->freeSlotsOf(set);
+    case AnswerOrder::Defence:
+        break;
+    }
+    return set.defence;
+}
+
+} // namespace varn

@@ -1,0 +1,244 @@
+// The sets ordered by the free slots their shown placement leaves, against the brute-force reference
+// on random catalogues: the count, the whole order with placements, the counts by free slots, and
+// streams from a number of free slots, from a rank and after a skip. Each search runs with small
+// tuned numbers as well, so that the blocks searched one by one and the jumps inside them are
+// judged, not only the answers small enough to be taken whole.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "finder/finder.h"
+#include "finder/listing/orders.h"
+#include "finder_checks.h"
+#include "reference_finder.h"
+#include "support/catalogue_builder.h"
+#include "support/dice.h"
+
+namespace varn {
+namespace {
+
+using testing::CatalogueRow;
+using testing::Dice;
+
+constexpr int TargetSystems[] = { 31, 2, 7, 36, 39 };
+
+// Pieces of every slot count, a few skills, now and then a marked one (whose slots do not count).
+std::vector<CatalogueRow> slottedCatalogue(Dice& dice)
+{
+    std::vector<CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int pieces = dice.between(0, 4); pieces > 0; --pieces) {
+            CatalogueRow row = CatalogueRow::piece(partNameUtf8(part), "p");
+            for (int level = 0; level < LevelCount; ++level) {
+                // Few distinct defences, so that sets of one defence run long.
+                row.defence(level, 5 * dice.between(0, 3) + level);
+                row.slots(level, dice.between(0, 3));
+            }
+            if (dice.chance(50))
+                row.resistance(dice.between(0, ResistanceCount - 1), dice.between(-4, 4));
+            for (int k = dice.between(0, 2); k > 0; --k)
+                row.skill(dice.pick(TargetSystems), dice.between(-1, 6));
+            if (dice.chance(12))
+                row.bodyRepeat();
+            rows.push_back(row);
+        }
+    return rows;
+}
+
+finder::FreeSlotTuning tuningFor(Dice& dice)
+{
+    if (dice.chance(25))
+        return finder::FreeSlotTuning::chosen();
+    constexpr std::uint64_t HeadSets[] = { 0, 0, 2, 40 };
+    constexpr std::size_t SampleSets[] = { 0, 1, 6 };
+    constexpr std::uint64_t WalkAtMost[] = { 0, 2 };
+    constexpr std::uint64_t PageSets[] = { 0, 4, 200 };
+    return { dice.pick(HeadSets), dice.pick(SampleSets), dice.pick(WalkAtMost), dice.pick(PageSets),
+        static_cast<std::size_t>(dice.between(1, 3)) };
+}
+
+struct Expected {
+    std::vector<testing::ReferenceSet> sets; // in the order by free slots
+    // How many leave at least f free, by f + 1 (f from -1 to MaxFreeSlots + 1).
+    std::uint64_t atLeast(int f) const
+    {
+        return static_cast<std::uint64_t>(std::count_if(
+            sets.begin(), sets.end(), [&](const testing::ReferenceSet& set) { return set.freeSlots >= f; }));
+    }
+};
+
+// The ranks worth a jump: each block's first and last.
+std::set<std::uint64_t> edgeRanks(const Expected& expected)
+{
+    std::set<std::uint64_t> ranks;
+    const std::int64_t count = static_cast<std::int64_t>(expected.sets.size());
+    for (int f = -1; f <= finder::MaxFreeSlots + 1; ++f)
+        for (std::int64_t near = -1; near <= 0; ++near)
+            if (const std::int64_t rank = static_cast<std::int64_t>(expected.atLeast(f)) + near;
+                rank >= 0 && rank < count)
+                ranks.insert(static_cast<std::uint64_t>(rank));
+    return ranks;
+}
+
+TEST(FreeSlotOrderAgainstReference, CountOrderPlacementsCountsAndJumpsAgree)
+{
+    int withSets = 0;
+    int empty = 0;
+    int reordered = 0; // answers whose order differs from the order by defence
+    int searchedBlocks = 0; // answers not taken whole at the first search
+    for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(slottedCatalogue(dice));
+        finder::SearchOptions options;
+        options.targets = { { dice.pick(TargetSystems), dice.between(1, 8) } };
+        if (dice.chance(30))
+            options.targets.push_back({ 36, dice.between(1, 4) });
+        if (options.targets.size() > 1 && options.targets[0].system == 36)
+            options.targets.pop_back();
+        options.level = dice.between(1, 7);
+        options.weaponSlots = dice.between(0, 3);
+        options.noNegativeSkills = dice.chance(30);
+        if (dice.chance(20))
+            options.minFreeSlots = dice.between(1, 6);
+        if (dice.chance(20))
+            options.minDefence = dice.between(10, 40);
+        if (dice.chance(15))
+            options.minResistance[static_cast<size_t>(dice.between(0, 4))] = dice.between(-4, 2);
+        const finder::FreeSlotTuning tuning = tuningFor(dice);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " head " + std::to_string(tuning.headSets) + " sample "
+            + std::to_string(tuning.sampleSets) + " walk " + std::to_string(tuning.walkAtMost));
+
+        testing::ReferenceFinder reference(*catalogue, options);
+        Expected expected { reference.findByFreeSlots() };
+        const std::vector<testing::ReferenceSet> byDefence = reference.find();
+        reordered += std::equal(expected.sets.begin(), expected.sets.end(), byDefence.begin(),
+                         [](const auto& x, const auto& y) { return x.rows == y.rows; })
+            ? 0
+            : 1;
+        // The placement of each set as the plain search shows it.
+        std::map<std::array<int, PartCount>, finder::FoundSet> plain;
+        for (const finder::FoundSet& set : testing::listAll(finder::findSets(*catalogue, options)))
+            plain[set.rows] = set;
+
+        // One thread: the many small searches would spend more on starting helpers than on counting.
+        finder::SearchControl oneThread;
+        oneThread.threads = 1;
+        const finder::FreeSlotOrderedSets ordered
+            = finder::findSetsByFreeSlots(*catalogue, options, oneThread, tuning);
+        ASSERT_FALSE(ordered.stopped());
+        EXPECT_EQ(ordered.count(), expected.sets.size());
+        EXPECT_EQ(ordered.mostFreeSlots(), expected.sets.empty() ? 0 : expected.sets.front().freeSlots);
+        searchedBlocks += ordered.count() > tuning.headSets ? 1 : 0;
+
+        std::vector<finder::FoundSet> found;
+        finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+        for (finder::FoundSet set; stream.next(set);)
+            found.push_back(set);
+        ASSERT_EQ(found.size(), expected.sets.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            const testing::ReferenceSet& want = expected.sets[i];
+            ASSERT_EQ(found[i].rows, want.rows);
+            EXPECT_EQ(found[i].defence, want.defence);
+            EXPECT_EQ(ordered.freeSlotsOf(found[i]), want.freeSlots);
+            EXPECT_EQ(found[i].decorations, plain.at(found[i].rows).decorations);
+            const testing::PlacementCost cost
+                = testing::expectBuildable(reference.working(), options, found[i]);
+            EXPECT_EQ(cost.slots, want.slots);
+            EXPECT_EQ(cost.decorations, want.decorations);
+        }
+
+        for (int f = -1; f <= finder::MaxFreeSlots + 1; ++f) {
+            SCOPED_TRACE("free slots " + std::to_string(f));
+            EXPECT_EQ(ordered.countAtLeast(f), expected.atLeast(f));
+            finder::FreeSlotOrderedSets::Stream from = ordered.streamFrom(f);
+            finder::FoundSet set;
+            const std::uint64_t first = expected.atLeast(f + 1);
+            ASSERT_EQ(from.next(set), first < found.size());
+            if (first < found.size()) {
+                EXPECT_EQ(set.rows, found[first].rows);
+            }
+        }
+
+        // From a rank: the set there and the two after it, as the whole listing has them.
+        for (std::uint64_t rank : edgeRanks(expected)) {
+            SCOPED_TRACE("rank " + std::to_string(rank));
+            finder::FreeSlotOrderedSets::Stream at = ordered.streamAt(rank);
+            for (std::uint64_t r = rank; r < std::min<std::uint64_t>(rank + 3, found.size()); ++r) {
+                finder::FoundSet set;
+                ASSERT_TRUE(at.next(set)) << r;
+                EXPECT_EQ(set.rows, found[r].rows) << r;
+                EXPECT_EQ(set.decorations, found[r].decorations) << r;
+            }
+        }
+        finder::FoundSet past;
+        EXPECT_FALSE(ordered.streamAt(found.size()).next(past));
+
+        // Skips from a random start, short and long, and past the end.
+        if (!found.empty()) {
+            const std::uint64_t start
+                = static_cast<std::uint64_t>(dice.between(0, static_cast<int>(found.size()) - 1));
+            finder::FreeSlotOrderedSets::Stream skipping = ordered.streamAt(start);
+            std::uint64_t at = start;
+            for (std::uint64_t step : { std::uint64_t { 1 }, std::uint64_t { 5 }, std::uint64_t { 40 } }) {
+                const std::uint64_t passed = skipping.skip(step);
+                EXPECT_EQ(passed, std::min<std::uint64_t>(step, found.size() - at));
+                at += passed;
+                finder::FoundSet set;
+                ASSERT_EQ(skipping.next(set), at < found.size()) << at;
+                if (at < found.size()) {
+                    EXPECT_EQ(set.rows, found[at].rows) << at;
+                    ++at;
+                }
+            }
+            EXPECT_EQ(skipping.skip(UINT64_MAX), found.size() - at);
+        }
+        withSets += expected.sets.empty() ? 0 : 1;
+        empty += expected.sets.empty() ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 100);
+    EXPECT_GT(empty, 3);
+    EXPECT_GT(reordered, 90);
+    EXPECT_GT(searchedBlocks, 60);
+}
+
+TEST(FreeSlotOrder, AStoppedSearchListsNothingAndProgressStaysBelowTheEnd)
+{
+    Dice dice(7);
+    const auto catalogue = testing::loadedCatalogue(slottedCatalogue(dice));
+    finder::SearchOptions options;
+    options.targets = { { 31, 1 } };
+    std::atomic<bool> stop { true };
+    finder::SearchControl stopped;
+    stopped.stop = &stop;
+    const finder::FreeSlotOrderedSets none = finder::findSetsByFreeSlots(*catalogue, options, stopped);
+    EXPECT_TRUE(none.stopped());
+    finder::FoundSet set;
+    EXPECT_FALSE(none.stream().next(set));
+    EXPECT_FALSE(none.streamAt(0).next(set));
+
+    // Every search by blocks: progress only rises, and reaches the end only when it is done.
+    std::vector<double> seen;
+    finder::SearchControl watched;
+    watched.progress = [&](double part) { seen.push_back(part); };
+    const finder::FreeSlotOrderedSets ordered
+        = finder::findSetsByFreeSlots(*catalogue, options, watched, { 0, 0, 0, 0, 1 });
+    ASSERT_FALSE(ordered.stopped());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end() - 1, [](double part) { return part < 1.0; }));
+    EXPECT_EQ(seen.back(), 1.0);
+}
+
+} // namespace
+} // namespace varn
