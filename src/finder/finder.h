@@ -155,6 +155,13 @@ struct SearchControl {
     // then over every row; tests make them small to reach the rest.
     int closestAmongSteps = 8;
     std::uint64_t closestAmongSets = 20000;
+    // How many searches run side by side and share the memory one search takes (the extra skills
+    // probe one per thread): each count takes that share of its memos' budgets.
+    unsigned memoShare = 1;
+    // A seam for tests too: whether the extra skills of a search of few sets may ask each set alone,
+    // or probe the whole search system by system as they do for many.
+    enum class ExtraWay { Chosen, ByProbes };
+    ExtraWay extraWay = ExtraWay::Chosen;
 };
 
 // The search could not go on: memory ran out, or the count itself failed. Nothing of the search is

@@ -246,6 +246,40 @@ TEST(FinderAgainstReference, TheCountsAgreePairByPair)
     EXPECT_GT(overSums, 150);
 }
 
+// A space moved to another need of one target, as the extra skills' probes of a system move theirs,
+// counts as one built for that need: the same sets, the same best defence, up and down.
+TEST(FinderAgainstReference, ASpaceMovedToAnotherNeedCountsAsOneBuiltForIt)
+{
+    int changed = 0; // needs at which the count differs from the first need's
+    for (std::uint64_t seed = 301; seed <= 380; ++seed) {
+        Dice dice(seed);
+        TargetMix mix;
+        mix.conditions = seed % 2 == 0;
+        const auto catalogue = testing::loadedCatalogue(randomCatalogue(dice, mix.conditions));
+        finder::SearchOptions options = randomOptions(dice, *catalogue, mix);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        const size_t moved = options.targets.size() - 1;
+        const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+        const std::uint64_t first = finder::detail::countSets(*space, {}).count;
+        for (const int points : { 1, 12, 4, 20, 7 }) {
+            options.targets[moved].points = points;
+            finder::detail::retargetSearchSpace(*space, moved, points);
+            const finder::detail::CountResult counted = finder::detail::countSets(*space, {});
+            const auto fresh = finder::detail::buildSearchSpace(*catalogue, options);
+            EXPECT_EQ(space->need, fresh->need);
+            EXPECT_EQ(space->low, fresh->low);
+            EXPECT_EQ(space->high, fresh->high);
+            const finder::detail::CountResult built = finder::detail::countSets(*fresh, {});
+            EXPECT_EQ(counted.count, built.count) << points << " points";
+            EXPECT_EQ(counted.bestDefence, built.bestDefence) << points << " points";
+            changed += counted.count != first ? 1 : 0;
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(changed, 100);
+}
+
 // The counting threads take the bodies in turn and share their memos, which the listing reads
 // afterwards: one thread, and several at once.
 TEST(FinderAgainstReference, CountOrderAndPlacementsAgreeOnOneThreeAndFourCountingThreads)
@@ -525,15 +559,26 @@ void compareExtraWithReference(std::uint64_t firstSeed, std::uint64_t lastSeed, 
         }
 
         testing::ReferenceFinder reference(*catalogue, options);
-        const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options);
-        EXPECT_FALSE(extra.stopped);
-        EXPECT_EQ(extra.count, reference.find().size());
+        std::vector<std::optional<int>> expected;
         for (int system : compared) {
             const bool isTarget = std::any_of(options.targets.begin(), options.targets.end(),
                 [&](const finder::Target& target) { return target.system == system; });
-            const std::optional<int> most = isTarget ? std::nullopt : reference.mostPoints(system);
-            EXPECT_EQ(extra.most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
-                << "system " << system;
+            expected.push_back(isTarget ? std::nullopt : reference.mostPoints(system));
+        }
+        // Both ways: a search of few sets may ask each set alone, which the probes then never see.
+        finder::ExtraSkills extra;
+        for (const auto way :
+            { finder::SearchControl::ExtraWay::Chosen, finder::SearchControl::ExtraWay::ByProbes }) {
+            finder::SearchControl control;
+            control.extraWay = way;
+            extra = finder::findExtraSkills(*catalogue, options, control);
+            EXPECT_FALSE(extra.stopped);
+            EXPECT_EQ(extra.count, reference.find().size());
+            for (size_t i = 0; i < compared.size(); ++i)
+                EXPECT_EQ(extra.most[static_cast<size_t>(compared[i])],
+                    expected[i].value_or(finder::ExtraSkills::Unknown))
+                    << "system " << compared[i]
+                    << (way == finder::SearchControl::ExtraWay::ByProbes ? ", by probes" : "");
         }
         withSets += extra.count > 0 ? 1 : 0;
 

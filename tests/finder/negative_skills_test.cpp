@@ -680,6 +680,11 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
         const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 2);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
         const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options);
+        // The other way too: a search of few sets may ask each set alone, which the probes then
+        // never see.
+        finder::SearchControl byProbes;
+        byProbes.extraWay = finder::SearchControl::ExtraWay::ByProbes;
+        const finder::ExtraSkills probed = finder::findExtraSkills(*catalogue, options, byProbes);
         testing::ReferenceFinder reference(*catalogue, options);
         EXPECT_FALSE(extra.stopped);
         EXPECT_EQ(extra.count, reference.find().size());
@@ -696,6 +701,8 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
             const std::optional<int> most = reference.mostPoints(system);
             EXPECT_EQ(extra.most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
                 << "system " << system;
+            EXPECT_EQ(probed.most[static_cast<size_t>(system)], most.value_or(finder::ExtraSkills::Unknown))
+                << "system " << system << ", by probes";
             changed
                 += plain.most[static_cast<size_t>(system)] != extra.most[static_cast<size_t>(system)] ? 1 : 0;
         }

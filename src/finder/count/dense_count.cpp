@@ -470,7 +470,9 @@ bool countsOverSums(const SearchSpace& space)
 CountResult countOverSums(const SearchSpace& space, const SearchControl& control)
 {
     const Layout layout = layoutOf(space);
-    auto answers = std::make_shared<StockAnswers>(space, SumCountAnswers);
+    const unsigned share = std::max(control.memoShare, 1u);
+    auto answers
+        = std::make_shared<StockAnswers>(space, std::max<size_t>(SumCountAnswers / share, LeastMemoShare));
     StockLines stockLines(space, layout.whole, layout.target);
     auto bounds = std::make_shared<BlockBounds>(layout);
     const ClassesByPool byPool = classesByPool(space);
@@ -481,8 +483,9 @@ CountResult countOverSums(const SearchSpace& space, const SearchControl& control
     std::atomic<size_t> nextPlan { 0 };
     const size_t boxBytes = layout.arms.cells() * (sizeof(std::uint32_t) + sizeof(std::int16_t))
         + layout.waist.cells() * (sizeof(std::uint16_t) + sizeof(std::int16_t));
-    const unsigned cores = std::clamp(static_cast<unsigned>(BoxesBudget / std::max<size_t>(boxBytes, 1)), 1u,
-        threadsFor(control.threads, CountingThreadsCap));
+    const unsigned cores
+        = std::clamp(static_cast<unsigned>(BoxesBudget / share / std::max<size_t>(boxBytes, 1)), 1u,
+            threadsFor(control.threads, CountingThreadsCap));
     std::atomic<bool> stopCounting { false };
     std::atomic<size_t> nextUnit { 0 };
     std::atomic<size_t> unitsDone { 0 };

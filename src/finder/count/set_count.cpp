@@ -22,11 +22,11 @@ size_t memoLimit(size_t budget, unsigned share)
 
 // The memos every core reads and writes: by the depth of the prefix they hold (body, arms, waist).
 struct SharedMemos {
-    SharedMemos(const PrefixRules& rules, size_t bodies, size_t prefixes)
+    SharedMemos(const PrefixRules& rules, size_t bodies, size_t prefixes, size_t answers)
         : bodies(boxMemo(rules, BodyDepth, bodies))
         , arms(boxMemo(rules, ArmsDepth, prefixes))
         , waists(boxMemo(rules, WaistDepth, prefixes))
-        , answers(std::make_shared<StockAnswers>(rules.space(), SharedAnswersBudget / KeyWidthScale))
+        , answers(std::make_shared<StockAnswers>(rules.space(), answers))
     {
     }
     static std::shared_ptr<BoxMemo> boxMemo(const PrefixRules& rules, int depth, size_t capacity)
@@ -325,9 +325,11 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
     // `stopCounting` ends every core: the caller's stop, or the first set found when that is all asked.
     std::atomic<bool> stopCounting { false };
     const unsigned cores = threadsFor(control.threads, CountingThreadsCap);
+    const unsigned share = std::max(control.memoShare, 1u);
     // A prefix up to the body stands for at most a head, a body and a kind of sets.
-    constexpr size_t Prefixes = PrefixBudget / KeyWidthScale;
-    SharedMemos memos(rules, std::min(Prefixes, heads.size() * bodies.size() * SetKinds.size()), Prefixes);
+    const size_t prefixes = memoLimit(PrefixBudget / KeyWidthScale, share);
+    SharedMemos memos(rules, std::min(prefixes, heads.size() * bodies.size() * SetKinds.size()), prefixes,
+        memoLimit(SharedAnswersBudget / KeyWidthScale, share));
     // The cores take the bodies one after another, a few heads at a time, so that no core is
     // left with a heavy body alone at the end; what each finds for a pair adds up.
     const size_t headRuns = (heads.size() + HeadsAtOnce - 1) / HeadsAtOnce;
@@ -340,7 +342,7 @@ CountResult countByPrefixes(const SearchSpace& space, const SearchControl& contr
     auto work = [&](unsigned core, const std::function<void()>& tick) {
         std::vector<Completion>& pairs = found[core];
         pairs.assign(heads.size() * bodies.size(), Completion {});
-        PrefixCounter counter(rules, memos, stopCounting, control.stop, cores, firstOnly);
+        PrefixCounter counter(rules, memos, stopCounting, control.stop, cores * share, firstOnly);
         // Core 0 looks now and then whether to give way.
         unsigned ticks = 0;
         auto giveWayCheck = [&] {

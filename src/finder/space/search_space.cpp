@@ -404,6 +404,7 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
         splitByResistance(space);
     space.decorations = chooseDecorations(space);
 
+    // Past here the needs enter only `low` and `high` (retargetSearchSpace follows them).
     Points mostAdded {};
     Points leastAdded {};
     makePlans(space, mostAdded, leastAdded);
@@ -423,6 +424,17 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
 
     measurePointSteps(space);
     return built;
+}
+
+void retargetSearchSpace(SearchSpace& space, size_t t, int points)
+{
+    if (points < -MaxTargetPoints)
+        throw std::invalid_argument("a target asks for " + std::to_string(points) + " points; the search takes "
+            + std::to_string(-MaxTargetPoints) + " and more");
+    const std::int32_t shift = points - space.need[t];
+    space.need[t] += shift;
+    space.low[t] += shift;
+    space.high[t] += shift;
 }
 
 } // namespace varn::finder::VARN_FINDER_BUILD::detail

@@ -561,6 +561,11 @@ int trackedSystems(const GameCatalogue& catalogue, const SearchOptions& options,
 std::shared_ptr<SearchSpace> buildSearchSpace(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack = 0);
 
+// The same space with tracked system `t` asking `points` instead (within what buildSearchSpace
+// takes): only its need and its clamps depend on what it asks, so probes that differ in one target
+// alone share the rest instead of building it anew.
+void retargetSearchSpace(SearchSpace& space, size_t t, int points);
+
 // The least total shortfall (sum over the targets of what the points lack) that `missing`, as the
 // pieces and decorations leave it, stands for.
 // Systems from `hardFrom` on may lack nothing: a set that leaves them short has no shortfall small

@@ -5,7 +5,9 @@
 // build's SearchResult. Only types that every build shares cross between them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "finder/finder.h"
 #include "finder/support/width.h"
@@ -56,6 +58,15 @@ OtherBuildAnswer closestSetsForNarrower(const GameCatalogue& catalogue, const Se
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 
+// The most points the system of the last target of `asked` reaches in a set that meets the others,
+// searched between `reached` (what a set is known to reach) and `ceiling` (what none passes), the
+// ceiling asked first with `ceilingFirst`; nothing once stopped. `asked` gives that target the
+// least it is asked (reached + 1). `witness`, when given, is asked before each probe: the points a
+// qualifying set is known to give the system where it reaches the probe's, or less. For the extra
+// skills of a narrower build.
+std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
+    int ceiling, bool ceilingFirst, const std::function<int(int)>& witness, const SearchControl& control);
+
 // No negative skills only takes sets away, and a search of the targets alone is the cheaper one, so
 // it goes first, in the narrow build before any wider one is asked: true when even without the
 // condition no set qualifies with at most `slack` missing (false when the options do not ask for
@@ -74,6 +85,8 @@ OtherBuildAnswer closestSetsForNarrower(const GameCatalogue& catalogue, const Se
     SearchControl control, int atLeast, bool onlyThere);
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
+std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
+    int ceiling, bool ceilingFirst, const std::function<int(int)>& witness, const SearchControl& control);
 int maxReachablePoints(
     const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control);
 ExtraSkills findExtraSkills(

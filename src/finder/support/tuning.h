@@ -25,8 +25,8 @@ inline constexpr unsigned CountingThreadsCap = 16;
 // As many as count the sets: the helpers' tables share one budget, so more of them take no more
 // memory.
 inline constexpr unsigned DefenceThreadsCap = 16;
-// Each thread of the extra skills probes a search of its own, space and memos, so every thread
-// more takes that much more memory; four keep the answer's peak within the count's.
+// Each thread of the extra skills probes a search of its own; their memos share one budget
+// (SearchControl::memoShare), but each keeps its space, the widest build's a dozen megabytes.
 inline constexpr unsigned ExtraSkillThreadsCap = 4;
 // Most searches are over within a few milliseconds on one core, sooner than more threads could
 // start and set up: unless their number is asked for, the others join only once the caller's
@@ -86,6 +86,15 @@ inline constexpr auto GiveWayWhenLonger = std::chrono::seconds(3);
 // The extra skills first describe this many of the sets listed first: what they reach is a floor
 // for every system, and often the answer.
 inline constexpr int ExtraFloorSets = 32;
+// With no negative skills, the extra skills look at this many of the first sets without the
+// condition that reach a system's points, for one that keeps out of every negative effect as
+// placed (follow_up.cpp, plainSetReaching), at the answer without the condition and this many
+// points below it before any probe with the condition.
+inline constexpr int ExtraWitnessSets = 16;
+inline constexpr int ExtraWitnessSteps = 4;
+// The extra skills of a search of at most this many sets ask each set alone (follow_up.cpp,
+// mostOverEachSet), which takes a few milliseconds a set.
+inline constexpr std::uint64_t ExtraFewSets = 64;
 
 // --- Slack of the bounds drawn from worths (sums of doubles: slots per point of a decoration).
 
