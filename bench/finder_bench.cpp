@@ -20,11 +20,8 @@
 #include <memory>
 
 #include "bench/finder_catalogue.h"
-#include "bench/finder_catalogues.h"
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
-#include "finder/listing/groups.h"
-#include "finder/listing/orders.h"
 #include "finder/reference_finder.h"
 #include "finder/space/search_space.h"
 #include "support/dice.h"
@@ -458,64 +455,6 @@ void closestSetsRandom(benchmark::State& state, int targets)
 }
 BENCHMARK_CAPTURE(closestSetsRandom, targets4, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(closestSetsRandom, targets6, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The exact count and the first 200 rows in each way of reading the answer, on the three generated
-// catalogues: by defence; folded (the groups counted, the first 200 with each one's count, and the
-// sets of the first group); by fire resistance. The fold and the order aim at twice the time of
-// the defence order at most.
-enum class Reading { ByDefence, Folded, ByFire };
-void readingOnGenerated(benchmark::State& state, size_t which, Reading reading)
-{
-    static std::vector<std::unique_ptr<GameCatalogue>> catalogues;
-    if (catalogues.empty())
-        for (const bench::NamedCatalogue& named : bench::benchmarkCatalogues())
-            catalogues.push_back(loaded(named.bytes(1202)));
-    const GameCatalogue& catalogue = *catalogues[which];
-    const finder::SearchOptions options = searchFor({ { 31, 15 }, { 11, 10 }, { 7, 10 } });
-    std::uint64_t count = 0;
-    for (auto _ : state) {
-        finder::FoundSet set;
-        if (reading == Reading::Folded) {
-            const finder::FoldedSets folded = finder::foldSets(catalogue, options);
-            finder::SearchResult::Stream stream = folded.bestSets().stream();
-            std::optional<finder::FoundSet> first;
-            for (int listed = 0; listed < 200 && stream.next(set); ++listed) {
-                count += folded.group(set).sets;
-                if (!first)
-                    first = set;
-            }
-            if (first) {
-                finder::SearchResult::Stream members
-                    = finder::findSets(catalogue, folded.groupOptions(*first)).stream();
-                for (int listed = 0; listed < 200 && members.next(set); ++listed) { }
-            }
-            count = folded.groupCount();
-        } else if (reading == Reading::ByFire) {
-            const finder::ResistanceOrderedSets ordered = finder::findSetsByResistance(catalogue, options, 0);
-            finder::ResistanceOrderedSets::Stream stream = ordered.stream();
-            for (int listed = 0; listed < 200 && stream.next(set); ++listed) { }
-            count = ordered.count();
-        } else {
-            const finder::SearchResult result = finder::findSets(catalogue, options);
-            finder::SearchResult::Stream stream = result.stream();
-            for (int listed = 0; listed < 200 && stream.next(set); ++listed) { }
-            count = result.count();
-        }
-    }
-    state.counters[reading == Reading::Folded ? "groups" : "sets"] = static_cast<double>(count);
-    state.counters["peakMB"] = peakMegabytes();
-}
-BENCHMARK_CAPTURE(readingOnGenerated, general_byDefence, 0, Reading::ByDefence)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, general_folded, 0, Reading::Folded)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, general_byFire, 0, Reading::ByFire)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, series_byDefence, 1, Reading::ByDefence)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, series_folded, 1, Reading::Folded)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, series_byFire, 1, Reading::ByFire)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, crowded_byDefence, 2, Reading::ByDefence)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, crowded_folded, 2, Reading::Folded)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readingOnGenerated, crowded_byFire, 2, Reading::ByFire)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,16 +14,25 @@
 //                           [--queries random,loose,eight,eight5,extra,extraone,closest]
 //                           [--threads N] [--cap SECONDS] [--give-up N] [--query "31:10 11:15"]
 //                           [--random N] [--no-negative] [--count chosen|prefixes|sums]
-//                           [--order defence|slots]
+//                           [--reading defence|folded|fire|slots] [--baseline RUN.jsonl]
 //
 // --threads is passed to every search (0, the default, lets the finder choose); --random sets how
 // many random queries run (100); --no-negative asks every query for no negative skills, as the window
 // does unless the player turns it off; --give-up N leaves the rest of a group unrun once N of its
 // queries reached the cap (reported as skipped: a row's slowest, or its 90th percentile, is then
 // known to be over the cap); --count has every search that can take either count take the one named
-// (by default the finder chooses); --order slots lists the random, loose and eight queries by the
-// free slots of their placements instead of by defence (the count, then the first 200 in that
-// order), to be set against the same queries by defence.
+// (by default the finder chooses).
+//
+// --reading reads the answers of the random, loose, eight and single queries in another way than
+// the defence order, each as a player gets it: folded, as `varn-cli find --group` does (the sets
+// counted, then the groups, and the first 200 groups with their counts, described); fire, by fire
+// resistance as `--order resistance:0` does (the count and the first 200 sets, described); slots,
+// by free slots as `--order slots` does. Each query is first searched in the defence order in the
+// same process (baseMs), so that both times meet the same moment of a shared machine; a query whose
+// defence order reaches the cap has no ratio and is not read (skipped, baseCapped). Each line also
+// gives the time of the reading's own search and listing (ownMs; the fold's without the sets
+// counted before it). --baseline names the defence order's run of the same queries: a query that
+// reached the cap there is left unrun at once (skipped, baseCapped).
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
 // (run one catalogue, thread count and condition a process, so that the peak is theirs).
@@ -37,10 +46,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +59,7 @@
 #include "bench/finder_catalogues.h"
 #include "catalogue/catalogue_reader.h"
 #include "finder/finder.h"
+#include "finder/listing/groups.h"
 #include "finder/listing/orders.h"
 #include "support/dice.h"
 
@@ -162,7 +174,10 @@ volatile std::size_t descriptionSink = 0;
 struct Outcome {
     double milliseconds = 0;
     double countMilliseconds = 0; // of which the search before the listing
+    double ownMilliseconds = 0; // of a reading's own search and listing
+    double baseMilliseconds = 0; // of the same query in the defence order, just before a reading
     std::uint64_t sets = 0;
+    std::uint64_t groups = 0; // how many, folded
     int listed = 0;
     int shortfall = 0; // of the closest sets
     bool capped = false;
@@ -170,13 +185,16 @@ struct Outcome {
 
 using CountWay = finder::SearchControl::CountWay;
 
+enum class Reading { Defence, Folded, Fire, Slots };
+constexpr const char* ReadingNames[] = { "defence", "folded", "fire", "slots" };
+
 // How every query of one run searches.
 struct RunSettings {
     int threads = 0;
     double cap = 10;
     bool noNegative = false;
     CountWay countWay = CountWay::Chosen;
-    bool byFreeSlots = false; // --order slots
+    Reading reading = Reading::Defence;
 };
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
@@ -201,56 +219,32 @@ finder::SearchControl controlWith(const RunSettings& settings, const std::atomic
     return control;
 }
 
-// The first 200 sets with their descriptions, as the window's first page and the command line show them.
-int listFirst200(const GameCatalogue& catalogue, const finder::SearchOptions& options,
-    const finder::SearchResult& result, const std::atomic<bool>& stop)
+// The first 200 sets of `stream` with their descriptions, as the window's first page and the command
+// line show them; `each` is also asked about every set listed (a folded group's count).
+template <class Stream, class Each>
+int listFirst200(const GameCatalogue& catalogue, const finder::SearchOptions& options, Stream stream,
+    const std::atomic<bool>& stop, Each each)
 {
     finder::SetDescriber describer(catalogue, options);
-    finder::SearchResult::Stream stream = result.stream();
     finder::FoundSet set;
     std::size_t names = 0;
     int listed = 0;
     while (listed < 200 && !stop && stream.next(set)) {
-        names += describer.describe(set).pieceNames[0].size();
+        names += describer.describe(set).pieceNames[0].size() + each(set);
         ++listed;
     }
     descriptionSink = names;
     return listed;
 }
 
-// The same by free slots: the count, then the first 200 in that order.
-Outcome findAndListByFreeSlots(
-    const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+int listFirst200(const GameCatalogue& catalogue, const finder::SearchOptions& options,
+    const finder::SearchResult& result, const std::atomic<bool>& stop)
 {
-    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
-    std::atomic<bool> stop { false };
-    Outcome outcome;
-    const auto start = std::chrono::steady_clock::now();
-    {
-        Watchdog watchdog(stop, settings.cap);
-        const finder::FreeSlotOrderedSets ordered
-            = finder::findSetsByFreeSlots(catalogue, options, controlWith(settings, stop));
-        outcome.countMilliseconds = millisecondsSince(start);
-        finder::SetDescriber describer(catalogue, options);
-        finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
-        finder::FoundSet set;
-        std::size_t names = 0;
-        while (outcome.listed < 200 && !stop && stream.next(set)) {
-            names += describer.describe(set).pieceNames[0].size();
-            ++outcome.listed;
-        }
-        descriptionSink = names;
-        outcome.sets = ordered.count();
-        outcome.capped = stop.load() || ordered.stopped();
-    }
-    outcome.milliseconds = millisecondsSince(start);
-    return outcome;
+    return listFirst200(catalogue, options, result.stream(), stop, [](const finder::FoundSet&) { return 0; });
 }
 
 Outcome findAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
 {
-    if (settings.byFreeSlots)
-        return findAndListByFreeSlots(catalogue, query, settings);
     const finder::SearchOptions options = optionsOf(query, settings.noNegative);
     std::atomic<bool> stop { false };
     Outcome outcome;
@@ -263,8 +257,83 @@ Outcome findAndList(const GameCatalogue& catalogue, const Query& query, const Ru
         outcome.sets = result.count();
         outcome.capped = stop.load() || result.stopped();
     }
+    outcome.milliseconds = outcome.ownMilliseconds = millisecondsSince(start);
+    return outcome;
+}
+
+// As `varn-cli find --group`: the sets counted, then the groups, and the first 200 groups with their
+// counts; the fold's own time is what follows the sets' count.
+Outcome foldAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+{
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Watchdog watchdog(stop, settings.cap);
+        const finder::SearchControl control = controlWith(settings, stop);
+        bool stopped = false;
+        {
+            const finder::SearchResult all = finder::findSets(catalogue, options, control);
+            outcome.sets = all.count();
+            stopped = all.stopped();
+        }
+        const auto foldStart = std::chrono::steady_clock::now();
+        const finder::FoldedSets folded = finder::foldSets(catalogue, options, control);
+        outcome.countMilliseconds = millisecondsSince(start);
+        outcome.listed = listFirst200(catalogue, options, folded.bestSets().stream(), stop,
+            [&](const finder::FoundSet& best) { return static_cast<std::size_t>(folded.group(best).sets); });
+        outcome.groups = folded.groupCount();
+        outcome.capped = stop.load() || stopped || folded.stopped();
+        outcome.ownMilliseconds = millisecondsSince(foldStart);
+    }
     outcome.milliseconds = millisecondsSince(start);
     return outcome;
+}
+
+// As `varn-cli find --order KEY`: the count and the first 200 sets in the order `search` makes
+// (by fire resistance, or by the free slots their placement leaves).
+template <typename Search>
+Outcome orderedAndList(
+    const GameCatalogue& catalogue, const Query& query, const RunSettings& settings, Search search)
+{
+    const finder::SearchOptions options = optionsOf(query, settings.noNegative);
+    std::atomic<bool> stop { false };
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Watchdog watchdog(stop, settings.cap);
+        const auto ordered = search(options, controlWith(settings, stop));
+        outcome.countMilliseconds = millisecondsSince(start);
+        outcome.listed = listFirst200(
+            catalogue, options, ordered.stream(), stop, [](const finder::FoundSet&) { return 0; });
+        outcome.sets = ordered.count();
+        outcome.capped = stop.load() || ordered.stopped();
+    }
+    outcome.milliseconds = outcome.ownMilliseconds = millisecondsSince(start);
+    return outcome;
+}
+
+// The query read as the run asks.
+Outcome readAndList(const GameCatalogue& catalogue, const Query& query, const RunSettings& settings)
+{
+    switch (settings.reading) {
+    case Reading::Folded:
+        return foldAndList(catalogue, query, settings);
+    case Reading::Fire:
+        return orderedAndList(catalogue, query, settings,
+            [&](const finder::SearchOptions& options, const finder::SearchControl& control) {
+                return finder::findSetsByResistance(catalogue, options, 0, control);
+            });
+    case Reading::Slots:
+        return orderedAndList(catalogue, query, settings,
+            [&](const finder::SearchOptions& options, const finder::SearchControl& control) {
+                return finder::findSetsByFreeSlots(catalogue, options, control);
+            });
+    case Reading::Defence:
+        break;
+    }
+    return findAndList(catalogue, query, settings);
 }
 
 Outcome extraSkills(
@@ -367,23 +436,57 @@ int usage()
         "usage: varn_finder_query_bench --catalogue general|series|crowded|penalised\n"
         "       [--queries random,loose,eight,eight5,extra,extraone,closest] [--threads N] [--cap SECONDS]\n"
         "       [--give-up N] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n"
-        "       [--count chosen|prefixes|sums] [--order defence|slots]\n",
+        "       [--count chosen|prefixes|sums] [--reading defence|folded|fire|slots]\n"
+        "       [--baseline RUN.jsonl]\n",
         stderr);
     return 2;
 }
 
+// Why a query was not run.
+enum class Skipped { No, GaveUp, BaseCapped };
+
 void print(const char* catalogue, const RunSettings& settings, const Query& query, const Outcome& outcome,
-    bool skipped)
+    Skipped skipped)
 {
-    std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"group\":\"%s\",\"query\":\"%s\",\"ms\":%.2f,"
-                "\"countMs\":%.2f,\"sets\":%llu,\"listed\":%d,\"shortfall\":%d,\"capped\":%s,"
-                "\"skipped\":%s,\"cap\":%.0f,\"noNegative\":%s,\"order\":\"%s\"}\n",
-        catalogue, settings.threads, query.group.c_str(), describeTargets(query.targets).c_str(),
-        outcome.milliseconds, outcome.countMilliseconds, static_cast<unsigned long long>(outcome.sets),
-        outcome.listed, outcome.shortfall, outcome.capped || skipped ? "true" : "false",
-        skipped ? "true" : "false", settings.cap, settings.noNegative ? "true" : "false",
-        settings.byFreeSlots ? "slots" : "defence");
+    const bool unrun = skipped != Skipped::No;
+    std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"reading\":\"%s\",\"group\":\"%s\",\"query\":\"%s\","
+                "\"ms\":%.2f,\"countMs\":%.2f,\"ownMs\":%.2f,\"baseMs\":%.2f,\"sets\":%llu,"
+                "\"groupCount\":%llu,\"listed\":%d,\"shortfall\":%d,\"capped\":%s,\"skipped\":%s,"
+                "\"baseCapped\":%s,\"cap\":%.0f,\"noNegative\":%s}\n",
+        catalogue, settings.threads, ReadingNames[static_cast<int>(settings.reading)], query.group.c_str(),
+        describeTargets(query.targets).c_str(), outcome.milliseconds, outcome.countMilliseconds,
+        outcome.ownMilliseconds, outcome.baseMilliseconds, static_cast<unsigned long long>(outcome.sets),
+        static_cast<unsigned long long>(outcome.groups), outcome.listed, outcome.shortfall,
+        outcome.capped || unrun ? "true" : "false", unrun ? "true" : "false",
+        skipped == Skipped::BaseCapped ? "true" : "false", settings.cap,
+        settings.noNegative ? "true" : "false");
     std::fflush(stdout);
+}
+
+// The queries that reached the cap in a run's lines (as print writes them); nothing when the file
+// cannot be read.
+std::optional<std::vector<std::string>> cappedQueriesIn(const char* path)
+{
+    std::FILE* file = std::fopen(path, "r");
+    if (!file)
+        return std::nullopt;
+    std::vector<std::string> capped;
+    const std::string queryKey = "\"query\":\"";
+    std::string line;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        const size_t at = line.find(queryKey);
+        if (at != std::string::npos && line.find("\"capped\":true") != std::string::npos) {
+            const size_t from = at + queryKey.size();
+            capped.push_back(line.substr(from, line.find('"', from) - from));
+        }
+        line.clear();
+    }
+    std::fclose(file);
+    return capped;
 }
 
 } // namespace
@@ -396,6 +499,7 @@ int main(int argc, char** argv)
     int giveUp = 0; // capped queries after which a group's rest is not run; 0: never
     std::string single; // one query, as "31:10 11:15", instead of the groups
     int randomCount = 100;
+    std::vector<std::string> baseCapped; // queries left unrun: capped in the defence order's run
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--no-negative") {
@@ -425,9 +529,20 @@ int main(int argc, char** argv)
             settings.countWay = CountWay::ByPrefixes;
         else if (option == "--count" && std::strcmp(value, "sums") == 0)
             settings.countWay = CountWay::OverSums;
-        else if (option == "--order" && (std::strcmp(value, "defence") == 0 || std::strcmp(value, "slots") == 0))
-            settings.byFreeSlots = std::strcmp(value, "slots") == 0;
-        else
+        else if (option == "--reading") {
+            const auto* name = std::find_if(std::begin(ReadingNames), std::end(ReadingNames),
+                [&](const char* known) { return std::strcmp(value, known) == 0; });
+            if (name == std::end(ReadingNames))
+                return usage();
+            settings.reading = static_cast<Reading>(name - std::begin(ReadingNames));
+        } else if (option == "--baseline") {
+            std::optional<std::vector<std::string>> capped = cappedQueriesIn(value);
+            if (!capped) {
+                std::fprintf(stderr, "varn_finder_query_bench: cannot read the baseline run %s\n", value);
+                return 1;
+            }
+            baseCapped = std::move(*capped);
+        } else
             return usage();
     }
     if (settings.cap <= 0 || settings.threads < 0 || randomCount < 0 || giveUp < 0)
@@ -480,6 +595,9 @@ int main(int argc, char** argv)
             more = closestSetQueries(catalogue, settings);
         else
             return usage();
+        // The follow-up answers have no other reading.
+        if (settings.reading != Reading::Defence && (group.rfind("extra", 0) == 0 || group == "closest"))
+            return usage();
         for (Query& query : more)
             queries.push_back(std::move(query));
     }
@@ -493,7 +611,12 @@ int main(int argc, char** argv)
     };
     for (const Query& query : queries) {
         if (giveUp > 0 && capped(query.group) >= giveUp) {
-            print(named->name, settings, query, Outcome {}, true);
+            print(named->name, settings, query, Outcome {}, Skipped::GaveUp);
+            continue;
+        }
+        if (std::find(baseCapped.begin(), baseCapped.end(), describeTargets(query.targets))
+            != baseCapped.end()) {
+            print(named->name, settings, query, Outcome {}, Skipped::BaseCapped);
             continue;
         }
         Outcome outcome;
@@ -506,15 +629,30 @@ int main(int argc, char** argv)
             outcome = *one;
         } else if (query.group == "closest") {
             outcome = closestSets(catalogue, query, settings);
-        } else {
+        } else if (settings.reading == Reading::Defence) {
             outcome = findAndList(catalogue, query, settings);
+        } else {
+            const Outcome base = findAndList(catalogue, query, settings);
+            if (base.capped) {
+                print(named->name, settings, query, Outcome {}, Skipped::BaseCapped);
+                continue;
+            }
+            try {
+                outcome = readAndList(catalogue, query, settings);
+                outcome.baseMilliseconds = base.milliseconds;
+            } catch (const std::invalid_argument& error) {
+                std::fprintf(stderr, "varn_finder_query_bench: the query %s cannot be read so: %s\n",
+                    describeTargets(query.targets).c_str(), error.what());
+                return 1;
+            }
         }
         if (outcome.capped)
             ++capped(query.group);
-        print(named->name, settings, query, outcome, false);
+        print(named->name, settings, query, outcome, Skipped::No);
     }
-    std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"noNegative\":%s,\"groups\":\"%s\",\"peakMB\":%.1f}\n",
-        named->name, settings.threads, settings.noNegative ? "true" : "false",
-        single.empty() ? groups.c_str() : "single", peakMegabytes());
+    std::printf("{\"catalogue\":\"%s\",\"threads\":%d,\"reading\":\"%s\",\"noNegative\":%s,\"groups\":\"%s\","
+                "\"peakMB\":%.1f}\n",
+        named->name, settings.threads, ReadingNames[static_cast<int>(settings.reading)],
+        settings.noNegative ? "true" : "false", single.empty() ? groups.c_str() : "single", peakMegabytes());
     return 0;
 }

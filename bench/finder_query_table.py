@@ -6,7 +6,8 @@ usage: finder_query_table.py SECONDS_TAKEN RUN.jsonl...
 
 A query that reached the cap counts as over the cap. A query left unrun (--give-up) is unknown:
 a statistic is shown only where it comes out the same whether such queries were fast or over the
-cap, and "?" otherwise.
+cap, and "?" otherwise. The runs of another reading than the defence order (--reading) are set
+against the defence order's run of the same queries, query by query.
 """
 import json
 import math
@@ -95,6 +96,48 @@ def ratios(plain, conditioned, goal):
     return f"{times(median, median_lower)} / {times(largest, largest_lower)}" + verdict(median < goal)
 
 
+def times_shown(value):
+    return f"{value:.1f}×" if value < 10 else f"{value:.0f}×"
+
+
+def reading_ratios(base, read, key, goal):
+    """A reading's time (`key` of its lines) against the defence order's on the same query, as the
+    reading's run timed it just before (baseMs), else from the defence order's own run `base`:
+    median / 90 % / slowest ratio and how many queries exceed `goal`, missed when any does. A query
+    capped in the defence order has no ratio and is left out (the reading's run leaves it unrun,
+    baseCapped); one capped in the reading gives a least ratio, one left unrun (--give-up) none."""
+    by_query = {r["query"]: r["ms"] for r in base if not r["capped"]}
+    lows, highs, took, unrun = [], [], [], False  # took: the reading's own time, for the misses
+    cap = read[0]["cap"] if read else 10
+    for r in read:
+        p = r.get("baseMs") or by_query.get(r["query"])
+        if r.get("baseCapped") or p is None:
+            continue
+        b = max(p, 0.01)
+        took.append(INF if r["capped"] else r[key])
+        if r["skipped"]:
+            lows.append(0.0)
+            highs.append(INF)
+            unrun = True
+        elif r["capped"]:
+            lows.append(r[key] / b)  # stopped at the cap: it would have taken longer
+            highs.append(INF)
+        else:
+            lows.append(r[key] / b)
+            highs.append(r[key] / b)
+    if not lows:
+        return "-"
+    cells = []
+    for share in (0.5, 0.9, 1.0):
+        low, high = rank(lows, share), rank(highs, share)
+        cells.append(times_shown(low) if low == high else "?" if unrun else "≥ " + times_shown(low))
+    over = [ms for v, ms in zip(lows, took) if v >= goal]
+    extra = [f"{len(lows)} queries"] if len(lows) != 100 else []
+    if over:
+        extra.append(f"{len(over)} at {goal:.0f}× or more, the slowest of them {shown(max(over), cap)}")
+    return " / ".join(cells) + (f" ({'; '.join(extra)})" if extra else "") + verdict(not over)
+
+
 def main():
     seconds, paths = float(sys.argv[1]), sys.argv[2:]
     runs, peaks = [], []
@@ -106,13 +149,15 @@ def main():
             record = json.loads(line)
             (peaks if "peakMB" in record else runs).append(record)
 
-    def select(catalogue, threads, groups, no_negative):
+    def select(catalogue, threads, groups, no_negative, reading="defence"):
         return [r for r in runs if r["catalogue"] == catalogue and r["threads"] == threads
-                and r["group"] in groups and r["noNegative"] == no_negative]
+                and r["group"] in groups and r["noNegative"] == no_negative
+                and r.get("reading", "defence") == reading]
 
-    def peak(catalogue, threads, groups, no_negative):
+    def peak(catalogue, threads, groups, no_negative, reading="defence"):
         found = [p["peakMB"] for p in peaks if p["catalogue"] == catalogue and p["threads"] == threads
-                 and p["noNegative"] == no_negative and set(p["groups"].split(",")) & set(groups)]
+                 and p["noNegative"] == no_negative and set(p["groups"].split(",")) & set(groups)
+                 and p.get("reading", "defence") == reading]
         return max(found) if found else None
 
     def row(what, cell, goal):
@@ -186,6 +231,32 @@ def main():
     groups = ["extra", "extraone", "closest", "loose", "eight5"]
     out.append(row("peak memory of these runs, plain / no negative skills",
                    lambda c: memory([peak(c, 4, groups, False), peak(c, 4, groups, True)]), "under 256 MB"))
+    out.append("")
+
+    # The other readings of the same random queries, no negative skills; a reading without runs
+    # (on a thread count or at all) has no row.
+    readings = [
+        ("folded", "ms", "folded as `varn-cli find --group` (the sets counted, then the groups; first 200 groups)"),
+        ("folded", "ownMs", "the fold alone (the groups counted, first 200 groups; after the sets' count)"),
+        ("fire", "ms", "by fire resistance (count, first 200 sets)"),
+        ("slots", "ms", "by free slots (count, first 200 sets)"),
+    ]
+    out.append("| 100 random queries, no negative skills: a reading against the defence order, per query | "
+               + " | ".join(CATALOGUES) + " | goal |")
+    out.append("|---" * (len(CATALOGUES) + 2) + "|")
+    for threads in (4, 2):
+        shown_readings = [(name, key, what) for name, key, what in readings
+                          if any(select(c, threads, ["random"], True, name) for c in CATALOGUES)]
+        for name, key, what in shown_readings:
+            out.append(row(f"{threads} threads, {what}: median / 90 % / slowest",
+                           lambda c: reading_ratios(select(c, threads, ["random"], True),
+                                                    select(c, threads, ["random"], True, name), key, 2),
+                           "every query within 2×"))
+        names = list(dict.fromkeys(name for name, _, _ in shown_readings))
+        if names:
+            out.append(row(f"{threads} threads, peak memory {' / '.join(names)}",
+                           lambda c: memory([peak(c, threads, ["random"], True, n) for n in names]),
+                           "under 256 MB"))
     print("\n".join(out))
 
 

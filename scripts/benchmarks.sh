@@ -34,7 +34,13 @@ PY
 # The finder on four catalogues as a player meets it: each catalogue, thread count and condition in a
 # process of its own, so that the peak memory is theirs; each query under a cap of 10 s, and a group
 # of queries left once enough of them reached it that its row's figure is known to be over the cap
-# (--give-up). The runs on 2 threads go beside those on 4 (6 threads busy at most).
+# (--give-up). The other readings of the random queries with no negative skills search each query in
+# the defence order just before reading it, and follow the defence order's run of the same queries,
+# whose capped queries they leave unrun (--baseline: no ratio to show, and the cap not spent again).
+# Three lines of runs side by side: the rest on 4 threads, the readings' runs on 4, and everything on
+# 2 (10 threads busy at most).
+readings_four=(folded fire slots)
+readings_two=(folded fire) # the free-slot order's searches are long: on 4 threads only
 finder_queries() {
   local doc="$1" started=$SECONDS bench=build/bench/bench/varn_finder_query_bench
   query() { # catalogue threads name options...
@@ -42,10 +48,17 @@ finder_queries() {
     shift 3
     "$bench" --catalogue "$catalogue" --threads "$threads" --cap 10 "$@" >"$out/q-$catalogue-$threads-$name.jsonl"
   }
+  read_each() { # catalogue threads readings...: of the random queries with no negative skills
+    local catalogue="$1" threads="$2" reading
+    shift 2
+    for reading in "$@"; do
+      query "$catalogue" "$threads" "random-nn-$reading" --queries random --no-negative --reading "$reading" \
+        --baseline "$out/q-$catalogue-$threads-random-nn.jsonl" --give-up 10
+    done
+  }
   on_four() {
     for catalogue in general series crowded penalised; do
       query "$catalogue" 4 random --queries random
-      query "$catalogue" 4 random-nn --queries random --no-negative
       query "$catalogue" 4 loose --queries loose,eight5
       query "$catalogue" 4 loose-nn --queries loose,eight5 --no-negative --give-up 2
       query "$catalogue" 4 closest --queries closest --give-up 3
@@ -53,17 +66,27 @@ finder_queries() {
       query "$catalogue" 4 extra-nn --queries extra,extraone --no-negative --give-up 1
     done
   }
+  readings_on_four() {
+    for catalogue in general series crowded penalised; do
+      query "$catalogue" 4 random-nn --queries random --no-negative
+      read_each "$catalogue" 4 "${readings_four[@]}"
+    done
+  }
   on_two() {
     for catalogue in general series crowded penalised; do
       query "$catalogue" 2 random --queries random
       query "$catalogue" 2 random-nn --queries random --no-negative
+      read_each "$catalogue" 2 "${readings_two[@]}"
     done
   }
   on_four &
   local four=$!
+  readings_on_four &
+  local read_four=$!
   on_two &
   local two=$!
   wait "$four"
+  wait "$read_four"
   wait "$two"
   python3 bench/finder_query_table.py $((SECONDS - started)) "$out"/q-*.jsonl >"$out/queries.md"
   splice "$doc" finder-queries "$out/queries.md"

@@ -31,7 +31,9 @@
 // 8. listing/     Other readings of an answer, each an ordinary search of other options:
 //                 foldSets (groups), look-alike sets folded into groups, and
 //                 findSetsByResistance (orders), the sets by an element's resistance sum, and
-//                 findSetsByFreeSlots (free_slot_order), by the free slots their placement leaves.
+//                 findSetsByFreeSlots (free_slot_order), by the free slots their placement leaves;
+//                 firstSetsWithoutNegativeSkills (first_sets), an answer's first sets with no
+//                 negative skills before its count, from the search allowing them.
 //    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
 //                 (width, build_bridge), the tuned constants (tuning.h).
 //
