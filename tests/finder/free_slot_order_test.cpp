@@ -349,8 +349,9 @@ TEST(FreeSlotOrder, AStoppedLaterSearchEndsTheCallAndKeepsNothingOfIt)
             break;
         }
         }
-        if (c.during)
+        if (c.during) {
             EXPECT_GT(searchesStarted, 0) << "the stop came from a search that ran";
+        }
         // Whatever was kept while stopped, the whole order and its counts stay exact.
         finder::FreeSlotOrderedSets::Stream whole = ordered.stream();
         EXPECT_EQ(rest(whole), expectedFrom(0));
