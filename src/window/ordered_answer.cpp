@@ -38,13 +38,13 @@ private:
     RankPager keyed_;
 };
 
-// The order's streams, started at a far rank or one behind and walked to a near one; a stream cut
-// short by a stop is dropped, since where it stands is not known.
+// The order's streams, started at a far rank or one behind and walked to a near one. A stream
+// keeps the stop it was made with for the block searches of its next(), so one made under another
+// flag is made again; a stopped stream stays where it stood.
 class FreeSlotPager final : public AnswerPager {
 public:
     explicit FreeSlotPager(std::shared_ptr<const finder::FreeSlotOrderedSets> ordered)
         : ordered_(std::move(ordered))
-        , stream_(ordered_->stream())
     {
     }
     bool moveTo(std::uint64_t rank, bool& atEnd, const std::atomic<bool>& stop) override
@@ -53,25 +53,30 @@ public:
             atEnd = true;
             return false;
         }
-        if (!stream_ || rank < position_ || rank - position_ > RankPager::WalkLimit) {
+        if (!stream_ || streamStop_ != &stop || rank < position_ || rank - position_ > RankPager::WalkLimit) {
+            // The first pages walk from the first set, with no search for the place of a rank.
+            const std::uint64_t from = !stream_ && rank <= RankPager::WalkLimit ? 0 : rank;
             stream_.reset();
-            finder::SearchControl control;
-            control.stop = &stop;
-            finder::FreeSlotOrderedSets::Stream there = ordered_->streamAt(rank, control);
+            finder::FreeSlotOrderedSets::Stream there = from == 0
+                ? ordered_->streamFrom(ordered_->mostFreeSlots(), stoppedBy(stop))
+                : ordered_->streamAt(from, stoppedBy(stop));
             if (stop)
                 return false;
             stream_.emplace(std::move(there));
-            position_ = rank;
+            streamStop_ = &stop;
+            position_ = from;
         }
         while (position_ < rank) {
             if (stop)
                 return false;
             const std::uint64_t passed = stream_->skip(std::min(rank - position_, RankPager::SkipSlice));
+            position_ += passed;
+            if (stop)
+                return false;
             if (passed == 0) {
                 atEnd = true;
                 return false;
             }
-            position_ += passed;
         }
         return true;
     }
@@ -83,26 +88,42 @@ public:
         return true;
     }
     std::uint64_t position() const override { return position_; }
-    std::optional<std::uint64_t> firstRankAtMost(std::int64_t freeSlots, const std::atomic<bool>&) override
+    std::optional<std::uint64_t> firstRankAtMost(
+        std::int64_t freeSlots, const std::atomic<bool>& stop) override
     {
         // The sets with more free slots come first. The first count of a number is a search of
-        // its own, which the order gives no way to stop; later ones come from memory.
+        // its own; later ones come from memory.
         if (freeSlots >= ordered_->mostFreeSlots())
             return 0;
         if (freeSlots < 0)
             return ordered_->count();
-        const std::uint64_t rank = ordered_->countAtLeast(static_cast<int>(freeSlots) + 1);
+        const std::uint64_t rank = ordered_->countAtLeast(static_cast<int>(freeSlots) + 1, stoppedBy(stop));
+        if (stop)
+            return std::nullopt; // the count may be short
         // The rank is where a stream from the value starts: moving there next takes no search for
         // the place of a rank.
+        finder::FreeSlotOrderedSets::Stream from
+            = ordered_->streamFrom(static_cast<int>(freeSlots), stoppedBy(stop));
+        if (stop)
+            return std::nullopt;
         stream_.reset();
-        stream_.emplace(ordered_->streamFrom(static_cast<int>(freeSlots)));
+        stream_.emplace(std::move(from));
+        streamStop_ = &stop;
         position_ = rank;
         return rank;
     }
 
 private:
+    static finder::SearchControl stoppedBy(const std::atomic<bool>& stop)
+    {
+        finder::SearchControl control;
+        control.stop = &stop;
+        return control;
+    }
+
     std::shared_ptr<const finder::FreeSlotOrderedSets> ordered_;
     std::optional<finder::FreeSlotOrderedSets::Stream> stream_;
+    const std::atomic<bool>* streamStop_ = nullptr; // the flag stream_ was made with
     std::uint64_t position_ = 0; // rank of the set the stream gives next
 };
 

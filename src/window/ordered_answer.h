@@ -25,13 +25,15 @@ namespace varn {
 enum class AnswerOrder { Defence, Resistance, FreeSlots };
 
 // A stream of one answer's sets that goes to any rank. Every call gives up between two sets once
-// `stop` is raised.
+// `stop` is raised; next() heeds the flag of the moveTo or firstRankAtMost before it, which must
+// outlive its use.
 class AnswerPager {
 public:
     virtual ~AnswerPager() = default;
     // Brings the stream to `rank`; false when stopped or past the end (then `atEnd`).
     virtual bool moveTo(std::uint64_t rank, bool& atEnd, const std::atomic<bool>& stop) = 0;
-    // The set at the stream's rank with its real defence, moving on by one; false at the end.
+    // The set at the stream's rank with its real defence, moving on by one; false at the end, or
+    // when stopped (the rank then stays).
     virtual bool next(finder::FoundSet& set) = 0;
     virtual std::uint64_t position() const = 0;
     // The rank of the first set whose key is at most `key` (the count when none is); nothing

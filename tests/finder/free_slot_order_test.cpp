@@ -240,5 +240,153 @@ TEST(FreeSlotOrder, AStoppedSearchListsNothingAndProgressStaysBelowTheEnd)
     EXPECT_EQ(seen.back(), 1.0);
 }
 
+// A call that would run a search of its own, stopped before it or by the search as it starts
+// counting: it ends with the answer a stopped call gives, keeps nothing of that search, and the
+// same call unstopped is exact. Each order is made anew, with nothing taken whole and one search
+// kept, so that every count and block below the first is searched when first asked.
+TEST(FreeSlotOrder, AStoppedLaterSearchEndsTheCallAndKeepsNothingOfIt)
+{
+    Dice dice(7);
+    const auto catalogue = testing::loadedCatalogue(slottedCatalogue(dice));
+    finder::SearchOptions options;
+    options.targets = { { 31, 1 } };
+    testing::ReferenceFinder reference(*catalogue, options);
+    const Expected expected { reference.findByFreeSlots() };
+    const finder::FreeSlotTuning lazy { 0, 0, 0, 0, 1 };
+    ASSERT_FALSE(expected.sets.empty());
+    const int most = expected.sets.front().freeSlots;
+    // Three blocks with sets under the first, so each call below has a block yet unsearched.
+    ASSERT_GE(most, 3);
+    for (int f = most - 2; f <= most; ++f)
+        ASSERT_GT(expected.atLeast(f - 1), expected.atLeast(f)) << f;
+
+    enum class Call { CountAtLeast, StreamFrom, NextIntoABlock };
+    struct Case {
+        const char* what;
+        Call call;
+        bool during; // raised by the search as it starts counting, else before the call
+    };
+    const Case cases[] = {
+        { "count, stop before", Call::CountAtLeast, false },
+        { "count, stop during", Call::CountAtLeast, true },
+        { "stream from a number, stop before", Call::StreamFrom, false },
+        { "stream from a number, stop during", Call::StreamFrom, true },
+        { "next into an unsearched block, stop before", Call::NextIntoABlock, false },
+        { "next into an unsearched block, stop during", Call::NextIntoABlock, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finder::SearchControl oneThread;
+        oneThread.threads = 1;
+        const finder::FreeSlotOrderedSets ordered
+            = finder::findSetsByFreeSlots(*catalogue, options, oneThread, lazy);
+        ASSERT_FALSE(ordered.stopped());
+        ASSERT_EQ(ordered.mostFreeSlots(), most);
+
+        std::atomic<bool> stop { false };
+        int searchesStarted = 0;
+        finder::SearchControl control = oneThread;
+        control.stop = &stop;
+        control.threadStarted = [&](int) {
+            if (c.during && searchesStarted == 0)
+                stop = true;
+            ++searchesStarted;
+        };
+        const auto raiseBefore = [&] {
+            if (!c.during)
+                stop = true;
+        };
+        // The sets a stream hands out from its start to the end.
+        const auto rest = [](finder::FreeSlotOrderedSets::Stream& stream) {
+            std::vector<std::array<int, PartCount>> rows;
+            for (finder::FoundSet set; stream.next(set);)
+                rows.push_back(set.rows);
+            return rows;
+        };
+        const auto expectedFrom = [&](std::uint64_t rank) {
+            std::vector<std::array<int, PartCount>> rows;
+            for (std::uint64_t r = rank; r < expected.sets.size(); ++r)
+                rows.push_back(expected.sets[r].rows);
+            return rows;
+        };
+        finder::FoundSet set;
+        switch (c.call) {
+        case Call::CountAtLeast: {
+            const int f = most - 1;
+            raiseBefore();
+            EXPECT_EQ(ordered.countAtLeast(f, control), 0u);
+            stop = false;
+            EXPECT_EQ(ordered.countAtLeast(f, control), expected.atLeast(f));
+            break;
+        }
+        case Call::StreamFrom: {
+            const int f = most - 2; // starts after the sets leaving most - 1 or more, yet uncounted
+            raiseBefore();
+            finder::FreeSlotOrderedSets::Stream stopped = ordered.streamFrom(f, control);
+            EXPECT_FALSE(stopped.next(set));
+            stop = false;
+            EXPECT_FALSE(stopped.next(set)) << "a stopped stream from a number stays empty";
+            finder::FreeSlotOrderedSets::Stream from = ordered.streamFrom(f, control);
+            EXPECT_EQ(rest(from), expectedFrom(expected.atLeast(f + 1)));
+            break;
+        }
+        case Call::NextIntoABlock: {
+            // Through the first block, kept from the making; the next set opens the block below.
+            finder::FreeSlotOrderedSets::Stream stream = ordered.streamFrom(most, control);
+            const std::uint64_t first = expected.atLeast(most);
+            for (std::uint64_t r = 0; r < first; ++r) {
+                ASSERT_TRUE(stream.next(set)) << r;
+                ASSERT_EQ(set.rows, expected.sets[r].rows) << r;
+            }
+            ASSERT_EQ(searchesStarted, 0);
+            raiseBefore();
+            EXPECT_FALSE(stream.next(set));
+            EXPECT_FALSE(stream.next(set)) << "still stopped";
+            stop = false;
+            // The stream goes on where it stood, and a count of its own agrees.
+            EXPECT_EQ(rest(stream), expectedFrom(first));
+            EXPECT_EQ(ordered.countAtLeast(most - 1), expected.atLeast(most - 1));
+            break;
+        }
+        }
+        if (c.during) {
+            EXPECT_GT(searchesStarted, 0) << "the stop came from a search that ran";
+        }
+        // Whatever was kept while stopped, the whole order and its counts stay exact.
+        finder::FreeSlotOrderedSets::Stream whole = ordered.stream();
+        EXPECT_EQ(rest(whole), expectedFrom(0));
+        for (int f = 0; f <= most + 1; ++f)
+            EXPECT_EQ(ordered.countAtLeast(f), expected.atLeast(f)) << f;
+    }
+}
+
+// A long skip is a jump by rank: stopped, it passes over nothing and the stream stays where it
+// was, rather than passing for the end.
+TEST(FreeSlotOrder, AStoppedLongSkipPassesNothing)
+{
+    Dice dice(7);
+    const auto catalogue = testing::loadedCatalogue(slottedCatalogue(dice));
+    finder::SearchOptions options;
+    options.targets = { { 31, 1 } };
+    testing::ReferenceFinder reference(*catalogue, options);
+    const Expected expected { reference.findByFreeSlots() };
+    ASSERT_GT(expected.sets.size(), 40u);
+    const finder::FreeSlotOrderedSets ordered
+        = finder::findSetsByFreeSlots(*catalogue, options, {}, { 0, 0, 2, 0, 1 });
+    std::atomic<bool> stop { false };
+    finder::SearchControl control;
+    control.stop = &stop;
+    finder::FreeSlotOrderedSets::Stream stream = ordered.streamAt(1, control);
+    stop = true;
+    EXPECT_EQ(stream.skip(30), 0u);
+    stop = false;
+    finder::FoundSet set;
+    ASSERT_TRUE(stream.next(set));
+    EXPECT_EQ(set.rows, expected.sets[1].rows);
+    EXPECT_EQ(stream.skip(30), 30u);
+    ASSERT_TRUE(stream.next(set));
+    EXPECT_EQ(set.rows, expected.sets[32].rows);
+}
+
 } // namespace
 } // namespace varn

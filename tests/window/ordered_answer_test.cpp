@@ -140,5 +140,44 @@ TEST(OrderedAnswer, AJumpByTheKeyLandsOnTheFirstSetAtOrBelowIt)
     }
 }
 
+// By free slots the first count of a number, and the first set of a block below, are searches of
+// their own: a raised stop ends a jump by the number and the set after it at once, and the pager
+// answers exactly once the stop is down. Nothing is taken whole and one search is kept, so that
+// those searches run when asked.
+TEST(OrderedAnswer, ARaisedStopEndsAJumpByFreeSlotsAndTheSearchesAfterIt)
+{
+    const finder::FreeSlotOrderedSets fresh = finder::findSetsByFreeSlots(sample(), attackTen());
+    const auto lazy = std::make_shared<const finder::FreeSlotOrderedSets>(
+        finder::findSetsByFreeSlots(sample(), attackTen(), {}, { 0, 0, 0, 0, 1 }));
+    const OrderedAnswer answer(lazy);
+    const int most = fresh.mostFreeSlots();
+    ASSERT_EQ(lazy->mostFreeSlots(), most);
+    const int value = most - 2; // the sets leaving more are yet uncounted
+    ASSERT_GE(value, 0);
+    const std::uint64_t rank = fresh.countAtLeast(value + 1);
+    ASSERT_GT(rank, 0u);
+    ASSERT_LT(rank, fresh.countAtLeast(value));
+    finder::FoundSet there;
+    {
+        finder::FreeSlotOrderedSets::Stream stream = fresh.streamFrom(value);
+        ASSERT_TRUE(stream.next(there));
+    }
+
+    const std::unique_ptr<AnswerPager> pager = answer.pager();
+    std::atomic<bool> stop { true };
+    EXPECT_FALSE(pager->firstRankAtMost(value, stop));
+    stop = false;
+    EXPECT_EQ(pager->firstRankAtMost(value, stop), rank);
+    // The stream the jump left opens the block of `value` with the next set.
+    stop = true;
+    finder::FoundSet set;
+    EXPECT_FALSE(pager->next(set));
+    EXPECT_EQ(pager->position(), rank);
+    stop = false;
+    ASSERT_TRUE(pager->next(set));
+    expectSameSet(set, there);
+    EXPECT_EQ(pager->position(), rank + 1);
+}
+
 } // namespace
 } // namespace varn

@@ -218,9 +218,13 @@ std::array<int, PartCount> rowsAt(const SearchResult& result, std::int64_t defen
 
 } // namespace
 
-FreeSlotOrderedSets::Stream::Stream(std::shared_ptr<detail::FreeSlotBlocks> blocks)
+FreeSlotOrderedSets::Stream::Stream(
+    std::shared_ptr<detail::FreeSlotBlocks> blocks, const SearchControl& control)
     : blocks_(std::move(blocks))
+    , later_(control)
 {
+    // Progress belongs to the call that made the stream, not to searches that come later.
+    later_.progress = {};
 }
 FreeSlotOrderedSets::Stream::Stream(Stream&&) noexcept = default;
 FreeSlotOrderedSets::Stream& FreeSlotOrderedSets::Stream::operator=(Stream&&) noexcept = default;
@@ -237,26 +241,37 @@ void FreeSlotOrderedSets::Stream::openBlock(int block, std::uint64_t rank)
 bool FreeSlotOrderedSets::Stream::next(FoundSet& set)
 {
     FreeSlotBlocks* blocks = blocks_.get();
-    if (!blocks || blocks->stopped)
+    if (!blocks || blocks->stopped || raised(later_.stop))
         return false;
     while (block_ >= blocks->least && rank_ < blocks->total()) {
         if (rank_ < blocks->head.size()) {
             set = blocks->head[static_cast<size_t>(rank_++)];
             return true;
         }
+        // A stop leaves the block unopened, to be searched again by the next call.
         if (!walk_) {
-            blockEnd_ = *blocks->atLeast(block_, {});
+            const std::optional<std::uint64_t> end = blocks->atLeast(block_, later_);
+            if (!end)
+                return false;
+            blockEnd_ = *end;
             if (blockEnd_ > rank_) {
-                within_ = *blocks->search(block_, {});
+                std::optional<SearchResult> searched = blocks->search(block_, later_);
+                if (!searched)
+                    return false;
+                within_ = std::move(*searched);
                 walk_ = within_.stream();
             }
         }
+        // The sets of higher blocks passed over may run long; the walk keeps its place on a stop.
         if (walk_ && rank_ < blockEnd_)
-            while (walk_->next(set))
+            while (walk_->next(set)) {
                 if (blocks->freeSlotsOf(set) == block_) {
                     ++rank_;
                     return true;
                 }
+                if (raised(later_.stop))
+                    return false;
+            }
         openBlock(block_ - 1, rank_);
     }
     openBlock(-1, rank_);
@@ -276,7 +291,10 @@ std::uint64_t FreeSlotOrderedSets::Stream::skip(std::uint64_t count)
     const std::uint64_t to = std::min(blocks_->total(), from + std::min(count, blocks_->total()));
     FreeSlotOrderedSets whole;
     whole.blocks_ = blocks_;
-    *this = whole.streamAt(to);
+    Stream there = whole.streamAt(to, later_);
+    if (raised(later_.stop))
+        return 0; // an empty stream from a stopped jump would pass for the end
+    *this = std::move(there);
     if (block_ < blocks_->least)
         rank_ = to; // past the end
     return to - from;
@@ -304,11 +322,11 @@ int FreeSlotOrderedSets::freeSlotsOf(const FoundSet& set) const
     return blocks_ ? blocks_->freeSlotsOf(set) : 0;
 }
 
-std::uint64_t FreeSlotOrderedSets::countAtLeast(int freeSlots) const
+std::uint64_t FreeSlotOrderedSets::countAtLeast(int freeSlots, SearchControl control) const
 {
     if (!blocks_ || blocks_->stopped)
         return 0;
-    return blocks_->atLeast(freeSlots, {}).value_or(0);
+    return blocks_->atLeast(freeSlots, control).value_or(0);
 }
 
 FreeSlotOrderedSets::Stream FreeSlotOrderedSets::stream() const
@@ -316,19 +334,26 @@ FreeSlotOrderedSets::Stream FreeSlotOrderedSets::stream() const
     return streamFrom(MaxFreeSlots);
 }
 
-FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamFrom(int freeSlots) const
+FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamFrom(int freeSlots, SearchControl control) const
 {
-    Stream stream(blocks_);
+    Stream stream(blocks_, control);
     if (!blocks_ || blocks_->stopped)
         return stream;
     const int block = std::min(freeSlots, blocks_->most);
-    stream.openBlock(block, block < blocks_->least ? 0 : *blocks_->atLeast(block + 1, {}));
+    std::uint64_t rank = 0;
+    if (block >= blocks_->least) {
+        const std::optional<std::uint64_t> above = blocks_->atLeast(block + 1, control);
+        if (!above)
+            return stream;
+        rank = *above;
+    }
+    stream.openBlock(block, rank);
     return stream;
 }
 
 FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamAt(std::uint64_t rank, SearchControl control) const
 {
-    Stream stream(blocks_);
+    Stream stream(blocks_, control);
     if (!blocks_ || blocks_->stopped || rank >= blocks_->total())
         return stream;
     FreeSlotBlocks& blocks = *blocks_;
@@ -419,7 +444,7 @@ FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamAt(std::uint64_t rank, Se
     if (raised(control.stop))
         return stream;
     stream.openBlock(block, rank);
-    stream.blockEnd_ = *blocks.atLeast(block, {});
+    stream.blockEnd_ = *blocks.atLeast(block, {}); // known: the bisection asked it
     stream.within_ = *leaving;
     stream.walk_ = leaving->streamFrom(defence);
     stream.walk_->skip(position);

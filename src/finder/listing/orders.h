@@ -83,7 +83,8 @@ ResistanceOrderedSets findSetsByResistance(
 //    above it too. A search of few enough sets is listed whole (the head).
 // 2. Other counts |S(f)| as they are needed, each once (FreeSlotBlocks::atLeast).
 // 3. A stream walks a block's S(f) and stops when the block's count is handed out; then the next
-//    block down, until the whole count is.
+//    block down, until the whole count is; it searches under the control it was made with, so a
+//    stop ends a block's search too.
 // 4. A rank: the block from the counts, in it the defence by bisection over both searches' counts
 //    at a defence, and among the sets of that defence the position by bisection over their rows
 //    (streamAt).
@@ -113,14 +114,17 @@ public:
         Stream& operator=(Stream&&) noexcept;
         ~Stream();
         // The next set in the order; false after the last. May search a block anew (SearchFailed
-        // as findSets throws it).
+        // as findSets throws it), under the control the stream was made with. False as well once
+        // its stop is raised, before the set or within the search: the stream then stays where it
+        // was, and a later call goes on from there.
         bool next(FoundSet& set);
-        // Passes over up to `count` sets; returns how many, fewer only at the end.
+        // Passes over up to `count` sets; returns how many, fewer only at the end or when stopped
+        // (the stream then stands after the sets passed).
         std::uint64_t skip(std::uint64_t count);
 
     private:
         friend class FreeSlotOrderedSets;
-        explicit Stream(std::shared_ptr<detail::FreeSlotBlocks> blocks);
+        Stream(std::shared_ptr<detail::FreeSlotBlocks> blocks, const SearchControl& control);
         // Walks block `block` from its first set, whose rank is `rank`.
         void openBlock(int block, std::uint64_t rank);
         std::shared_ptr<detail::FreeSlotBlocks> blocks_;
@@ -129,20 +133,26 @@ public:
         std::uint64_t blockEnd_ = 0; // the rank after the block's last set
         SearchResult within_; // S(block_)
         std::optional<SearchResult::Stream> walk_;
+        SearchControl later_; // for the searches it runs: its maker's, without the progress
     };
 
     FreeSlotOrderedSets();
     std::uint64_t count() const; // the whole answer's count (= findSets(...).count())
     // True when a search was stopped: the count may then be too small, and the streams list nothing.
     bool stopped() const;
+    // The streams keep `control` for the block searches their next() and skip() run later (its
+    // stop must outlive them); its progress serves the call alone.
     Stream stream() const; // from the first set
-    // From the first set with at most `freeSlots` free; may run a search, as countAtLeast does.
-    Stream streamFrom(int freeSlots) const;
+    // From the first set with at most `freeSlots` free; may run a search, as countAtLeast does
+    // (an empty stream when `control` stops it).
+    Stream streamFrom(int freeSlots, SearchControl control = {}) const;
     // From the set at `rank` (an empty stream past the end, or when `control` stops it).
     Stream streamAt(std::uint64_t rank, SearchControl control = {}) const;
     // Sets with at least `freeSlots` free (exact); a search of its own the first time it is asked
-    // (not on the GUI thread, then), unless the answer was small enough to be taken whole.
-    std::uint64_t countAtLeast(int freeSlots) const;
+    // (not on the GUI thread, then), unless the answer was small enough to be taken whole. 0 when
+    // `control` stops that search; nothing of a stopped search is kept, so a later call searches
+    // again.
+    std::uint64_t countAtLeast(int freeSlots, SearchControl control = {}) const;
     // The free slots the set's shown placement leaves over the pieces and the weapon; a marked
     // head, arms, waist or legs piece has none.
     int freeSlotsOf(const FoundSet& set) const;
