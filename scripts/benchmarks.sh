@@ -194,7 +194,7 @@ for path in sys.argv[1:]:
         if b.get("aggregate_name") not in ("median", None) or b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
             continue
         name = b["run_name"].split("/iterations")[0]
-        if name.startswith("finderFirstPage/"):
+        if name.startswith(("finderFirstPage/", "finderFirstPageRandom/")):
             continue
         if name in finder or name in follow or name in spread or name in window or name.startswith(("smallBy", "streamToFile")):
             runs[name] = b
