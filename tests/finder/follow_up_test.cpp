@@ -74,6 +74,26 @@ TEST(FollowUpControl, ExtraSkillsProgressRisesToOne)
     EXPECT_GE(extra.most[40], 3);
 }
 
+// Progress counts the systems done of all, which the window shows as such: where each set is asked
+// alone no system is done before every set is, so nothing between 0 and 1 is told.
+TEST(FollowUpControl, ExtraSkillsOfFewSetsTellNoSystemDoneBeforeTheEnd)
+{
+    std::vector<testing::CatalogueRow> rows;
+    for (BodyPart part : AllParts)
+        for (int i = 0; i < 2; ++i)
+            rows.push_back(testing::piece(part, "p", i).skill(31, 1 + i).skill(40 + i, 3));
+    const auto catalogue = testing::loadedCatalogue(rows);
+    const finder::SearchOptions options = searchFor({ { 31, 9 } }, 0);
+    const std::uint64_t sets = finder::findSets(*catalogue, options).count();
+    ASSERT_GE(sets, 2u) << "a search of a few sets, each asked alone";
+    ASSERT_LE(sets, 64u);
+    std::vector<double> reported;
+    const finder::ExtraSkills extra = finder::findExtraSkills(
+        *catalogue, options, { nullptr, [&](double f) { reported.push_back(f); }, 2 });
+    EXPECT_FALSE(extra.stopped);
+    EXPECT_EQ(reported, (std::vector<double> { 0.0, 1.0 }));
+}
+
 // The bar goes through the search itself, the probes and the count of the closest sets in turn:
 // it never goes back, and shows 1 once, when everything is done.
 TEST(FollowUpControl, ClosestSetsProgressShowsOneOnlyAtTheEnd)

@@ -413,7 +413,8 @@ std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOption
 
 // Into `extra`, the most each system reaches over the found sets, each asked alone (onlySet, every
 // part fixed) on a thread of its own; every system Unknown and `extra.stopped` once stopped.
-// Progress goes by sets.
+// Progress tells the systems done of all, as elsewhere: none is known before every set is, so it
+// goes from 0 to 1 at the end (these sets are few and each quick).
 void mostOverEachSet(const GameCatalogue& catalogue, const SearchOptions& options, const SearchResult& found,
     const SearchControl& control, ExtraSkills& extra)
 {
@@ -428,21 +429,19 @@ void mostOverEachSet(const GameCatalogue& catalogue, const SearchOptions& option
     std::atomic<size_t> next { 0 };
     std::atomic<size_t> done { 0 };
     std::atomic<bool> halted { false };
-    auto ask = [&](bool reports) {
+    auto ask = [&] {
         for (size_t at = next++; at < sets.size() && !halted; at = next++) {
             each[at] = findExtraSkills(catalogue, onlySet(options, sets[at]), single);
             if (each[at].stopped)
                 halted = true;
-            const size_t finished = ++done;
-            if (reports && control.progress)
-                control.progress(static_cast<double>(finished) / static_cast<double>(sets.size()));
+            ++done;
         }
     };
     if (control.progress)
         control.progress(0.0);
     const detail::FanOut plan { threads, true, "for the search", control.beforeThread, control.threadStarted,
         [&] { halted = true; } };
-    detail::fanOut(plan, {}, [&](unsigned thread, const std::function<void()>&) { ask(thread == 0); });
+    detail::fanOut(plan, {}, [&](unsigned, const std::function<void()>&) { ask(); });
     if (halted || raised(control) || done < sets.size()) {
         extra.stopped = true;
         return;
