@@ -46,6 +46,18 @@ struct PlacementCost {
     int decorations = 0;
 };
 
+// The slots and decorations a placement (per piece, then the weapon) takes.
+inline PlacementCost costOf(const std::array<std::vector<int>, PartCount + 1>& placement)
+{
+    PlacementCost cost;
+    for (const std::vector<int>& pool : placement) {
+        cost.decorations += static_cast<int>(pool.size());
+        for (int row : pool)
+            cost.slots += decorationTable()[static_cast<size_t>(row)].slotSize;
+    }
+    return cost;
+}
+
 // Checks that the set's placement fits real slots and, evaluated as the window evaluates a loaded
 // set, meets every target; returns what it costs. `working` holds the working catalogues of the
 // search's filters.

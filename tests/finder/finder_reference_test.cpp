@@ -484,15 +484,9 @@ void compareClosestWithReference(std::uint64_t first, std::uint64_t last, const 
             for (int lacking : description.shortfall)
                 total += lacking;
             EXPECT_EQ(total, least);
-            int slots = 0;
-            int decorations = 0;
-            for (const std::vector<int>& pool : found[i].decorations) {
-                decorations += static_cast<int>(pool.size());
-                for (int row : pool)
-                    slots += decorationTable()[static_cast<size_t>(row)].slotSize;
-            }
-            EXPECT_EQ(slots, expected[i].slots);
-            EXPECT_EQ(decorations, expected[i].decorations);
+            const testing::PlacementCost cost = testing::costOf(found[i].decorations);
+            EXPECT_EQ(cost.slots, expected[i].slots);
+            EXPECT_EQ(cost.decorations, expected[i].decorations);
         }
         short_ += least > 0 ? 1 : 0;
         if (leasts)

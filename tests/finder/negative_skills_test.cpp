@@ -510,15 +510,9 @@ TEST(NoNegativeSkills, LiftingDecorationsOtherPlacementsAndDoomedSets)
         testing::expectBuildable(*catalogue, options, found[0]);
         EXPECT_EQ(negativesOf(finder::describeSet(*catalogue, options, found[0])), "");
         EXPECT_EQ(expected[0].fault, "");
-        int slots = 0;
-        int count = 0;
-        for (const std::vector<int>& pool : *c.placement) {
-            count += static_cast<int>(pool.size());
-            for (int row : pool)
-                slots += decorationTable()[static_cast<size_t>(row)].slotSize;
-        }
-        EXPECT_EQ(expected[0].slots, slots) << "the reference";
-        EXPECT_EQ(expected[0].decorations, count) << "the reference";
+        const testing::PlacementCost cost = testing::costOf(*c.placement);
+        EXPECT_EQ(expected[0].slots, cost.slots) << "the reference";
+        EXPECT_EQ(expected[0].decorations, cost.decorations) << "the reference";
     }
 }
 
@@ -574,15 +568,9 @@ void compareClosestWithoutNegatives(std::uint64_t first, std::uint64_t last, int
                 for (int lacking : description.shortfall)
                     total += lacking;
                 EXPECT_EQ(total, least);
-                int slots = 0;
-                int decorations = 0;
-                for (const std::vector<int>& pool : found[i].decorations) {
-                    decorations += static_cast<int>(pool.size());
-                    for (int row : pool)
-                        slots += decorationTable()[static_cast<size_t>(row)].slotSize;
-                }
-                EXPECT_EQ(slots, expected[i].slots);
-                EXPECT_EQ(decorations, expected[i].decorations);
+                const testing::PlacementCost cost = testing::costOf(found[i].decorations);
+                EXPECT_EQ(cost.slots, expected[i].slots);
+                EXPECT_EQ(cost.decorations, expected[i].decorations);
                 EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows, least));
             }
         }
