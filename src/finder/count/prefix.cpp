@@ -276,6 +276,11 @@ void PrefixRules::childrenKept(Siblings& siblings, ClassBits& kept) const
     const int depth = from.depth + 1;
     const size_t at = static_cast<size_t>(depth);
     kept.fill(0);
+    // What the bounds read of a child besides its piece: its depth and kind, which past the body
+    // are its parent's.
+    Prefix like;
+    like.depth = depth;
+    like.bodyTimes = from.bodyTimes;
     for (const ChoiceClasses& choice : choiceClasses_[at]) {
         // What a child of this pool and mark has to come, as extendOver shares it among them.
         Siblings::ChoiceToCome& known = siblings.shared_[choice.choice];
@@ -283,7 +288,11 @@ void PrefixRules::childrenKept(Siblings& siblings, ClassBits& kept) const
             const PieceClass& piece = part(depth).classes[static_cast<size_t>(choice.first)];
             Prefix to;
             recordChoice(from, depth, choice.first, piece, BodyKind::Open, to);
-            toComeAfter(to, known.toCome);
+            // The systems the prefix has not capped, as extendOver works them out for a child.
+            if constexpr (MaxTracked > NarrowWidth)
+                toComeAfter(to, openSystems(from), known.toCome);
+            else
+                toComeAfter(to, space_.targetCount, known.toCome);
             known.worthToCome = worthToCome(to);
             siblings.known_[choice.choice] = true;
         }
@@ -313,9 +322,30 @@ void PrefixRules::childrenKept(Siblings& siblings, ClassBits& kept) const
             if (any == 0)
                 break;
         }
+        dropByOtherBounds(from, like, toCome, known.worthToCome, keep);
         for (size_t w = 0; w < kept.size(); ++w)
             kept[w] |= keep[w];
     }
+}
+
+void PrefixRules::dropByOtherBounds(
+    const Prefix& from, const Prefix& like, const ToCome& toCome, double worthToCome, ClassBits& keep) const
+{
+    const std::vector<PieceClass>& classes = part(like.depth).classes;
+    auto dropOver = [&](const auto& open) {
+        for (size_t w = 0; w < keep.size(); ++w)
+            for (std::uint64_t bits = keep[w]; bits != 0; bits &= bits - 1) {
+                const size_t c = 64 * w + static_cast<size_t>(std::countr_zero(bits));
+                WidePoints sum;
+                pointsWith(from.sum, like, classes[c], open, sum);
+                if (dropped(sum, like, toCome, worthToCome, open))
+                    keep[w] &= ~(std::uint64_t { 1 } << (c % 64));
+            }
+    };
+    if constexpr (MaxTracked > NarrowWidth)
+        dropOver(openSystems(from));
+    else
+        dropOver(space_.targetCount);
 }
 
 bool PrefixRules::boundsDrop(const Siblings& siblings, const Prefix& to, const Pending& pending) const
@@ -375,14 +405,14 @@ bool PrefixRules::extendOver(const Prefix& from, const PieceClass& piece, Prefix
         const size_t choice = Siblings::choiceOf(piece);
         Siblings::ChoiceToCome& known = siblings->shared_[choice];
         if (!siblings->known_[choice]) {
-            toComeAfter(to, known.toCome);
+            toComeAfter(to, open, known.toCome);
             known.worthToCome = worthToCome(to);
             siblings->known_[choice] = true;
         }
         shared = &known.toCome;
         worth = known.worthToCome;
     } else {
-        toComeAfter(to, own);
+        toComeAfter(to, open, own);
         worth = worthToCome(to);
     }
     const ToCome& toCome = *shared;
@@ -470,8 +500,11 @@ inline OpenSystems PrefixRules::openSystems(const Prefix& from) const
     return open;
 }
 
-// What the body, the parts to come and the decorations can still add, as far as `to` knows them.
-inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
+// What the body, the parts to come and the decorations can still add, as far as `to` knows them:
+// the body's least for every system (the caps of those capped already take it), the rest for the
+// systems `open` only, which are all the bounds read.
+template <typename Systems>
+inline void PrefixRules::toComeAfter(const Prefix& to, const Systems& open, ToCome& toCome) const
 {
     const int depth = to.depth;
     // The body: any class with any multiplier before the body is chosen, then its class with the
@@ -487,18 +520,18 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
         poolTimes = summed;
     }
     if (to.bodyClass < 0) {
-        for (size_t t = 0; t < targets(); ++t) {
+        for (size_t t = 0; t < targets(); ++t)
             toCome.bodyLowest[t] = anyBodyLowest_[t];
+        for (const size_t t : systemsOf(open))
             toCome.bodyHighest[t] = anyBodyHighest_[t];
-        }
     } else {
         const Points& body = part(BodyDepth).classes[static_cast<size_t>(to.bodyClass)].points;
-        for (size_t t = 0; t < targets(); ++t) {
+        for (size_t t = 0; t < targets(); ++t)
             toCome.bodyLowest[t] = std::min<std::int64_t>(
                 std::int64_t { fewestTimes } * body[t], std::int64_t { mostTimes } * body[t]);
+        for (const size_t t : systemsOf(open))
             toCome.bodyHighest[t] = std::max<std::int64_t>(
                 std::int64_t { fewestTimes } * body[t], std::int64_t { mostTimes } * body[t]);
-        }
     }
     // The decorations: the pools known so far, the largest pools for the parts to come, the body's
     // counted as often as it may count.
@@ -507,7 +540,7 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
     toCome.worth = decorations.poolWorth[static_cast<size_t>(space_.weaponPool)]
         + poolTimes * decorations.poolWorth[static_cast<size_t>(bodyPool)];
     toCome.slots = space_.weaponPool + poolTimes * bodyPool;
-    for (size_t t = 0; t < targets(); ++t)
+    for (const size_t t : systemsOf(open))
         toCome.decorated[t] = decorations.highest[static_cast<size_t>(space_.weaponPool)][t]
             + std::int64_t { poolTimes } * decorations.highest[static_cast<size_t>(bodyPool)][t];
     for (int after = depth + 1; after <= LegsDepth; ++after) {
@@ -516,43 +549,47 @@ inline void PrefixRules::toComeAfter(const Prefix& to, ToCome& toCome) const
         const int largest = largestPool_[kind(to)][static_cast<size_t>(after)];
         toCome.worth += decorations.poolWorth[static_cast<size_t>(largest)];
         toCome.slots += largest;
-        for (size_t t = 0; t < targets(); ++t)
+        for (const size_t t : systemsOf(open))
             toCome.decorated[t] += decorations.highest[static_cast<size_t>(largest)][t];
     }
     for (int size = 1; size <= MaxPool; ++size) {
         const int pools = to.poolsOfSize[static_cast<size_t>(size)];
+        if (pools == 0)
+            continue;
         toCome.worth += pools * decorations.poolWorth[static_cast<size_t>(size)];
         toCome.slots += pools * size;
-        for (size_t t = 0; t < targets(); ++t)
+        for (const size_t t : systemsOf(open))
             toCome.decorated[t] += std::int64_t { pools } * decorations.highest[static_cast<size_t>(size)][t];
     }
     if (space_.clampsGuardsByLowering)
-        measureTaken(to, poolTimes, bodyPool, toCome);
+        measureTaken(to, open, poolTimes, bodyPool, toCome);
 }
 
 // What the decorations of the pools known so far and of the largest pools to come can take away
 // at most, system by system: every filling of a pool fits the largest pool of its part, and one of
 // fewer slots fits a larger pool too, so a pool's filling takes no more than the most one of the
 // largest pool takes (DecorationChoice::lowest only falls as pools grow).
-inline void PrefixRules::measureTaken(const Prefix& to, int poolTimes, int bodyPool, ToCome& toCome) const
+template <typename Systems>
+inline void PrefixRules::measureTaken(
+    const Prefix& to, const Systems& open, int poolTimes, int bodyPool, ToCome& toCome) const
 {
     const DecorationChoice& decorations = space_.decorations;
     auto takenBy = [&](int size, size_t t) {
         return -std::int64_t { std::min(0, decorations.lowest[static_cast<size_t>(size)][t]) };
     };
-    for (size_t t = 0; t < targets(); ++t)
+    for (const size_t t : systemsOf(open))
         toCome.taken[t] = takenBy(space_.weaponPool, t) + std::int64_t { poolTimes } * takenBy(bodyPool, t);
     for (int after = to.depth + 1; after <= LegsDepth; ++after) {
         if (after == BodyDepth)
             continue;
         const int largest = largestPool_[kind(to)][static_cast<size_t>(after)];
-        for (size_t t = 0; t < targets(); ++t)
+        for (const size_t t : systemsOf(open))
             toCome.taken[t] += takenBy(largest, t);
     }
     for (int size = 1; size <= MaxPool; ++size) {
         const std::int64_t pools = to.poolsOfSize[static_cast<size_t>(size)];
         if (pools > 0)
-            for (size_t t = 0; t < targets(); ++t)
+            for (const size_t t : systemsOf(open))
                 toCome.taken[t] += pools * takenBy(size, t);
     }
 }
@@ -621,8 +658,8 @@ inline bool PrefixRules::clampPoints(
 // The guards clamped further, where the decorations the other systems still need cannot drag them
 // into a negative effect (SearchSpace::Lowering); how many it caps that clampPoints did not.
 // How far decorations can drag each tracked system starts from how far any placement can and is
-// narrowed a few rounds, each round a bound again. All caps come from the sums as they were, so
-// that each holds whichever others are capped with it.
+// narrowed until nothing narrows, each step a bound again. All caps come from the sums as they
+// were, so that each holds whichever others are capped with it.
 template <typename Systems>
 inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Systems& open, Prefix& to) const
 {
@@ -630,42 +667,52 @@ inline int PrefixRules::clampGuards(int depth, const ToCome& toCome, const Syste
     // A capped system lacks nothing, however far it is dragged, and is capped already itself: it
     // takes no part here, and its entries below are never read.
     auto isCapped = [&](size_t t) { return (to.capped >> t & 1) != 0; };
+    auto bit = [](size_t t) { return std::uint64_t { 1 } << t; };
     WidePoints rest; // the least the body and the parts to come add
     WidePoints lowered;
+    WidePoints lack; // how far a system may fall short, dragged as far as `lowered` says
+    std::uint64_t lacking = 0; // open systems whose lack is above 0
+    std::uint64_t narrowable = 0; // open systems that may be dragged
     for (const size_t t : systemsOf(open)) {
         rest[t] = restLowest_[kind(to)][at][t] + toCome.bodyLowest[t];
         lowered[t] = std::min(mostLowered(space_, t), toCome.taken[t]);
+        if (isCapped(t))
+            continue;
+        lack[t] = space_.need[t] - (to.sum[t] + rest[t]) + lowered[t];
+        lacking |= lack[t] > 0 ? bit(t) : 0;
+        narrowable |= lowered[t] > 0 ? bit(t) : 0;
     }
-    // Narrowed in place: each new value is a bound again whichever of the others are new already.
-    constexpr int Rounds = 3;
-    for (int round = 0, narrowed = 1; round < Rounds && narrowed > 0; ++round) {
-        // A round that narrows nothing leaves the next one nothing new to narrow by.
-        narrowed = 0;
-        for (const size_t x : systemsOf(open)) {
-            if (lowered[x] == 0 || isCapped(x))
-                continue;
-            double most = 0;
-            for (const SearchSpace::Lowering& lowering : space_.loweredBy[x]) {
-                const size_t u = static_cast<size_t>(lowering.by);
-                if (isCapped(u))
-                    continue;
-                const std::int64_t lack = space_.need[u] - (to.sum[u] + rest[u]) + lowered[u];
-                if (lack <= 0)
-                    continue;
-                if (static_cast<size_t>(lack) >= lowering.most.size()) {
-                    most = static_cast<double>(lowered[x]);
-                    break;
-                }
-                most += lowering.most[static_cast<size_t>(lack)];
+    // Narrowed in place, each system again only where one it is dragged by narrowed: every new
+    // value is a bound whichever of the others are new already, and values only fall, so the
+    // last ones do not depend on the order.
+    for (std::uint64_t pending = narrowable; pending != 0;) {
+        const size_t x = static_cast<size_t>(std::countr_zero(pending));
+        pending &= pending - 1;
+        double most = 0;
+        for (std::uint64_t by = space_.lowerers[x] & lacking; by != 0; by &= by - 1) {
+            const size_t u = static_cast<size_t>(std::countr_zero(by));
+            const SearchSpace::Lowering& lowering = space_.loweredBy[x][space_.loweringAt[x][u]];
+            if (static_cast<size_t>(lack[u]) >= lowering.most.size()) {
+                most = static_cast<double>(lowered[x]);
+                break;
             }
-            // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down
-            // (a cast rounds down, as the sum is not negative).
-            const auto whole = static_cast<std::int64_t>(most + WorthMargin);
-            if (whole < lowered[x]) {
-                lowered[x] = whole;
-                ++narrowed;
-            }
+            most += lowering.most[static_cast<size_t>(lack[u])];
         }
+        // Points lowered are whole; the margin keeps a sum of ratios from rounding a whole down
+        // (a cast rounds down, as the sum is not negative).
+        const auto whole = static_cast<std::int64_t>(most + WorthMargin);
+        if (whole >= lowered[x])
+            continue;
+        const bool wasLacking = (lacking & bit(x)) != 0;
+        lack[x] -= lowered[x] - whole;
+        lowered[x] = whole;
+        if (lack[x] <= 0)
+            lacking &= ~bit(x);
+        if (whole == 0)
+            narrowable &= ~bit(x);
+        // What x lacks drags only the systems it lowers, and only if it lacked anything.
+        if (wasLacking)
+            pending |= space_.lowers[x] & narrowable;
     }
     int capped = 0;
     // Every sum from the cap up has the same completions, so a capped guard takes the sum that

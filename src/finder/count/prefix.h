@@ -149,16 +149,17 @@ public:
     }
     // Where the bound that even the most the decorations add leaves a system short drops most
     // children of a prefix (no negative skills: a guard or a target lacks what no piece of the
-    // part brings), it is asked of all of them at once, by bits per class of the next part, and
-    // only the children it keeps are extended. It drops only children that extend drops, so
-    // skipping them changes no count.
+    // part brings), it is asked of all of them at once, by bits per class of the next part; the
+    // other bounds of extend (most of the rest fall to the value bound) are then asked of the
+    // children it keeps, from what they share, and only the children they keep are extended. They
+    // drop only children that extend drops, so skipping them changes no count.
     using ClassBits = std::array<std::uint64_t, (CatalogueCapacity + 63) / 64>;
     bool boundsChildrenAtOnce(const Prefix& from) const
     {
         return space_.clampsGuardsByLowering && space_.slack == 0 && !from.allCompletionsMeet
             && (from.depth + 1 == ArmsDepth || from.depth + 1 == WaistDepth);
     }
-    // The classes of the next part whose child of `siblings`' prefix that bound keeps (bit c for
+    // The classes of the next part whose child of `siblings`' prefix those bounds keep (bit c for
     // class c).
     void childrenKept(Siblings& siblings, ClassBits& kept) const;
     // Whether any set of the kind can be made at all.
@@ -225,8 +226,10 @@ private:
     template <typename Systems>
     void pointsWith(const Points& before, const Prefix& to, const PieceClass& piece, const Systems& open,
         WidePoints& sum) const;
-    void toComeAfter(const Prefix& to, ToCome& toCome) const;
-    void measureTaken(const Prefix& to, int poolTimes, int bodyPool, ToCome& toCome) const;
+    template <typename Systems> void toComeAfter(const Prefix& to, const Systems& open, ToCome& toCome) const;
+    template <typename Systems>
+    void measureTaken(
+        const Prefix& to, const Systems& open, int poolTimes, int bodyPool, ToCome& toCome) const;
     template <typename Systems>
     void missingWithBestToCome(const WidePoints& sum, const Prefix& to, const ToCome& toCome,
         const Systems& open, WidePoints& missing) const;
@@ -287,6 +290,10 @@ private:
     };
     std::array<std::vector<ChoiceClasses>, PartCount> choiceClasses_;
     void measureAtLeast(int depth);
+    // The classes of `keep` (children of `from` of one pool and mark, with what is to come after
+    // them, each like `like` but for its piece) that the bounds of extend keep.
+    void dropByOtherBounds(const Prefix& from, const Prefix& like, const ToCome& toCome, double worthToCome,
+        ClassBits& keep) const;
     double anyBodyWorth_ = 0;
     std::shared_ptr<const LegsRules> legsRules_;
     double worthToCome(const Prefix& prefix, double bodyWorth) const;

@@ -9,7 +9,8 @@
 // laid out by their sums (support/box_memo.h; hash tables alone for more than four systems or
 // least resistances); a prefix is dropped only where a named bound proves that no completion
 // meets the targets (with no negative skills, the bound most children fall to is asked of all
-// the children of a prefix at once: PrefixRules::childrenKept). Whether decorations can make up
+// the children of a prefix at once, and the others of those it keeps, before any child is made:
+// PrefixRules::childrenKept). Whether decorations can make up
 // what the pieces miss is a memoised search over the set's slots taken as one stock, decoration
 // by decoration (space/slot_stock.h, placement/placement.h). From the body on, the sets are
 // counted in four kinds apart (prefix.h, BodyKind), so prefixes with different bodies merge. Up to

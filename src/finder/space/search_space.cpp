@@ -114,6 +114,10 @@ void measureLowering(const std::vector<UsefulDecoration>& useful, SearchSpace& s
                     break; // from here on no less than any placement
                 lowering.most.push_back(worst);
             }
+            static_assert(MaxTracked < 64, "a system's lowerers fit one word");
+            space.lowerers[x] |= std::uint64_t { 1 } << u;
+            space.lowers[u] |= std::uint64_t { 1 } << x;
+            space.loweringAt[x][u] = static_cast<std::uint8_t>(space.loweredBy[x].size());
             space.loweredBy[x].push_back(std::move(lowering));
         }
     }

@@ -523,6 +523,11 @@ struct SearchSpace {
         std::vector<double> most;
     };
     std::array<std::vector<Lowering>, MaxTracked> loweredBy;
+    // The same as bits, for narrowing only where something changed: bit u of lowerers[x] where
+    // loweredBy[x] holds u (at loweringAt[x][u]), and then bit x of lowers[u].
+    std::array<std::uint64_t, MaxTracked> lowerers {};
+    std::array<std::uint64_t, MaxTracked> lowers {};
+    std::array<std::array<std::uint8_t, MaxTracked>, MaxTracked> loweringAt {};
     bool clampsGuardsByLowering = false;
 };
 
