@@ -193,9 +193,12 @@ private:
                 ++made;
                 continue;
             }
-            if (!(deferBounds ? rules_.extendUnbounded(siblings, c, child.prefix, child.bounds)
-                              : rules_.extend(siblings, c, child.prefix)))
+            // Children that the bounds were asked of at once are made without asking them again.
+            if (!(deferBounds || boundAtOnce ? rules_.extendUnbounded(siblings, c, child.prefix, child.bounds)
+                                             : rules_.extend(siblings, c, child.prefix)))
                 continue;
+            if (boundAtOnce)
+                child.bounds.asked = true;
             if (!child.prefix.allCompletionsMeet) {
                 child.key = rules_.key(child.prefix);
                 child.spot = next.cellRef(child.key, lastBoxes[PrefixRules::Siblings::choiceOf(piece(c))]);
