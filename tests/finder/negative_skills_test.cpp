@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,7 +51,14 @@ struct Penalties {
     int deepest = -6; // the lowest penalty
     int fewestPerPiece = 0;
     int mostPieces = 3; // per part
+    std::span<const int> targets = TargetSystems; // what the searches ask for
+    std::span<const int> systems = PenaltySystems; // and where the penalties mostly fall
 };
+
+int pickFrom(Dice& dice, std::span<const int> systems)
+{
+    return systems[static_cast<size_t>(dice.between(0, static_cast<int>(systems.size()) - 1))];
+}
 
 std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const Penalties& spread = {})
 {
@@ -58,7 +66,7 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const P
     std::vector<int> penalties;
     const int count = dice.between(spread.fewest, spread.most);
     while (static_cast<int>(penalties.size()) < count) {
-        const int system = dice.chance(100 - spread.anySystem) ? dice.pick(PenaltySystems)
+        const int system = dice.chance(100 - spread.anySystem) ? pickFrom(dice, spread.systems)
                                                                : dice.between(0, SkillSystemCount - 1);
         if (std::find(penalties.begin(), penalties.end(), system) == penalties.end())
             penalties.push_back(system);
@@ -85,7 +93,7 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const P
                 row.skill(system, points);
             };
             for (int k = dice.between(0, 2); k > 0; --k)
-                add(dice.pick(TargetSystems), dice.between(-2, 6));
+                add(pickFrom(dice, spread.targets), dice.between(-2, 6));
             for (int k = dice.between(spread.fewestPerPiece, spread.perPiece); k > 0; --k)
                 add(penalties[static_cast<size_t>(dice.between(0, count - 1))],
                     dice.chance(80) ? dice.between(spread.deepest, -2) : dice.between(1, 3));
@@ -102,14 +110,14 @@ std::vector<CatalogueRow> penaltyCatalogue(Dice& dice, bool resistances, const P
     return rows;
 }
 
-finder::SearchOptions penaltyOptions(
-    Dice& dice, const GameCatalogue& catalogue, bool conditions, int most = 3)
+finder::SearchOptions penaltyOptions(Dice& dice, const GameCatalogue& catalogue, bool conditions,
+    int most = 3, std::span<const int> targetSystems = TargetSystems)
 {
     finder::SearchOptions options;
     options.noNegativeSkills = true;
     const int targets = dice.between(1, most);
     while (static_cast<int>(options.targets.size()) < targets) {
-        const int system = dice.pick(TargetSystems);
+        const int system = pickFrom(dice, targetSystems);
         if (std::none_of(options.targets.begin(), options.targets.end(),
                 [&](const finder::Target& target) { return target.system == system; }))
             options.targets.push_back({ system, dice.chance(75) ? dice.between(1, 8) : dice.between(9, 16) });
@@ -278,7 +286,7 @@ void compareWithReference(
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         Dice dice(seed);
         const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions, spread));
-        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions);
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 3, spread.targets);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
         ++tally.searches;
         const int tracked = finder::detail::trackedSystems(*catalogue, options);
@@ -398,6 +406,50 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWhereMostPiecesCarryPenaltiesInTwoOr
     EXPECT_GT(tally.withSets, 30);
     EXPECT_GT(tally.excluded, 25);
     EXPECT_GT(tally.lifted, 300);
+}
+
+// Guards whose lifting decorations drag one another, round a cycle or down a chain, with penalties
+// deep enough that many sets sit at the edge of a negative effect: how far decorations may drag
+// each guard is narrowed step after step, each guard's drag by what the others may still lack,
+// before a prefix counts one as kept out.
+TEST(NoNegativeSkillsAgainstReference, AgreeWhereTheGuardsLiftingDecorationsDragOneAnother)
+{
+    // 41 lowers 42, 42 lowers 43 and 43 lowers 41; 39 and 40 lower each other, as do 61 and 67;
+    // 8 lowers 3, 3 lowers 5, 5 lowers 2 and 2 lowers 65.
+    constexpr int Cycle[] = { 41, 42, 43 };
+    constexpr int CyclePenalties[] = { 41, 42, 43, 40 };
+    constexpr int Chain[] = { 8, 3, 5 };
+    constexpr int ChainPenalties[] = { 3, 5, 2, 65 };
+    constexpr int Pairs[] = { 39, 61, 67 };
+    constexpr int PairPenalties[] = { 39, 40, 61, 67 };
+    struct Case {
+        const char* what;
+        std::span<const int> targets;
+        std::span<const int> penalties;
+        std::uint64_t firstSeed;
+    };
+    const Case cases[] = {
+        { "a cycle of three", Cycle, CyclePenalties, 9001 },
+        { "a chain of four", Chain, ChainPenalties, 9101 },
+        { "two pairs", Pairs, PairPenalties, 9201 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Penalties spread;
+        spread.fewest = 3;
+        spread.most = 4;
+        spread.anySystem = 0;
+        spread.perPiece = 3;
+        spread.fewestPerPiece = 1;
+        spread.deepest = -7;
+        spread.targets = c.targets;
+        spread.systems = c.penalties;
+        Tally tally;
+        compareWithReference(c.firstSeed, c.firstSeed + 59, false, tally, spread);
+        EXPECT_GT(tally.withSets, 20);
+        EXPECT_GT(tally.excluded, 15);
+        EXPECT_GT(tally.lifted, 50);
+    }
 }
 
 TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlotsAndFixedRows)
