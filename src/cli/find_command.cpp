@@ -271,7 +271,7 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         return runFindGroups(catalogue, invocation, options, out, control);
     finder::SearchResult result;
     std::optional<finder::ResistanceOrderedSets> byResistance; // with --order resistance:E
-    std::optional<finder::FreeSlotOrderedSets> byFreeSlots; // with --order slots
+    std::optional<finder::BlockOrderedSets> byFreeSlots; // with --order slots
     std::optional<int> shortfall; // with --closest when no set meets every target
     try {
         if (request.orderElement) {
@@ -320,7 +320,7 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         describer.emplace(catalogue, options);
     std::optional<finder::SearchResult::Stream> stream;
     std::optional<finder::ResistanceOrderedSets::Stream> resistanceStream;
-    std::optional<finder::FreeSlotOrderedSets::Stream> freeSlotStream;
+    std::optional<finder::BlockOrderedSets::Stream> freeSlotStream;
     if (byResistance)
         resistanceStream = byResistance->stream();
     else if (byFreeSlots)
@@ -351,7 +351,7 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
                 appendSet(buffer, rank, set, describer->describe(set), nullptr, key);
             } else if (byFreeSlots) {
                 const std::string key
-                    = text::cp932("空きスロット ") + std::to_string(byFreeSlots->freeSlotsOf(set)) + "  ";
+                    = text::cp932("空きスロット ") + std::to_string(byFreeSlots->keyOf(set)) + "  ";
                 appendSet(buffer, rank, set, describer->describe(set), nullptr, key);
             } else {
                 appendSet(buffer, rank, set, describer->describe(set));

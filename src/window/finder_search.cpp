@@ -73,7 +73,7 @@ SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOp
             };
             if (ordering)
                 ordering(total, 0);
-            auto ordered = std::make_shared<const finder::FreeSlotOrderedSets>(
+            auto ordered = std::make_shared<const finder::BlockOrderedSets>(
                 finder::findSetsByFreeSlots(catalogue, options, std::move(told)));
             if (!ordered->stopped() && !stopped())
                 answer.byFreeSlots = std::move(ordered);

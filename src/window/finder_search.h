@@ -58,7 +58,7 @@ struct SearchAnswer {
     std::vector<int> reachable;
     std::shared_ptr<const finder::FoldedSets> groups;
     std::shared_ptr<const finder::ResistanceOrderedSets> byResistance;
-    std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots;
+    std::shared_ptr<const finder::BlockOrderedSets> byFreeSlots;
 };
 
 // `reaching(done, of)` is told before each target's reach is asked and once they are all done.

@@ -43,7 +43,7 @@ private:
 // flag is made again; a stopped stream stays where it stood.
 class FreeSlotPager final : public AnswerPager {
 public:
-    explicit FreeSlotPager(std::shared_ptr<const finder::FreeSlotOrderedSets> ordered)
+    explicit FreeSlotPager(std::shared_ptr<const finder::BlockOrderedSets> ordered)
         : ordered_(std::move(ordered))
     {
     }
@@ -57,8 +57,8 @@ public:
             // The first pages walk from the first set, with no search for the place of a rank.
             const std::uint64_t from = !stream_ && rank <= RankPager::WalkLimit ? 0 : rank;
             stream_.reset();
-            finder::FreeSlotOrderedSets::Stream there = from == 0
-                ? ordered_->streamFrom(ordered_->mostFreeSlots(), stoppedBy(stop))
+            finder::BlockOrderedSets::Stream there = from == 0
+                ? ordered_->streamFrom(ordered_->firstKey(), stoppedBy(stop))
                 : ordered_->streamAt(from, stoppedBy(stop));
             if (stop)
                 return false;
@@ -93,7 +93,7 @@ public:
     {
         // The sets with more free slots come first. The first count of a number is a search of
         // its own; later ones come from memory.
-        if (freeSlots >= ordered_->mostFreeSlots())
+        if (freeSlots >= ordered_->firstKey())
             return 0;
         if (freeSlots < 0)
             return ordered_->count();
@@ -102,7 +102,7 @@ public:
             return std::nullopt; // the count may be short
         // The rank is where a stream from the value starts: moving there next takes no search for
         // the place of a rank.
-        finder::FreeSlotOrderedSets::Stream from
+        finder::BlockOrderedSets::Stream from
             = ordered_->streamFrom(static_cast<int>(freeSlots), stoppedBy(stop));
         if (stop)
             return std::nullopt;
@@ -121,8 +121,8 @@ private:
         return control;
     }
 
-    std::shared_ptr<const finder::FreeSlotOrderedSets> ordered_;
-    std::optional<finder::FreeSlotOrderedSets::Stream> stream_;
+    std::shared_ptr<const finder::BlockOrderedSets> ordered_;
+    std::optional<finder::BlockOrderedSets::Stream> stream_;
     const std::atomic<bool>* streamStop_ = nullptr; // the flag stream_ was made with
     std::uint64_t position_ = 0; // rank of the set the stream gives next
 };
@@ -140,7 +140,7 @@ OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::ResistanceOrderedSets
 {
 }
 
-OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots)
+OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::BlockOrderedSets> byFreeSlots)
     : order_(AnswerOrder::FreeSlots)
     , byFreeSlots_(std::move(byFreeSlots))
 {
@@ -178,7 +178,7 @@ std::int64_t OrderedAnswer::keyOf(const finder::FoundSet& set) const
     case AnswerOrder::Resistance:
         return byResistance_->resistanceOf(set);
     case AnswerOrder::FreeSlots:
-        return byFreeSlots_->freeSlotsOf(set);
+        return byFreeSlots_->keyOf(set);
     case AnswerOrder::Defence:
         break;
     }

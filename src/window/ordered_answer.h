@@ -48,7 +48,7 @@ public:
     // An ordinary result is in the finder's order, by defence.
     OrderedAnswer(finder::SearchResult byDefence);
     explicit OrderedAnswer(std::shared_ptr<const finder::ResistanceOrderedSets> byResistance);
-    explicit OrderedAnswer(std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots);
+    explicit OrderedAnswer(std::shared_ptr<const finder::BlockOrderedSets> byFreeSlots);
 
     AnswerOrder order() const { return order_; }
     std::uint64_t count() const;
@@ -60,13 +60,13 @@ public:
     // The order by resistance, or nullptr for another order.
     const std::shared_ptr<const finder::ResistanceOrderedSets>& byResistance() const { return byResistance_; }
     // The order by free slots, or nullptr for another order.
-    const std::shared_ptr<const finder::FreeSlotOrderedSets>& byFreeSlots() const { return byFreeSlots_; }
+    const std::shared_ptr<const finder::BlockOrderedSets>& byFreeSlots() const { return byFreeSlots_; }
 
 private:
     AnswerOrder order_ = AnswerOrder::Defence;
     finder::SearchResult byDefence_;
     std::shared_ptr<const finder::ResistanceOrderedSets> byResistance_;
-    std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots_;
+    std::shared_ptr<const finder::BlockOrderedSets> byFreeSlots_;
 };
 
 } // namespace varn

@@ -1315,11 +1315,11 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     const QString counted = status();
     finder::SearchOptions options = optionsFor({ { Attack, 20 }, { Insight, 20 } });
     options.noNegativeSkills = false;
-    const finder::FreeSlotOrderedSets ordered = finder::findSetsByFreeSlots(*w.catalogue, options);
+    const finder::BlockOrderedSets ordered = finder::findSetsByFreeSlots(*w.catalogue, options);
     ASSERT_GT(ordered.count(), 3 * RankPager::WalkLimit);
     // The set at `rank` as the library's stream lists it from the first.
     const auto setAt = [&](std::uint64_t rank) {
-        finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+        finder::BlockOrderedSets::Stream stream = ordered.stream();
         EXPECT_EQ(stream.skip(rank), rank);
         finder::FoundSet set;
         EXPECT_TRUE(stream.next(set));
@@ -1346,15 +1346,14 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     EXPECT_TRUE(
         part<QComboBox>("jumpKind")->toolTip().endsWith(u("空きスロット: その値以下で最初のセットへ")));
     // The rows in the library's order, each showing the free slots that order it.
-    finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+    finder::BlockOrderedSets::Stream stream = ordered.stream();
     finder::FoundSet set;
     for (int row = 0; row < std::min(model().rowCount(), 8) && stream.next(set); ++row) {
         SCOPED_TRACE(row);
         ASSERT_EQ(shownSet(row).rows, set.rows);
         ASSERT_EQ(shownSet(row).decorations, set.decorations);
         EXPECT_TRUE(cell(row, FoundSetModel::DefenceColumn).startsWith(QString::number(set.defence)));
-        EXPECT_TRUE(
-            cell(row, FoundSetModel::FreeSlotsColumn).endsWith(u("(計%1)").arg(ordered.freeSlotsOf(set))))
+        EXPECT_TRUE(cell(row, FoundSetModel::FreeSlotsColumn).endsWith(u("(計%1)").arg(ordered.keyOf(set))))
             << cell(row, FoundSetModel::FreeSlotsColumn).toStdString();
     }
 
@@ -1378,7 +1377,7 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     }
 
     // By a value: the first set that leaves at most that many slots free.
-    const int most = ordered.mostFreeSlots();
+    const int most = ordered.firstKey();
     ASSERT_GT(ordered.countAtLeast(most), 0u);
     ASSERT_LT(ordered.countAtLeast(most), ordered.count()) << "sets with fewer to jump to";
     QSignalSpy found(&model(), &FoundSetModel::rankFound);
@@ -1388,7 +1387,7 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().foundSetAt(model().top()) != nullptr; }, LongPatience));
     const finder::FoundSet expected = setAt(model().top());
     EXPECT_EQ(model().foundSetAt(model().top())->rows, expected.rows);
-    EXPECT_LE(ordered.freeSlotsOf(expected), most - 1);
+    EXPECT_LE(ordered.keyOf(expected), most - 1);
     EXPECT_EQ(model().rankOf(table()->currentIndex().row()), model().top());
     jumpTo(1, u("19"));
     EXPECT_EQ(status(), u("空きスロットは 0～18 の整数で指定してください"));

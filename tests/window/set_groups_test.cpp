@@ -167,9 +167,9 @@ TEST(OrderChoice, TheOrderByFreeSlotsComesBesideTheSetsWithALeastDefenceToo)
         }
         ASSERT_GT(answer.result.count(), 100u);
         EXPECT_EQ(answer.byFreeSlots->count(), answer.result.count());
-        const finder::FreeSlotOrderedSets core = finder::findSetsByFreeSlots(sample(), options);
-        finder::FreeSlotOrderedSets::Stream got = answer.byFreeSlots->stream();
-        finder::FreeSlotOrderedSets::Stream expected = core.stream();
+        const finder::BlockOrderedSets core = finder::findSetsByFreeSlots(sample(), options);
+        finder::BlockOrderedSets::Stream got = answer.byFreeSlots->stream();
+        finder::BlockOrderedSets::Stream expected = core.stream();
         std::uint64_t listed = 0;
         for (finder::FoundSet set, same; got.next(set); ++listed) {
             ASSERT_TRUE(expected.next(same)) << listed;
