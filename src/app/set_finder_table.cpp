@@ -96,6 +96,18 @@ void SetFinderWindow::jump()
         model_->findKey(static_cast<std::int64_t>(*slots));
         return;
     }
+    if (model_->ordered().order() == AnswerOrder::Decorations) {
+        // The first set that holds at least that many decorations: its key is at most theirs.
+        const std::optional<std::uint64_t> held = typedNumber(jumpField_->text());
+        if (!held || *held > static_cast<std::uint64_t>(finder::MaxDecorations)) {
+            setStatus(
+                QStringLiteral("装飾品の数は 0～%1 の整数で指定してください").arg(finder::MaxDecorations),
+                true);
+            return;
+        }
+        model_->findKey(finder::decorationKey(static_cast<int>(*held)));
+        return;
+    }
     if (model_->byResistance()) {
         // The first set whose resistance sum is at most the value.
         bool ok = false;

@@ -321,6 +321,11 @@ std::uint64_t BlockOrderedSets::Stream::skip(std::uint64_t count)
 
 BlockOrderedSets::BlockOrderedSets() = default;
 
+BlockKey BlockOrderedSets::key() const
+{
+    return blocks_ ? blocks_->key : BlockKey::FreeSlots;
+}
+
 std::uint64_t BlockOrderedSets::count() const
 {
     return blocks_ ? blocks_->total() : 0;
@@ -502,6 +507,13 @@ BlockOrderedSets findSetsByDecorations(const GameCatalogue& catalogue, const Sea
     SearchOptions shown = options;
     shown.placementShown = SearchOptions::Shown::FewestDecorations;
     return detail::orderInBlocks(catalogue, shown, control, tuning, OrderBlocks::Key::Decorations);
+}
+
+BlockOrderedSets findSetsInBlocks(
+    const GameCatalogue& catalogue, const SearchOptions& options, BlockKey key, SearchControl control)
+{
+    return key == BlockKey::Decorations ? findSetsByDecorations(catalogue, options, std::move(control))
+                                        : findSetsByFreeSlots(catalogue, options, std::move(control));
 }
 
 BlockOrderedSets detail::orderInBlocks(const GameCatalogue& catalogue, const SearchOptions& options,

@@ -106,9 +106,10 @@ constexpr int decorationKey(int decorations)
 
 class BlockOrderedSets;
 struct BlockOrderTuning;
+// What the blocks of an order are of.
+enum class BlockKey { FreeSlots, Decorations };
 namespace detail {
 struct OrderBlocks; // the key, the counts of the searches, the results kept, how to search again
-enum class BlockKey { FreeSlots, Decorations };
 BlockOrderedSets orderInBlocks(const GameCatalogue& catalogue, const SearchOptions& options,
     const SearchControl& control, const BlockOrderTuning& tuning, BlockKey key);
 }
@@ -155,6 +156,7 @@ public:
     };
 
     BlockOrderedSets();
+    BlockKey key() const; // what the blocks are of
     std::uint64_t count() const; // the whole answer's count (= findSets(...).count())
     // True when a search was stopped: the count may then be too small, and the streams list nothing.
     bool stopped() const;
@@ -178,8 +180,8 @@ public:
     int firstKey() const; // the first set's; 0 when there is no set
 
 private:
-    friend BlockOrderedSets detail::orderInBlocks(const GameCatalogue&, const SearchOptions&,
-        const SearchControl&, const BlockOrderTuning&, detail::BlockKey);
+    friend BlockOrderedSets detail::orderInBlocks(
+        const GameCatalogue&, const SearchOptions&, const SearchControl&, const BlockOrderTuning&, BlockKey);
     std::shared_ptr<detail::OrderBlocks> blocks_;
 };
 
@@ -199,5 +201,9 @@ BlockOrderedSets findSetsByDecorations(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control = {});
 BlockOrderedSets findSetsByDecorations(const GameCatalogue& catalogue, const SearchOptions& options,
     SearchControl control, const BlockOrderTuning& tuning);
+
+// findSetsByFreeSlots or findSetsByDecorations, by `key`.
+BlockOrderedSets findSetsInBlocks(
+    const GameCatalogue& catalogue, const SearchOptions& options, BlockKey key, SearchControl control = {});
 
 } // namespace varn::finder::VARN_FINDER_BUILD
