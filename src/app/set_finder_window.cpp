@@ -550,12 +550,20 @@ void SetFinderWindow::wireSignals()
     connect(model_, &FoundSetModel::rankFound, this, [this](std::uint64_t rank) {
         if (rank >= model_->total()) {
             const AnswerOrder order = model_->ordered().order();
-            setStatus(order == AnswerOrder::FreeSlots
-                    ? QStringLiteral("空きスロットがその数以下のセットはありません")
-                    : order == AnswerOrder::Decorations
-                    ? QStringLiteral("装飾品がその数以上のセットはありません")
-                    : QStringLiteral("その防御力以下のセットはありません"),
-                true);
+            switch (order) {
+            case AnswerOrder::FreeSlots:
+                setStatus(QStringLiteral("空きスロットがその数以下のセットはありません"), true);
+                break;
+            case AnswerOrder::Decorations:
+                setStatus(QStringLiteral("装飾品がその数以上のセットはありません"), true);
+                break;
+            case AnswerOrder::Resistance:
+                setStatus(QStringLiteral("耐性がその値以下のセットはありません"), true);
+                break;
+            case AnswerOrder::Defence:
+                setStatus(QStringLiteral("その防御力以下のセットはありません"), true);
+                break;
+            }
             return;
         }
         currentRank_ = rank;

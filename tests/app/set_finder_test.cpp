@@ -1289,6 +1289,12 @@ TEST_F(SetFinder, TheOrderByAResistanceListsTheSameSetsByItsSumWithRealDefencesA
     QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
     ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
     EXPECT_EQ(model().top(), ordered.countAtLeast(least + 1));
+    // Past every set, the message speaks of resistance.
+    found.clear();
+    part<QLineEdit>("jumpField")->setText(QString::number(-finder::ResistanceConditionBound * PartCount));
+    QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
+    ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
+    EXPECT_EQ(status(), u("耐性がその値以下のセットはありません"));
 
     // Folded, the groups come in their own order and the choice waits.
     QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
