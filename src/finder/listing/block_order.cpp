@@ -9,6 +9,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/filters.h"
 #include "finder/listing/orders.h"
+#include "finder/space/harmless_guards.h"
 #include "finder/support/build_bridge.h"
 #include "finder/support/tuning.h"
 
@@ -563,9 +564,21 @@ BlockOrderedSets detail::orderInBlocks(const GameCatalogue& catalogue, const Sea
             blocks->stopped = true;
         return done();
     }
-    // The first block: the most free slots a set leaves, at least what the plain search's first
-    // sets leave, by bisection over whether any set leaves so many (a probe that ends at the first
-    // set it finds), then its search, which the first sets come from.
+    // More searches follow, each asking more than the plain search does: a system that no plain
+    // set can bring into a negative effect is harmless in all of them, so it is proved once for
+    // them all rather than by each.
+    if (options.noNegativeSkills) {
+        SearchControl quiet = control;
+        quiet.progress = {};
+        blocks->options = withHarmlessProven(catalogue, options, quiet);
+        if (raised(control.stop)) {
+            blocks->stopped = true;
+            return ordered;
+        }
+    }
+    // The first block: the highest key a set reaches, at least what the plain search's first sets
+    // reach, by bisection over whether any set reaches so high (a probe that ends at the first set
+    // it finds), then its search, which the first sets come from.
     int most = blocks->least;
     if (!highestKeyAmongFirst(*blocks, plain, most, control.stop)) {
         blocks->stopped = true;
