@@ -14,7 +14,7 @@
 //                           [--queries random,loose,eight,eight5,extra,extraone,closest]
 //                           [--threads N] [--cap SECONDS] [--give-up N] [--query "31:10 11:15"]
 //                           [--random N] [--no-negative] [--count chosen|prefixes|sums]
-//                           [--reading defence|folded|fire|slots] [--baseline RUN.jsonl]
+//                           [--reading defence|folded|fire|slots|decorations] [--baseline RUN.jsonl]
 //
 // --threads is passed to every search (0, the default, lets the finder choose); --random sets how
 // many random queries run (100); --no-negative asks every query for no negative skills, as the window
@@ -27,11 +27,11 @@
 // the defence order, each as a player gets it: folded, as `varn-cli find --group` does (the sets
 // counted, then the groups, and the first 200 groups with their counts, described); fire, by fire
 // resistance as `--order resistance:0` does (the count and the first 200 sets, described); slots,
-// by free slots as `--order slots` does. Each query is first searched in the defence order in the
-// same process (baseMs), so that both times meet the same moment of a shared machine; a query whose
-// defence order reaches the cap has no ratio and is not read (skipped, baseCapped). Each line also
-// gives the time of the reading's own search and listing (ownMs; the fold's without the sets
-// counted before it). --baseline names the defence order's run of the same queries: a query that
+// by free slots as `--order slots` does; decorations, as `--order decorations` does. Each query is
+// first searched in the defence order in the same process (baseMs), so that both times meet the
+// same moment of a shared machine; a query whose defence order reaches the cap has no ratio and is
+// not read (skipped, baseCapped). Each line also gives the time of the reading's own search and
+// listing (ownMs; the fold's without the sets counted before it). --baseline names the defence order's run of the same queries: a query that
 // reached the cap there is left unrun at once (skipped, baseCapped).
 //
 // Prints one JSON object a line: one per query, then one with the process's peak resident memory
@@ -185,8 +185,8 @@ struct Outcome {
 
 using CountWay = finder::SearchControl::CountWay;
 
-enum class Reading { Defence, Folded, Fire, Slots };
-constexpr const char* ReadingNames[] = { "defence", "folded", "fire", "slots" };
+enum class Reading { Defence, Folded, Fire, Slots, Decorations };
+constexpr const char* ReadingNames[] = { "defence", "folded", "fire", "slots", "decorations" };
 
 // How every query of one run searches.
 struct RunSettings {
@@ -292,7 +292,7 @@ Outcome foldAndList(const GameCatalogue& catalogue, const Query& query, const Ru
 }
 
 // As `varn-cli find --order KEY`: the count and the first 200 sets in the order `search` makes
-// (by fire resistance, or by the free slots their placement leaves).
+// (by fire resistance, by the free slots their placement leaves, or by its decorations).
 template <typename Search>
 Outcome orderedAndList(
     const GameCatalogue& catalogue, const Query& query, const RunSettings& settings, Search search)
@@ -329,6 +329,11 @@ Outcome readAndList(const GameCatalogue& catalogue, const Query& query, const Ru
         return orderedAndList(catalogue, query, settings,
             [&](const finder::SearchOptions& options, const finder::SearchControl& control) {
                 return finder::findSetsByFreeSlots(catalogue, options, control);
+            });
+    case Reading::Decorations:
+        return orderedAndList(catalogue, query, settings,
+            [&](const finder::SearchOptions& options, const finder::SearchControl& control) {
+                return finder::findSetsByDecorations(catalogue, options, control);
             });
     case Reading::Defence:
         break;
@@ -436,7 +441,7 @@ int usage()
         "usage: varn_finder_query_bench --catalogue general|series|crowded|penalised\n"
         "       [--queries random,loose,eight,eight5,extra,extraone,closest] [--threads N] [--cap SECONDS]\n"
         "       [--give-up N] [--query \"31:10 11:15\"] [--random N] [--no-negative]\n"
-        "       [--count chosen|prefixes|sums] [--reading defence|folded|fire|slots]\n"
+        "       [--count chosen|prefixes|sums] [--reading defence|folded|fire|slots|decorations]\n"
         "       [--baseline RUN.jsonl]\n",
         stderr);
     return 2;

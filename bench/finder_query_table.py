@@ -240,6 +240,7 @@ def main():
         ("folded", "ownMs", "the fold alone (the groups counted, first 200 groups; after the sets' count)"),
         ("fire", "ms", "by fire resistance (count, first 200 sets)"),
         ("slots", "ms", "by free slots (count, first 200 sets)"),
+        ("decorations", "ms", "by decorations (count, first 200 sets)"),
     ]
     out.append("| 100 random queries, no negative skills: a reading against the defence order, per query | "
                + " | ".join(CATALOGUES) + " | goal |")

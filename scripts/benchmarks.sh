@@ -39,8 +39,8 @@ PY
 # whose capped queries they leave unrun (--baseline: no ratio to show, and the cap not spent again).
 # Three lines of runs side by side: the rest on 4 threads, the readings' runs on 4, and everything on
 # 2 (10 threads busy at most).
-readings_four=(folded fire slots)
-readings_two=(folded fire) # the free-slot order's searches are long: on 4 threads only
+readings_four=(folded fire slots decorations)
+readings_two=(folded fire) # the orders by blocks search long: on 4 threads only
 finder_queries() {
   local doc="$1" started=$SECONDS bench=build/bench/bench/varn_finder_query_bench
   query() { # catalogue threads name options...

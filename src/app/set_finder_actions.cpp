@@ -70,6 +70,15 @@ QString reachableText(const SearchOutcome& outcome, const GameCatalogue& catalog
 
 } // namespace
 
+std::optional<finder::BlockKey> SetFinderWindow::blockOrderOf(int item)
+{
+    if (item == FreeSlotOrderItem)
+        return finder::BlockKey::FreeSlots;
+    if (item == DecorationOrderItem)
+        return finder::BlockKey::Decorations;
+    return std::nullopt;
+}
+
 bool SetFinderWindow::addTarget(SkillTarget target)
 {
     if (const std::optional<std::string> refusal = targets_.add(target, main_.catalogue().skillNames)) {
@@ -328,18 +337,18 @@ void SetFinderWindow::launchSearch(
     AnswerReading reading;
     reading.fold = fold;
     const int order = orderCombo_->currentIndex();
-    if (!fold && !oneGroup && order == FreeSlotOrderItem)
-        reading.freeSlotOrder = true;
+    if (!fold && !oneGroup && blockOrderOf(order))
+        reading.blockOrder = blockOrderOf(order);
     else if (!fold && !oneGroup && order > 0)
         reading.resistanceOrder = order - 1;
     stopButton_->setEnabled(true);
-    phases_.start(reading.freeSlotOrder);
+    phases_.start(reading.blockOrder ? orderCombo_->itemText(order).toStdString() : std::string());
     elapsed_.start();
     clock_->start();
     showElapsed();
     // A first page is looked for beside the count, as many sets as the table shows; a folded or
     // reordered answer shows rows that page has not.
-    const bool early = !reading.fold && !reading.resistanceOrder && !reading.freeSlotOrder;
+    const bool early = !reading.fold && !reading.resistanceOrder && !reading.blockOrder;
     runner_->start(catalogue_, std::move(options),
         early ? static_cast<std::uint64_t>(model_->visibleRows()) : 0, std::move(reading));
 }
@@ -468,15 +477,15 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
             model_->setResult(catalogue_, outcome->options, outcome->groups->bestSets(), outcome->groups);
         else if (outcome->byResistance)
             model_->setResult(catalogue_, outcome->options, OrderedAnswer(outcome->byResistance));
-        else if (outcome->byFreeSlots)
-            model_->setResult(catalogue_, outcome->options, OrderedAnswer(outcome->byFreeSlots));
+        else if (outcome->byBlocks)
+            model_->setResult(catalogue_, outcome->options, OrderedAnswer(outcome->byBlocks));
         else
             model_->setResult(catalogue_, outcome->options, outcome->result);
     }
     answerSets_ = outcome->result.count();
     groupOpened_ = searchOpensGroup_;
     const int order = orderCombo_->currentIndex();
-    orderRefused_ = !outcome->groups && !searchOpensGroup_ && order > 0 && order != FreeSlotOrderItem
+    orderRefused_ = !outcome->groups && !searchOpensGroup_ && order > 0 && !blockOrderOf(order)
         && !outcome->byResistance && outcome->shortfall == 0 && outcome->result.count() > 0;
     switch (model_->ordered().order()) {
     case AnswerOrder::Defence:
@@ -488,9 +497,16 @@ void SetFinderWindow::showOutcome(const std::shared_ptr<const SearchOutcome>& ou
     case AnswerOrder::FreeSlots:
         jumpKind_->setItemText(1, QStringLiteral("空きスロット"));
         break;
+    case AnswerOrder::Decorations:
+        jumpKind_->setItemText(1, QStringLiteral("装飾品"));
+        break;
     }
-    jumpKind_->setToolTip(QStringLiteral("順位: その番目のセットへ / %1: その値以下で最初のセットへ")
-                              .arg(jumpKind_->itemText(1)));
+    // The order by decorations goes up: its first set of a value is the first at or above it.
+    jumpKind_->setToolTip(
+        QStringLiteral("順位: その番目のセットへ / %1: その値%2で最初のセットへ")
+            .arg(jumpKind_->itemText(1),
+                model_->ordered().order() == AnswerOrder::Decorations ? QStringLiteral("以上")
+                                                                      : QStringLiteral("以下")));
     shortfall_ = outcome->shortfall;
     resultView_->setColumnHidden(FoundSetModel::ShortfallColumn, shortfall_ <= 0);
     resultView_->setColumnHidden(FoundSetModel::GroupSetsColumn, !outcome->groups);

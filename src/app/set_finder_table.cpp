@@ -84,16 +84,22 @@ void SetFinderWindow::jump()
         showFromRank(*currentRank_);
         return;
     }
-    if (model_->ordered().order() == AnswerOrder::FreeSlots) {
-        // The first set that leaves at most that many slots free.
-        const std::optional<std::uint64_t> slots = typedNumber(jumpField_->text());
-        if (!slots || *slots > static_cast<std::uint64_t>(finder::MaxFreeSlots)) {
-            setStatus(
-                QStringLiteral("空きスロットは 0～%1 の整数で指定してください").arg(finder::MaxFreeSlots),
+    if (const AnswerOrder order = model_->ordered().order();
+        order == AnswerOrder::FreeSlots || order == AnswerOrder::Decorations) {
+        // The first set that leaves at most that many slots free, or that holds at least that many
+        // decorations (its key is then at most theirs).
+        const bool free = order == AnswerOrder::FreeSlots;
+        const int most = free ? finder::MaxFreeSlots : finder::MaxDecorations;
+        const std::optional<std::uint64_t> typed = typedNumber(jumpField_->text());
+        if (!typed || *typed > static_cast<std::uint64_t>(most)) {
+            setStatus((free ? QStringLiteral("空きスロットは 0～%1 の整数で指定してください")
+                            : QStringLiteral("装飾品の数は 0～%1 の整数で指定してください"))
+                          .arg(most),
                 true);
             return;
         }
-        model_->findKey(static_cast<std::int64_t>(*slots));
+        const int value = static_cast<int>(*typed);
+        model_->findKey(free ? value : finder::decorationKey(value));
         return;
     }
     if (model_->byResistance()) {

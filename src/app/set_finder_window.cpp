@@ -416,13 +416,15 @@ QWidget* SetFinderWindow::createResultArea()
     groupBox_->setToolTip(QStringLiteral(
         "この検索で違いのない防具だけが入れ替わるセットを 1 行にまとめます（右クリックで開けます）"));
     bottom->addWidget(groupBox_);
-    orderCombo_ = filterCombo(
-        { "防御力順", "火耐性順", "水耐性順", "雷耐性順", "龍耐性順", "氷耐性順", "空きスロット順" }, "order",
-        area);
+    orderCombo_ = filterCombo({ "防御力順", "火耐性順", "水耐性順", "雷耐性順", "龍耐性順", "氷耐性順",
+                                  "空きスロット順", "装飾品順" },
+        "order", area);
     orderCombo_->setToolTip(
         QStringLiteral("並び順: 耐性はその属性の防具 5 "
                        "つの合計の高い順、同じなら防御力の高い順（防御力の下限とは一緒に使えません）\n"
-                       "空きスロットは表示の装飾品の配置で残るスロットの多い順、同じなら防御力の高い順"));
+                       "空きスロットは表示の装飾品の配置で残るスロットの多い順、同じなら防御力の高い順\n"
+                       "装飾品は目標を満たすのに要る装飾品の少ない順（その数で組める配置を表示）、"
+                       "同じなら防御力の高い順"));
     bottom->addWidget(orderCombo_);
     bottom->addStretch(1);
     bottom->addWidget(foldButton_);
@@ -547,10 +549,21 @@ void SetFinderWindow::wireSignals()
         [this](const QString& why) { setStatus(QStringLiteral("一覧を続けられません: ") + why, true); });
     connect(model_, &FoundSetModel::rankFound, this, [this](std::uint64_t rank) {
         if (rank >= model_->total()) {
-            setStatus(model_->ordered().order() == AnswerOrder::FreeSlots
-                    ? QStringLiteral("空きスロットがその数以下のセットはありません")
-                    : QStringLiteral("その防御力以下のセットはありません"),
-                true);
+            const AnswerOrder order = model_->ordered().order();
+            switch (order) {
+            case AnswerOrder::FreeSlots:
+                setStatus(QStringLiteral("空きスロットがその数以下のセットはありません"), true);
+                break;
+            case AnswerOrder::Decorations:
+                setStatus(QStringLiteral("装飾品がその数以上のセットはありません"), true);
+                break;
+            case AnswerOrder::Resistance:
+                setStatus(QStringLiteral("耐性がその値以下のセットはありません"), true);
+                break;
+            case AnswerOrder::Defence:
+                setStatus(QStringLiteral("その防御力以下のセットはありません"), true);
+                break;
+            }
             return;
         }
         currentRank_ = rank;

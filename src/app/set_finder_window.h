@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "finder/listing/orders.h"
 #include "window/finder_search_file.h"
 #include "window/search_progress.h"
 #include "window/set_comparison.h"
@@ -225,10 +226,13 @@ private:
     QSpinBox* weaponSlotSpin_ = nullptr;
     QCheckBox* noNegativeBox_ = nullptr;
     QCheckBox* groupBox_ = nullptr; // まとめて表示: the answer folded into groups of look-alikes
-    // 並び順: by defence, by one element's resistance (the next ResistanceCount items), or by free
-    // slots (the item after those).
+    // 並び順: by defence, by one element's resistance (the next ResistanceCount items), by free
+    // slots (the item after those), or by decorations (the last).
     QComboBox* orderCombo_ = nullptr;
     static constexpr int FreeSlotOrderItem = 1 + ResistanceCount;
+    static constexpr int DecorationOrderItem = FreeSlotOrderItem + 1;
+    // The order by blocks an item of 並び順 asks for, if any.
+    static std::optional<finder::BlockKey> blockOrderOf(int item);
     bool orderRefused_ = false; // the answer on show was asked by resistance but a least defence
                                 // keeps it in the order by defence
     std::uint64_t answerSets_ = 0; // the sets of the answer on show, however its rows are folded

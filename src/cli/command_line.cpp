@@ -144,14 +144,18 @@ std::optional<UsageError> takeFindOption(const std::string& name, const std::str
             element = elementNumber(value.substr(prefix.size()));
         const bool freeSlots
             = value == "slots" || value == "空きスロット" || value == text::cp932("空きスロット");
-        if (value != "defence" && !element && !freeSlots)
+        const bool decorations
+            = value == "decorations" || value == "装飾品" || value == text::cp932("装飾品");
+        if (value != "defence" && !element && !freeSlots && !decorations)
             return UsageError {
-                "--order must be defence, slots (or 空きスロット) or resistance:E with E 1 to "
-                "5 or 火 水 雷 龍 氷, not \""
+                "--order must be defence, slots (or 空きスロット), decorations (or 装飾品) or "
+                "resistance:E with E 1 to 5 or 火 水 雷 龍 氷, not \""
                 + value + "\""
             };
         find.orderElement = element ? std::optional<int>(*element - 1) : std::nullopt;
-        find.orderFreeSlots = freeSlots;
+        find.orderBlocks = freeSlots ? FindRequest::BlockOrder::FreeSlots
+            : decorations            ? FindRequest::BlockOrder::Decorations
+                                     : FindRequest::BlockOrder::None;
         if (parsed.listingOption.empty())
             parsed.listingOption = name;
     } else if (name == "--owned") {
@@ -356,8 +360,11 @@ std::optional<UsageError> takeOperands(Parsed& parsed)
         return UsageError { "--group and --closest do not go together" };
     if (invocation.find.orderElement && (invocation.find.group || invocation.find.closest))
         return UsageError { "--order resistance goes neither with --group nor with --closest" };
-    if (invocation.find.orderFreeSlots && (invocation.find.group || invocation.find.closest))
-        return UsageError { "--order slots goes neither with --group nor with --closest" };
+    if (invocation.find.orderBlocks != FindRequest::BlockOrder::None
+        && (invocation.find.group || invocation.find.closest))
+        return UsageError { invocation.find.orderBlocks == FindRequest::BlockOrder::FreeSlots
+                ? "--order slots goes neither with --group nor with --closest"
+                : "--order decorations goes neither with --group nor with --closest" };
     if (invocation.find.orderElement && invocation.find.minDefence > 0)
         return UsageError { "--order resistance does not go with --min-defence" };
     return std::nullopt;
@@ -484,9 +491,12 @@ const std::string& usageText()
           "  --order KEY       find: list the sets by KEY: defence (the default: highest first, then by\n"
           "                    rows); resistance:E (E as for --min-resist): the five pieces'\n"
           "                    resistance to E highest first, then defence, then rows (not with\n"
-          "                    --min-defence); or slots (or 空きスロット): the slots the placement shown\n"
-          "                    leaves free, most first, then defence, then rows. The count and the\n"
-          "                    --tsv fields stay. Neither goes with --group or --closest\n"
+          "                    --min-defence); slots (or 空きスロット): the slots the placement shown\n"
+          "                    leaves free, most first, then defence, then rows; or decorations (or\n"
+          "                    装飾品): the fewest decorations that meet the targets first, each set\n"
+          "                    shown with such a placement (then the fewest slots), then defence,\n"
+          "                    then rows. The count and the --tsv fields stay. None goes with --group\n"
+          "                    or --closest\n"
           "  --help            print this help and exit\n"
           "\n"
           "A catalogue saved as UTF-8 is read as well as one in code page 932; text in it that fits\n"

@@ -40,7 +40,10 @@ struct FindRequest {
     bool closest = false; // when no set meets the targets, list those that come closest
     bool group = false; // list groups of look-alike sets, each with its count, instead of sets
     std::optional<int> orderElement; // list by this element's resistance (0 fire..4 ice), not defence
-    bool orderFreeSlots = false; // list by the free slots of the placement shown, not defence
+    // List by blocks of the placement shown instead of by defence: its free slots (most first) or
+    // its decorations (fewest first, each set with the placement holding the fewest).
+    enum class BlockOrder { None, FreeSlots, Decorations };
+    BlockOrder orderBlocks = BlockOrder::None;
     std::string ownedFile; // when given, only the pieces this owned-pieces file names (or none)
 };
 

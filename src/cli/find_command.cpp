@@ -271,13 +271,15 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         return runFindGroups(catalogue, invocation, options, out, control);
     finder::SearchResult result;
     std::optional<finder::ResistanceOrderedSets> byResistance; // with --order resistance:E
-    std::optional<finder::FreeSlotOrderedSets> byFreeSlots; // with --order slots
+    std::optional<finder::BlockOrderedSets> byBlocks; // with --order slots or decorations
     std::optional<int> shortfall; // with --closest when no set meets every target
     try {
         if (request.orderElement) {
             byResistance = finder::findSetsByResistance(catalogue, options, *request.orderElement, control);
-        } else if (request.orderFreeSlots) {
-            byFreeSlots = finder::findSetsByFreeSlots(catalogue, options, control);
+        } else if (request.orderBlocks == FindRequest::BlockOrder::FreeSlots) {
+            byBlocks = finder::findSetsByFreeSlots(catalogue, options, control);
+        } else if (request.orderBlocks == FindRequest::BlockOrder::Decorations) {
+            byBlocks = finder::findSetsByDecorations(catalogue, options, control);
         } else {
             SearchAnswer answer = searchAnswer(catalogue, options, { request.closest, false }, control);
             if (answer.shortfall != 0)
@@ -291,7 +293,7 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
     }
 
     const std::uint64_t count = byResistance ? byResistance->count()
-        : byFreeSlots                        ? byFreeSlots->count()
+        : byBlocks                           ? byBlocks->count()
                                              : result.count();
     Writer writer(out, invocation.utf8 && !request.tsv);
     std::string& buffer = writer.buffer();
@@ -320,17 +322,17 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
         describer.emplace(catalogue, options);
     std::optional<finder::SearchResult::Stream> stream;
     std::optional<finder::ResistanceOrderedSets::Stream> resistanceStream;
-    std::optional<finder::FreeSlotOrderedSets::Stream> freeSlotStream;
+    std::optional<finder::BlockOrderedSets::Stream> blockStream;
     if (byResistance)
         resistanceStream = byResistance->stream();
-    else if (byFreeSlots)
-        freeSlotStream = byFreeSlots->stream();
+    else if (byBlocks)
+        blockStream = byBlocks->stream();
     else
         stream = result.stream();
     auto next = [&](finder::FoundSet& set) {
         return stream          ? stream->next(set)
             : resistanceStream ? resistanceStream->next(set)
-                               : freeSlotStream->next(set);
+                               : blockStream->next(set);
     };
     finder::FoundSet set;
     CommandOutput output;
@@ -349,9 +351,11 @@ CommandOutput runFind(const GameCatalogue& catalogue, const Invocation& invocati
                 const std::string key = text::cp932(Elements[*request.orderElement]) + text::cp932("耐性 ")
                     + std::to_string(byResistance->resistanceOf(set)) + "  ";
                 appendSet(buffer, rank, set, describer->describe(set), nullptr, key);
-            } else if (byFreeSlots) {
-                const std::string key
-                    = text::cp932("空きスロット ") + std::to_string(byFreeSlots->freeSlotsOf(set)) + "  ";
+            } else if (byBlocks) {
+                const int value = byBlocks->keyOf(set);
+                const std::string key = request.orderBlocks == FindRequest::BlockOrder::Decorations
+                    ? text::cp932("装飾品 ") + std::to_string(finder::decorationKey(value)) + "  "
+                    : text::cp932("空きスロット ") + std::to_string(value) + "  ";
                 appendSet(buffer, rank, set, describer->describe(set), nullptr, key);
             } else {
                 appendSet(buffer, rank, set, describer->describe(set));

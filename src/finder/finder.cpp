@@ -155,6 +155,12 @@ std::string checkOptions(const SearchOptions& options)
     if (options.minFreeSlots < 0 || options.minFreeSlots > MaxFreeSlots)
         return "free slots " + std::to_string(options.minFreeSlots) + " are out of range (0.."
             + std::to_string(MaxFreeSlots) + ")";
+    if (options.mostDecorations < 0 || options.mostDecorations > MaxDecorations)
+        return "most decorations " + std::to_string(options.mostDecorations) + " are out of range (0.."
+            + std::to_string(MaxDecorations) + ")";
+    if (options.mostDecorations < MaxDecorations
+        && options.placementShown != SearchOptions::Shown::FewestDecorations)
+        return "a most of decorations asks for the placement with the fewest decorations shown";
     return {};
 }
 

@@ -31,7 +31,8 @@
 // 8. listing/     Other readings of an answer, each an ordinary search of other options:
 //                 foldSets (groups), look-alike sets folded into groups, and
 //                 findSetsByResistance (orders), the sets by an element's resistance sum, and
-//                 findSetsByFreeSlots (free_slot_order), by the free slots their placement leaves;
+//                 findSetsByFreeSlots and findSetsByDecorations (block_order), by the free slots
+//                 their placement leaves and by the decorations it holds;
 //                 firstSetsWithoutNegativeSkills (first_sets), an answer's first sets with no
 //                 negative skills before its count, from the search allowing them.
 //    support/     memos (flat_table, shared_memo, box_memo), threads (fanOut), the three widths
@@ -93,6 +94,7 @@ inline constexpr int MaxTargetPoints = 99;
 inline constexpr int MaxMinDefence = 100000;
 inline constexpr int ResistanceConditionBound = 999; // a least resistance sum is -999..999
 inline constexpr int MaxFreeSlots = 18; // five pieces and the weapon, three slots each
+inline constexpr int MaxDecorations = 18; // one in each of those slots
 
 // At least `points` in skill system `system` (0..71); points 1..99.
 struct Target {
@@ -125,6 +127,15 @@ struct SearchOptions {
     // Some qualifying placement leaves at least this many slots free over the pieces and the
     // weapon; a marked head, arms, waist or legs piece has none to leave.
     int minFreeSlots = 0;
+
+    // Which qualifying placement a found set comes with: the one taking the fewest slots (then the
+    // fewest decorations), or the one holding the fewest decorations (then the fewest slots); the
+    // ties are broken alike (SearchResult). Which sets qualify does not depend on it.
+    enum class Shown { FewestSlots, FewestDecorations };
+    Shown placementShown = Shown::FewestSlots;
+    // Some qualifying placement holds at most this many decorations; MaxDecorations asks nothing.
+    // Only where the fewest decorations are shown, whose count a set then shows at most.
+    int mostDecorations = MaxDecorations;
 };
 
 struct FoundSet {
@@ -239,10 +250,11 @@ class SearchResult {
 public:
     // Sets in the finder's order: total defence highest first, then by rows (head, body, arms,
     // waist, legs) smallest first. Each set comes with the placement the finder shows: it meets
-    // every target, uses the fewest slots and then the fewest decorations; among such placements
-    // the head takes the most slots it can, then the most decorations, then the smallest rows, then
-    // the body likewise, and so on to the weapon. A stream holds bounded memory however far it
-    // runs; use one stream from one thread at a time.
+    // every target, uses the fewest slots and then the fewest decorations (the other way round
+    // where the options show the fewest decorations); among such placements the head takes the
+    // most slots it can, then the most decorations (the other way round likewise), then the
+    // smallest rows, then the body likewise, and so on to the weapon. A stream holds bounded memory however
+    // far it runs; use one stream from one thread at a time.
     class Stream {
     public:
         Stream(Stream&&) noexcept;

@@ -64,7 +64,7 @@ SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOp
             if (!ordered->stopped() && !stopped())
                 answer.byResistance = std::move(ordered);
         }
-        if (reading.freeSlotOrder && !stopped()) {
+        if (reading.blockOrder && !stopped()) {
             finder::SearchControl told = control;
             const std::uint64_t total = answer.result.count();
             told.progress = [&](double fraction) {
@@ -73,10 +73,10 @@ SearchAnswer searchAnswer(const GameCatalogue& catalogue, const finder::SearchOp
             };
             if (ordering)
                 ordering(total, 0);
-            auto ordered = std::make_shared<const finder::FreeSlotOrderedSets>(
-                finder::findSetsByFreeSlots(catalogue, options, std::move(told)));
+            auto ordered = std::make_shared<const finder::BlockOrderedSets>(
+                finder::findSetsInBlocks(catalogue, options, *reading.blockOrder, std::move(told)));
             if (!ordered->stopped() && !stopped())
-                answer.byFreeSlots = std::move(ordered);
+                answer.byBlocks = std::move(ordered);
         }
     };
     if (!policy.closest) {

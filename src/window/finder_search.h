@@ -41,24 +41,26 @@ struct SearchPolicy {
 struct AnswerReading {
     bool fold = false; // the sets folded into groups of look-alikes (finder/listing/groups.h)
     std::optional<int> resistanceOrder; // the sets by this element's resistance sum (0 fire..4 ice)
-    bool freeSlotOrder = false; // the sets by the free slots their placement leaves, most first
+    // The sets by blocks of their placement: the free slots it leaves (most first), or the
+    // decorations it holds (fewest first, each set with the placement holding the fewest).
+    std::optional<finder::BlockKey> blockOrder;
 };
 
 // The sets found; when none meets the targets under `closest`, the closest sets with their
 // shortfall (see finder::ClosestSets) and, under `reach`, per target the most points it reaches
 // (see finder::maxReachablePoints; cut short when stopped).
-// The readings asked (AnswerReading) fill `groups`, `byResistance` and `byFreeSlots`, unless no
+// The readings asked (AnswerReading) fill `groups`, `byResistance` and `byBlocks`, unless no
 // set meets the targets, a least defence leaves the resistance order out (its keys would misread
-// it), or the search was stopped. The order by free slots is searches of its own as long as
-// several counts: `ordering(total, fraction)` tells how far they are, the answer's `total` sets
-// being counted.
+// it), or the search was stopped. An order by blocks is searches of its own as long as several
+// counts: `ordering(total, fraction)` tells how far they are, the answer's `total` sets being
+// counted.
 struct SearchAnswer {
     finder::SearchResult result;
     int shortfall = 0;
     std::vector<int> reachable;
     std::shared_ptr<const finder::FoldedSets> groups;
     std::shared_ptr<const finder::ResistanceOrderedSets> byResistance;
-    std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots;
+    std::shared_ptr<const finder::BlockOrderedSets> byBlocks;
 };
 
 // `reaching(done, of)` is told before each target's reach is asked and once they are all done.

@@ -104,7 +104,7 @@ std::uint64_t FinderSearchRunner::launch(std::shared_ptr<const GameCatalogue> ca
                 outcome->reachable = std::move(answer.reachable);
                 outcome->groups = std::move(answer.groups);
                 outcome->byResistance = std::move(answer.byResistance);
-                outcome->byFreeSlots = std::move(answer.byFreeSlots);
+                outcome->byBlocks = std::move(answer.byBlocks);
             }
         } catch (const finder::SearchFailed& failure) {
             outcome->error = searchFailureText(failure);

@@ -29,7 +29,7 @@ struct SearchOutcome {
     int shortfall = 0;
     std::shared_ptr<const finder::FoldedSets> groups; // when folding was asked and sets qualify
     std::shared_ptr<const finder::ResistanceOrderedSets> byResistance; // likewise for that order
-    std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots; // and for this one
+    std::shared_ptr<const finder::BlockOrderedSets> byBlocks; // and for an order by blocks
     std::optional<finder::ExtraSkills> extra;
     std::string error; // why the search could not run, in UTF-8; empty when it ran
 };

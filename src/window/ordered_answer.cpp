@@ -41,9 +41,9 @@ private:
 // The order's streams, started at a far rank or one behind and walked to a near one. A stream
 // keeps the stop it was made with for the block searches of its next(), so one made under another
 // flag is made again; a stopped stream stays where it stood.
-class FreeSlotPager final : public AnswerPager {
+class BlockPager final : public AnswerPager {
 public:
-    explicit FreeSlotPager(std::shared_ptr<const finder::FreeSlotOrderedSets> ordered)
+    explicit BlockPager(std::shared_ptr<const finder::BlockOrderedSets> ordered)
         : ordered_(std::move(ordered))
     {
     }
@@ -57,8 +57,8 @@ public:
             // The first pages walk from the first set, with no search for the place of a rank.
             const std::uint64_t from = !stream_ && rank <= RankPager::WalkLimit ? 0 : rank;
             stream_.reset();
-            finder::FreeSlotOrderedSets::Stream there = from == 0
-                ? ordered_->streamFrom(ordered_->mostFreeSlots(), stoppedBy(stop))
+            finder::BlockOrderedSets::Stream there = from == 0
+                ? ordered_->streamFrom(ordered_->firstKey(), stoppedBy(stop))
                 : ordered_->streamAt(from, stoppedBy(stop));
             if (stop)
                 return false;
@@ -88,22 +88,20 @@ public:
         return true;
     }
     std::uint64_t position() const override { return position_; }
-    std::optional<std::uint64_t> firstRankAtMost(
-        std::int64_t freeSlots, const std::atomic<bool>& stop) override
+    std::optional<std::uint64_t> firstRankAtMost(std::int64_t key, const std::atomic<bool>& stop) override
     {
-        // The sets with more free slots come first. The first count of a number is a search of
-        // its own; later ones come from memory.
-        if (freeSlots >= ordered_->mostFreeSlots())
+        // The sets of higher keys come first. The first count of a key is a search of its own;
+        // later ones come from memory.
+        if (key >= ordered_->firstKey())
             return 0;
-        if (freeSlots < 0)
+        if (key < 0)
             return ordered_->count();
-        const std::uint64_t rank = ordered_->countAtLeast(static_cast<int>(freeSlots) + 1, stoppedBy(stop));
+        const std::uint64_t rank = ordered_->countAtLeast(static_cast<int>(key) + 1, stoppedBy(stop));
         if (stop)
             return std::nullopt; // the count may be short
         // The rank is where a stream from the value starts: moving there next takes no search for
         // the place of a rank.
-        finder::FreeSlotOrderedSets::Stream from
-            = ordered_->streamFrom(static_cast<int>(freeSlots), stoppedBy(stop));
+        finder::BlockOrderedSets::Stream from = ordered_->streamFrom(static_cast<int>(key), stoppedBy(stop));
         if (stop)
             return std::nullopt;
         stream_.reset();
@@ -121,8 +119,8 @@ private:
         return control;
     }
 
-    std::shared_ptr<const finder::FreeSlotOrderedSets> ordered_;
-    std::optional<finder::FreeSlotOrderedSets::Stream> stream_;
+    std::shared_ptr<const finder::BlockOrderedSets> ordered_;
+    std::optional<finder::BlockOrderedSets::Stream> stream_;
     const std::atomic<bool>* streamStop_ = nullptr; // the flag stream_ was made with
     std::uint64_t position_ = 0; // rank of the set the stream gives next
 };
@@ -140,9 +138,10 @@ OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::ResistanceOrderedSets
 {
 }
 
-OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots)
-    : order_(AnswerOrder::FreeSlots)
-    , byFreeSlots_(std::move(byFreeSlots))
+OrderedAnswer::OrderedAnswer(std::shared_ptr<const finder::BlockOrderedSets> byBlocks)
+    : order_(
+        byBlocks->key() == finder::BlockKey::Decorations ? AnswerOrder::Decorations : AnswerOrder::FreeSlots)
+    , byBlocks_(std::move(byBlocks))
 {
 }
 
@@ -152,7 +151,8 @@ std::uint64_t OrderedAnswer::count() const
     case AnswerOrder::Resistance:
         return byResistance_->count();
     case AnswerOrder::FreeSlots:
-        return byFreeSlots_->count();
+    case AnswerOrder::Decorations:
+        return byBlocks_->count();
     case AnswerOrder::Defence:
         break;
     }
@@ -165,7 +165,8 @@ std::unique_ptr<AnswerPager> OrderedAnswer::pager() const
     case AnswerOrder::Resistance:
         return std::make_unique<ResistancePager>(byResistance_);
     case AnswerOrder::FreeSlots:
-        return std::make_unique<FreeSlotPager>(byFreeSlots_);
+    case AnswerOrder::Decorations:
+        return std::make_unique<BlockPager>(byBlocks_);
     case AnswerOrder::Defence:
         break;
     }
@@ -178,7 +179,8 @@ std::int64_t OrderedAnswer::keyOf(const finder::FoundSet& set) const
     case AnswerOrder::Resistance:
         return byResistance_->resistanceOf(set);
     case AnswerOrder::FreeSlots:
-        return byFreeSlots_->freeSlotsOf(set);
+    case AnswerOrder::Decorations:
+        return byBlocks_->keyOf(set);
     case AnswerOrder::Defence:
         break;
     }

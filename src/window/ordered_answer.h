@@ -7,8 +7,9 @@
 //   reaches a far rank from counts per defence value.
 // - By a resistance sum: the same pager over the order's keyed sets, whose defences are the keys
 //   (finder/listing/orders.h); each set gets its real defence back as it is handed out.
-// - By free slots: the order's own streams, which start at any rank, and its exact counts per
-//   number of free slots (finder/listing/orders.h); no ordinary result holds it.
+// - By free slots or by decorations: the order's own streams, which start at any rank, and its
+//   exact counts per block (finder/listing/orders.h); no ordinary result holds it. Its key is
+//   the block's: the free slots, or decorationKey of the decorations.
 // The answer is shared between the window's thread and the table's worker; a pager is made on the
 // worker and used there alone.
 
@@ -22,7 +23,7 @@
 
 namespace varn {
 
-enum class AnswerOrder { Defence, Resistance, FreeSlots };
+enum class AnswerOrder { Defence, Resistance, FreeSlots, Decorations };
 
 // A stream of one answer's sets that goes to any rank. Every call gives up between two sets once
 // `stop` is raised; next() heeds the flag of the moveTo or firstRankAtMost before it, which must
@@ -48,25 +49,25 @@ public:
     // An ordinary result is in the finder's order, by defence.
     OrderedAnswer(finder::SearchResult byDefence);
     explicit OrderedAnswer(std::shared_ptr<const finder::ResistanceOrderedSets> byResistance);
-    explicit OrderedAnswer(std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots);
+    explicit OrderedAnswer(std::shared_ptr<const finder::BlockOrderedSets> byBlocks);
 
     AnswerOrder order() const { return order_; }
     std::uint64_t count() const;
     // A pager from the first set, for one thread.
     std::unique_ptr<AnswerPager> pager() const;
-    // What orders `set` (as a pager hands it out): its defence, its resistance sum, or the free
-    // slots its placement leaves.
+    // What orders `set` (as a pager hands it out): its defence, its resistance sum, or its block's
+    // key.
     std::int64_t keyOf(const finder::FoundSet& set) const;
     // The order by resistance, or nullptr for another order.
     const std::shared_ptr<const finder::ResistanceOrderedSets>& byResistance() const { return byResistance_; }
-    // The order by free slots, or nullptr for another order.
-    const std::shared_ptr<const finder::FreeSlotOrderedSets>& byFreeSlots() const { return byFreeSlots_; }
+    // The order by free slots or by decorations, or nullptr for another order.
+    const std::shared_ptr<const finder::BlockOrderedSets>& byBlocks() const { return byBlocks_; }
 
 private:
     AnswerOrder order_ = AnswerOrder::Defence;
     finder::SearchResult byDefence_;
     std::shared_ptr<const finder::ResistanceOrderedSets> byResistance_;
-    std::shared_ptr<const finder::FreeSlotOrderedSets> byFreeSlots_;
+    std::shared_ptr<const finder::BlockOrderedSets> byBlocks_;
 };
 
 } // namespace varn

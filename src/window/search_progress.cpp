@@ -21,11 +21,12 @@ std::string secondsText(double seconds)
     return text;
 }
 
-void SearchProgress::start(bool ordered)
+void SearchProgress::start(std::string order)
 {
     *this = SearchProgress();
     phase_ = Phase::Counting;
-    ordered_ = ordered;
+    ordered_ = !order.empty();
+    order_ = std::move(order);
 }
 
 void SearchProgress::counted(double fraction)
@@ -105,7 +106,7 @@ std::string SearchProgress::status(double seconds) const
                 + time + ")";
         return "検索中… 数え上げ " + std::to_string(percent()) + "% (" + time + ")";
     case Phase::Ordering:
-        return "該当 " + number(total_) + " 件 — 空きスロット順に並べています… " + std::to_string(percent())
+        return "該当 " + number(total_) + " 件 — " + order_ + "に並べています… " + std::to_string(percent())
             + "% (" + time + ")";
     case Phase::Reaching:
         return "検索中… 条件を満たすセットがないため、各目標の届く最大ポイントを調べています "

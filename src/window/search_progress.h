@@ -25,14 +25,15 @@ public:
     // searches, several counts of their own, the rest.
     static constexpr double OrderedCountingShare = 0.2;
 
-    // `ordered`: sets that meet the targets are to be put in an order of searches of its own.
-    void start(bool ordered = false);
+    // `order`: the name of an order of searches of its own that sets meeting the targets are to
+    // be put in ("空きスロット順"), or empty.
+    void start(std::string order = {});
     // The count's own fraction, 0..1.
     void counted(double fraction);
     // Before target `done` of `of` is asked how far it gets.
     void reaching(size_t done, size_t of);
-    // The `total` sets are counted and `fraction` (0..1) of their order's searches are done. The
-    // order by free slots is the one order of such searches, and the status names it.
+    // The `total` sets are counted and `fraction` (0..1) of their order's searches are done; the
+    // status names the order.
     void ordering(std::uint64_t total, double fraction);
     // A first page of at least `sets` sets is on show while the count goes on.
     void earlyPage(std::uint64_t sets);
@@ -53,6 +54,7 @@ private:
     Phase phase_ = Phase::Idle;
     bool done_ = false; // finished with every step
     bool ordered_ = false; // an order's searches follow the count
+    std::string order_; // its name
     double counted_ = 0;
     double orderedPart_ = 0;
     size_t reached_ = 0;

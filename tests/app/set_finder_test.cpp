@@ -1289,6 +1289,12 @@ TEST_F(SetFinder, TheOrderByAResistanceListsTheSameSetsByItsSumWithRealDefencesA
     QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
     ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
     EXPECT_EQ(model().top(), ordered.countAtLeast(least + 1));
+    // Past every set, the message speaks of resistance.
+    found.clear();
+    part<QLineEdit>("jumpField")->setText(QString::number(-finder::ResistanceConditionBound * PartCount));
+    QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
+    ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
+    EXPECT_EQ(status(), u("耐性がその値以下のセットはありません"));
 
     // Folded, the groups come in their own order and the choice waits.
     QTest::mouseClick(part<QCheckBox>("groupSets"), Qt::LeftButton);
@@ -1315,11 +1321,11 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     const QString counted = status();
     finder::SearchOptions options = optionsFor({ { Attack, 20 }, { Insight, 20 } });
     options.noNegativeSkills = false;
-    const finder::FreeSlotOrderedSets ordered = finder::findSetsByFreeSlots(*w.catalogue, options);
+    const finder::BlockOrderedSets ordered = finder::findSetsByFreeSlots(*w.catalogue, options);
     ASSERT_GT(ordered.count(), 3 * RankPager::WalkLimit);
     // The set at `rank` as the library's stream lists it from the first.
     const auto setAt = [&](std::uint64_t rank) {
-        finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+        finder::BlockOrderedSets::Stream stream = ordered.stream();
         EXPECT_EQ(stream.skip(rank), rank);
         finder::FoundSet set;
         EXPECT_TRUE(stream.next(set));
@@ -1346,15 +1352,14 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     EXPECT_TRUE(
         part<QComboBox>("jumpKind")->toolTip().endsWith(u("空きスロット: その値以下で最初のセットへ")));
     // The rows in the library's order, each showing the free slots that order it.
-    finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+    finder::BlockOrderedSets::Stream stream = ordered.stream();
     finder::FoundSet set;
     for (int row = 0; row < std::min(model().rowCount(), 8) && stream.next(set); ++row) {
         SCOPED_TRACE(row);
         ASSERT_EQ(shownSet(row).rows, set.rows);
         ASSERT_EQ(shownSet(row).decorations, set.decorations);
         EXPECT_TRUE(cell(row, FoundSetModel::DefenceColumn).startsWith(QString::number(set.defence)));
-        EXPECT_TRUE(
-            cell(row, FoundSetModel::FreeSlotsColumn).endsWith(u("(計%1)").arg(ordered.freeSlotsOf(set))))
+        EXPECT_TRUE(cell(row, FoundSetModel::FreeSlotsColumn).endsWith(u("(計%1)").arg(ordered.keyOf(set))))
             << cell(row, FoundSetModel::FreeSlotsColumn).toStdString();
     }
 
@@ -1378,7 +1383,7 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     }
 
     // By a value: the first set that leaves at most that many slots free.
-    const int most = ordered.mostFreeSlots();
+    const int most = ordered.firstKey();
     ASSERT_GT(ordered.countAtLeast(most), 0u);
     ASSERT_LT(ordered.countAtLeast(most), ordered.count()) << "sets with fewer to jump to";
     QSignalSpy found(&model(), &FoundSetModel::rankFound);
@@ -1388,7 +1393,7 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().foundSetAt(model().top()) != nullptr; }, LongPatience));
     const finder::FoundSet expected = setAt(model().top());
     EXPECT_EQ(model().foundSetAt(model().top())->rows, expected.rows);
-    EXPECT_LE(ordered.freeSlotsOf(expected), most - 1);
+    EXPECT_LE(ordered.keyOf(expected), most - 1);
     EXPECT_EQ(model().rankOf(table()->currentIndex().row()), model().top());
     jumpTo(1, u("19"));
     EXPECT_EQ(status(), u("空きスロットは 0～18 の整数で指定してください"));
@@ -1409,6 +1414,68 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     EXPECT_EQ(model().ordered().order(), AnswerOrder::FreeSlots);
     EXPECT_EQ(model().total(), finder::findSets(*w.catalogue, options).count());
     EXPECT_EQ(status(), u("該当 %1 件").arg(model().total()));
+}
+
+// The window's first state (no negative skills on) in the order by decorations: the library's
+// order with its placements, and 移動 by a number of decorations goes to the first set holding at
+// least that many.
+TEST_F(SetFinder, TheOrderByDecorationsListsTheFewestFirstAndJumpsToAtLeastAValue)
+{
+    ASSERT_TRUE(part<QCheckBox>("noNegative")->isChecked());
+    ASSERT_TRUE(finder->addTarget({ Attack, 20 }));
+    ASSERT_TRUE(finder->addTarget({ Insight, 20 }));
+    search();
+    const finder::SearchOptions options = optionsFor({ { Attack, 20 }, { Insight, 20 } });
+    ASSERT_TRUE(options.noNegativeSkills);
+    const finder::BlockOrderedSets ordered = finder::findSetsByDecorations(*w.catalogue, options);
+    ASSERT_GT(ordered.count(), 0u);
+
+    QStringList toldWhileOrdering;
+    const QMetaObject::Connection watching = QObject::connect(
+        &finder->runner(), &app::SetSearchRunner::ordering, finder, [&] { toldWhileOrdering << status(); });
+    ASSERT_EQ(part<QComboBox>("order")->itemText(7), u("装飾品順"));
+    part<QComboBox>("order")->setCurrentIndex(7);
+    waitUntilShown();
+    QObject::disconnect(watching);
+    ASSERT_FALSE(toldWhileOrdering.isEmpty());
+    EXPECT_TRUE(toldWhileOrdering.back().contains(u("装飾品順に並べています")))
+        << toldWhileOrdering.back().toStdString();
+    EXPECT_EQ(model().ordered().order(), AnswerOrder::Decorations);
+    EXPECT_EQ(model().total(), ordered.count());
+    EXPECT_EQ(part<QComboBox>("jumpKind")->itemText(1), u("装飾品"));
+    EXPECT_TRUE(part<QComboBox>("jumpKind")->toolTip().endsWith(u("装飾品: その値以上で最初のセットへ")));
+    finder::BlockOrderedSets::Stream stream = ordered.stream();
+    finder::FoundSet set;
+    int held = 0;
+    for (int row = 0; row < std::min(model().rowCount(), 8) && stream.next(set); ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(shownSet(row).rows, set.rows);
+        ASSERT_EQ(shownSet(row).decorations, set.decorations);
+        const int now = finder::decorationKey(ordered.keyOf(set));
+        EXPECT_GE(now, held);
+        held = now;
+    }
+
+    const auto jumpTo = [&](const QString& value) {
+        part<QComboBox>("jumpKind")->setCurrentIndex(1);
+        part<QLineEdit>("jumpField")->setText(value);
+        QTest::mouseClick(part<QPushButton>("jumpButton"), Qt::LeftButton);
+    };
+    const int fewest = finder::decorationKey(ordered.firstKey());
+    const std::uint64_t withFewest = ordered.countAtLeast(ordered.firstKey());
+    ASSERT_LT(withFewest, ordered.count()) << "sets with more decorations to jump to";
+    QSignalSpy found(&model(), &FoundSetModel::rankFound);
+    jumpTo(QString::number(fewest + 1));
+    ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
+    EXPECT_EQ(model().top(), withFewest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().foundSetAt(model().top()) != nullptr; }, LongPatience));
+    EXPECT_GE(finder::decorationKey(ordered.keyOf(*model().foundSetAt(model().top()))), fewest + 1);
+    found.clear();
+    jumpTo(u("18"));
+    ASSERT_TRUE(!found.isEmpty() || found.wait(LongPatience));
+    EXPECT_EQ(status(), u("装飾品がその数以上のセットはありません"));
+    jumpTo(u("19"));
+    EXPECT_EQ(status(), u("装飾品の数は 0～18 の整数で指定してください"));
 }
 
 // 中止 while the order's searches run ends them; the rows before stay, in their own order.

@@ -476,6 +476,48 @@ TEST(CliFindOrder, BySlotsListsTheSameSetsByTheSlotsTheirPlacementLeavesFree)
     EXPECT_FALSE(contains(people.out, "3. ")) << people.out;
 }
 
+// Heads alone, eight points asked: one meets them, one needs a decoration in the weapon, one two
+// (the head's and the weapon's slots). Defence, free slots and decorations order them three ways.
+TEST(CliFindOrder, ByDecorationsListsTheFewestFirst)
+{
+    TempFolder work;
+    work.write(CatalogueFileName,
+        testing::catalogueFile({ piece(BodyPart::Head, "鉢金", 5).skill(31, 8),
+            piece(BodyPart::Head, "頭巾", 20).skill(31, 3), piece(BodyPart::Head, "兜", 30, 3) }));
+    auto find = [&](std::vector<std::string> args) {
+        for (const char* word : { "find", "31:8", "--level", "1", "--tsv" })
+            args.push_back(word);
+        return runCli(args, work.path());
+    };
+    const std::string none = "5\t1\t0\t0\t0\t0\t-\t-\t-\t-\t-\t-\n";
+    const std::string one = "20\t2\t0\t0\t0\t0\t-\t-\t-\t-\t-\t3\n";
+    const std::string two = "30\t3\t0\t0\t0\t0\t3\t-\t-\t-\t-\t2\n";
+    const std::string byDecorations = "sets\t3\n" + none + one + two;
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    for (const Case& c : {
+             Case { { "--order", "defence" }, "sets\t3\n" + two + one + none },
+             Case { { "--order", "slots" }, "sets\t3\n" + none + two + one },
+             Case { { "--order", "decorations" }, byDecorations },
+             Case { { "--order", "装飾品" }, byDecorations },
+             Case { { "--order", text::cp932("装飾品") }, byDecorations },
+             Case { { "--order", "decorations", "--min-free-slots", "1" }, "sets\t2\n" + none + two },
+             Case { { "--order", "decorations", "--min-defence", "10" }, "sets\t2\n" + one + two },
+         }) {
+        const Outcome run = find(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[1] << " " << c.args.size();
+    }
+    const Outcome people = runCli(
+        { "find", "31:8", "--level", "1", "--order", "decorations", "--limit", "2", "--utf8" }, work.path());
+    EXPECT_TRUE(contains(people.out, "該当 3 件")) << people.out;
+    EXPECT_TRUE(contains(people.out, "1. 装飾品 0  防御力 5")) << people.out;
+    EXPECT_TRUE(contains(people.out, "2. 装飾品 1  防御力 20")) << people.out;
+    EXPECT_FALSE(contains(people.out, "3. ")) << people.out;
+}
+
 TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
 {
     TempFolder work;
@@ -534,6 +576,8 @@ TEST(CliFindUsage, WrongCommandLinesExitTwoWithTheUsage)
         { "find", "31:10", "--order", "slots", "--group" },
         { "find", "31:10", "--order", "空きスロット", "--closest" },
         { "extra", "31:10", "--order", "slots" },
+        { "find", "31:10", "--order", "decorations", "--group" },
+        { "find", "31:10", "--order", "装飾品", "--closest" },
     };
     expectUsageErrors(cases, work.path());
 }

@@ -199,29 +199,38 @@ struct Tally {
     int early = 0; // first sets found before the count, short of the whole answer
 };
 
-// The same sets by the free slots their placement leaves, blocks searched one by one (nothing taken
-// whole), in whichever build the searches need.
-void compareFreeSlotOrder(
-    const GameCatalogue& catalogue, const finder::SearchOptions& options, testing::ReferenceFinder& reference)
+// The same sets by the free slots their placement leaves, or by the decorations it holds (each
+// shown with the fewest), blocks searched one by one (nothing taken whole), in whichever build the
+// searches need.
+void compareBlockOrder(GameCatalogue& catalogue, const finder::SearchOptions& options, bool byDecorations)
 {
-    const std::vector<testing::ReferenceSet> expected = reference.findByFreeSlots();
-    const finder::FreeSlotOrderedSets ordered
-        = finder::findSetsByFreeSlots(catalogue, options, {}, { 0, 1, 0, 4, 1 });
+    finder::SearchOptions shown = options;
+    if (byDecorations)
+        shown.placementShown = finder::SearchOptions::Shown::FewestDecorations;
+    testing::ReferenceFinder reference(catalogue, shown);
+    const std::vector<testing::ReferenceSet> expected
+        = byDecorations ? reference.findByDecorations() : reference.findByFreeSlots();
+    const auto keyOf = [&](const testing::ReferenceSet& set) {
+        return byDecorations ? finder::decorationKey(set.decorations) : set.freeSlots;
+    };
+    const finder::BlockOrderedSets ordered = byDecorations
+        ? finder::findSetsByDecorations(catalogue, options, {}, { 0, 1, 0, 4, 1 })
+        : finder::findSetsByFreeSlots(catalogue, options, {}, { 0, 1, 0, 4, 1 });
     EXPECT_EQ(ordered.count(), expected.size());
     std::vector<finder::FoundSet> found;
-    finder::FreeSlotOrderedSets::Stream stream = ordered.stream();
+    finder::BlockOrderedSets::Stream stream = ordered.stream();
     for (finder::FoundSet set; stream.next(set);)
         found.push_back(set);
     ASSERT_EQ(found.size(), expected.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].rows, expected[i].rows) << "by free slots, set " << i;
-        EXPECT_EQ(ordered.freeSlotsOf(found[i]), expected[i].freeSlots) << "set " << i;
+        EXPECT_EQ(found[i].rows, expected[i].rows) << "set " << i;
+        EXPECT_EQ(ordered.keyOf(found[i]), keyOf(expected[i])) << "set " << i;
         EXPECT_EQ(found[i].decorations, reference.preferredPlacement(found[i].rows)) << "set " << i;
     }
-    for (int f = 0; f <= finder::MaxFreeSlots; ++f)
+    for (int f = 0; f <= finder::MostBlockKey; ++f)
         EXPECT_EQ(ordered.countAtLeast(f),
             static_cast<std::uint64_t>(std::count_if(expected.begin(), expected.end(),
-                [&](const testing::ReferenceSet& set) { return set.freeSlots >= f; })))
+                [&](const testing::ReferenceSet& set) { return keyOf(set) >= f; })))
             << f;
     if (!found.empty()) {
         const size_t middle = found.size() / 2;
@@ -360,8 +369,9 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithPenaltiesInManySystems)
     EXPECT_GT(tally.early, 20);
 }
 
-// The order by free slots on the same catalogues, whose searches go to the wider builds too.
-TEST(NoNegativeSkillsAgainstReference, TheOrderByFreeSlotsAgreesWithPenaltiesInManySystems)
+// The orders by free slots and by decorations on the same catalogues, whose searches go to the
+// wider builds too.
+TEST(NoNegativeSkillsAgainstReference, TheOrdersByBlocksAgreeWithPenaltiesInManySystems)
 {
     int withSets = 0;
     int overEight = 0;
@@ -372,8 +382,10 @@ TEST(NoNegativeSkillsAgainstReference, TheOrderByFreeSlotsAgreesWithPenaltiesInM
         const finder::SearchOptions options = penaltyOptions(dice, *catalogue, false);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
         overEight += finder::detail::trackedSystems(*catalogue, options) > 8 ? 1 : 0;
-        testing::ReferenceFinder reference(*catalogue, options);
-        compareFreeSlotOrder(*catalogue, options, reference);
+        for (const bool byDecorations : { false, true }) {
+            SCOPED_TRACE(byDecorations ? "by decorations" : "by free slots");
+            compareBlockOrder(*catalogue, options, byDecorations);
+        }
         withSets += finder::findSets(*catalogue, options).count() > 0 ? 1 : 0;
         if (::testing::Test::HasFailure())
             return;
@@ -412,6 +424,28 @@ TEST(NoNegativeSkillsAgainstReference, AgreeWithLeastDefenceResistancesFreeSlots
     compareWithReference(7001, 7150, true, wider, Penalties { 12, 18, 60, 8, -9 });
     EXPECT_GT(wider.withSets, 20);
     EXPECT_GT(wider.overEight, 30);
+}
+
+// With free slots asked for, the placement holding the fewest decorations may take more slots than
+// the fewest: it must still leave them free.
+TEST(NoNegativeSkillsAgainstReference, TheOrderByDecorationsAgreesWithTheConditions)
+{
+    int withSets = 0;
+    int freeSlotsAsked = 0;
+    for (std::uint64_t seed = 1001; seed <= 1080; ++seed) {
+        Dice dice(seed);
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, true));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, true);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        compareBlockOrder(*catalogue, options, true);
+        const bool any = finder::findSets(*catalogue, options).count() > 0;
+        withSets += any ? 1 : 0;
+        freeSlotsAsked += any && options.minFreeSlots > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 15);
+    EXPECT_GT(freeSlotsAsked, 3);
 }
 
 } // namespace

@@ -80,6 +80,7 @@ struct PiecesOfSet {
     std::array<int, PartCount + 1> pools {}; // usable slots; 0 for a marked piece but the body
     int multiplier = 1; // how often the body (and its decorations) counts
     int budget = 0; // the slots a placement may take
+    bool decorationsFirst = false; // placements weigh decorations before slots
 };
 
 // The exhaustive search over one set's placements with no negative skill left.
@@ -96,9 +97,13 @@ public:
     struct Cost {
         int slots = Impossible;
         int count = 0;
-        bool operator<(const Cost& other) const
+        // Fewer slots first, then fewer decorations; or decorations first.
+        static bool before(const Cost& a, const Cost& b, bool decorationsFirst)
         {
-            return std::tie(slots, count) < std::tie(other.slots, other.count);
+            if (a.slots == Impossible || b.slots == Impossible)
+                return a.slots != Impossible && b.slots == Impossible;
+            return decorationsFirst ? std::tie(a.count, a.slots) < std::tie(b.count, b.slots)
+                                    : std::tie(a.slots, a.count) < std::tie(b.slots, b.count);
         }
         bool operator==(const Cost& other) const = default;
     };
@@ -184,7 +189,7 @@ public:
         rows_ = rows;
         shared_ = &cache[{ rows, systems_, hard_, extra_ }];
         if (!shared_->fillings)
-            shared_->fillings = collect(rows, systems_);
+            shared_->fillings = collect(rows, systems_, set.decorationsFirst);
         fillings_ = shared_->fillings;
         for (int system : systems_)
             start_.push_back(set.totals[static_cast<size_t>(system)]);
@@ -213,9 +218,10 @@ public:
         return risky;
     }
 
-    // The placement the finder is to show: the cheapest (fewest slots, then fewest decorations),
-    // and among those the head's filling with the most slots, then the most decorations, then the
-    // smallest rows; then the body's likewise, and so on to the weapon.
+    // The placement the finder is to show: the cheapest (fewest slots, then fewest decorations, or
+    // the other way round), and among those the head's filling with the most slots, then the most
+    // decorations (likewise), then the smallest rows; then the body's likewise, and so on to the
+    // weapon.
     std::optional<ReferencePlacement> preferred(int slack = 0)
     {
         std::vector<int> at = start_;
@@ -227,10 +233,13 @@ public:
             for (size_t size = 0; size <= 3; ++size) {
                 std::vector<int> chosen;
                 listFillings(rows_, 0, static_cast<int>(size), chosen, systems_, shared_->every[size]);
+                const bool first = set_.decorationsFirst;
                 std::sort(shared_->every[size].begin(), shared_->every[size].end(),
-                    [](const Filling& x, const Filling& y) {
-                        return std::tie(y.cost.slots, y.cost.count, x.rows)
-                            < std::tie(x.cost.slots, x.cost.count, y.rows);
+                    [first](const Filling& x, const Filling& y) {
+                        return first ? std::tie(y.cost.count, y.cost.slots, x.rows)
+                                < std::tie(x.cost.count, x.cost.slots, y.rows)
+                                     : std::tie(y.cost.slots, y.cost.count, x.rows)
+                                < std::tie(x.cost.slots, x.cost.count, y.rows);
                     });
             }
             shared_->everyListed = true;
@@ -350,7 +359,8 @@ private:
     }
 
     static void addFillings(const std::vector<int>& rows, size_t from, int room, std::vector<int>& chosen,
-        const std::vector<int>& systems, std::map<std::vector<int>, Filling>& cheapestFor)
+        const std::vector<int>& systems, std::map<std::vector<int>, Filling>& cheapestFor,
+        bool decorationsFirst)
     {
         const DecorationTable& table = decorationTable();
         Filling filling;
@@ -363,14 +373,14 @@ private:
                 filling.points[i] += pointsIn(table[static_cast<size_t>(row)], systems[i]);
         }
         auto [at, added] = cheapestFor.try_emplace(filling.points, filling);
-        if (!added && filling.cost < at->second.cost)
+        if (!added && Cost::before(filling.cost, at->second.cost, decorationsFirst))
             at->second = filling;
         for (size_t i = from; i < rows.size(); ++i) {
             const int size = table[static_cast<size_t>(rows[i])].slotSize;
             if (size > room)
                 continue;
             chosen.push_back(rows[i]);
-            addFillings(rows, i, room - size, chosen, systems, cheapestFor);
+            addFillings(rows, i, room - size, chosen, systems, cheapestFor, decorationsFirst);
             chosen.pop_back();
         }
     }
@@ -400,13 +410,13 @@ private:
     }
 
     static std::shared_ptr<const Fillings> collect(
-        const std::vector<int>& rows, const std::vector<int>& systems)
+        const std::vector<int>& rows, const std::vector<int>& systems, bool decorationsFirst)
     {
         auto fillings = std::make_shared<Fillings>();
         for (size_t size = 0; size <= 3; ++size) {
             std::map<std::vector<int>, Filling> cheapestFor;
             std::vector<int> chosen;
-            addFillings(rows, 0, static_cast<int>(size), chosen, systems, cheapestFor);
+            addFillings(rows, 0, static_cast<int>(size), chosen, systems, cheapestFor, decorationsFirst);
             // One that another matches everywhere for no more cost never helps: higher totals are
             // never worse for a target nor for a system kept out of its negative effect.
             for (const auto& [points, filling] : cheapestFor) {
@@ -415,7 +425,8 @@ private:
                     bool covers = other != points;
                     for (size_t i = 0; i < systems.size() && covers; ++i)
                         covers = other[i] >= points[i];
-                    beaten = beaten || (covers && !(filling.cost < otherFilling.cost));
+                    beaten = beaten
+                        || (covers && !Cost::before(filling.cost, otherFilling.cost, decorationsFirst));
                 }
                 if (!beaten)
                     fillings->bySize[size].push_back(filling);
@@ -507,8 +518,9 @@ private:
             const Cost after = cheapest(at + 1, next, budget - filling.cost.slots, slack);
             if (after.slots == Impossible)
                 continue;
-            best
-                = std::min(best, Cost { filling.cost.slots + after.slots, filling.cost.count + after.count });
+            const Cost total { filling.cost.slots + after.slots, filling.cost.count + after.count };
+            if (Cost::before(total, best, set_.decorationsFirst))
+                best = total;
         }
         shared_->cheapest.emplace(key, best);
         return best;
@@ -669,6 +681,16 @@ public:
         return sets;
     }
 
+    // Every set that can meet the targets, by the decorations of its cheapest placement (fewest
+    // first; the options should show the fewest decorations), then in the finder's order.
+    std::vector<ReferenceSet> findByDecorations()
+    {
+        std::vector<ReferenceSet> sets = find();
+        std::stable_sort(sets.begin(), sets.end(),
+            [](const ReferenceSet& x, const ReferenceSet& y) { return x.decorations < y.decorations; });
+        return sets;
+    }
+
     // Every set that can meet the targets, by the slots its cheapest placement leaves free (most
     // first), then in the finder's order.
     std::vector<ReferenceSet> findByFreeSlots()
@@ -786,12 +808,17 @@ public:
             missing[t] = options_.targets[t].points
                 - build.points(PointRow::Total)[static_cast<size_t>(options_.targets[t].system)];
         const int multiplier = build.bodyMultiplier();
-        const Cost best = cheapest(pools, multiplier, 0, missing);
         int usable = 0;
         for (int pool : pools)
             usable += pool;
-        // The cheapest placement leaves the most slots free.
-        if (best.slots == Impossible || usable - best.slots < options_.minFreeSlots)
+        if (usable < options_.minFreeSlots)
+            return std::nullopt;
+        // Where slots weigh first the cheapest placement leaves the most slots free; else the
+        // placement keeps to the free slots asked for itself.
+        const Cost best = cheapest(pools, multiplier, 0, missing, 0,
+            decorationsFirst() && options_.minFreeSlots > 0 ? usable - options_.minFreeSlots : INT_MAX);
+        if (best.slots == Impossible || usable - best.slots < options_.minFreeSlots
+            || best.count > options_.mostDecorations)
             return std::nullopt;
         set.slots = best.slots;
         set.decorations = best.count;
@@ -957,6 +984,7 @@ private:
         pieces.pools = tuple.pools;
         pieces.multiplier = tuple.multiplier;
         pieces.budget = tuple.slotBudget;
+        pieces.decorationsFirst = decorationsFirst();
         return pieces;
     }
 
@@ -966,7 +994,7 @@ private:
     {
         SafeSearch search(options_.targets, -1, piecesOf(tuple), cache_);
         const auto placed = search.place(slack);
-        if (!placed)
+        if (!placed || placed->first.count > options_.mostDecorations)
             return std::nullopt;
         ReferenceSet set { tuple.defence, tuple.rows, placed->first.slots, placed->first.count,
             placed->second, {} };
@@ -1131,11 +1159,19 @@ private:
     struct Cost {
         int slots = Impossible;
         int count = 0;
-        bool operator<(const Cost& other) const
-        {
-            return std::tie(slots, count) < std::tie(other.slots, other.count);
-        }
     };
+    // Fewer slots first, then fewer decorations; or decorations first, as the options show them.
+    bool before(const Cost& a, const Cost& b) const
+    {
+        if (a.slots == Impossible || b.slots == Impossible)
+            return a.slots != Impossible && b.slots == Impossible;
+        return decorationsFirst() ? std::tie(a.count, a.slots) < std::tie(b.count, b.slots)
+                                  : std::tie(a.slots, a.count) < std::tie(b.slots, b.count);
+    }
+    bool decorationsFirst() const
+    {
+        return options_.placementShown == finder::SearchOptions::Shown::FewestDecorations;
+    }
     struct Filling {
         Need points {};
         Cost cost;
@@ -1163,7 +1199,7 @@ private:
             for (const auto& [points, cost] : cheapestFor) {
                 bool beaten = false;
                 for (const auto& [other, otherCost] : cheapestFor)
-                    beaten = beaten || (other != points && !(cost < otherCost) && covers(other, points));
+                    beaten = beaten || (other != points && !before(cost, otherCost) && covers(other, points));
                 if (!beaten)
                     fillings_[static_cast<size_t>(size)].push_back(Filling { points, cost });
             }
@@ -1202,7 +1238,7 @@ private:
             }
         }
         auto [at, added] = cheapestFor.try_emplace(filling.points, filling.cost);
-        if (!added && filling.cost < at->second)
+        if (!added && before(filling.cost, at->second))
             at->second = filling.cost;
         for (size_t i = from; i < touching.size(); ++i) {
             const int size = table[static_cast<size_t>(touching[i])].slotSize;
@@ -1222,9 +1258,10 @@ private:
         return total;
     }
 
-    // The cheapest placement that leaves at most `slack` missing over the targets.
+    // The cheapest placement that leaves at most `slack` missing over the targets, taking at most
+    // `budget` slots.
     Cost cheapest(const std::array<int, PartCount + 1>& pools, int multiplier, size_t at, const Need& missing,
-        int slack = 0)
+        int slack = 0, int budget = INT_MAX)
     {
         if (shortfall(missing) <= slack)
             return Cost { 0, 0 };
@@ -1242,20 +1279,24 @@ private:
         std::string key(reinterpret_cast<const char*>(pools.data()), sizeof pools);
         key.append(reinterpret_cast<const char*>(missing.data()), sizeof missing);
         key.append(reinterpret_cast<const char*>(&slack), sizeof slack);
+        key.append(reinterpret_cast<const char*>(&budget), sizeof budget);
         key += static_cast<char>(multiplier * 8 + static_cast<int>(at));
         if (const auto known = memo_.find(key); known != memo_.end())
             return known->second;
         Cost best;
         const int times = at == 1 ? multiplier : 1;
         for (const Filling& filling : fillings_[static_cast<size_t>(pools[at])]) {
+            if (filling.cost.slots > budget)
+                continue;
             Need rest = missing;
             for (size_t t = 0; t < options_.targets.size(); ++t)
                 rest[t] -= times * filling.points[t];
-            const Cost after = cheapest(pools, multiplier, at + 1, rest, slack);
+            const Cost after = cheapest(pools, multiplier, at + 1, rest, slack,
+                budget == INT_MAX ? budget : budget - filling.cost.slots);
             if (after.slots == Impossible)
                 continue;
             const Cost total { filling.cost.slots + after.slots, filling.cost.count + after.count };
-            if (total < best)
+            if (before(total, best))
                 best = total;
         }
         memo_.emplace(key, best);

@@ -477,7 +477,7 @@ TEST(SearchProgress, TheBarAndTheStatusTellEachPhaseAndNeverFullWhileWorkRemains
                 { [](SearchProgress& p) { p.finish(); }, 100,
                     "該当 0 件 — 最も近いセット 7 件（不足 合計 4）" } } },
         { "found, then the searches of the order by free slots",
-            { { [](SearchProgress& p) { p.start(true); }, 0, "検索中… 数え上げ 0% (1.2 秒)" },
+            { { [](SearchProgress& p) { p.start("空きスロット順"); }, 0, "検索中… 数え上げ 0% (1.2 秒)" },
                 // The count is the smaller part of the work.
                 { counted(1.0), 20, "検索中… 数え上げ 20% (1.2 秒)" },
                 { [](SearchProgress& p) { p.ordering(1234, 0.0); }, 20,
@@ -494,7 +494,7 @@ TEST(SearchProgress, TheBarAndTheStatusTellEachPhaseAndNeverFullWhileWorkRemains
                     "該当 1234 件 — 一覧を作成中… (1.2 秒)" },
                 { [](SearchProgress& p) { p.finish(); }, 100, "該当 1234 件" } } },
         { "an order asked, but none met: the reach takes the order's share",
-            { { [](SearchProgress& p) { p.start(true); }, 0, "検索中… 数え上げ 0% (1.2 秒)" },
+            { { [](SearchProgress& p) { p.start("空きスロット順"); }, 0, "検索中… 数え上げ 0% (1.2 秒)" },
                 { counted(1.0), 20, "検索中… 数え上げ 20% (1.2 秒)" },
                 { [](SearchProgress& p) { p.reaching(1, 2); }, 94,
                     "検索中… 条件を満たすセットがないため、各目標の届く最大ポイントを調べています 1/2 (1.2 "

@@ -53,7 +53,7 @@ std::vector<OrderCase> orderCases()
     const finder::SearchResult byDefence = finder::findSets(sample(), attackTen());
     const auto byFire = std::make_shared<const finder::ResistanceOrderedSets>(
         finder::findSetsByResistance(sample(), attackTen(), 0));
-    const auto byFreeSlots = std::make_shared<const finder::FreeSlotOrderedSets>(
+    const auto byFreeSlots = std::make_shared<const finder::BlockOrderedSets>(
         finder::findSetsByFreeSlots(sample(), attackTen()));
     return {
         { "by free slots", AnswerOrder::FreeSlots, [=] { return OrderedAnswer(byFreeSlots); },
@@ -146,12 +146,12 @@ TEST(OrderedAnswer, AJumpByTheKeyLandsOnTheFirstSetAtOrBelowIt)
 // those searches run when asked.
 TEST(OrderedAnswer, ARaisedStopEndsAJumpByFreeSlotsAndTheSearchesAfterIt)
 {
-    const finder::FreeSlotOrderedSets fresh = finder::findSetsByFreeSlots(sample(), attackTen());
-    const auto lazy = std::make_shared<const finder::FreeSlotOrderedSets>(
+    const finder::BlockOrderedSets fresh = finder::findSetsByFreeSlots(sample(), attackTen());
+    const auto lazy = std::make_shared<const finder::BlockOrderedSets>(
         finder::findSetsByFreeSlots(sample(), attackTen(), {}, { 0, 0, 0, 0, 1 }));
     const OrderedAnswer answer(lazy);
-    const int most = fresh.mostFreeSlots();
-    ASSERT_EQ(lazy->mostFreeSlots(), most);
+    const int most = fresh.firstKey();
+    ASSERT_EQ(lazy->firstKey(), most);
     const int value = most - 2; // the sets leaving more are yet uncounted
     ASSERT_GE(value, 0);
     const std::uint64_t rank = fresh.countAtLeast(value + 1);
@@ -159,7 +159,7 @@ TEST(OrderedAnswer, ARaisedStopEndsAJumpByFreeSlotsAndTheSearchesAfterIt)
     ASSERT_LT(rank, fresh.countAtLeast(value));
     finder::FoundSet there;
     {
-        finder::FreeSlotOrderedSets::Stream stream = fresh.streamFrom(value);
+        finder::BlockOrderedSets::Stream stream = fresh.streamFrom(value);
         ASSERT_TRUE(stream.next(there));
     }
 

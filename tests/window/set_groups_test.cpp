@@ -133,10 +133,10 @@ TEST(OrderChoice, TheOrderByAResistanceComesOnlyWhereItIsExact)
     }
 }
 
-// The order by free slots comes beside the sets when asked and sets meet the targets, a least
-// defence included (its key is no defence), and it is the core's own order of the same sets; its
-// searches tell how far they are against the answer's count.
-TEST(OrderChoice, TheOrderByFreeSlotsComesBesideTheSetsWithALeastDefenceToo)
+// An order by blocks (free slots, decorations) comes beside the sets when asked and sets meet the
+// targets, a least defence included (its key is no defence), and it is the core's own order of the
+// same sets; its searches tell how far they are against the answer's count.
+TEST(OrderChoice, AnOrderByBlocksComesBesideTheSetsWithALeastDefenceToo)
 {
     struct Case {
         const char* what;
@@ -149,43 +149,46 @@ TEST(OrderChoice, TheOrderByFreeSlotsComesBesideTheSetsWithALeastDefenceToo)
         { "met, with a least defence", { { Attack, 20 }, { Insight, 20 } }, 150, true },
         { "beyond", { { Attack, 25 }, { Insight, 25 }, { Evasion, 15 } }, 0, false },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        finder::SearchOptions options;
-        options.targets = c.targets;
-        options.minDefence = c.minDefence;
-        AnswerReading reading;
-        reading.freeSlotOrder = true;
-        std::vector<std::pair<std::uint64_t, double>> told;
-        const SearchAnswer answer = searchAnswer(sample(), options, { true, false }, {}, {}, reading,
-            [&](std::uint64_t total, double fraction) { told.emplace_back(total, fraction); });
-        ASSERT_EQ(answer.byFreeSlots != nullptr, c.ordered);
-        EXPECT_EQ(answer.byResistance, nullptr);
-        if (!c.ordered) {
-            EXPECT_TRUE(told.empty());
-            continue;
+    for (const finder::BlockKey key : { finder::BlockKey::FreeSlots, finder::BlockKey::Decorations })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(
+                std::string(c.what) + (key == finder::BlockKey::Decorations ? ", by decorations" : ""));
+            finder::SearchOptions options;
+            options.targets = c.targets;
+            options.minDefence = c.minDefence;
+            AnswerReading reading;
+            reading.blockOrder = key;
+            std::vector<std::pair<std::uint64_t, double>> told;
+            const SearchAnswer answer = searchAnswer(sample(), options, { true, false }, {}, {}, reading,
+                [&](std::uint64_t total, double fraction) { told.emplace_back(total, fraction); });
+            ASSERT_EQ(answer.byBlocks != nullptr, c.ordered);
+            EXPECT_EQ(answer.byResistance, nullptr);
+            if (!c.ordered) {
+                EXPECT_TRUE(told.empty());
+                continue;
+            }
+            ASSERT_GT(answer.result.count(), 100u);
+            EXPECT_EQ(answer.byBlocks->count(), answer.result.count());
+            EXPECT_EQ(answer.byBlocks->key(), key);
+            const finder::BlockOrderedSets core = finder::findSetsInBlocks(sample(), options, key);
+            finder::BlockOrderedSets::Stream got = answer.byBlocks->stream();
+            finder::BlockOrderedSets::Stream expected = core.stream();
+            std::uint64_t listed = 0;
+            for (finder::FoundSet set, same; got.next(set); ++listed) {
+                ASSERT_TRUE(expected.next(same)) << listed;
+                ASSERT_EQ(set.rows, same.rows) << listed;
+                ASSERT_EQ(set.decorations, same.decorations) << listed;
+                ASSERT_GE(set.defence, c.minDefence);
+            }
+            EXPECT_EQ(listed, answer.result.count());
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told.front(), std::make_pair(answer.result.count(), 0.0));
+            for (const auto& [total, fraction] : told) {
+                EXPECT_EQ(total, answer.result.count());
+                EXPECT_GE(fraction, 0.0);
+                EXPECT_LE(fraction, 1.0);
+            }
         }
-        ASSERT_GT(answer.result.count(), 100u);
-        EXPECT_EQ(answer.byFreeSlots->count(), answer.result.count());
-        const finder::FreeSlotOrderedSets core = finder::findSetsByFreeSlots(sample(), options);
-        finder::FreeSlotOrderedSets::Stream got = answer.byFreeSlots->stream();
-        finder::FreeSlotOrderedSets::Stream expected = core.stream();
-        std::uint64_t listed = 0;
-        for (finder::FoundSet set, same; got.next(set); ++listed) {
-            ASSERT_TRUE(expected.next(same)) << listed;
-            ASSERT_EQ(set.rows, same.rows) << listed;
-            ASSERT_EQ(set.decorations, same.decorations) << listed;
-            ASSERT_GE(set.defence, c.minDefence);
-        }
-        EXPECT_EQ(listed, answer.result.count());
-        ASSERT_FALSE(told.empty());
-        EXPECT_EQ(told.front(), std::make_pair(answer.result.count(), 0.0));
-        for (const auto& [total, fraction] : told) {
-            EXPECT_EQ(total, answer.result.count());
-            EXPECT_GE(fraction, 0.0);
-            EXPECT_LE(fraction, 1.0);
-        }
-    }
 }
 
 // A stop while the order's searches run ends them there: no order comes, and their progress never
@@ -195,7 +198,7 @@ TEST(OrderChoice, AStopDuringTheOrdersSearchesEndsThem)
     finder::SearchOptions options;
     options.targets = { { Attack, 10 } };
     AnswerReading reading;
-    reading.freeSlotOrder = true;
+    reading.blockOrder = finder::BlockKey::FreeSlots;
     for (const double stopAt : { 0.0, 0.01 }) {
         SCOPED_TRACE(stopAt);
         std::atomic<bool> stop { false };
@@ -206,7 +209,7 @@ TEST(OrderChoice, AStopDuringTheOrdersSearchesEndsThem)
                 if (fraction >= stopAt)
                     stop = true;
             });
-        EXPECT_EQ(answer.byFreeSlots, nullptr);
+        EXPECT_EQ(answer.byBlocks, nullptr);
         EXPECT_EQ(answer.result.count(), finder::findSets(sample(), options).count());
         ASSERT_FALSE(told.empty());
         EXPECT_LT(told.back(), 1.0);
@@ -266,15 +269,15 @@ TEST(OrderChoice, TheRunnerTellsTheOrdersSearchesUnderTheSearchsSerialAndHandsTh
     finder::SearchOptions options;
     options.targets = { { Attack, 15 }, { Insight, 10 } };
     AnswerReading reading;
-    reading.freeSlotOrder = true;
+    reading.blockOrder = finder::BlockKey::FreeSlots;
     const std::uint64_t serial
         = runner.start(std::make_shared<const GameCatalogue>(sample()), options, 0, reading);
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return outcome != nullptr; }));
     ASSERT_TRUE(outcome->error.empty()) << outcome->error;
-    ASSERT_NE(outcome->byFreeSlots, nullptr);
+    ASSERT_NE(outcome->byBlocks, nullptr);
     const std::uint64_t sets = finder::findSets(sample(), options).count();
-    EXPECT_EQ(outcome->byFreeSlots->count(), sets);
+    EXPECT_EQ(outcome->byBlocks->count(), sets);
     ASSERT_FALSE(told.empty());
     for (const auto& [from, total] : told) {
         EXPECT_EQ(from, serial);

@@ -458,7 +458,8 @@ std::vector<int> stockPlans(
 
 bool countsOverSums(const SearchSpace& space)
 {
-    if (space.slack != 0 || space.resistanceCount > 0 || space.minFreeSlots > 0 || space.targetCount < 1
+    if (space.slack != 0 || space.resistanceCount > 0 || space.minFreeSlots > 0
+        || space.mostDecorations != SearchSpace::NoDecorationCap || space.targetCount < 1
         || space.targetCount > static_cast<int>(Axes))
         return false;
     for (const PartSpace& part : space.parts)

@@ -126,7 +126,8 @@ public:
     };
     bool keysByShape() const
     {
-        return space_.resistanceCount == 0 && !space_.clampsGuardsByLowering && space_.minFreeSlots == 0;
+        return space_.resistanceCount == 0 && !space_.clampsGuardsByLowering && space_.minFreeSlots == 0
+            && space_.mostDecorations == SearchSpace::NoDecorationCap;
     }
     // The shape of the children of `siblings`' prefix (past the body) with `pieceClass`'s pool and
     // mark.

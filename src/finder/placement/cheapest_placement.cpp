@@ -26,11 +26,11 @@ int orderedPoolsKey(const PoolSizes& sizes, int multiplier)
 
 // What the plan's pools cost with every slot holding a decoration of its own: no placement costs
 // more.
-int mostCost(const PoolPlan& plan)
+int mostCost(const PoolPlan& plan, const PlacementWeights& weights)
 {
     int most = 0;
     for (int at = 0; at < plan.poolCount; ++at)
-        most += placementCost(plan.size[static_cast<size_t>(at)], plan.size[static_cast<size_t>(at)]);
+        most += weights.of(plan.size[static_cast<size_t>(at)], plan.size[static_cast<size_t>(at)]);
     return most;
 }
 
@@ -49,8 +49,16 @@ Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int m
     // The least cost, found with a bound that rises one slot at a time from what no placement can
     // beat: cheap placements are found without looking at dear ones.
     const PoolPlan& all = space_.plans[static_cast<size_t>(planKey(sizes, multiplier))];
-    int best
-        = space_.slack == 0 ? cheapestIn(sizes, multiplier, missing, Unplaceable) : greedyCost(all, missing);
+    // Placements that put decorations before slots may take more slots than the fewest, so they
+    // keep to the free slots asked for themselves (the body's pool counts its slots once).
+    int budget = SlotStock::NoBudget;
+    if (space_.weights.decorationsFirst() && space_.minFreeSlots > 0) {
+        budget = -space_.minFreeSlots;
+        for (int size : sizes)
+            budget += size;
+    }
+    int best = space_.slack == 0 ? cheapestIn(sizes, multiplier, missing, Unplaceable, budget)
+                                 : greedyCost(all, missing);
     if (space_.slack == 0) {
         // The search over the stock finds the least cost at once.
     } else if (best < Unplaceable) {
@@ -60,7 +68,7 @@ Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int m
         // One search under a bound every placement meets, tightened by each placement it finds: a
         // closest set far from its targets often fills every slot, which a bound raised a slot at a
         // time reaches only after searching everything below each step anew.
-        const int most = mostCost(all);
+        const int most = mostCost(all, space_.weights);
         best = cheapestFrom(all, 0, missing, most + 1);
         if (best > most)
             best = Unplaceable;
@@ -78,16 +86,18 @@ Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int m
         const PoolPlan& rest = space_.plans[static_cast<size_t>(planKey(open, multiplier))];
         for (int index : space_.decorations.preferred[size]) {
             const PoolFilling& filling = space_.decorations.fillings[size][static_cast<size_t>(index)];
-            if (filling.cost() > best)
+            if (filling.cost() > best || (budget != SlotStock::NoBudget && filling.slots > budget))
                 continue;
             Residual left = missing;
             for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t)
                 left[t] = std::max(left[t] - times * filling.points[t], rest.lowestFrom[0][t]);
-            const int after = cheapestIn(open, multiplier, left, best - filling.cost() + 1);
+            const int leftBudget = budget == SlotStock::NoBudget ? budget : budget - filling.slots;
+            const int after = cheapestIn(open, multiplier, left, best - filling.cost() + 1, leftBudget);
             if (filling.cost() + after == best) {
                 placement.filling[pool] = &filling;
                 missing = left;
                 best = after;
+                budget = leftBudget;
                 break;
             }
         }
@@ -96,7 +106,8 @@ Placement SlotSearch::place(const WidePoints& sum, const PoolSizes& sizes, int m
     return placement;
 }
 
-int SlotSearch::cheapestIn(const PoolSizes& sizes, int multiplier, const Residual& missing, int bound)
+int SlotSearch::cheapestIn(
+    const PoolSizes& sizes, int multiplier, const Residual& missing, int bound, int budget)
 {
     if (space_.slack > 0)
         return cheapestFrom(space_.plans[static_cast<size_t>(planKey(sizes, multiplier))], 0, missing, bound);
@@ -104,9 +115,11 @@ int SlotSearch::cheapestIn(const PoolSizes& sizes, int multiplier, const Residua
     for (size_t p = 0; p < sizes.size(); ++p)
         if (p != static_cast<size_t>(partSlot(BodyPart::Body)))
             ++poolsOfSize[static_cast<size_t>(sizes[p])];
-    // The least cost holds the fewest slots, which is all free slots ask: they need no budget here.
-    const SlotStock stock
+    // Where slots weigh most the least cost holds the fewest slots, which is all free slots ask:
+    // that needs no budget here.
+    SlotStock stock
         = stockOf(poolsOfSize, sizes[static_cast<size_t>(partSlot(BodyPart::Body))], multiplier, 0);
+    stock.budget = budget;
     return stockCheapest(missing, stock, bound);
 }
 
@@ -129,7 +142,7 @@ int SlotSearch::stockLeastCost(const Residual& missing, const SlotStock& stock) 
         slots = std::max(slots / times, slots - (times - 1) * bodySlots);
         count = std::max(count / times, count - (times - 1) * bodySlots);
     }
-    return placementCost(std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1),
+    return space_.weights.of(std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1),
         std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1));
 }
 
@@ -169,7 +182,7 @@ void SlotSearch::cheapestCover(size_t target, size_t from, int smallest, int spe
         const std::optional<StockStep> step = stockStep(target, item, smallest, missing, stock);
         if (!step)
             continue;
-        const int cost = spent + placementCost(step->size, 1);
+        const int cost = spent + space_.weights.of(step->size, 1);
         if (cost >= best)
             continue;
         if (step->rest[target] > 0) {
@@ -241,7 +254,7 @@ int SlotSearch::leastCost(const PoolPlan& plan, int at, const Residual& missing)
         slots = std::max(slots / times, slots - (times - 1) * bodySlots);
         count = std::max(count / times, count - (times - 1) * bodySlots);
     }
-    return placementCost(std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1),
+    return space_.weights.of(std::max(static_cast<int>(std::ceil(slots - WorthMargin)), 1),
         std::max(static_cast<int>(std::ceil(count - WorthMargin)), 1));
 }
 

@@ -105,44 +105,13 @@ bool SlotSearch::canMeet(const WidePoints& sum, int key)
         return false;
     const PoolPlan& plan = space_.plans[static_cast<size_t>(key)];
     if (space_.slack == 0) {
-        if (plan.stock.budget < 0)
-            return false; // the pools hold fewer slots than must stay free
-        const StockBox& box = space_.stockBoxes[static_cast<size_t>(plan.stockId)];
-        // Most questions fail the first two bounds of stockCovers; they are asked here first, on
-        // the sums as they come, before anything else is worked out.
-        double worth = 0;
-        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-            const std::int64_t lacking = space_.need[t] - sum[t];
-            if (lacking > box.highest[t])
-                return false;
-            if (lacking > 0)
-                worth += static_cast<double>(lacking) * space_.decorations.slotsPerPoint[t];
-        }
-        if (worth > box.worth + WorthTie)
+        if (!stockCanMeet(sum, plan))
             return false;
-        const Residual missing = residualOf(sum);
-        std::uint8_t* lines = box.lines > 0 ? answers_->linesOf(plan.stockId) : nullptr;
-        if (!lines)
-            return stockCovers(missing, plan.stock);
-        size_t line = 0;
-        for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
-            if (missing[t] > box.highest[t])
-                return false;
-            line += static_cast<size_t>(std::max(missing[t], box.lowest[t]) - box.lowest[t]) * box.stride[t];
-        }
-        const size_t along = static_cast<size_t>(box.line);
-        const int cell = std::max(missing[along], box.lowest[along]) - box.lowest[along];
-        // Every bound a thread writes is true, so the lines need no lock: a bound read stale only
-        // has the answer worked out once more.
-        std::atomic_ref<std::uint8_t> coveredBelow(lines[2 * line]);
-        std::atomic_ref<std::uint8_t> failingAbove(lines[2 * line + 1]);
-        if (cell < coveredBelow.load(std::memory_order_relaxed))
+        if (space_.mostDecorations == SearchSpace::NoDecorationCap)
             return true;
-        if (cell >= box.lineLength - failingAbove.load(std::memory_order_relaxed))
-            return false;
-        const bool covered = stockCovers(missing, plan.stock);
-        raiseTo(covered ? coveredBelow : failingAbove, covered ? cell + 1 : box.lineLength - cell);
-        return covered;
+        // Decorations weigh most here: the cheapest placement holds the fewest of them.
+        const int bound = space_.weights.of(0, space_.mostDecorations + 1);
+        return stockCheapest(residualOf(sum), plan.stock, bound) < bound;
     }
     if (space_.minFreeSlots > 0) {
         // The cheapest placement uses the fewest slots; it must leave enough of the usable ones.
@@ -151,10 +120,52 @@ bool SlotSearch::canMeet(const WidePoints& sum, int key)
             usable += plan.size[static_cast<size_t>(at)];
         if (usable < space_.minFreeSlots)
             return false;
-        const int bound = placementCost(usable - space_.minFreeSlots + 1, 0);
+        const int bound = space_.weights.of(usable - space_.minFreeSlots + 1, 0);
         return cheapestFrom(plan, 0, residualOf(sum), bound) < bound;
     }
     return meetsFrom(plan, key, 0, residualOf(sum));
+}
+
+bool SlotSearch::stockCanMeet(const WidePoints& sum, const PoolPlan& plan)
+{
+    if (plan.stock.budget < 0)
+        return false; // the pools hold fewer slots than must stay free
+    const StockBox& box = space_.stockBoxes[static_cast<size_t>(plan.stockId)];
+    // Most questions fail the first two bounds of stockCovers; they are asked here first, on
+    // the sums as they come, before anything else is worked out.
+    double worth = 0;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+        const std::int64_t lacking = space_.need[t] - sum[t];
+        if (lacking > box.highest[t])
+            return false;
+        if (lacking > 0)
+            worth += static_cast<double>(lacking) * space_.decorations.slotsPerPoint[t];
+    }
+    if (worth > box.worth + WorthTie)
+        return false;
+    const Residual missing = residualOf(sum);
+    std::uint8_t* lines = box.lines > 0 ? answers_->linesOf(plan.stockId) : nullptr;
+    if (!lines)
+        return stockCovers(missing, plan.stock);
+    size_t line = 0;
+    for (size_t t = 0; t < static_cast<size_t>(space_.targetCount); ++t) {
+        if (missing[t] > box.highest[t])
+            return false;
+        line += static_cast<size_t>(std::max(missing[t], box.lowest[t]) - box.lowest[t]) * box.stride[t];
+    }
+    const size_t along = static_cast<size_t>(box.line);
+    const int cell = std::max(missing[along], box.lowest[along]) - box.lowest[along];
+    // Every bound a thread writes is true, so the lines need no lock: a bound read stale only
+    // has the answer worked out once more.
+    std::atomic_ref<std::uint8_t> coveredBelow(lines[2 * line]);
+    std::atomic_ref<std::uint8_t> failingAbove(lines[2 * line + 1]);
+    if (cell < coveredBelow.load(std::memory_order_relaxed))
+        return true;
+    if (cell >= box.lineLength - failingAbove.load(std::memory_order_relaxed))
+        return false;
+    const bool covered = stockCovers(missing, plan.stock);
+    raiseTo(covered ? coveredBelow : failingAbove, covered ? cell + 1 : box.lineLength - cell);
+    return covered;
 }
 
 namespace {

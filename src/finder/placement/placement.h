@@ -92,15 +92,18 @@ public:
     // missing over all targets, here and below.
     bool canMeet(const WidePoints& sum, int key);
 
-    // The placement the finder shows for a set that canMeet: fewest slots, then fewest decorations;
-    // among those the head takes the most slots it can, then the most decorations, then the
-    // smallest rows, then the body likewise, and so on to the weapon.
+    // The placement the finder shows for a set that canMeet: the least cost as the space weighs
+    // placements (fewest slots, then fewest decorations, or the other way round); among those the
+    // head takes the filling it prefers (the dearest, then the smallest rows), then the body
+    // likewise, and so on to the weapon.
     Placement place(const WidePoints& sum, const PoolSizes& sizes, int multiplier);
 
 private:
     using Residual = std::array<std::int32_t, MaxTracked>;
 
     Residual residualOf(const WidePoints& sum) const;
+    // canMeet without a slack, the cap on decorations left out.
+    bool stockCanMeet(const WidePoints& sum, const PoolPlan& plan);
     bool meetsFrom(const PoolPlan& plan, int key, int at, const Residual& missing);
     // Whether what the targets still short miss together, less the most the pools from `at` on
     // can add to them together, is more than the slack (only where a slack is allowed).
@@ -146,8 +149,10 @@ private:
     // total below it.
     void cheapestCover(size_t target, size_t from, int smallest, int spent, const Residual& missing,
         const SlotStock& stock, int& best);
-    // The least cost in the pools `sizes` left open, below `bound` (as cheapestFrom and stockCheapest).
-    int cheapestIn(const PoolSizes& sizes, int multiplier, const Residual& missing, int bound);
+    // The least cost in the pools `sizes` left open, below `bound` (as cheapestFrom and stockCheapest),
+    // filling at most `budget` slots (SlotStock::NoBudget: any; the stock path alone keeps to it).
+    int cheapestIn(const PoolSizes& sizes, int multiplier, const Residual& missing, int bound,
+        int budget = SlotStock::NoBudget);
     // `least` is leastCost(plan, at, missing) where the caller has it already, else -1.
     int cheapestFrom(const PoolPlan& plan, int at, const Residual& missing, int bound, int least = -1);
     int leastCost(const PoolPlan& plan, int at, const Residual& missing) const;

@@ -114,13 +114,17 @@ bool fillingBefore(const PoolFilling& a, const PoolFilling& b)
         a.rows.begin(), a.rows.begin() + a.count, b.rows.begin(), b.rows.begin() + b.count);
 }
 
-// Every filling of up to MaxPool slots, cheapest first (then smaller rows), less those an earlier
-// one gives at least as many points everywhere: the placement then never needs them.
-std::vector<PoolFilling> keptFillings(const std::vector<UsefulDecoration>& useful, int targets)
+// Every filling of up to MaxPool slots, cheapest first as `weights` price them (then smaller rows),
+// less those an earlier one gives at least as many points everywhere: the placement then never
+// needs them.
+std::vector<PoolFilling> keptFillings(
+    const std::vector<UsefulDecoration>& useful, int targets, const PlacementWeights& weights)
 {
     std::vector<PoolFilling> all;
     PoolFilling empty;
     enumerateFillings(useful, 0, MaxPool, empty, all);
+    for (PoolFilling& filling : all)
+        filling.price = weights.of(filling.slots, filling.count);
     std::sort(all.begin(), all.end(), fillingBefore);
     // Whatever covers a filling is covered by one that nothing earlier covers, so each filling is
     // held only against those: the earlier fillings that no other earlier one covers.
@@ -248,7 +252,7 @@ DecorationChoice chooseDecorations(const SearchSpace& space)
 {
     const int targets = space.targetCount;
     const std::vector<UsefulDecoration> useful = usefulDecorations(space);
-    const std::vector<PoolFilling> kept = keptFillings(useful, targets);
+    const std::vector<PoolFilling> kept = keptFillings(useful, targets, space.weights);
     DecorationChoice choice;
     choice.rankedAlone = targets <= DecorationChoice::RankedTargets && space.hardFrom >= targets
         ? targets

@@ -391,6 +391,14 @@ std::shared_ptr<SearchSpace> buildSearchSpace(
     space.weaponPool = options.weaponSlots;
     space.minDefence = options.minDefence;
     space.minFreeSlots = options.minFreeSlots;
+    static_assert(MaxDecorations == SearchSpace::NoDecorationCap, "asking the most decorations asks nothing");
+    space.mostDecorations = options.mostDecorations;
+    if (options.placementShown == SearchOptions::Shown::FewestDecorations) {
+        // The placements with a slack are searched pool by pool with bounds that weigh slots first.
+        if (space.slack > 0)
+            throw std::invalid_argument("sets that may fall short are shown with the fewest slots");
+        space.weights = PlacementWeights::fewestDecorations();
+    }
     for (size_t k = 0; k < ResistanceCount; ++k)
         if (options.minResistance[k]) {
             const size_t c = static_cast<size_t>(space.resistanceCount++);

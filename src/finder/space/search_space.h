@@ -130,14 +130,22 @@ struct PartSpace {
     Points highestPoints {};
 };
 
-// What a placement costs, one number that orders placements by slots and then by decorations: a
-// slot weighs more than all the decorations a set can hold (never more than its slots).
-inline constexpr int CostPerSlot = 32;
-static_assert(MaxPool * (PartCount + 1) < CostPerSlot, "a set's decorations never weigh a slot");
-constexpr int placementCost(int slots, int decorations)
-{
-    return slots * CostPerSlot + decorations;
-}
+// What a placement costs, one number that orders placements: by slots and then by decorations, or,
+// where the fewest decorations are shown, by decorations and then by slots. A set holds fewer of
+// either than CostStep, so one of the first weighs more than all of the second.
+inline constexpr int CostStep = 32;
+static_assert(MaxPool * (PartCount + 1) < CostStep, "a set's slots and decorations stay below a step");
+struct PlacementWeights {
+    int perSlot = CostStep;
+    int perDecoration = 1;
+    static constexpr PlacementWeights fewestSlots() { return { CostStep, 1 }; }
+    static constexpr PlacementWeights fewestDecorations() { return { 1, CostStep }; }
+    bool decorationsFirst() const { return perDecoration > perSlot; }
+    constexpr int of(int slots, int decorations) const
+    {
+        return slots * perSlot + decorations * perDecoration;
+    }
+};
 
 // One way to fill a slot pool: up to three decorations of total slot size at most the pool's.
 struct PoolFilling {
@@ -145,7 +153,8 @@ struct PoolFilling {
     int slots = 0;
     int count = 0;
     std::array<int, MaxPool> rows {}; // decoration rows, ascending, `count` of them
-    int cost() const { return placementCost(slots, count); }
+    int price = 0; // slots and count weighed as the space weighs placements
+    int cost() const { return price; }
 };
 
 // Some of the tracked systems, ascending: those of a prefix whose sums are not yet at their cap,
@@ -504,6 +513,11 @@ struct SearchSpace {
     std::array<std::array<std::int32_t, ResistanceCount>, PartCount> resistanceRestLow {};
     std::array<std::array<std::int32_t, ResistanceCount>, PartCount> resistanceRestHigh {};
     int minFreeSlots = 0; // some placement that meets the targets leaves this many slots free
+    // How placements are weighed (which one a set is shown with), and the most decorations a
+    // qualifying placement may hold (NoDecorationCap: any number).
+    PlacementWeights weights;
+    static constexpr int NoDecorationCap = MostSlots;
+    int mostDecorations = NoDecorationCap;
     // Tracked systems from this one on are kept out of a negative effect (negativeGuards): they
     // may never fall short, whatever the slack.
     int hardFrom = MaxTracked;

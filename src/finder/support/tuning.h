@@ -106,20 +106,20 @@ inline constexpr double WorthTie = 1e-9;
 // terms a worth sums, and far below the whole slot or point the bounds are rounded to.
 inline constexpr double WorthMargin = 1e-6;
 
-// --- The order by free slots (listing/orders.h).
+// --- The orders by free slots and by decorations (listing/orders.h).
 
-// How many results of the searches by free slots stay kept; each holds its memos (tens of
+// How many results of the searches of one such order stay kept; each holds its memos (tens of
 // megabytes on a large catalogue), and a stream holds the one it walks besides.
-inline constexpr std::size_t FreeSlotSearchesKept = 1;
+inline constexpr std::size_t BlockOrderSearchesKept = 1;
 // The first sets of the plain search, whose free slots bound the first block from below.
-inline constexpr std::size_t FreeSlotSampleSets = 200;
+inline constexpr std::size_t BlockOrderSampleSets = 200;
 // A search of at most this many sets is listed whole into memory (a set costs about as much as a
 // search's hundredth) and answers every rank and count above it.
-inline constexpr std::uint64_t FreeSlotHeadSets = 2048;
+inline constexpr std::uint64_t BlockOrderHeadSets = 2048;
 // A first block with fewer sets than a page (the window's and varn-cli's first 200) has a search
 // further down run at once, to be taken whole.
-inline constexpr std::uint64_t FreeSlotPageSets = 200;
+inline constexpr std::uint64_t BlockOrderPageSets = 200;
 // A stream passes over at most this many sets one by one; more are a jump by rank.
-inline constexpr std::uint64_t FreeSlotWalkAtMost = 64;
+inline constexpr std::uint64_t BlockOrderWalkAtMost = 64;
 
 } // namespace varn::finder::VARN_FINDER_BUILD::detail

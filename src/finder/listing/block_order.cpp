@@ -9,6 +9,7 @@
 #include "catalogue/decorations.h"
 #include "catalogue/filters.h"
 #include "finder/listing/orders.h"
+#include "finder/space/harmless_guards.h"
 #include "finder/support/build_bridge.h"
 #include "finder/support/tuning.h"
 
@@ -64,10 +65,12 @@ private:
     int left_;
 };
 
-struct FreeSlotBlocks {
+struct OrderBlocks {
     std::unique_ptr<const GameCatalogue> catalogue;
-    SearchOptions options; // with the caller's least free slots: the lowest block
-    FreeSlotTuning tuning = FreeSlotTuning::chosen();
+    using Key = BlockKey;
+    Key key = Key::FreeSlots;
+    SearchOptions options; // with the caller's condition on the key: the lowest block
+    BlockOrderTuning tuning = BlockOrderTuning::chosen();
     int least = 0;
     int most = 0;
     bool stopped = false;
@@ -76,17 +79,23 @@ struct FreeSlotBlocks {
 
     // The sets leaving `headFrom` or more free slots, all of them in the order, when their search
     // was small enough to walk whole (headFrom above the most otherwise).
-    int headFrom = MaxFreeSlots + 1;
+    int headFrom = MostBlockKey + 1;
     std::vector<FoundSet> head;
 
     std::mutex mutex; // guards what follows, and runs one search at a time
-    std::array<std::optional<std::uint64_t>, MaxFreeSlots + 2> counts {}; // |S(f)|
+    std::array<std::optional<std::uint64_t>, MostBlockKey + 2> counts {}; // |S(f)|
     std::vector<std::pair<int, SearchResult>> kept; // the latest searched last
 
     std::uint64_t total() const { return *counts[static_cast<size_t>(least)]; }
 
-    int freeSlotsOf(const FoundSet& set) const
+    int keyOf(const FoundSet& set) const
     {
+        if (key == Key::Decorations) {
+            size_t held = 0;
+            for (const std::vector<int>& pool : set.decorations)
+                held += pool.size();
+            return decorationKey(static_cast<int>(held));
+        }
         int free = options.weaponSlots - slotsTaken(set.decorations[PartCount]);
         for (size_t p = 0; p < PartCount; ++p)
             free += usable[p][static_cast<size_t>(set.rows[p])] - slotsTaken(set.decorations[p]);
@@ -119,8 +128,7 @@ struct FreeSlotBlocks {
         for (auto& [free, result] : kept)
             if (free == f)
                 return result;
-        SearchOptions asked = options;
-        asked.minFreeSlots = f;
+        const SearchOptions asked = withKeyAtLeast(f);
         // Room first: a search and the results kept would be alive together.
         while (!kept.empty() && kept.size() >= std::max<std::size_t>(tuning.searchesKept, 1))
             kept.erase(kept.begin());
@@ -130,6 +138,17 @@ struct FreeSlotBlocks {
         counts[static_cast<size_t>(f)] = result.count();
         keep(f, result);
         return result;
+    }
+
+    // The options of S(f): the condition on the key raised to f.
+    SearchOptions withKeyAtLeast(int f) const
+    {
+        SearchOptions asked = options;
+        if (key == Key::Decorations)
+            asked.mostDecorations = decorationKey(f);
+        else
+            asked.minFreeSlots = f;
+        return asked;
     }
 
     // Each kept result holds its search's memos, so only the latest few stay.
@@ -145,26 +164,26 @@ struct FreeSlotBlocks {
 
 namespace {
 
-using detail::FreeSlotBlocks;
+using detail::OrderBlocks;
 
-// The most free slots among the first sets of `result`, below `floor` when it has none; false
+// The highest key among the first sets of `result`, raising `most` to it; false
 // when stopped.
-bool mostFreeAmongFirst(
-    const FreeSlotBlocks& blocks, const SearchResult& result, int& most, const std::atomic<bool>* stop)
+bool highestKeyAmongFirst(
+    const OrderBlocks& blocks, const SearchResult& result, int& most, const std::atomic<bool>* stop)
 {
     SearchResult::Stream stream = result.stream();
     FoundSet set;
     for (std::size_t seen = 0; seen < blocks.tuning.sampleSets && stream.next(set); ++seen) {
         if (raised(stop))
             return false;
-        most = std::max(most, blocks.freeSlotsOf(set));
+        most = std::max(most, blocks.keyOf(set));
     }
     return true;
 }
 
 // Lists all of `result` (the sets leaving `from` or more) in the order, as the head of the answer;
 // false when stopped.
-bool takeHead(FreeSlotBlocks& blocks, const SearchResult& result, int from, const std::atomic<bool>* stop)
+bool takeHead(OrderBlocks& blocks, const SearchResult& result, int from, const std::atomic<bool>* stop)
 {
     std::vector<std::pair<int, FoundSet>> sets;
     sets.reserve(static_cast<size_t>(result.count()));
@@ -172,28 +191,30 @@ bool takeHead(FreeSlotBlocks& blocks, const SearchResult& result, int from, cons
     for (FoundSet set; stream.next(set);) {
         if (raised(stop))
             return false;
-        sets.emplace_back(blocks.freeSlotsOf(set), std::move(set));
+        sets.emplace_back(blocks.keyOf(set), std::move(set));
     }
     std::stable_sort(
         sets.begin(), sets.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     blocks.headFrom = from;
     blocks.most = sets.empty() ? 0 : sets.front().first;
-    std::array<std::uint64_t, MaxFreeSlots + 2> leaving {};
+    std::array<std::uint64_t, MostBlockKey + 2> leaving {};
     for (auto& [free, set] : sets) {
-        ++leaving[static_cast<size_t>(std::min(free, MaxFreeSlots))];
+        ++leaving[static_cast<size_t>(std::min(free, MostBlockKey))];
         blocks.head.push_back(std::move(set));
     }
     std::uint64_t atLeast = 0;
-    for (int f = MaxFreeSlots + 1; f-- > from;) {
+    for (int f = MostBlockKey + 1; f-- > from;) {
         atLeast += leaving[static_cast<size_t>(f)];
         blocks.counts[static_cast<size_t>(f)] = atLeast;
     }
     return true;
 }
 
-// The most slots any allowed set can have to leave.
-int mostUsable(const FreeSlotBlocks& blocks)
+// The highest key any allowed set can have: the most slots it can have to leave, or no decoration.
+int highestPossibleKey(const OrderBlocks& blocks)
 {
+    if (blocks.key == OrderBlocks::Key::Decorations)
+        return decorationKey(0);
     int most = blocks.options.weaponSlots;
     for (size_t p = 0; p < PartCount; ++p) {
         int part = 0;
@@ -218,19 +239,18 @@ std::array<int, PartCount> rowsAt(const SearchResult& result, std::int64_t defen
 
 } // namespace
 
-FreeSlotOrderedSets::Stream::Stream(
-    std::shared_ptr<detail::FreeSlotBlocks> blocks, const SearchControl& control)
+BlockOrderedSets::Stream::Stream(std::shared_ptr<detail::OrderBlocks> blocks, const SearchControl& control)
     : blocks_(std::move(blocks))
     , later_(control)
 {
     // Progress belongs to the call that made the stream, not to searches that come later.
     later_.progress = {};
 }
-FreeSlotOrderedSets::Stream::Stream(Stream&&) noexcept = default;
-FreeSlotOrderedSets::Stream& FreeSlotOrderedSets::Stream::operator=(Stream&&) noexcept = default;
-FreeSlotOrderedSets::Stream::~Stream() = default;
+BlockOrderedSets::Stream::Stream(Stream&&) noexcept = default;
+BlockOrderedSets::Stream& BlockOrderedSets::Stream::operator=(Stream&&) noexcept = default;
+BlockOrderedSets::Stream::~Stream() = default;
 
-void FreeSlotOrderedSets::Stream::openBlock(int block, std::uint64_t rank)
+void BlockOrderedSets::Stream::openBlock(int block, std::uint64_t rank)
 {
     block_ = block;
     rank_ = rank;
@@ -238,9 +258,9 @@ void FreeSlotOrderedSets::Stream::openBlock(int block, std::uint64_t rank)
     within_ = SearchResult();
 }
 
-bool FreeSlotOrderedSets::Stream::next(FoundSet& set)
+bool BlockOrderedSets::Stream::next(FoundSet& set)
 {
-    FreeSlotBlocks* blocks = blocks_.get();
+    OrderBlocks* blocks = blocks_.get();
     if (!blocks || blocks->stopped || raised(later_.stop))
         return false;
     while (block_ >= blocks->least && rank_ < blocks->total()) {
@@ -265,7 +285,7 @@ bool FreeSlotOrderedSets::Stream::next(FoundSet& set)
         // The sets of higher blocks passed over may run long; the walk keeps its place on a stop.
         if (walk_ && rank_ < blockEnd_)
             while (walk_->next(set)) {
-                if (blocks->freeSlotsOf(set) == block_) {
+                if (blocks->keyOf(set) == block_) {
                     ++rank_;
                     return true;
                 }
@@ -278,7 +298,7 @@ bool FreeSlotOrderedSets::Stream::next(FoundSet& set)
     return false;
 }
 
-std::uint64_t FreeSlotOrderedSets::Stream::skip(std::uint64_t count)
+std::uint64_t BlockOrderedSets::Stream::skip(std::uint64_t count)
 {
     if (!blocks_ || blocks_->stopped || block_ < blocks_->least)
         return 0;
@@ -289,7 +309,7 @@ std::uint64_t FreeSlotOrderedSets::Stream::skip(std::uint64_t count)
         return rank_ - from;
     }
     const std::uint64_t to = std::min(blocks_->total(), from + std::min(count, blocks_->total()));
-    FreeSlotOrderedSets whole;
+    BlockOrderedSets whole;
     whole.blocks_ = blocks_;
     Stream there = whole.streamAt(to, later_);
     if (raised(later_.stop))
@@ -300,41 +320,46 @@ std::uint64_t FreeSlotOrderedSets::Stream::skip(std::uint64_t count)
     return to - from;
 }
 
-FreeSlotOrderedSets::FreeSlotOrderedSets() = default;
+BlockOrderedSets::BlockOrderedSets() = default;
 
-std::uint64_t FreeSlotOrderedSets::count() const
+BlockKey BlockOrderedSets::key() const
+{
+    return blocks_ ? blocks_->key : BlockKey::FreeSlots;
+}
+
+std::uint64_t BlockOrderedSets::count() const
 {
     return blocks_ ? blocks_->total() : 0;
 }
 
-bool FreeSlotOrderedSets::stopped() const
+bool BlockOrderedSets::stopped() const
 {
     return blocks_ && blocks_->stopped;
 }
 
-int FreeSlotOrderedSets::mostFreeSlots() const
+int BlockOrderedSets::firstKey() const
 {
     return blocks_ && blocks_->total() > 0 ? blocks_->most : 0;
 }
 
-int FreeSlotOrderedSets::freeSlotsOf(const FoundSet& set) const
+int BlockOrderedSets::keyOf(const FoundSet& set) const
 {
-    return blocks_ ? blocks_->freeSlotsOf(set) : 0;
+    return blocks_ ? blocks_->keyOf(set) : 0;
 }
 
-std::uint64_t FreeSlotOrderedSets::countAtLeast(int freeSlots, SearchControl control) const
+std::uint64_t BlockOrderedSets::countAtLeast(int freeSlots, SearchControl control) const
 {
     if (!blocks_ || blocks_->stopped)
         return 0;
     return blocks_->atLeast(freeSlots, control).value_or(0);
 }
 
-FreeSlotOrderedSets::Stream FreeSlotOrderedSets::stream() const
+BlockOrderedSets::Stream BlockOrderedSets::stream() const
 {
-    return streamFrom(MaxFreeSlots);
+    return streamFrom(MostBlockKey);
 }
 
-FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamFrom(int freeSlots, SearchControl control) const
+BlockOrderedSets::Stream BlockOrderedSets::streamFrom(int freeSlots, SearchControl control) const
 {
     Stream stream(blocks_, control);
     if (!blocks_ || blocks_->stopped)
@@ -351,14 +376,14 @@ FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamFrom(int freeSlots, Searc
     return stream;
 }
 
-FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamAt(std::uint64_t rank, SearchControl control) const
+BlockOrderedSets::Stream BlockOrderedSets::streamAt(std::uint64_t rank, SearchControl control) const
 {
     Stream stream(blocks_, control);
     if (!blocks_ || blocks_->stopped || rank >= blocks_->total())
         return stream;
-    FreeSlotBlocks& blocks = *blocks_;
+    OrderBlocks& blocks = *blocks_;
     if (rank < blocks.head.size()) {
-        stream.openBlock(blocks.freeSlotsOf(blocks.head[static_cast<size_t>(rank)]), rank);
+        stream.openBlock(blocks.keyOf(blocks.head[static_cast<size_t>(rank)]), rank);
         return stream;
     }
     detail::SearchSteps steps(control, 6);
@@ -453,27 +478,56 @@ FreeSlotOrderedSets::Stream FreeSlotOrderedSets::streamAt(std::uint64_t rank, Se
     return stream;
 }
 
-FreeSlotTuning FreeSlotTuning::chosen()
+BlockOrderTuning BlockOrderTuning::chosen()
 {
-    return { detail::FreeSlotHeadSets, detail::FreeSlotSampleSets, detail::FreeSlotWalkAtMost,
-        detail::FreeSlotPageSets, detail::FreeSlotSearchesKept };
+    return { detail::BlockOrderHeadSets, detail::BlockOrderSampleSets, detail::BlockOrderWalkAtMost,
+        detail::BlockOrderPageSets, detail::BlockOrderSearchesKept };
 }
 
-FreeSlotOrderedSets findSetsByFreeSlots(
+BlockOrderedSets findSetsByFreeSlots(
     const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
 {
-    return findSetsByFreeSlots(catalogue, options, std::move(control), FreeSlotTuning::chosen());
+    return findSetsByFreeSlots(catalogue, options, std::move(control), BlockOrderTuning::chosen());
 }
 
-FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const SearchOptions& options,
-    SearchControl control, const FreeSlotTuning& tuning)
+BlockOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, const BlockOrderTuning& tuning)
+{
+    return detail::orderInBlocks(catalogue, options, control, tuning, OrderBlocks::Key::FreeSlots);
+}
+
+BlockOrderedSets findSetsByDecorations(
+    const GameCatalogue& catalogue, const SearchOptions& options, SearchControl control)
+{
+    return findSetsByDecorations(catalogue, options, std::move(control), BlockOrderTuning::chosen());
+}
+
+BlockOrderedSets findSetsByDecorations(const GameCatalogue& catalogue, const SearchOptions& options,
+    SearchControl control, const BlockOrderTuning& tuning)
+{
+    SearchOptions shown = options;
+    shown.placementShown = SearchOptions::Shown::FewestDecorations;
+    return detail::orderInBlocks(catalogue, shown, control, tuning, OrderBlocks::Key::Decorations);
+}
+
+BlockOrderedSets findSetsInBlocks(
+    const GameCatalogue& catalogue, const SearchOptions& options, BlockKey key, SearchControl control)
+{
+    return key == BlockKey::Decorations ? findSetsByDecorations(catalogue, options, std::move(control))
+                                        : findSetsByFreeSlots(catalogue, options, std::move(control));
+}
+
+BlockOrderedSets detail::orderInBlocks(const GameCatalogue& catalogue, const SearchOptions& options,
+    const SearchControl& control, const BlockOrderTuning& tuning, OrderBlocks::Key key)
 {
     if (const std::string reason = checkOptions(options); !reason.empty())
         throw std::invalid_argument(reason);
-    auto blocks = std::make_shared<FreeSlotBlocks>();
+    auto blocks = std::make_shared<OrderBlocks>();
     blocks->catalogue = std::make_unique<const GameCatalogue>(catalogue);
+    blocks->key = key;
     blocks->options = options;
-    blocks->least = options.minFreeSlots;
+    blocks->least = key == OrderBlocks::Key::Decorations ? decorationKey(options.mostDecorations)
+                                                         : options.minFreeSlots;
     blocks->tuning = tuning;
     const size_t level = static_cast<size_t>(options.level - 1);
     for (BodyPart part : AllParts) {
@@ -488,13 +542,13 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
                 static_cast<std::uint8_t>(holds ? std::clamp(piece.slotCount[level], 0, SlotsPerPiece) : 0));
         }
     }
-    FreeSlotOrderedSets ordered;
+    BlockOrderedSets ordered;
     ordered.blocks_ = blocks;
 
     detail::SearchSteps steps(control, 7); // the plain search, about five probes, one more
     SearchResult plain = findSets(catalogue, options, steps.next());
     blocks->counts[static_cast<size_t>(blocks->least)] = plain.count();
-    blocks->most = MaxFreeSlots; // until known, every count is asked of a search
+    blocks->most = MostBlockKey; // until known, every count is asked of a search
     if (plain.stopped()) {
         blocks->stopped = true;
         return ordered;
@@ -510,11 +564,23 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
             blocks->stopped = true;
         return done();
     }
-    // The first block: the most free slots a set leaves, at least what the plain search's first
-    // sets leave, by bisection over whether any set leaves so many (a probe that ends at the first
-    // set it finds), then its search, which the first sets come from.
+    // More searches follow, each asking more than the plain search does: a system that no plain
+    // set can bring into a negative effect is harmless in all of them, so it is proved once for
+    // them all rather than by each.
+    if (options.noNegativeSkills) {
+        SearchControl quiet = control;
+        quiet.progress = {};
+        blocks->options = withHarmlessProven(catalogue, options, quiet);
+        if (raised(control.stop)) {
+            blocks->stopped = true;
+            return ordered;
+        }
+    }
+    // The first block: the highest key a set reaches, at least what the plain search's first sets
+    // reach, by bisection over whether any set reaches so high (a probe that ends at the first set
+    // it finds), then its search, which the first sets come from.
     int most = blocks->least;
-    if (!mostFreeAmongFirst(*blocks, plain, most, control.stop)) {
+    if (!highestKeyAmongFirst(*blocks, plain, most, control.stop)) {
         blocks->stopped = true;
         return ordered;
     }
@@ -529,11 +595,10 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
         blocks->kept.clear();
     };
     letGoOfPlain();
-    int beyond = mostUsable(*blocks) + 1; // no set leaves this many
+    int beyond = highestPossibleKey(*blocks) + 1; // no set reaches this key
     while (beyond - most > 1) {
         const int middle = most + (beyond - most) / 2;
-        SearchOptions asked = options;
-        asked.minFreeSlots = middle;
+        const SearchOptions asked = blocks->withKeyAtLeast(middle);
         const bool any = anySetWithin(catalogue, asked, 0, steps.next());
         if (raised(control.stop)) {
             blocks->stopped = true;
@@ -542,7 +607,7 @@ FreeSlotOrderedSets findSetsByFreeSlots(const GameCatalogue& catalogue, const Se
         (any ? most : beyond) = middle;
     }
     blocks->most = most;
-    for (int f = most + 1; f <= MaxFreeSlots + 1; ++f)
+    for (int f = most + 1; f <= MostBlockKey + 1; ++f)
         blocks->counts[static_cast<size_t>(f)] = 0;
     letGoOfPlain();
     // The first block's search, which the first sets come from.
