@@ -254,9 +254,10 @@ void finderJumpToRank(benchmark::State& state)
 }
 BENCHMARK(finderJumpToRank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same answer in 空きスロット順: the time its searches take once the choice is made, then jumps
-// to random ranks and to random numbers of free slots, each until its rows are on show.
-void finderJumpByFreeSlots(benchmark::State& state)
+// The same answer in an order by blocks (the item `item` of 並び順): the time its searches take once
+// the choice is made, then jumps to random ranks and to random values (0..`most`: free slots, or
+// decorations), each until its rows are on show.
+void jumpInBlockOrder(benchmark::State& state, const char* item, AnswerOrder expected, int most)
 {
     HugeAnswer huge;
     if (!huge.open()) {
@@ -272,8 +273,8 @@ void finderJumpByFreeSlots(benchmark::State& state)
     }
     timing()->resetWorst();
     Clock::time_point start = Clock::now();
-    order->setCurrentIndex(order->count() - 1);
-    if (!huge.settle() || huge.finder->results().ordered().order() != AnswerOrder::FreeSlots) {
+    order->setCurrentIndex(order->findText(QString::fromUtf8(item)));
+    if (!huge.settle() || huge.finder->results().ordered().order() != expected) {
         state.SkipWithError("the order was not shown");
         return;
     }
@@ -294,7 +295,7 @@ void finderJumpByFreeSlots(benchmark::State& state)
         } else {
             QSignalSpy found(&huge.finder->results(), &app::FoundSetModel::rankFound);
             kind->setCurrentIndex(1);
-            field->setText(QString::number(random() % (finder::MaxFreeSlots + 1)));
+            field->setText(QString::number(random() % (most + 1)));
             QMetaObject::invokeMethod(field, &QLineEdit::returnPressed);
             if (found.isEmpty() && !found.wait(1'800'000)) {
                 state.SkipWithError("the jump never landed");
@@ -318,7 +319,18 @@ void finderJumpByFreeSlots(benchmark::State& state)
     state.counters["jumpP90Ms"] = percentile(waits, 0.9);
     state.counters["jumpMaxMs"] = percentile(waits, 1.0);
 }
+
+void finderJumpByFreeSlots(benchmark::State& state)
+{
+    jumpInBlockOrder(state, "空きスロット順", AnswerOrder::FreeSlots, finder::MaxFreeSlots);
+}
 BENCHMARK(finderJumpByFreeSlots)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void finderJumpByDecorations(benchmark::State& state)
+{
+    jumpInBlockOrder(state, "装飾品順", AnswerOrder::Decorations, finder::MaxDecorations);
+}
+BENCHMARK(finderJumpByDecorations)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // One search through the window's runner, as the window starts it (a page of 30 rows looked for
 // beside the count): when the early page or the whole answer is in, whichever comes first, and

@@ -151,6 +151,8 @@ window = {
     "finderJumpToRank": ("finder window: a jump to a rank, its rows on show", "jump"),
     "finderJumpByFreeSlots": ("finder window: in 空きスロット順, a jump to a rank or a number of free slots, "
                               "its rows on show", "jump"),
+    "finderJumpByDecorations": ("finder window: in 装飾品順, a jump to a rank or a number of decorations, "
+                                "its rows on show", "jump"),
 }
 # The set finder: what each benchmark asks, and its goal in milliseconds (None: no goal).
 finder = {

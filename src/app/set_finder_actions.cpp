@@ -1,53 +1,24 @@
-// What the set finder window does: targets, kept and refused pieces, searching, the outcome and
-// taking a set.
+// What the set finder window does with a search: starting it when the conditions change, its
+// progress, stopping it, and the outcome on show.
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include "app/found_set_model.h"
 #include "app/qt_text.h"
 #include "app/set_finder_window.h"
 #include "app/set_search_runner.h"
-#include "catalogue/skill_effects.h"
-#include "text/cp932.h"
-#include "window/finder_search.h"
-#include "window/result_ranks.h"
-#include "window/search_progress.h"
 #include "window/set_groups.h"
 
 namespace varn::app {
 namespace {
-
-QString systemName(const GameCatalogue& catalogue, int system)
-{
-    return fromCp932(catalogue.skillNames[static_cast<size_t>(system)]);
-}
-
-QString targetLabel(const SkillTarget& target, const GameCatalogue& catalogue)
-{
-    QString label = systemName(catalogue, target.system) + QLatin1Char(' ') + QString::number(target.points)
-        + QStringLiteral(" 以上");
-    if (const std::optional<std::string> effect = lookUpEffect(target.system, target.points))
-        label += QStringLiteral(" (") + fromCp932(*effect) + QLatin1Char(')');
-    return label;
-}
 
 // For each target, how far it gets while the others stay as asked.
 QString reachableText(const SearchOutcome& outcome, const GameCatalogue& catalogue)
@@ -57,7 +28,8 @@ QString reachableText(const SearchOutcome& outcome, const GameCatalogue& catalog
     const std::vector<finder::Target>& targets = outcome.options.targets;
     for (size_t i = 0; i < targets.size() && i < outcome.reachable.size(); ++i) {
         const int reached = outcome.reachable[i];
-        QString line = QStringLiteral("・") + systemName(catalogue, targets[i].system) + QLatin1Char(' ')
+        QString line = QStringLiteral("・")
+            + fromCp932(catalogue.skillNames[static_cast<size_t>(targets[i].system)]) + QLatin1Char(' ')
             + QString::number(targets[i].points) + QStringLiteral(" 以上 → ");
         if (reached < 0)
             line += QStringLiteral("ほかの目標だけでも満たせません");
@@ -77,142 +49,6 @@ std::optional<finder::BlockKey> SetFinderWindow::blockOrderOf(int item)
     if (item == DecorationOrderItem)
         return finder::BlockKey::Decorations;
     return std::nullopt;
-}
-
-bool SetFinderWindow::addTarget(SkillTarget target)
-{
-    if (const std::optional<std::string> refusal = targets_.add(target, main_.catalogue().skillNames)) {
-        targetMessage_->setText(QString::fromStdString(*refusal));
-        return false;
-    }
-    targetMessage_->clear();
-    showTargets();
-    conditionsChanged();
-    return true;
-}
-
-void SetFinderWindow::addChosenEffect(const QString& text)
-{
-    const qsizetype at = effectLabels_.indexOf(text);
-    if (at < 0)
-        return;
-    const EffectChoice& choice = effectChoices()[static_cast<size_t>(at)];
-    if (addTarget({ choice.system, choice.points }))
-        effectField_->clear();
-}
-
-void SetFinderWindow::removeSelectedTarget()
-{
-    const int row = targetList_->currentRow();
-    if (row < 0)
-        return;
-    targets_.remove(static_cast<size_t>(row));
-    targetMessage_->clear(); // whatever it said was about the list as it was
-    showTargets();
-    targetList_->setCurrentRow(std::min(row, targetList_->count() - 1));
-    conditionsChanged();
-}
-
-void SetFinderWindow::showTargets()
-{
-    const QSignalBlocker quiet(targetList_);
-    targetList_->clear();
-    for (const SkillTarget& target : targets_.list())
-        targetList_->addItem(targetLabel(target, main_.catalogue()));
-    targetPointsSpin_->setEnabled(false);
-}
-
-void SetFinderWindow::onFixToggled(BodyPart part, bool fixed)
-{
-    const size_t p = static_cast<size_t>(partSlot(part));
-    if (fixed) {
-        // The main window's row belongs to its own filters; the master row holds under any.
-        const int row = main_.build().part(part).pieceIndex;
-        rules_.fixed[p]
-            = masterRowOf(main_.catalogue().master[p], main_.genderFilter(), main_.classFilter(), row)
-                  .value_or(0);
-        fixedNames_[p]->setText(
-            QString::fromStdString(pieceNameUtf8(main_.catalogue(), part, *rules_.fixed[p])));
-    } else {
-        rules_.fixed[p].reset();
-        fixedNames_[p]->clear();
-    }
-    conditionsChanged();
-}
-
-void SetFinderWindow::excludePiece(int row, BodyPart part)
-{
-    const std::optional<finder::SearchOptions>& options = model_->options();
-    if (!options || row < 0 || row >= model_->rowCount())
-        return;
-    const finder::FoundSet* set = model_->foundSetAt(model_->rankOf(row));
-    if (!set)
-        return;
-    const size_t p = static_cast<size_t>(partSlot(part));
-    const std::optional<int> masterRow
-        = masterRowOf(main_.catalogue().master[p], options->gender, options->fightingClass, set->rows[p]);
-    if (!masterRow || !rules_.exclude(part, *masterRow))
-        return;
-    showExclusions();
-    conditionsChanged();
-}
-
-void SetFinderWindow::removeSelectedExclusion()
-{
-    QListWidgetItem* item = exclusionList_->currentItem();
-    if (!item)
-        return;
-    const int p = item->data(Qt::UserRole).toInt();
-    const int masterRow = item->data(Qt::UserRole + 1).toInt();
-    std::vector<int>& refused = rules_.excluded[static_cast<size_t>(p)];
-    refused.erase(std::remove(refused.begin(), refused.end(), masterRow), refused.end());
-    showExclusions();
-    conditionsChanged();
-}
-
-void SetFinderWindow::showExclusions()
-{
-    exclusionList_->clear();
-    for (BodyPart part : AllParts) {
-        const int p = partSlot(part);
-        for (int masterRow : rules_.excluded[static_cast<size_t>(p)]) {
-            auto* item = new QListWidgetItem(QString::fromUtf8(partNameUtf8(part)) + QStringLiteral(": ")
-                    + QString::fromStdString(pieceNameUtf8(main_.catalogue(), part, masterRow)),
-                exclusionList_);
-            item->setData(Qt::UserRole, p);
-            item->setData(Qt::UserRole + 1, masterRow);
-        }
-    }
-}
-
-std::optional<FinderConditions> SetFinderWindow::conditions(std::string* problem) const
-{
-    FinderConditions now;
-    now.targets = targets_.list();
-    now.gender = static_cast<GenderFilter>(genderCombo_->currentIndex());
-    now.fightingClass = static_cast<ClassFilter>(classCombo_->currentIndex());
-    now.level = levelSpin_->value();
-    now.weaponSlots = weaponSlotSpin_->value();
-    now.noNegativeSkills = noNegativeBox_->isChecked();
-    now.minDefence = minDefenceSpin_->value();
-    now.minFreeSlots = minFreeSlotsSpin_->value();
-    now.pieces = rules_;
-    now.ownedOnly = ownedOnlyBox_->isChecked();
-    static const char* const Elements[ResistanceCount] = { "火", "水", "雷", "龍", "氷" };
-    for (size_t e = 0; e < ResistanceCount; ++e) {
-        const LeastValue least = parseLeastValue(minResistanceFields_[e]->text().toStdString(),
-            -finder::ResistanceConditionBound, finder::ResistanceConditionBound);
-        if (!least.valid) {
-            if (problem)
-                *problem = std::string(Elements[e]) + "耐性の下限は -"
-                    + std::to_string(finder::ResistanceConditionBound) + "～"
-                    + std::to_string(finder::ResistanceConditionBound)
-                    + " の整数か、空欄 (指定なし) にしてください";
-            return std::nullopt;
-        }
-        now.minResistance[e] = least.value;
-    }
-    return now;
 }
 
 bool SetFinderWindow::searchPending() const
@@ -585,184 +421,6 @@ void SetFinderWindow::watchRows()
         model_->readyRows(), model_->rowCount(), static_cast<double>(rowsWait_.elapsed()) / 1000.0)));
 }
 
-void SetFinderWindow::startExtraSearch(std::optional<int> row)
-{
-    const std::optional<finder::SearchOptions>& searched = model_->options();
-    if (!searched || model_->stale() || !catalogue_) {
-        setStatus(QStringLiteral("追加スキル検索の前に、検索を済ませてください"), true);
-        return;
-    }
-    finder::SearchOptions options = *searched;
-    QString title = QStringLiteral("検索したセットに追加できるスキル");
-    if (row) {
-        const finder::FoundSet* set
-            = *row >= 0 && *row < model_->rowCount() ? model_->foundSetAt(model_->rankOf(*row)) : nullptr;
-        if (!set)
-            return;
-        options = finder::onlySet(options, *set);
-        title = QStringLiteral("%1 番目のセットに追加できるスキル").arg(model_->rankOf(*row) + 1);
-    }
-    extraList_->clear();
-    extraList_->hide();
-    extraTitle_->setText(title + QStringLiteral("（検索中…）"));
-    extraTitle_->show();
-    extraPanel_->show();
-    progress_->setValue(0);
-    progress_->setTextVisible(false);
-    stopButton_->setEnabled(true);
-    extraAsked_ = title.toStdString();
-    extraFraction_.reset();
-    extraSystems_ = static_cast<size_t>(SkillSystemCount) - options.targets.size();
-    extraElapsed_.start();
-    extraClock_->start();
-    extraRunner_->startExtra(catalogue_, std::move(options));
-    showExtraProgress();
-}
-
-void SetFinderWindow::showExtraProgress()
-{
-    if (!extraRunner_->isSearching())
-        return;
-    if (extraFraction_)
-        progress_->setValue(
-            std::min(99, static_cast<int>(*extraFraction_ * 100)) * progress_->maximum() / 100);
-    setStatus(QString::fromStdString(extraSkillsStatus(
-        extraAsked_, extraFraction_, extraSystems_, static_cast<double>(extraElapsed_.elapsed()) / 1000.0)));
-}
-
-void SetFinderWindow::showExtraSkills(const std::shared_ptr<const SearchOutcome>& outcome)
-{
-    extraClock_->stop();
-    stopButton_->setEnabled(runner_->isSearching() || phases_.busy());
-    const QString title = extraTitle_->text().remove(QStringLiteral("（検索中…）"));
-    if (!outcome->error.empty() || !outcome->extra) {
-        extraTitle_->hide();
-        extraPanel_->hide();
-        setStatus(
-            QStringLiteral("追加スキル検索ができません: ") + QString::fromStdString(outcome->error), true);
-        return;
-    }
-    const finder::ExtraSkills& extra = *outcome->extra;
-    progress_->setValue(progress_->maximum());
-    // Every effect a system reaches, each with its system and the most points it reaches.
-    for (const EffectChoice& choice : effectChoices()) {
-        const int most = extra.most[static_cast<size_t>(choice.system)];
-        if (most == finder::ExtraSkills::Unknown || most < choice.points)
-            continue;
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1　（%2 最大 %3 ポイント）")
-                .arg(fromCp932(choice.effect), systemName(main_.catalogue(), choice.system))
-                .arg(most),
-            extraList_);
-        item->setData(Qt::UserRole, choice.system);
-        item->setData(Qt::UserRole + 1, choice.points);
-    }
-    extraTitle_->setText(title
-        + (extra.count == 0                ? QStringLiteral(": 条件を満たすセットがありません")
-                : extraList_->count() == 0 ? QStringLiteral(": ありません")
-                                           : QStringLiteral("（ダブルクリックで目標に追加）")));
-    extraList_->setVisible(extraList_->count() > 0);
-    setStatus(extra.stopped ? QStringLiteral("中止しました")
-                            : title + QStringLiteral(": %1 件").arg(extraList_->count()));
-}
-
-void SetFinderWindow::addExtraSkill(int row)
-{
-    QListWidgetItem* item = extraList_->item(row);
-    if (!item)
-        return;
-    const SkillTarget target { item->data(Qt::UserRole).toInt(), item->data(Qt::UserRole + 1).toInt() };
-    // Adding a target searches again by itself once a search was made.
-    if (addTarget(target) && !busy())
-        startSearch();
-}
-
-void SetFinderWindow::showResultMenu(const QPoint& at)
-{
-    const QModelIndex index = resultView_->indexAt(at);
-    if (!index.isValid())
-        return;
-    const int row = index.row();
-    const finder::FoundSet* set = model_->foundSetAt(model_->rankOf(row));
-    if (!set)
-        return;
-    QMenu menu(this);
-    if (model_->groups()) {
-        QAction* open = menu.addAction(QStringLiteral("このまとまりを開く"));
-        open->setObjectName(QStringLiteral("openGroup"));
-        connect(open, &QAction::triggered, this, [this, row] { openGroup(row); });
-        menu.addSeparator();
-    }
-    for (BodyPart part : AllParts) {
-        const size_t p = static_cast<size_t>(partSlot(part));
-        // A fixed part holds that piece alone: refusing it would leave nothing to search.
-        if (set->rows[p] == 0 || rules_.fixed[p])
-            continue;
-        const QString name
-            = model_->data(model_->index(row, FoundSetModel::FirstPieceColumn + partSlot(part))).toString();
-        QAction* action = menu.addAction(
-            QStringLiteral("この防具を除外: %1 %2").arg(QString::fromUtf8(partNameUtf8(part)), name));
-        connect(action, &QAction::triggered, this, [this, row, part] { excludePiece(row, part); });
-    }
-    if (!menu.isEmpty())
-        menu.addSeparator();
-    QAction* pin = menu.addAction(QStringLiteral("比較に追加"));
-    pin->setObjectName(QStringLiteral("pinResult"));
-    connect(pin, &QAction::triggered, this, [this, row] { pinResult(row); });
-    QAction* extra = menu.addAction(QStringLiteral("このセットに追加できるスキル"));
-    extra->setObjectName(QStringLiteral("extraOfSet"));
-    connect(extra, &QAction::triggered, this, [this, row] { startExtraSearch(row); });
-    menu.exec(resultView_->viewport()->mapToGlobal(at));
-}
-
-void SetFinderWindow::takeResult(int row)
-{
-    const std::optional<finder::SearchOptions>& options = model_->options();
-    if (!options || row < 0 || row >= model_->rowCount())
-        return;
-    if (model_->stale()) {
-        setStatus(
-            QStringLiteral("条件が変わったため、この一覧は古くなっています。新しい検索結果を待ってください"),
-            true);
-        return;
-    }
-    const std::uint64_t rank = model_->rankOf(row);
-    const finder::FoundSet* set = model_->foundSetAt(rank);
-    if (!set)
-        return;
-    const CommandResult taken = takeSet_(finder::toStoredSet(*options, *set));
-    if (!taken.ok) {
-        setStatus(QStringLiteral("このセットは使えません: ") + QString::fromStdString(taken.message), true);
-        return;
-    }
-    setStatus(QStringLiteral("%1 番目のセットをメインウィンドウに読み込みました").arg(rank + 1));
-    // Some window managers give no sign that the other window changed: bring it forward.
-    if (QWidget* mainWindow = parentWidget()) {
-        mainWindow->raise();
-        mainWindow->activateWindow();
-    }
-}
-
-void SetFinderWindow::pinResult(int row)
-{
-    const std::optional<finder::SearchOptions>& options = model_->options();
-    if (!options || row < 0 || row >= model_->rowCount() || !links_.pin)
-        return;
-    const std::uint64_t rank = model_->rankOf(row);
-    const finder::FoundSet* set = model_->foundSetAt(rank);
-    if (!set)
-        return;
-    links_.pin({ finder::toStoredSet(*options, *set), options->weaponSlots,
-        "検索 " + std::to_string(rank + 1) + " 位" });
-}
-
-void SetFinderWindow::ownedPiecesChanged()
-{
-    const std::optional<FinderConditions> now = conditions();
-    if (now && now->ownedOnly && freshness_.searchedOnce() && !now->targets.empty())
-        startSearch();
-}
-
 void SetFinderWindow::setStatus(const QString& text, bool problem)
 {
     status_->setText(text);
@@ -771,75 +429,6 @@ void SetFinderWindow::setStatus(const QString& text, bool problem)
     const bool keepAnswer = problem && !phases_.busy() && model_->options() && !earlyShown_;
     answerLine_->setText(keepAnswer ? answerStatus() : QString());
     answerLine_->setVisible(keepAnswer);
-}
-
-void SetFinderWindow::restoreSearch(const FinderConditions& c)
-{
-    // The controls change together; the search follows once, at the end.
-    std::vector<QSignalBlocker> quiet;
-    for (QObject* control : std::initializer_list<QObject*> { genderCombo_, classCombo_, levelSpin_,
-             weaponSlotSpin_, noNegativeBox_, minDefenceSpin_, minFreeSlotsSpin_ })
-        quiet.emplace_back(control);
-    for (QLineEdit* field : minResistanceFields_)
-        quiet.emplace_back(field);
-    for (QCheckBox* fix : fixBoxes_)
-        quiet.emplace_back(fix);
-    quiet.emplace_back(ownedOnlyBox_);
-    targets_.clear();
-    for (const SkillTarget& target : c.targets)
-        targets_.add(target, main_.catalogue().skillNames);
-    targetMessage_->clear();
-    showTargets();
-    genderCombo_->setCurrentIndex(c.gender);
-    classCombo_->setCurrentIndex(c.fightingClass);
-    levelSpin_->setValue(c.level);
-    weaponSlotSpin_->setValue(c.weaponSlots);
-    noNegativeBox_->setChecked(c.noNegativeSkills);
-    ownedOnlyBox_->setChecked(c.ownedOnly);
-    minDefenceSpin_->setValue(c.minDefence);
-    minFreeSlotsSpin_->setValue(c.minFreeSlots);
-    for (size_t e = 0; e < ResistanceCount; ++e)
-        minResistanceFields_[e]->setText(
-            c.minResistance[e] ? QString::number(*c.minResistance[e]) : QString());
-    rules_ = c.pieces;
-    for (BodyPart part : AllParts) {
-        const size_t p = static_cast<size_t>(partSlot(part));
-        fixBoxes_[p]->setChecked(rules_.fixed[p].has_value());
-        fixedNames_[p]->setText(rules_.fixed[p]
-                ? QString::fromStdString(pieceNameUtf8(main_.catalogue(), part, *rules_.fixed[p]))
-                : QString());
-    }
-    showExclusions();
-    quiet.clear();
-    startSearch();
-}
-
-bool SetFinderWindow::saveSearchTo(const QString& path)
-{
-    std::string problem;
-    const std::optional<FinderConditions> now = conditions(&problem);
-    if (!now) {
-        setStatus(QStringLiteral("保存できません: ") + QString::fromStdString(problem), true);
-        return false;
-    }
-    if (const std::optional<std::string> failed
-        = saveSearchFile(path.toStdString(), *now, main_.catalogue())) {
-        setStatus(QString::fromStdString(*failed), true);
-        return false;
-    }
-    setStatus(QStringLiteral("検索条件を「%1」に保存しました").arg(path));
-    return true;
-}
-
-bool SetFinderWindow::loadSearchFrom(const QString& path)
-{
-    const auto read = loadSearchFile(path.toStdString(), main_.catalogue());
-    if (const std::string* reason = std::get_if<std::string>(&read)) {
-        setStatus(QString::fromStdString(*reason), true);
-        return false;
-    }
-    restoreSearch(std::get<FinderConditions>(read));
-    return true;
 }
 
 } // namespace varn::app

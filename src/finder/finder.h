@@ -173,6 +173,11 @@ struct SearchControl {
     // or probe the whole search system by system as they do for many.
     enum class ExtraWay { Chosen, ByProbes };
     ExtraWay extraWay = ExtraWay::Chosen;
+    // With no negative skills each probe of the extra skills is first asked of searches watching
+    // fewer of its guards, for at most this many rounds, each looking at this many of its first
+    // sets; tests make them small to reach the later rounds and the probes themselves.
+    int extraFewerGuardRounds = 6;
+    int extraLookedAtSets = 16;
 };
 
 // The search could not go on: memory ran out, or the count itself failed. Nothing of the search is

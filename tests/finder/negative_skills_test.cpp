@@ -788,6 +788,70 @@ TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgree)
     EXPECT_GT(changed, 20);
 }
 
+// Each probe is first asked of searches watching fewer of its guards: one that finds no set fails
+// the probe, a set of one that keeps out of every negative effect as placed meets it. However far
+// those searches go (none, every probe then counted with all its guards; rounds that look at one
+// set or two, so that later rounds and sets decide) the answers are the reference's.
+TEST(NoNegativeSkillsAgainstReference, ExtraSkillsAgreeHoweverFarTheSearchesWithFewerGuardsGo)
+{
+    struct Way {
+        const char* name;
+        int rounds;
+        int sets;
+    };
+    constexpr Way Ways[] = {
+        { "no such search", 0, 16 },
+        { "one round of one set", 1, 1 },
+        { "rounds of one set", 6, 1 },
+        { "rounds of two sets", 6, 2 },
+    };
+    Penalties spread;
+    spread.mostPieces = 4; // more sets than a round looks at
+    spread.fewest = 3; // and penalties enough that one guard watched seldom keeps every set out
+    spread.most = 6;
+    spread.perPiece = 3;
+    int withSets = 0;
+    int changed = 0;
+    for (std::uint64_t seed = 4101; seed <= 4114; ++seed) {
+        Dice dice(seed);
+        const bool conditions = seed % 3 == 0;
+        const auto catalogue = testing::loadedCatalogue(penaltyCatalogue(dice, conditions, spread));
+        const finder::SearchOptions options = penaltyOptions(dice, *catalogue, conditions, 2);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(options));
+        testing::ReferenceFinder reference(*catalogue, options);
+        std::vector<int> systems(std::begin(PenaltySystems), std::end(PenaltySystems));
+        for (int k = 0; k < 3; ++k)
+            systems.push_back(dice.between(0, SkillSystemCount - 1));
+        std::vector<std::pair<int, int>> expected; // system, most points
+        for (int system : systems)
+            if (std::none_of(options.targets.begin(), options.targets.end(),
+                    [&](const finder::Target& target) { return target.system == system; }))
+                expected.emplace_back(
+                    system, reference.mostPoints(system).value_or(finder::ExtraSkills::Unknown));
+        finder::SearchOptions plainOptions = options;
+        plainOptions.noNegativeSkills = false;
+        const finder::ExtraSkills plain = finder::findExtraSkills(*catalogue, plainOptions);
+        for (const Way& way : Ways) {
+            SCOPED_TRACE(way.name);
+            finder::SearchControl control;
+            control.extraWay = finder::SearchControl::ExtraWay::ByProbes;
+            control.extraFewerGuardRounds = way.rounds;
+            control.extraLookedAtSets = way.sets;
+            const finder::ExtraSkills extra = finder::findExtraSkills(*catalogue, options, control);
+            EXPECT_FALSE(extra.stopped);
+            for (const auto& [system, most] : expected)
+                EXPECT_EQ(extra.most[static_cast<size_t>(system)], most) << "system " << system;
+        }
+        for (const auto& [system, most] : expected)
+            changed += plain.most[static_cast<size_t>(system)] != most ? 1 : 0;
+        withSets += reference.find().empty() ? 0 : 1;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(withSets, 10);
+    EXPECT_GT(changed, 15); // the condition must often lower the answer
+}
+
 } // namespace
 } // namespace varn
 

@@ -336,69 +336,121 @@ std::array<int, SkillSystemCount> floorsOfFirstSets(const GameCatalogue& catalog
     return floor;
 }
 
-// What one of the first sets without the condition that reach `points` in `system` gives it, where
-// that set keeps out of every negative effect with the placement shown (it then qualifies with the
-// condition too); INT_MIN where none of them does. Far cheaper than a probe that meets, which walks
-// the guards' prefixes before it comes upon such a set.
-int plainSetReaching(const GameCatalogue& catalogue, const SearchOptions& options, int system, int points,
+// Settles a probe of the extra skills (`points` in `system`, with no negative skills) where it can
+// by searches that watch only some of its guards, each far cheaper than the probe: fewer guards
+// keep fewer prefixes apart, and most often the narrow build takes them. Watching fewer systems
+// only lets more sets through, so where such a search finds no set the probe fails too; where one
+// of its first sets keeps every system out of its negative effect with the placement shown, that
+// set qualifies with the condition too and the probe meets. Otherwise the guards those sets fall
+// into are watched in the next round; `watched` keeps them for the system's next probe, which most
+// often falls into the same. The first round, watching none, is the search without the condition.
+// `asking` gives how many rounds and how many sets each (SearchControl::extraFewerGuardRounds).
+ProbeHint probeWithFewerGuards(const GameCatalogue& catalogue, const SearchOptions& options, int system,
+    int points, std::array<bool, SkillSystemCount>& watched, const SearchControl& asking,
     const SearchControl& control)
 {
     // Only what a player's search may ask (a target of 1 point or more, eight at most).
     if (points < 1 || options.targets.size() >= MaxTargets)
-        return INT_MIN;
-    SearchOptions plain = options;
-    plain.noNegativeSkills = false;
-    plain.provenHarmless = {};
-    plain.targets.push_back(Target { system, points });
-    const SearchResult found = findSets(catalogue, plain, control);
-    if (found.count() == 0 || found.stopped())
-        return INT_MIN;
+        return {};
+    SearchOptions probe = options;
+    probe.targets.push_back(Target { system, points });
+    const std::vector<Target> guards = detail::negativeGuards(catalogue, probe, 0);
     std::array<int, SkillSystemCount> least;
     for (int s = 0; s < SkillSystemCount; ++s)
         least[static_cast<size_t>(s)] = detail::lowestHarmlessTotal(s).value_or(INT_MIN);
-    SetDescriber describer(catalogue, plain);
-    SearchResult::Stream stream = found.stream();
-    FoundSet set;
-    int most = INT_MIN;
-    for (int taken = 0; taken < detail::ExtraWitnessSets && stream.next(set); ++taken) {
-        const std::array<int, SkillSystemCount> totals = describer.describe(set).skillTotals;
-        bool harmless = true;
-        for (size_t s = 0; s < SkillSystemCount && harmless; ++s)
-            harmless = totals[s] >= least[s];
-        if (harmless)
-            most = std::max(most, totals[static_cast<size_t>(system)]);
+    for (int round = 0; round < asking.extraFewerGuardRounds; ++round) {
+        SearchOptions fewer = probe;
+        bool watching = false;
+        for (const Target& guard : guards) {
+            const size_t g = static_cast<size_t>(guard.system);
+            fewer.provenHarmless[g] = fewer.provenHarmless[g] || !watched[g];
+            watching = watching || watched[g];
+        }
+        if (!watching) {
+            fewer.noNegativeSkills = false;
+            fewer.provenHarmless = {};
+        }
+        const SearchResult found = findSets(catalogue, fewer, control);
+        if (found.stopped())
+            return {};
+        if (found.count() == 0)
+            return { ProbeHint::Kind::Refuted, points };
+        SetDescriber describer(catalogue, fewer);
+        SearchResult::Stream stream = found.stream();
+        FoundSet set;
+        int most = INT_MIN;
+        std::array<bool, SkillSystemCount> fallen {};
+        for (int taken = 0; taken < asking.extraLookedAtSets && stream.next(set); ++taken) {
+            const std::array<int, SkillSystemCount> totals = describer.describe(set).skillTotals;
+            bool harmless = true;
+            for (size_t s = 0; s < SkillSystemCount; ++s)
+                if (totals[s] < least[s]) {
+                    harmless = false;
+                    fallen[s] = true;
+                }
+            if (harmless)
+                most = std::max(most, totals[static_cast<size_t>(system)]);
+        }
+        if (most != INT_MIN)
+            return { ProbeHint::Kind::Met, most };
+        // The placement shown keeps every watched guard out, so a set falls into others only.
+        bool more = false;
+        for (const Target& guard : guards) {
+            const size_t g = static_cast<size_t>(guard.system);
+            if (fallen[g] && !watched[g])
+                watched[g] = more = true;
+        }
+        if (!more)
+            return {};
     }
-    return most;
+    return {};
 }
 
 // The most points `system` reaches in some qualifying set, searched up from `floor` (what a set is
 // known to reach); nothing once stopped. One probe alone is too short to gain from the count's own
 // threads, so it counts on one.
 // With no negative skills, `plainMost` (the answer without the condition, which no set passes with
-// it) is the ceiling, and most often the answer or close below it: sets without the condition are
-// looked at first (plainSetReaching), from the ceiling down a few points, before any probe; the
-// probes then ask the ceiling first. A probe that meets ends at its first set, one that fails
-// counts everything. Every probe asks at least one point more than the floor, so the guards that no
-// set reaching that needs are left out of all of them: fewer guards, far fewer prefixes kept apart.
+// it) is the ceiling, and most often the answer or close below it; nearly every probe there fails,
+// and a failing probe counts everything with the guards. So each probe is first asked of searches
+// watching fewer guards (probeWithFewerGuards), which most often settle it either way: from the
+// ceiling down a few points, then before each probe. A probe that meets ends at its first set. Every
+// probe asks at least one point more than the floor, so the guards that no set reaching that needs
+// are left out of all of them: fewer guards, far fewer prefixes kept apart.
 // Both only for a search of many sets (`many`): a search of one set probes in a few milliseconds,
-// less than the sets looked at and the guards proved would take.
+// less than the searches beside it and the guards proved would take.
 std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOptions& options, int system,
     int floor, int plainMost, bool many, const SearchControl& control)
 {
     int reached = std::clamp(floor, -MaxTargetPoints, MaxTargetPoints);
-    const int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
+    int ceiling = std::min({ pointsCeiling(catalogue, options, system), MaxTargetPoints, plainMost });
     if (reached >= ceiling)
         return reached;
     SearchControl single { control.stop, {}, 1 };
     single.memoShare = control.memoShare;
-    std::function<int(int)> witness;
+    std::function<ProbeHint(int)> settle;
+    std::array<bool, SkillSystemCount> watched {};
+    std::optional<int> leftOpen; // not asked twice
     if (options.noNegativeSkills && many) {
-        witness = [&](int points) { return plainSetReaching(catalogue, options, system, points, single); };
-        for (int points = ceiling; points > reached && points > ceiling - detail::ExtraWitnessSteps; --points)
-            if (const int known = witness(points); known >= points) {
-                reached = std::min(known, ceiling);
-                break;
+        settle = [&](int points) {
+            if (leftOpen == points)
+                return ProbeHint {};
+            const ProbeHint hint
+                = probeWithFewerGuards(catalogue, options, system, points, watched, control, single);
+            if (hint.kind == ProbeHint::Kind::Open)
+                leftOpen = points;
+            return hint;
+        };
+        const int top = ceiling;
+        for (int points = ceiling; points > reached && points > top - detail::ExtraWitnessSteps; --points) {
+            const ProbeHint hint = settle(points);
+            if (hint.kind == ProbeHint::Kind::Refuted) {
+                ceiling = points - 1;
+                continue;
             }
+            if (hint.kind == ProbeHint::Kind::Met)
+                reached = std::min(hint.points, ceiling);
+            break;
+        }
         if (reached >= ceiling)
             return reached;
         if (raised(control))
@@ -408,7 +460,7 @@ std::optional<int> mostPoints(const GameCatalogue& catalogue, const SearchOption
     asked.targets.push_back(Target { system, reached + 1 });
     if (many)
         asked = withHarmlessProven(catalogue, asked, single);
-    return mostPointsWithin(catalogue, asked, reached, ceiling, options.noNegativeSkills, witness, single);
+    return mostPointsWithin(catalogue, asked, reached, ceiling, options.noNegativeSkills, settle, single);
 }
 
 // Into `extra`, the most each system reaches over the found sets, each asked alone (onlySet, every
@@ -592,13 +644,13 @@ void preferPointsIn(detail::SearchSpace& space, size_t t)
 // what the system asks changes. The plain search's answer bounds every probe, so none needs the
 // count without the condition that anySetWithin asks first.
 std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
-    int ceiling, bool ceilingFirst, const std::function<int(int)>& witness, const SearchControl& control)
+    int ceiling, bool ceilingFirst, const std::function<ProbeHint(int)>& settle, const SearchControl& control)
 {
     // The least probe tracks the most guards.
 #ifdef VARN_FINDER_WIDER
     if (detail::trackedSystems(catalogue, asked) > detail::MaxTracked)
         return VARN_FINDER_WIDER::mostPointsWithin(
-            catalogue, asked, reached, ceiling, ceilingFirst, witness, control);
+            catalogue, asked, reached, ceiling, ceilingFirst, settle, control);
 #endif
     const size_t system = asked.targets.size() - 1;
     SearchOptions probe = asked;
@@ -610,8 +662,11 @@ std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const Search
         const int trial = !first ? reached + (ceiling - reached + 1) / 2
             : ceilingFirst       ? ceiling
                                  : reached + 1;
-        if (const int known = witness ? witness(trial) : INT_MIN; known >= trial) {
-            reached = std::min(known, ceiling);
+        if (const ProbeHint hint = settle ? settle(trial) : ProbeHint {}; hint.kind == ProbeHint::Kind::Met) {
+            reached = std::min(hint.points, ceiling);
+            continue;
+        } else if (hint.kind == ProbeHint::Kind::Refuted) {
+            ceiling = trial - 1;
             continue;
         }
         probe.targets[system].points = trial;

@@ -34,6 +34,15 @@ struct OtherBuildAnswer {
     int shortfall = -1; // of the closest sets
 };
 
+// What a cheaper search settled about a probe of the extra skills before it is counted: nothing,
+// that some qualifying set gives the system `points` (at least the probe's), or that none reaches
+// the probe's.
+struct ProbeHint {
+    enum class Kind { Open, Met, Refuted };
+    Kind kind = Kind::Open;
+    int points = 0;
+};
+
 } // namespace varn::finder
 
 namespace varn::finder::VARN_FINDER_BUILD {
@@ -61,11 +70,11 @@ bool anySetWithin(
 // The most points the system of the last target of `asked` reaches in a set that meets the others,
 // searched between `reached` (what a set is known to reach) and `ceiling` (what none passes), the
 // ceiling asked first with `ceilingFirst`; nothing once stopped. `asked` gives that target the
-// least it is asked (reached + 1). `witness`, when given, is asked before each probe: the points a
-// qualifying set is known to give the system where it reaches the probe's, or less. For the extra
-// skills of a narrower build.
+// least it is asked (reached + 1). `settle`, when given, is asked before each probe, which is
+// counted only where it leaves the probe open. For the extra skills of a narrower build.
 std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
-    int ceiling, bool ceilingFirst, const std::function<int(int)>& witness, const SearchControl& control);
+    int ceiling, bool ceilingFirst, const std::function<ProbeHint(int)>& settle,
+    const SearchControl& control);
 
 // No negative skills only takes sets away, and a search of the targets alone is the cheaper one, so
 // it goes first, in the narrow build before any wider one is asked: true when even without the
@@ -86,7 +95,8 @@ OtherBuildAnswer closestSetsForNarrower(const GameCatalogue& catalogue, const Se
 bool anySetWithin(
     const GameCatalogue& catalogue, const SearchOptions& options, int slack, const SearchControl& control);
 std::optional<int> mostPointsWithin(const GameCatalogue& catalogue, const SearchOptions& asked, int reached,
-    int ceiling, bool ceilingFirst, const std::function<int(int)>& witness, const SearchControl& control);
+    int ceiling, bool ceilingFirst, const std::function<ProbeHint(int)>& settle,
+    const SearchControl& control);
 int maxReachablePoints(
     const GameCatalogue& catalogue, const SearchOptions& options, size_t index, SearchControl control);
 ExtraSkills findExtraSkills(

@@ -86,11 +86,10 @@ inline constexpr auto GiveWayWhenLonger = std::chrono::seconds(3);
 // The extra skills first describe this many of the sets listed first: what they reach is a floor
 // for every system, and often the answer.
 inline constexpr int ExtraFloorSets = 32;
-// With no negative skills, the extra skills look at this many of the first sets without the
-// condition that reach a system's points, for one that keeps out of every negative effect as
-// placed (follow_up.cpp, plainSetReaching), at the answer without the condition and this many
-// points below it before any probe with the condition.
-inline constexpr int ExtraWitnessSets = 16;
+// With no negative skills, each probe of the extra skills is first asked of searches watching fewer
+// guards (follow_up.cpp, probeWithFewerGuards; how far, SearchControl::extraFewerGuardRounds), at
+// the answer without the condition and this many points below it before any probe with the
+// condition.
 inline constexpr int ExtraWitnessSteps = 4;
 // The extra skills of a search of at most this many sets ask each set alone (follow_up.cpp,
 // mostOverEachSet), which takes a few milliseconds a set.
