@@ -15,6 +15,7 @@
 
 #include "catalogue/decorations.h"
 #include "finder/placement/placement.h"
+#include "finder/space/decoration_worth.h"
 #include "finder/space/search_space.h"
 #include "support/catalogue_builder.h"
 
@@ -58,6 +59,57 @@ TEST(SearchSpace, RefusesADecorationGivingMorePointsThanATargetMayAsk)
         jewel.points[1] = points > 0 ? finder::MaxTargetPoints : -finder::MaxTargetPoints;
         EXPECT_NO_THROW(finder::detail::makeStockRules({ jewel }, decorations, 2));
     }
+}
+
+// The fillings kept for a pool of n slots must hold, for every filling of n slots or fewer, one that
+// gives at least as many points in every tracked system: the bounds and the placement read only
+// them. Where decorations weigh before slots, a filling of fewer decorations may take more slots
+// than one it gives as much as, and stands in for it only where it fits.
+TEST(SearchSpace, TheFillingsKeptForAPoolCoverEveryFillingThatFitsIt)
+{
+    const auto catalogue = testing::loadedCatalogue({ testing::CatalogueRow::piece("頭", "h") });
+    // Systems whose decorations add to two of them, take from others, or come in every size.
+    const std::vector<std::vector<int>> targetSets = { { 14, 12 }, { 39, 40 }, { 41, 42, 43 }, { 7, 32, 65 },
+        { 31, 32 }, { 48, 50 }, { 34, 33 }, { 38, 1 }, { 53, 6 }, { 7, 65 }, { 2, 65 }, { 14 } };
+    for (const bool decorationsFirst : { false, true })
+        for (const std::vector<int>& systems : targetSets) {
+            SCOPED_TRACE(std::string(decorationsFirst ? "decorations first" : "slots first") + ", systems "
+                + std::to_string(systems.front()) + " and " + std::to_string(systems.size() - 1) + " more");
+            finder::SearchOptions options;
+            for (int system : systems)
+                options.targets.push_back({ system, 10 });
+            if (decorationsFirst)
+                options.placementShown = finder::SearchOptions::Shown::FewestDecorations;
+            const auto space = finder::detail::buildSearchSpace(*catalogue, options);
+            const std::vector<finder::detail::UsefulDecoration> useful = finder::detail::usefulDecorations(*space);
+            // Every filling: up to three decorations of three slots in all.
+            struct Filling {
+                std::vector<int> points;
+                int slots = 0;
+            };
+            std::vector<Filling> every { { std::vector<int>(systems.size(), 0), 0 } };
+            for (int placed = 0; placed < 3; ++placed)
+                for (size_t i = 0, known = every.size(); i < known; ++i)
+                    for (const finder::detail::UsefulDecoration& decoration : useful)
+                        if (every[i].slots + decoration.size <= finder::detail::MaxPool) {
+                            Filling more = every[i];
+                            more.slots += decoration.size;
+                            for (size_t t = 0; t < systems.size(); ++t)
+                                more.points[t] += decoration.points[t];
+                            every.push_back(more);
+                        }
+            for (const Filling& filling : every)
+                for (int pool = filling.slots; pool <= finder::detail::MaxPool; ++pool) {
+                    const auto& kept = space->decorations.fillings[static_cast<size_t>(pool)];
+                    const bool covered = std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+                        for (size_t t = 0; t < systems.size(); ++t)
+                            if (k.points[t] < filling.points[t])
+                                return false;
+                        return k.slots <= pool;
+                    });
+                    ASSERT_TRUE(covered) << "a filling of " << filling.slots << " slots, pool " << pool;
+                }
+        }
 }
 
 TEST(SlotSearch, AnswersAlikeWhateverItsMemoHolds)

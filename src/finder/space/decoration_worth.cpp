@@ -126,17 +126,27 @@ std::vector<PoolFilling> keptFillings(
     for (PoolFilling& filling : all)
         filling.price = weights.of(filling.slots, filling.count);
     std::sort(all.begin(), all.end(), fillingBefore);
-    // Whatever covers a filling is covered by one that nothing earlier covers, so each filling is
-    // held only against those: the earlier fillings that no other earlier one covers.
+    // Only a filling that fits wherever another does may stand in for it: one of no more slots
+    // (where decorations weigh first, an earlier filling may take more). Whatever covers a filling
+    // is covered by one that nothing earlier covers, so each filling is held only against those:
+    // the earlier fillings that no other earlier one covers.
+    struct Held {
+        SignedPoints points;
+        int slots;
+        bool covers(const Held& other, int targets) const
+        {
+            return slots <= other.slots && points.covers(other.points, targets);
+        }
+    };
     std::vector<PoolFilling> kept;
-    std::vector<SignedPoints> uncovered;
+    std::vector<Held> uncovered;
     for (const PoolFilling& x : all) {
-        const SignedPoints signedX(x.points, targets);
+        const Held heldX { SignedPoints(x.points, targets), x.slots };
         if (std::any_of(uncovered.begin(), uncovered.end(),
-                [&](const SignedPoints& y) { return y.covers(signedX, targets); }))
+                [&](const Held& y) { return y.covers(heldX, targets); }))
             continue;
-        std::erase_if(uncovered, [&](const SignedPoints& y) { return signedX.covers(y, targets); });
-        uncovered.push_back(signedX);
+        std::erase_if(uncovered, [&](const Held& y) { return heldX.covers(y, targets); });
+        uncovered.push_back(heldX);
         kept.push_back(x);
     }
     return kept;
