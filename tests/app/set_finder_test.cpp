@@ -156,6 +156,19 @@ protected:
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !finder->busy() && !finder->searchPending(); }, LongPatience));
     }
+    // Chooses item `item` of 並び順, which is to be `text`, and waits for the answer; the statuses
+    // told while the order's searches ran.
+    QStringList chooseOrder(int item, const QString& text) const
+    {
+        QStringList told;
+        const QMetaObject::Connection watching = QObject::connect(
+            &finder->runner(), &app::SetSearchRunner::ordering, finder, [&] { told << status(); });
+        EXPECT_EQ(part<QComboBox>("order")->itemText(item), text);
+        part<QComboBox>("order")->setCurrentIndex(item);
+        waitUntilShown();
+        QObject::disconnect(watching);
+        return told;
+    }
     const finder::FoundSet& shownSet(int row) const
     {
         const finder::FoundSet* set = model().foundSetAt(model().rankOf(row));
@@ -1333,13 +1346,8 @@ TEST_F(SetFinder, TheOrderByFreeSlotsListsTheSameSetsMostFreeFirstAndJumpsByRank
     };
 
     // While the order's searches run, the bar and the status say so.
-    QStringList toldWhileOrdering;
-    const QMetaObject::Connection watching = QObject::connect(
-        &finder->runner(), &app::SetSearchRunner::ordering, finder, [&] { toldWhileOrdering << status(); });
-    ASSERT_EQ(part<QComboBox>("order")->itemText(6), u("空きスロット順"));
-    part<QComboBox>("order")->setCurrentIndex(6);
-    waitUntilShown();
-    QObject::disconnect(watching);
+    const QStringList toldWhileOrdering = chooseOrder(6, u("空きスロット順"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_FALSE(toldWhileOrdering.isEmpty());
     EXPECT_TRUE(toldWhileOrdering.back().contains(u("空きスロット順に並べています")))
         << toldWhileOrdering.back().toStdString();
@@ -1430,13 +1438,8 @@ TEST_F(SetFinder, TheOrderByDecorationsListsTheFewestFirstAndJumpsToAtLeastAValu
     const finder::BlockOrderedSets ordered = finder::findSetsByDecorations(*w.catalogue, options);
     ASSERT_GT(ordered.count(), 0u);
 
-    QStringList toldWhileOrdering;
-    const QMetaObject::Connection watching = QObject::connect(
-        &finder->runner(), &app::SetSearchRunner::ordering, finder, [&] { toldWhileOrdering << status(); });
-    ASSERT_EQ(part<QComboBox>("order")->itemText(7), u("装飾品順"));
-    part<QComboBox>("order")->setCurrentIndex(7);
-    waitUntilShown();
-    QObject::disconnect(watching);
+    const QStringList toldWhileOrdering = chooseOrder(7, u("装飾品順"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_FALSE(toldWhileOrdering.isEmpty());
     EXPECT_TRUE(toldWhileOrdering.back().contains(u("装飾品順に並べています")))
         << toldWhileOrdering.back().toStdString();
